@@ -50,6 +50,8 @@ struct AppImageEngine::Links {
   std::weak_ptr<chat::ChatViewModel> chat;
   // The page in front of the pager, as the feed reads it.
   runtime::CurrentValueSubject<imagegen::SidebarLayout> page{imagegen::SidebarLayout::none};
+  // The main screen's pager, held still while a screen stacks over the feed.
+  std::weak_ptr<shell::SidebarsManager> sidebars;
   // The feed page made last: what it presents last presents the sheets
   // and alerts of its viewers.
   std::weak_ptr<ui::ViewController> feed;
@@ -259,10 +261,11 @@ void AppImageEngine::linkChat(const std::shared_ptr<chat::ConversationsManager>&
   links_->chat = chat;
 }
 
-void AppImageEngine::followPage(runtime::CurrentValueSubject<appui::SidebarLayout>& shown) {
+void AppImageEngine::followPager(const std::shared_ptr<shell::SidebarsManager>& sidebars) {
   ZORB_ASSERT_UI_THREAD();
+  links_->sidebars = sidebars;
   std::weak_ptr<Links> links = links_;
-  page_ = shown.sink([links](appui::SidebarLayout layout) {
+  page_ = sidebars->isSidebarShown.sink([links](appui::SidebarLayout layout) {
     auto l = links.lock();
     if (l && l->page.value() != feedLayout(layout)) l->page.send(feedLayout(layout));
   });
@@ -321,11 +324,19 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
       return facts;
     };
   }
-  page.setBars = [links](bool, bool, bool showNavigationBar) {
+  // A screen stacked over the feed holds the pager on the image page: it
+  // covers the feed's page, and a swipe that moved the pager on would slide
+  // the pages away from under it (the companions page over it took its
+  // touches).
+  page.setBars = [links](bool, bool disablePaging, bool showNavigationBar) {
     auto l = links.lock();
     auto viewModel = l ? l->chat.lock() : nullptr;
     auto* shown = viewModel ? &viewModel->navigationBarViewModel().showNavigationBar : nullptr;
     if (shown && shown->value() != showNavigationBar) shown->send(showNavigationBar);
+    auto sidebars = l ? l->sidebars.lock() : nullptr;
+    if (sidebars && sidebars->disableHorizontalPaging.value() != disablePaging) {
+      sidebars->disableHorizontalPaging.send(disablePaging);
+    }
   };
   if (auto* settings = parts_.settings) {
     page.appOpenCount = [settings] { return static_cast<int>(settings->integer("appOpenCount")); };

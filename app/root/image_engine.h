@@ -160,9 +160,12 @@ class AppImageEngine {
   // The store the video, sound and edit turns run through, and the chat
   // view model whose reconnection resumes them; both held weakly.
   void linkChat(const std::shared_ptr<chat::ConversationsManager>& store, const std::weak_ptr<chat::ChatViewModel>& chat);
-  // The feed follows the page the pager shows (its active time, its
-  // websocket's life).
-  void followPage(runtime::CurrentValueSubject<appui::SidebarLayout>& shown);
+  // The feed follows the page the main screen's pager shows (its active
+  // time, its websocket's life), and holds the pager on the image page
+  // while a screen stacks over the feed (a viewer, the library): such a
+  // screen covers the feed's page only and does not slide with the pages.
+  // The sidebars are held weakly.
+  void followPager(const std::shared_ptr<shell::SidebarsManager>& sidebars);
   // The chat screen's image feed page over this engine: the feed screen
   // with its viewer and library. One chat screen at a time: a second page
   // replaces what the first kept here.

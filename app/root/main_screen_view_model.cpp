@@ -341,7 +341,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   // session's hooks reach.
   chatParts->conversationMain->primaryChat = chatParts->chat;
   if (engine) engine->linkChat(store, chatParts->chat);
-  if (engine) engine->followPage(main->sidebarsManager()->isSidebarShown);
+  if (engine) engine->followPager(main->sidebarsManager());
   // The chat screen reads the pager's position, voice mode and the
   // companions switch from its own model: they follow the main screen's.
   {

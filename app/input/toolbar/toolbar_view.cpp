@@ -96,12 +96,16 @@ ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& c
   }
   image = ColorSchemeOverrideSizedToContent(ui::UserInterfaceStyle::dark, image).offset(w - r * w, 0);
   ui::Node chatBar = (config.makeInputBar ? config.makeInputBar(presets, typeaheads) : EmptyNode()).offset(-r * w, 0);
+  // Hidden, the companion bar takes no touches, nor do the regions of its
+  // controls: on the companions page beside the open sidebar it lies over
+  // the grid's bottom row, which keeps its touches.
   const bool companionVisible = content.companionBarVisible();
   ui::Node companion = (config.makeCompanionBar ? config.makeCompanionBar(typeaheads, companionVisible) : EmptyNode())
                            .opacity(companionVisible ? 1 : 0)
-                           .disabled(!companionVisible)
-                           .animation(ui::Animation::easeInOut(), companionVisible)
-                           .offset(2 * w - r * w, 0);
+                           .disabled(!companionVisible);
+  companion = appui::takesTouches(companion, companionVisible)
+                  .animation(ui::Animation::easeInOut(), companionVisible)
+                  .offset(2 * w - r * w, 0);
   return ZStack(ui::Alignment::bottom(), {image, chatBar, companion})
       .environment(toolbarAllowsButtonPressesKey(), content.allowsButtonPresses())
       .accessibilityIdentifier("toolbarInputBars");

@@ -308,8 +308,15 @@ void MainViewController::applyPagerProgress(const appui::HorizontalPagerIntermed
   contentContainer_->setAlpha(look.contentAlpha);
   model.sidebarsManager()->sidebarShownPercent.send(progress.sidebar);
   model.sidebarsManager()->leftbarShownPercent.send(progress.sidebar);
-  if (!model.sidebarsManager()->overrideMainDetentID)
-    model.sidebarsManager()->rightbarShownPercent.send(progress.right);
+  // While a main page is pending (the sidebar opened from it), the pages
+  // beside the sidebar show that page at rest, wherever the pager passed on
+  // its way: opened while the pager still glided towards the page, they
+  // stayed where the glide was, half of one page and half of the next.
+  const auto& pending = model.sidebarsManager()->overrideMainDetentID;
+  const double right = pending ? restingRightProgress(*pending) : progress.right;
+  if (!pending || model.sidebarsManager()->rightbarShownPercent.value() != right) {
+    model.sidebarsManager()->rightbarShownPercent.send(right);
+  }
   // A user's swipe that opens the sidebar dismisses the composer's keyboard.
   if (!model.horizontalPagerManager()->triggeringSidebarProgrammatically && progress.sidebar > 0.05) {
     if (auto store = model.conversationsManager()) store->channels().askInputFieldFocus(false);

@@ -39,6 +39,16 @@ PagerProgress pagerProgress(const appui::HorizontalPagerResolvedDetents& resolve
   return {};
 }
 
+double restingRightProgress(HorizontalPagerDetentID page) {
+  switch (page) {
+    case HorizontalPagerDetentID::leftSidebar:
+    case HorizontalPagerDetentID::mainChat: return 0;
+    case HorizontalPagerDetentID::lumora: return 1;
+    case HorizontalPagerDetentID::companions: return 2;
+  }
+  return 0;
+}
+
 ContainerLook containerLook(double p, double w0) {
   return {w0 * p - w0, 0.75 * w0 * p, 1 - 0.25 * p};
 }

@@ -23,6 +23,10 @@ struct PagerProgress {
 PagerProgress pagerProgress(const appui::HorizontalPagerResolvedDetents& resolved,
                             const appui::HorizontalPagerIntermediateDetentID& position);
 
+// How far right of the chat the pager shows `page` at rest: 0 for the chat
+// and the sidebar, 1 for Lumora, 2 for the companions.
+double restingRightProgress(appui::HorizontalPagerDetentID page);
+
 struct ContainerLook {
   double sidebarTranslationX = 0;
   double contentTranslationX = 0;

@@ -220,5 +220,47 @@ TEST_F(CompanionsPageTest, EveryTileOfTheGridShowsItsPortraitInsideTheGridAndTak
   }
 }
 
+
+// Beside the open sidebar the grid's tiles keep their touches: the
+// toolbar's companion call bar, hidden while the grid shows, lies over the
+// grid's bottom row under the toolbar's frame and takes none of them. The
+// route is the explorer's: the Companions tab, then the sidebar button.
+TEST_F(CompanionsPageTest, BesideTheOpenSidebarTheGridsTilesUnderTheToolbarTakeTheirTaps) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s))
+      << whatTakes(ui::byId("companion-mirel"));
+  auto& sidebars = *app_->mainScreen().mainViewModel()->sidebarsManager();
+  ASSERT_TRUE(waitUntil([&] { return sidebars.rightbarShownPercent.value() == 2; })) << "the pager did not reach the page";
+  settle(1);
+  ASSERT_TRUE(tapOnScreen(ui::byAccessibilityLabel("Open sidebar"))) << whatTakes(ui::byAccessibilityLabel("Open sidebar"));
+  ASSERT_TRUE(waitUntil([&] { return sidebars.sidebarShownPercent.value() == 1; })) << "the sidebar did not open";
+  settle(1);
+  ui::View* column = hands_->findVisible(ui::byId("sidebar"));
+  ASSERT_NE(column, nullptr);
+  const double beside = hands_->frameInWindow(*column).maxX();
+  ui::View* grid = hands_->find(ui::byId("companionGrid"));
+  ASSERT_NE(grid, nullptr);
+  ui::View* toolbar = hands_->find(ui::byId("toolbarView"));
+  ASSERT_NE(toolbar, nullptr);
+  const ui::Rect bar = hands_->frameInWindow(*toolbar);
+  const ui::Rect window = app_->window().bounds();
+  int checked = 0;
+  int underTheToolbar = 0;
+  for (ui::View* call : hands_->findAll(ui::byId("call"), grid)) {
+    const ui::Rect f = hands_->frameInWindow(*call);
+    if (!hands_->isVisible(*call)) continue;
+    const ui::Point c{f.midX(), f.midY()};
+    if (c.x <= beside || !window.contains(c)) continue;
+    ++checked;
+    underTheToolbar += bar.contains(c);
+    ui::Window* front = app_->windows().windowAt(c);
+    ui::View* hit = front ? front->hitTest(c) : nullptr;
+    EXPECT_TRUE(hit && hit->isDescendant(call)) << "at " << c.x << "," << c.y << ": " << whatTakes(*call);
+  }
+  EXPECT_GE(checked, 2) << "the grid shows its tiles beside the sidebar";
+  EXPECT_GE(underTheToolbar, 1) << "a tile's call button lies under the toolbar's frame";
+}
+
 }  // namespace
 }  // namespace zorb::root

@@ -98,5 +98,38 @@ TEST_F(ImageViewerTest, TheViewersHiddenUploadSpinnerTurnsNoFramesAtRest) {
   }
 }
 
+
+// A swipe across the open viewer, as one from page to page, leaves the
+// pager on the image page: the viewer covers the feed only and does not
+// slide with the pages, so a swipe that moved the pager on would leave it
+// under the companions page, whose grid took the touches meant for it.
+TEST_F(ImageViewerTest, ASwipeAcrossTheViewerLeavesItOnTheImagePage) {
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  settle(1);
+  ui::View* feed = app_->chatScreen()->lumoraFeedViewController()->view();
+  const ui::Rect window = app_->window().bounds();
+  for (int swipe = 0; swipe < 2; ++swipe) {
+    SCOPED_TRACE(swipe);
+    hands_->drag({window.width() - 40, window.height() / 2 + 100}, {-(window.width() - 80), 0}, 0.3);
+    waitUntil([] { return false; }, 1s);
+    EXPECT_EQ(hands_->frameInWindow(*feed).minX(), 0) << "the image page slid away under the viewer";
+    ASSERT_EQ(viewer(), shown) << "the swipe closed the viewer";
+    const ui::Rect f = hands_->frameInWindow(*shown->view());
+    const ui::Point centre{f.midX(), f.midY()};
+    ui::Window* front = app_->windows().windowAt(centre);
+    ui::View* hit = front ? front->hitTest(centre) : nullptr;
+    EXPECT_TRUE(hit && hit->isDescendant(shown->view())) << whatTakes(*shown->view());
+    EXPECT_TRUE(hands_->isHittable(*shown->backButton())) << whatTakes(*shown->backButton());
+  }
+  // Closed, the viewer gives the pager its swipes again.
+  hands_->tap(*shown->backButton());
+  ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
+  settle(1);
+  hands_->drag({window.width() - 40, window.height() / 2}, {-(window.width() - 80), 0}, 0.3);
+  waitUntil([] { return false; }, 1s);
+  EXPECT_LT(hands_->frameInWindow(*feed).minX(), -window.width() / 2) << "the swipe did not move the pager on";
+}
+
 }  // namespace
 }  // namespace zorb::root

@@ -5,7 +5,8 @@
 // sidebar draws nothing a touch reaches the page beside it; the pager comes
 // to rest on a page, with every page as large as the window, after a drag
 // that follows a search's Cancel and after a call, the settings' theme and
-// text size and the sheet closing; the sidebar's search field keeps what
+// text size and the sheet closing, and beside a sidebar opened while it
+// glided it shows the page it glided to; the sidebar's search field keeps what
 // is typed into it key by key and filters the rows by it.
 #include <chrono>
 #include <cmath>
@@ -301,6 +302,28 @@ TEST_F(MainScreenSidebarTest, TheSettingsThemeAndTextSizeAfterACallLeaveThePager
   EXPECT_TRUE(restsOnAPage("sheet closed"));
   ASSERT_TRUE(closeSidebar());
   EXPECT_TRUE(restsOnAPage("sidebar dismissed"));
+}
+
+// The sidebar button tapped while the pager still glides from the chat to
+// the companions page: beside the open sidebar the companions page rests
+// whole, not the glide's mix of the image page and the companions page, and
+// the closed sidebar leaves the pager on it.
+TEST_F(MainScreenSidebarTest, TheSidebarOpenedDuringAGlideShowsThePageItWasOpenedFromBesideIt) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  auto& sidebars = *main().mainViewModel()->sidebarsManager();
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(waitUntil([&] {
+    const double r = sidebars.rightbarShownPercent.value();
+    return r > 0.2 && r < 1.8;
+  })) << "the pager glides towards the companions page";
+  ASSERT_TRUE(pagerMoving());
+  ASSERT_TRUE(openSidebar());
+  EXPECT_TRUE(restsOnAPage("opened during the glide"));
+  EXPECT_EQ(sidebars.rightbarShownPercent.value(), 2);
+  ASSERT_TRUE(closeSidebar());
+  EXPECT_TRUE(restsOnAPage("closed"));
+  EXPECT_EQ(restingPage(), HorizontalPagerDetentID::companions);
 }
 
 // A swipe from the chat towards the image page, the window turned to a

@@ -149,9 +149,15 @@ TEST_F(MainViewControllerTest, PagerProgressSlidesContainersAndOnlyUserSwipesDis
   controller->applyPagerProgress({Between{HorizontalPagerDetentID::lumora, HorizontalPagerDetentID::companions, 0.5, 400}});
   EXPECT_DOUBLE_EQ(model->sidebarsManager()->rightbarShownPercent.value(), 1.5);
   EXPECT_EQ(focus.size(), 1u);
+  // A pending main page (the sidebar opened from it, even while the pager
+  // still glided towards it) shows at rest beside the sidebar, wherever the
+  // pager passes.
+  model->sidebarsManager()->overrideMainDetentID = HorizontalPagerDetentID::companions;
+  controller->applyPagerProgress({Between{HorizontalPagerDetentID::mainChat, HorizontalPagerDetentID::lumora, 0.25, 400}});
+  EXPECT_DOUBLE_EQ(model->sidebarsManager()->rightbarShownPercent.value(), 2) << "the pending companions page at rest";
   model->sidebarsManager()->overrideMainDetentID = HorizontalPagerDetentID::mainChat;
   controller->applyPagerProgress({Between{HorizontalPagerDetentID::mainChat, HorizontalPagerDetentID::lumora, 0.25, 400}});
-  EXPECT_DOUBLE_EQ(model->sidebarsManager()->rightbarShownPercent.value(), 1.5) << "held while a main page is pending";
+  EXPECT_DOUBLE_EQ(model->sidebarsManager()->rightbarShownPercent.value(), 0) << "the pending chat at rest";
 }
 
 TEST_F(MainViewControllerTest, PendingMainPageIsAppliedOnceThePagerRestsOnAMainPage) {

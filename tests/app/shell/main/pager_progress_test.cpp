@@ -45,6 +45,17 @@ TEST(PagerProgressTest, PositionsGiveSidebarAndRightProgress) {
   }
 }
 
+TEST(PagerProgressTest, EachPageRestsAtItsOwnRightProgress) {
+  const struct {
+    HorizontalPagerDetentID page;
+    double right;
+  } cases[] = {{HorizontalPagerDetentID::leftSidebar, 0},
+               {HorizontalPagerDetentID::mainChat, 0},
+               {HorizontalPagerDetentID::lumora, 1},
+               {HorizontalPagerDetentID::companions, 2}};
+  for (const auto& c : cases) EXPECT_EQ(restingRightProgress(c.page), c.right) << appui::caseName(c.page);
+}
+
 TEST(PagerProgressTest, ContainersSlideAndDimWithTheSidebar) {
   const struct {
     double p;
