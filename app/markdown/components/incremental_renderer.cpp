@@ -673,6 +673,41 @@ Definitions definitionsOf(std::string_view markdown, bool* complete = nullptr) {
   return definitions;
 }
 
+// What `markdown` defines when each of its lines is a definition of the
+// plainest form, "[label]: destination": a label of at most 999 bytes with
+// no bracket or backslash, and a destination of URL characters only (no
+// entity, escape, bracket, quote or white space), the end of the line after
+// it. The parser reads such a destination as it is and no title for it, so
+// no parse is needed; none for any other text.
+std::optional<Definitions> plainDefinitions(std::string_view markdown) {
+  auto urlCharacter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~:/?#@!$+,;=%*").find(c) != std::string_view::npos;
+  };
+  Definitions definitions;
+  for (std::size_t at = 0; at < markdown.size();) {
+    const std::size_t end = std::min(markdown.find('\n', at), markdown.size());
+    const std::string_view line = markdown.substr(at, end - at);
+    at = end + 1;
+    const std::size_t close = line.find("]:");
+    if (!line.starts_with('[') || close == std::string_view::npos || close > 1000) return std::nullopt;
+    const std::string_view label = line.substr(1, close - 1);
+    if (label.find_first_of("[]\\") != std::string_view::npos) return std::nullopt;
+    std::size_t i = close + 2;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && urlCharacter(line[i])) ++i;
+    const std::string_view destination = line.substr(start, i - start);
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (destination.empty() || i != line.size()) return std::nullopt;
+    std::string key = markup::linkLabelKey(label);
+    if (key.empty()) return std::nullopt;
+    definitions.emplace(std::move(key), std::pair(std::string(destination), std::string()));
+  }
+  if (definitions.empty()) return std::nullopt;
+  return definitions;
+}
+
 // The blocks (between blank lines) of `prepared`, a settled piece, that
 // hold its definitions, when they define just what the piece defines: what
 // a piece that uses the labels is parsed after. The piece itself otherwise.
@@ -720,13 +755,19 @@ const std::string& markerDestination() {
 
 // The links over `links` (each range from `start` of `text`, in order)
 // take the targets given, in one edit.
-void retarget(ui::AttributedString& text, std::size_t start,
-              const std::vector<std::pair<ui::TextRange, std::string>>& links) {
-  std::vector<std::pair<ui::TextRange, ui::TextAttributes>> edits;
-  edits.reserve(links.size());
+using LinkEdits = std::vector<std::pair<ui::TextRange, ui::TextAttributes>>;
+// The edits that give the links over `links` (each range from `start`)
+// their targets, added to `edits`.
+void addLinkEdits(LinkEdits& edits, std::size_t start, const std::vector<std::pair<ui::TextRange, std::string>>& links) {
   for (const auto& [range, target] : links) {
     edits.emplace_back(ui::TextRange{start + range.location, range.length}, ui::TextAttributes{.link = target});
   }
+}
+void retarget(ui::AttributedString& text, std::size_t start,
+              const std::vector<std::pair<ui::TextRange, std::string>>& links) {
+  LinkEdits edits;
+  edits.reserve(links.size());
+  addLinkEdits(edits, start, links);
   text.addAttributes(edits);
 }
 
@@ -989,16 +1030,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
                                                                              const markup::Markup* parsedAlone,
                                                                              int splitLine, bool atBlock,
                                                                              bool cutLine) const {
-  // The first definition of a label is the one that counts: for each label
-  // used, the first piece that defines it.
-  std::string source;
-  ReferenceLabels undefined = used;
-  for (const DefiningPiece& piece : head_.definingPieces) {
-    if (undefined.empty()) break;
-    if (!piece.defines.intersects(undefined)) continue;
-    source.append(piece.text).append(kPieceCloser);
-    undefined = undefined.without(piece.defines);
-  }
+  std::string source = definitionsBefore(used);
   // The piece's blocks start on the lines after those put before it (the
   // lead's heading is not one of them; its table is).
   const int firstLine = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
@@ -1150,6 +1182,43 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   return result;
 }
 
+std::string IncrementalRenderer::definitionsBefore(const ReferenceLabels& used) const {
+  // The first definition of a label is the one that counts: for each label
+  // used, the first piece that defines it.
+  std::string source;
+  if (used.empty() || (!firstDefiner_ && !lastDefiner_ && head_.definingPieces.empty())) return source;
+  auto append = [&](const DefiningPiece& piece) { source.append(piece.text).append(kPieceCloser); };
+  if (used.matchesEvery()) {
+    // Such a label may be any label: every piece defines it.
+    if (firstDefiner_) append(*firstDefiner_);
+    for (const DefiningPiece& piece : head_.definingPieces) append(piece);
+    if (lastDefiner_) append(*lastDefiner_);
+    return source;
+  }
+  bool first = false, last = false;
+  std::vector<std::size_t> pieces;
+  for (const std::string& key : used.keys()) {
+    if (firstDefiner_ && firstDefiner_->values.contains(key)) {
+      first = true;
+    } else if (const auto it = head_.firstDefiner.find(key); it != head_.firstDefiner.end()) {
+      pieces.push_back(it->second);
+    } else if (lastDefiner_ && lastDefiner_->values.contains(key)) {
+      last = true;
+    }
+  }
+  std::sort(pieces.begin(), pieces.end());
+  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+  if (first) append(*firstDefiner_);
+  for (const std::size_t piece : pieces) append(head_.definingPieces[piece]);
+  if (last) append(*lastDefiner_);
+  return source;
+}
+
+void IncrementalRenderer::addDefiningPiece(DefiningPiece piece) {
+  for (const auto& entry : piece.values) head_.firstDefiner.try_emplace(entry.first, head_.definingPieces.size());
+  head_.definingPieces.push_back(std::move(piece));
+}
+
 bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   auto first = std::find_if(head_.marks.begin(), head_.marks.end(),
                             [&](const Mark& mark) { return mark.used.intersects(labels); });
@@ -1187,6 +1256,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   head_.midLineStart = mark.midLineStart;
   head_.itemFill = std::move(mark.itemFill);
   head_.definingPieces.resize(mark.definingPieces);
+  std::erase_if(head_.firstDefiner, [&](const auto& entry) { return entry.second >= mark.definingPieces; });
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
   head_.triedUpTo = mark.textSize;
@@ -1231,8 +1301,8 @@ void IncrementalRenderer::noteJoined(bool joinedView, std::size_t openBefore, st
 
 std::optional<std::pair<std::string, std::string>> IncrementalRenderer::definitionOf(const std::string& key,
                                                                                      const DefiningPiece* tail) const {
-  for (const DefiningPiece& piece : head_.definingPieces) {
-    if (auto it = piece.values.find(key); it != piece.values.end()) return it->second;
+  if (const auto first = head_.firstDefiner.find(key); first != head_.firstDefiner.end()) {
+    return head_.definingPieces[first->second].values.at(key);
   }
   if (tail) {
     if (auto it = tail->values.find(key); it != tail->values.end()) return it->second;
@@ -1244,7 +1314,13 @@ std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefin
                                                                                       bool& known) const {
   // As renderPiece parses the tail: after lead().
   std::string parsed = std::string(lead()).append(prepared);
-  Definitions definitions = definitionsOf(parsed, &known);
+  // (Lines of definitions alone, as a tail streaming them in holds, read
+  // without a parse when they begin a block.)
+  const std::string_view before = lead();
+  std::optional<Definitions> plain =
+      before.empty() || before == kHeadingBefore ? plainDefinitions(prepared) : std::nullopt;
+  known = true;
+  Definitions definitions = plain ? std::move(*plain) : definitionsOf(parsed, &known);
   if (!known) {
     // A fence or HTML block still open at the end holds no definition, and
     // takes in the lines that look them up: they are looked up in the text
@@ -1290,11 +1366,11 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderSettl
     std::swap(head_.itemFill, mark.itemFill);
   };
   swapState();
-  if (tail) head_.definingPieces.push_back(*tail);
-  if (first) head_.definingPieces.insert(head_.definingPieces.begin(), *first);
+  firstDefiner_ = first;
+  lastDefiner_ = tail;
   std::optional<PieceBlocks> rendered = renderPiece(settled.prepared, used, nullptr);
-  if (first) head_.definingPieces.erase(head_.definingPieces.begin());
-  if (tail) head_.definingPieces.pop_back();
+  firstDefiner_ = nullptr;
+  lastDefiner_ = nullptr;
   swapState();
   return rendered;
 }
@@ -1307,7 +1383,7 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
   // label, which then take their targets. A label that its key would not
   // spell is left as it is.
   DefiningPiece markers;
-  std::map<std::string, std::pair<std::string, std::string>> byMarker;  // the key and target of each marker target
+  MarkedLabels byMarker;  // the key and target of each marker target
   if (!settled.views && !settled.rows) {
     for (const std::string& key : settled.keys) {
       const auto definition = definitionOf(key, tail);
@@ -1322,7 +1398,15 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
       byMarker.emplace(std::move(*marker), std::pair(key, std::move(*target)));
     }
   }
-  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail, byMarker.empty() ? nullptr : &markers);
+  settled.links.clear();
+  return renderMarkedText(mark, tail, byMarker.empty() ? nullptr : &markers, byMarker, settled.links);
+}
+
+std::optional<ui::AttributedString> IncrementalRenderer::renderMarkedText(
+    Mark& mark, const DefiningPiece* tail, const DefiningPiece* markers, const MarkedLabels& byMarker,
+    std::map<std::string, std::vector<ui::TextRange>>& links) {
+  const SettledText& settled = *mark.text;
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail, markers);
   if (!rendered) return std::nullopt;
   const std::size_t leading = std::min(settled.leading, rendered->blocks.size());
   if (leading == 0 || (settled.leading != SIZE_MAX && leading != settled.leading)) return std::nullopt;
@@ -1332,19 +1416,76 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
     all = all ? ViewHierarchy::joined(std::move(*all), std::move(rendered->blocks[i])) : std::move(rendered->blocks[i]);
   }
   ui::AttributedString text = *all->textLeaf();
-  settled.links.clear();
   if (byMarker.empty()) return text;
   std::vector<std::pair<ui::TextRange, std::string>> targets;
   for (const ui::AttributedString::Run& run : text.runs()) {
     const auto marked = run.attributes.link ? byMarker.find(*run.attributes.link) : byMarker.end();
     if (marked == byMarker.end()) continue;
-    settled.links[marked->second.first].push_back(run.range);
+    links[marked->second.first].push_back(run.range);
     targets.emplace_back(run.range, marked->second.second);
   }
   // A label marked whose links render without a target (their text holds
   // more than text) has none to take.
-  for (const auto& entry : byMarker) settled.links.try_emplace(entry.second.first);
+  for (const auto& entry : byMarker) links.try_emplace(entry.second.first);
   retarget(text, 0, targets);
+  return text;
+}
+
+void IncrementalRenderer::renderIfDefined(Mark& mark) {
+  // Each label undefined, of at most this many: a render each.
+  constexpr std::size_t kUndefined = 2;
+  SettledText& settled = *mark.text;
+  if (settled.views || settled.rows) return;
+  std::vector<std::string> undefined;
+  for (const std::string& key : settled.keys) {
+    if (!settled.resolved.contains(key)) undefined.push_back(key);
+  }
+  if (undefined.empty() || undefined.size() > kUndefined) return;
+  const std::string destination = markerDestination() + "0";
+  const std::optional<std::string> marker = linkTarget(destination);
+  if (!marker) return;
+  for (const std::string& key : undefined) {
+    if (!spellsItsLabel(key)) continue;
+    DefiningPiece markers;
+    markers.text.append("[").append(key).append("]: ").append(destination).append("\n");
+    markers.values.emplace(key, std::pair(destination, std::string()));
+    markers.defines.addKey(key);
+    const MarkedLabels byMarker{{*marker, {key, *marker}}};
+    std::map<std::string, std::vector<ui::TextRange>> links;
+    std::optional<ui::AttributedString> text = renderMarkedText(mark, nullptr, &markers, byMarker, links);
+    if (!text) continue;
+    settled.ifDefined.emplace(key, SettledText::Defined{std::move(*text), std::move(links[key])});
+  }
+}
+
+std::optional<ui::AttributedString> IncrementalRenderer::definedText(
+    SettledText& settled, const DefiningPiece* tail, std::map<std::string, std::optional<std::string>>& targets) {
+  if (settled.ifDefined.empty()) return std::nullopt;
+  // The labels it resolved resolve alike, and one label more does, by a URL.
+  const std::string* added = nullptr;
+  std::optional<std::string> target;
+  for (const std::string& key : settled.keys) {
+    const auto definition = definitionOf(key, tail);
+    if (const auto resolved = settled.resolved.find(key); resolved != settled.resolved.end()) {
+      if (!definition || *definition != resolved->second) return std::nullopt;
+      continue;
+    }
+    if (!definition) continue;
+    if (added) return std::nullopt;
+    added = &key;
+    auto known = targets.find(definition->first);
+    if (known == targets.end()) known = targets.emplace(definition->first, linkTarget(definition->first)).first;
+    target = known->second;
+    if (!target) return std::nullopt;
+  }
+  const auto defined = added ? settled.ifDefined.find(*added) : settled.ifDefined.end();
+  if (defined == settled.ifDefined.end()) return std::nullopt;
+  ui::AttributedString text = defined->second.text;
+  std::vector<std::pair<ui::TextRange, std::string>> links;
+  for (const ui::TextRange& range : defined->second.links) links.emplace_back(range, *target);
+  retarget(text, 0, links);
+  settled.links.clear();
+  settled.links.emplace(*added, defined->second.links);
   return text;
 }
 
@@ -1462,7 +1603,23 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   std::map<std::size_t, std::pair<ui::AttributedString, bool>> closedTexts;
   std::map<std::string, std::optional<std::string>> targets;  // the link target of each destination
   bool openChanged = false, componentsChanged = false;
+  // The links retargeted in the open text (kOpenText) and in each closed
+  // one (by its component), edited together: one pass over a long text's
+  // stores for all of them. Made before any other edit of the same text.
+  constexpr std::size_t kOpenText = SIZE_MAX;
+  std::map<std::size_t, LinkEdits> retargeted;
+  auto retargetNow = [&](std::size_t which) {
+    const auto it = retargeted.find(which);
+    if (it == retargeted.end()) return;
+    LinkEdits& edits = it->second;
+    std::sort(edits.begin(), edits.end(),
+              [](const auto& a, const auto& b) { return a.first.location < b.first.location; });
+    ui::AttributedString* text = which == kOpenText ? head_.blocks->mutableTrailingText() : &closedTexts[which].first;
+    text->addAttributes(edits);
+    retargeted.erase(it);
+  };
   auto finish = [&](bool done) {
+    while (!retargeted.empty()) retargetNow(retargeted.begin()->first);
     if (openChanged) head_.blocks->shareTexts();
     if (!closedTexts.empty()) {
       std::vector<ViewComponent>& items = head_.components.mutableItems();
@@ -1483,8 +1640,9 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
       if (!open || open->length() < splice.end) return false;
       if (splice.patch) {
-        retarget(*open, splice.start, splice.links);
+        addLinkEdits(retargeted[kOpenText], splice.start, splice.links);
       } else {
+        retargetNow(kOpenText);
         open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
       }
       openChanged = true;
@@ -1501,8 +1659,9 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     // (A closed text's last line feeds were dropped, see applySplice.)
     if (text.length() < splice.start) return false;
     if (splice.patch) {
-      retarget(text, splice.start, splice.links);
+      addLinkEdits(retargeted[at], splice.start, splice.links);
     } else {
+      retargetNow(at);
       text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
       refill = true;
     }
@@ -1564,7 +1723,8 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
         head_.splices.push_back(std::move(*patch));
       }
     } else {
-      std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
+      std::optional<ui::AttributedString> rendered = definedText(settled, tail, targets);
+      if (!rendered) rendered = renderSettledText(*mark, tail);
       if (!rendered) return finish(false);
       Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
       if (!spliceText(splice)) return finish(false);
@@ -1575,6 +1735,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       head_.splices.push_back(std::move(splice));
     }
     settled.resolved.clear();
+    settled.ifDefined.clear();
     for (const std::string& key : settled.keys) {
       if (auto definition = definitionOf(key, tail)) settled.resolved.emplace(key, std::move(*definition));
     }
@@ -2201,6 +2362,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
       head_.users[key].push_back(mark.pieceId);
     }
     mark.text = std::move(settled);
+    renderIfDefined(mark);
   } else if (apart && joinedView && apart->trailing.length() == openLength(head_.blocks) &&
              head_.components.size() >= componentsBefore + apart->components.size() + (apart->leading.empty() ? 0 : 1)) {
     // Its components are the last ones, after the component its leading
@@ -2230,7 +2392,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.itemFill.reset();
   head_.triedUpTo = cut;
   head_.used.add(used);
-  if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
+  if (definingPiece) addDefiningPiece(std::move(*definingPiece));
   if (keepRest) {
     // The rest's line settles up to its last words from the same parse.
     if (rendered->lineHead) settleInLine(*rest, *rendered);
