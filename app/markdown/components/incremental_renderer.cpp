@@ -673,36 +673,87 @@ Definitions definitionsOf(std::string_view markdown, bool* complete = nullptr) {
   return definitions;
 }
 
-// What `markdown` defines when each of its lines is a definition of the
-// plainest form, "[label]: destination": a label of at most 999 bytes with
-// no bracket or backslash, and a destination of URL characters only (no
-// entity, escape, bracket, quote or white space), the end of the line after
-// it. The parser reads such a destination as it is and no title for it, so
-// no parse is needed; none for any other text.
+// What `markdown` defines when it is definitions alone, each of the plainer
+// forms: "[label]:", its destination (on that line or the next), and
+// maybe a title in double or single quotes (on the destination's line or
+// the next), the end of a line after each. The label holds no bracket or
+// backslash (at most 999 bytes); the destination is URL characters only,
+// or characters but "<", ">", "\\" and "&" between angle brackets; the title
+// holds neither its quote, a backslash, "&" nor a line feed. The parser
+// reads such a destination and title as they are, so no parse is needed;
+// none for any other text (also for a title still open, after which the
+// parser reads a paragraph).
 std::optional<Definitions> plainDefinitions(std::string_view markdown) {
   auto urlCharacter = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view("-._~:/?#@!$+,;=%*").find(c) != std::string_view::npos;
   };
+  const std::size_t n = markdown.size();
+  auto skipSpaces = [&](std::size_t i) {
+    while (i < n && (markdown[i] == ' ' || markdown[i] == '\t')) ++i;
+    return i;
+  };
+  // The title at `i` (a quote), through its closing quote; npos when none.
+  auto titleEnd = [&](std::size_t i) {
+    const char quote = markdown[i];
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (markdown[j] == quote) return j + 1;
+      if (markdown[j] == '\\' || markdown[j] == '&' || markdown[j] == '\n') return std::string_view::npos;
+    }
+    return std::string_view::npos;
+  };
+  auto isQuote = [](char c) { return c == '"' || c == '\''; };
   Definitions definitions;
-  for (std::size_t at = 0; at < markdown.size();) {
-    const std::size_t end = std::min(markdown.find('\n', at), markdown.size());
-    const std::string_view line = markdown.substr(at, end - at);
-    at = end + 1;
-    const std::size_t close = line.find("]:");
-    if (!line.starts_with('[') || close == std::string_view::npos || close > 1000) return std::nullopt;
-    const std::string_view label = line.substr(1, close - 1);
-    if (label.find_first_of("[]\\") != std::string_view::npos) return std::nullopt;
-    std::size_t i = close + 2;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && urlCharacter(line[i])) ++i;
-    const std::string_view destination = line.substr(start, i - start);
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (destination.empty() || i != line.size()) return std::nullopt;
+  for (std::size_t at = 0; at < n;) {
+    if (markdown[at] == '\n') {
+      ++at;
+      continue;
+    }
+    if (markdown[at] != '[') return std::nullopt;
+    const std::size_t close = markdown.find("]:", at);
+    if (close == std::string_view::npos || close - at > 1000) return std::nullopt;
+    const std::string_view label = markdown.substr(at + 1, close - at - 1);
+    if (label.find_first_of("[]\\\n") != std::string_view::npos) return std::nullopt;
+    std::size_t i = skipSpaces(close + 2);
+    if (i < n && markdown[i] == '\n') i = skipSpaces(i + 1);
+    std::string_view destination;
+    if (i < n && markdown[i] == '<') {
+      const std::size_t end = markdown.find_first_of("<>\\&\n", i + 1);
+      if (end == std::string_view::npos || markdown[end] != '>') return std::nullopt;
+      destination = markdown.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      const std::size_t start = i;
+      while (i < n && urlCharacter(markdown[i])) ++i;
+      destination = markdown.substr(start, i - start);
+    }
+    if (destination.empty()) return std::nullopt;
+    std::string_view title;
+    std::size_t k = skipSpaces(i);
+    if (k < n && markdown[k] != '\n') {
+      // A title on the destination's line, after white space.
+      if (k == i || !isQuote(markdown[k])) return std::nullopt;
+      const std::size_t end = titleEnd(k);
+      if (end == std::string_view::npos) return std::nullopt;
+      title = markdown.substr(k + 1, end - k - 2);
+      k = skipSpaces(end);
+      if (k < n && markdown[k] != '\n') return std::nullopt;
+    } else if (k < n) {
+      // A title on the next line, or none.
+      const std::size_t next = skipSpaces(k + 1);
+      if (next < n && isQuote(markdown[next])) {
+        const std::size_t end = titleEnd(next);
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::size_t after = skipSpaces(end);
+        if (after < n && markdown[after] != '\n') return std::nullopt;
+        title = markdown.substr(next + 1, end - next - 2);
+        k = after;
+      }
+    }
     std::string key = markup::linkLabelKey(label);
     if (key.empty()) return std::nullopt;
-    definitions.emplace(std::move(key), std::pair(std::string(destination), std::string()));
+    definitions.emplace(std::move(key), std::pair(std::string(destination), std::string(title)));
+    at = k < n ? k + 1 : n;
   }
   if (definitions.empty()) return std::nullopt;
   return definitions;
@@ -936,6 +987,9 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   std::optional<PieceBlocks> rendered;
   if (kept) {
     rendered = PieceBlocks{std::move(kept->blocks), {}};
+  } else if (beginsBlock() && plainDefinitions(prepared)) {
+    // Definitions alone render nothing.
+    rendered.emplace();
   } else {
     const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
     // A long last line of prose settles up to its last words (see
@@ -1003,6 +1057,11 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
   swapState();
   head_.text.append(lastPiece);
   return components;
+}
+
+bool IncrementalRenderer::beginsBlock() const {
+  const std::string_view before = lead();
+  return before.empty() || before == kHeadingBefore;
 }
 
 std::string_view IncrementalRenderer::lead() const {
@@ -1316,9 +1375,7 @@ std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefin
   std::string parsed = std::string(lead()).append(prepared);
   // (Lines of definitions alone, as a tail streaming them in holds, read
   // without a parse when they begin a block.)
-  const std::string_view before = lead();
-  std::optional<Definitions> plain =
-      before.empty() || before == kHeadingBefore ? plainDefinitions(prepared) : std::nullopt;
+  std::optional<Definitions> plain = beginsBlock() ? plainDefinitions(prepared) : std::nullopt;
   known = true;
   Definitions definitions = plain ? std::move(*plain) : definitionsOf(parsed, &known);
   if (!known) {

@@ -379,6 +379,9 @@ class IncrementalRenderer {
   // open table's lead, an empty heading after a heading, a line of prose
   // inside a paragraph, or nothing.
   std::string_view lead() const;
+  // Whether a piece after the head begins a block of its own (lead() is
+  // nothing or the empty heading).
+  bool beginsBlock() const;
   // `prepared` parsed after the head's pieces that may define a label it
   // uses, and after lead(); its own blocks rendered (after an open table,
   // the first is that table with the piece's rows only).

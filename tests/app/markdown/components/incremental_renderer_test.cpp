@@ -753,15 +753,17 @@ TEST(IncrementalRendererTest, SettledLinksFollowADefinitionAsItStreams) {
 // each version renders as its whole text, whether the label turning
 // defined is the only one, the first or the second of two, the text of a
 // full reference ("[text][label]", both bracketed), an image's, a code
-// span's or one with a title, and the text keeps following the
-// definition's destination as it grows.
+// span's or one with a title (on the destination's line or the next, the
+// destination in angle brackets or not), and the text keeps following
+// the definition's destination as it grows.
 TEST(IncrementalRendererTest, SettledTextsTakeLabelsDefinedLater) {
   const std::string uses =
       "- [A supported version][versions] of it\n  * with pip\n"
       "- one [alone] here\n"
       "- two [first] and [second]\n"
       "- an image ![logo][img] and `code [alone]`\n"
-      "- titled [t] and [never]\n\n"
+      "- titled [t] and [never]\n"
+      "- angle [ab] and [sq]\n\n"
       "Prose [first] and [A supported version] after.\n\n";
   const std::string definitions =
       "[versions]: https://example.com/versions\n"
@@ -770,6 +772,8 @@ TEST(IncrementalRendererTest, SettledTextsTakeLabelsDefinedLater) {
       "[img]: https://example.com/logo.png\n"
       "[first]: https://example.com/first\n"
       "[t]: https://example.com/t \"The title\"\n"
+      "[ab]:\n    <https://example.com/a b>\n    \"Angle\"\n"
+      "[sq]: <https://example.com/sq> 'Single'\n"
       "[A supported version]: https://example.com/supported\n";
   const std::string text = uses + "More prose.\n\n" + definitions;
   const RendererServices s = services(true);
