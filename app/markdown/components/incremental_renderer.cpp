@@ -2260,8 +2260,10 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   std::optional<ReferenceLabels> defines;
   if (!defined.empty()) {
     // As parsed after the lead: after a table's rows, a line that reads as
-    // a definition is a row.
-    if (const Definitions definitions = definitionsOf(parsed); !definitions.empty()) {
+    // a definition is a row. (A piece of plain definitions alone that
+    // begins a block is read without a parse.)
+    std::optional<Definitions> plain = beginsBlock() ? plainDefinitions(prepared) : std::nullopt;
+    if (const Definitions definitions = plain ? std::move(*plain) : definitionsOf(parsed); !definitions.empty()) {
       defines.emplace();
       for (const auto& entry : definitions) defines->addKey(entry.first);
       definingPiece = DefiningPiece{definitionBlocks(parsed, definitions), *defines, definitions};
