@@ -5,6 +5,7 @@
 #include <cmark-gfm/buffer.h>
 #include <cmark-gfm/utf8.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -87,7 +88,8 @@ class MarkupTree {
   void appendSegments(const std::vector<Segment>& segments, int parent);
   void convert(cmark_node* node, int parent, int lineOffset, int columnOffset);
   int addTable(cmark_node* table, int parent, int lineOffset, int columnOffset);
-  NodeData describe(cmark_node* node, const char* typeString, int lineOffset, int columnOffset);
+  // Fills in `data` (a new node's, in place) from `node`.
+  void describe(NodeData& data, cmark_node* node, const char* typeString, int lineOffset, int columnOffset);
   const std::vector<int>& node_children(int index) const { return node(index).children; }
 
   std::string source_;
@@ -127,6 +129,15 @@ cmark_node* MarkupTree::parseChunk(std::string_view text) {
 void MarkupTree::build() {
   if (!options_.parseBlockDirectives) {
     cmark_node* root = parseChunk(source_);
+    // Every node is one of the tree's (a table adds two): counted first,
+    // the nodes are made where they stay.
+    std::size_t count = 0;
+    cmark_iter* iter = cmark_iter_new(root);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+      if (event == CMARK_EVENT_ENTER) ++count;
+    }
+    cmark_iter_free(iter);
+    nodes_.reserve(count + 8);
     NodeData document;
     document.kind = NodeKind::Document;
     document.cmark = root;
@@ -215,10 +226,16 @@ void MarkupTree::convert(cmark_node* top, int topParent, int lineOffset, int col
       continue;
     }
 
-    NodeData data = describe(node, typeString, lineOffset, columnOffset);
+    // Made in place, after its parent (which then lists it), its children
+    // counted into the parent's list before they come.
+    const int index = static_cast<int>(nodes_.size());
+    if (parent >= 0) nodes_[static_cast<std::size_t>(parent)].children.push_back(index);
+    NodeData& data = nodes_.emplace_back();
     data.parent = parent;
-    int index = add(std::move(data));
+    describe(data, node, typeString, lineOffset, columnOffset);
+    const std::size_t pending = stack.size();
     pushChildren(node, index);
+    nodes_[static_cast<std::size_t>(index)].children.reserve(stack.size() - pending);
   }
 }
 
@@ -265,8 +282,7 @@ int MarkupTree::addTable(cmark_node* table, int parent, int lineOffset, int colu
   return tableIndex;
 }
 
-NodeData MarkupTree::describe(cmark_node* node, const char* typeString, int lineOffset, int columnOffset) {
-  NodeData data;
+void MarkupTree::describe(NodeData& data, cmark_node* node, const char* typeString, int lineOffset, int columnOffset) {
   data.cmark = node;
   data.range = rangeOf(node, lineOffset, columnOffset);
   switch (cmark_node_get_type(node)) {
@@ -341,7 +357,6 @@ NodeData MarkupTree::describe(cmark_node* node, const char* typeString, int line
       }
       break;
   }
-  return data;
 }
 
 // --- Markup ------------------------------------------------------------------
@@ -483,7 +498,27 @@ std::string renderHTML(std::string_view text) {
 
 std::string linkLabelKey(std::string_view label) {
   // The parser's own steps, in its order (its reference map normalises
-  // labels so).
+  // labels so): case folding, trimming the white space it trims (space,
+  // tab, line feed and carriage return) and making each run of it one
+  // space. Folding maps an ASCII character to itself but for the capital
+  // letters, so ASCII labels take these steps here without the folding
+  // tables.
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  if (std::all_of(label.begin(), label.end(), [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; })) {
+    std::string key;
+    key.reserve(label.size());
+    bool inSpace = false;
+    for (const char c : label) {
+      if (space(c)) {
+        inSpace = true;
+        continue;
+      }
+      if (inSpace && !key.empty()) key.push_back(' ');
+      inSpace = false;
+      key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return key;
+  }
   cmark_strbuf folded;
   cmark_strbuf_init(cmark_get_default_mem_allocator(), &folded, 0);
   cmark_utf8proc_case_fold(&folded, reinterpret_cast<const uint8_t*>(label.data()),

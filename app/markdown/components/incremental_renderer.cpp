@@ -673,6 +673,92 @@ Definitions definitionsOf(std::string_view markdown, bool* complete = nullptr) {
   return definitions;
 }
 
+// What `markdown` defines when it is definitions alone, each of the plainer
+// forms: "[label]:", its destination (on that line or the next), and
+// maybe a title in double or single quotes (on the destination's line or
+// the next), the end of a line after each. The label holds no bracket or
+// backslash (at most 999 bytes); the destination is URL characters only,
+// or characters but "<", ">", "\\" and "&" between angle brackets; the title
+// holds neither its quote, a backslash, "&" nor a line feed. The parser
+// reads such a destination and title as they are, so no parse is needed;
+// none for any other text (also for a title still open, after which the
+// parser reads a paragraph).
+std::optional<Definitions> plainDefinitions(std::string_view markdown) {
+  auto urlCharacter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~:/?#@!$+,;=%*").find(c) != std::string_view::npos;
+  };
+  const std::size_t n = markdown.size();
+  auto skipSpaces = [&](std::size_t i) {
+    while (i < n && (markdown[i] == ' ' || markdown[i] == '\t')) ++i;
+    return i;
+  };
+  // The title at `i` (a quote), through its closing quote; npos when none.
+  auto titleEnd = [&](std::size_t i) {
+    const char quote = markdown[i];
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (markdown[j] == quote) return j + 1;
+      if (markdown[j] == '\\' || markdown[j] == '&' || markdown[j] == '\n') return std::string_view::npos;
+    }
+    return std::string_view::npos;
+  };
+  auto isQuote = [](char c) { return c == '"' || c == '\''; };
+  Definitions definitions;
+  for (std::size_t at = 0; at < n;) {
+    if (markdown[at] == '\n') {
+      ++at;
+      continue;
+    }
+    if (markdown[at] != '[') return std::nullopt;
+    const std::size_t close = markdown.find("]:", at);
+    if (close == std::string_view::npos || close - at > 1000) return std::nullopt;
+    const std::string_view label = markdown.substr(at + 1, close - at - 1);
+    if (label.find_first_of("[]\\\n") != std::string_view::npos) return std::nullopt;
+    std::size_t i = skipSpaces(close + 2);
+    if (i < n && markdown[i] == '\n') i = skipSpaces(i + 1);
+    std::string_view destination;
+    if (i < n && markdown[i] == '<') {
+      const std::size_t end = markdown.find_first_of("<>\\&\n", i + 1);
+      if (end == std::string_view::npos || markdown[end] != '>') return std::nullopt;
+      destination = markdown.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      const std::size_t start = i;
+      while (i < n && urlCharacter(markdown[i])) ++i;
+      destination = markdown.substr(start, i - start);
+    }
+    if (destination.empty()) return std::nullopt;
+    std::string_view title;
+    std::size_t k = skipSpaces(i);
+    if (k < n && markdown[k] != '\n') {
+      // A title on the destination's line, after white space.
+      if (k == i || !isQuote(markdown[k])) return std::nullopt;
+      const std::size_t end = titleEnd(k);
+      if (end == std::string_view::npos) return std::nullopt;
+      title = markdown.substr(k + 1, end - k - 2);
+      k = skipSpaces(end);
+      if (k < n && markdown[k] != '\n') return std::nullopt;
+    } else if (k < n) {
+      // A title on the next line, or none.
+      const std::size_t next = skipSpaces(k + 1);
+      if (next < n && isQuote(markdown[next])) {
+        const std::size_t end = titleEnd(next);
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::size_t after = skipSpaces(end);
+        if (after < n && markdown[after] != '\n') return std::nullopt;
+        title = markdown.substr(next + 1, end - next - 2);
+        k = after;
+      }
+    }
+    std::string key = markup::linkLabelKey(label);
+    if (key.empty()) return std::nullopt;
+    definitions.emplace(std::move(key), std::pair(std::string(destination), std::string(title)));
+    at = k < n ? k + 1 : n;
+  }
+  if (definitions.empty()) return std::nullopt;
+  return definitions;
+}
+
 // The blocks (between blank lines) of `prepared`, a settled piece, that
 // hold its definitions, when they define just what the piece defines: what
 // a piece that uses the labels is parsed after. The piece itself otherwise.
@@ -720,13 +806,19 @@ const std::string& markerDestination() {
 
 // The links over `links` (each range from `start` of `text`, in order)
 // take the targets given, in one edit.
-void retarget(ui::AttributedString& text, std::size_t start,
-              const std::vector<std::pair<ui::TextRange, std::string>>& links) {
-  std::vector<std::pair<ui::TextRange, ui::TextAttributes>> edits;
-  edits.reserve(links.size());
+using LinkEdits = std::vector<std::pair<ui::TextRange, ui::TextAttributes>>;
+// The edits that give the links over `links` (each range from `start`)
+// their targets, added to `edits`.
+void addLinkEdits(LinkEdits& edits, std::size_t start, const std::vector<std::pair<ui::TextRange, std::string>>& links) {
   for (const auto& [range, target] : links) {
     edits.emplace_back(ui::TextRange{start + range.location, range.length}, ui::TextAttributes{.link = target});
   }
+}
+void retarget(ui::AttributedString& text, std::size_t start,
+              const std::vector<std::pair<ui::TextRange, std::string>>& links) {
+  LinkEdits edits;
+  edits.reserve(links.size());
+  addLinkEdits(edits, start, links);
   text.addAttributes(edits);
 }
 
@@ -895,6 +987,9 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   std::optional<PieceBlocks> rendered;
   if (kept) {
     rendered = PieceBlocks{std::move(kept->blocks), {}};
+  } else if (beginsBlock() && plainDefinitions(prepared)) {
+    // Definitions alone render nothing.
+    rendered.emplace();
   } else {
     const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
     // A long last line of prose settles up to its last words (see
@@ -964,6 +1059,11 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
   return components;
 }
 
+bool IncrementalRenderer::beginsBlock() const {
+  const std::string_view before = lead();
+  return before.empty() || before == kHeadingBefore;
+}
+
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
   if (!head_.midLine.empty()) return kLineBefore;
@@ -989,16 +1089,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
                                                                              const markup::Markup* parsedAlone,
                                                                              int splitLine, bool atBlock,
                                                                              bool cutLine) const {
-  // The first definition of a label is the one that counts: for each label
-  // used, the first piece that defines it.
-  std::string source;
-  ReferenceLabels undefined = used;
-  for (const DefiningPiece& piece : head_.definingPieces) {
-    if (undefined.empty()) break;
-    if (!piece.defines.intersects(undefined)) continue;
-    source.append(piece.text).append(kPieceCloser);
-    undefined = undefined.without(piece.defines);
-  }
+  std::string source = definitionsBefore(used);
   // The piece's blocks start on the lines after those put before it (the
   // lead's heading is not one of them; its table is).
   const int firstLine = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
@@ -1150,6 +1241,43 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   return result;
 }
 
+std::string IncrementalRenderer::definitionsBefore(const ReferenceLabels& used) const {
+  // The first definition of a label is the one that counts: for each label
+  // used, the first piece that defines it.
+  std::string source;
+  if (used.empty() || (!firstDefiner_ && !lastDefiner_ && head_.definingPieces.empty())) return source;
+  auto append = [&](const DefiningPiece& piece) { source.append(piece.text).append(kPieceCloser); };
+  if (used.matchesEvery()) {
+    // Such a label may be any label: every piece defines it.
+    if (firstDefiner_) append(*firstDefiner_);
+    for (const DefiningPiece& piece : head_.definingPieces) append(piece);
+    if (lastDefiner_) append(*lastDefiner_);
+    return source;
+  }
+  bool first = false, last = false;
+  std::vector<std::size_t> pieces;
+  for (const std::string& key : used.keys()) {
+    if (firstDefiner_ && firstDefiner_->values.contains(key)) {
+      first = true;
+    } else if (const auto it = head_.firstDefiner.find(key); it != head_.firstDefiner.end()) {
+      pieces.push_back(it->second);
+    } else if (lastDefiner_ && lastDefiner_->values.contains(key)) {
+      last = true;
+    }
+  }
+  std::sort(pieces.begin(), pieces.end());
+  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+  if (first) append(*firstDefiner_);
+  for (const std::size_t piece : pieces) append(head_.definingPieces[piece]);
+  if (last) append(*lastDefiner_);
+  return source;
+}
+
+void IncrementalRenderer::addDefiningPiece(DefiningPiece piece) {
+  for (const auto& entry : piece.values) head_.firstDefiner.try_emplace(entry.first, head_.definingPieces.size());
+  head_.definingPieces.push_back(std::move(piece));
+}
+
 bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   auto first = std::find_if(head_.marks.begin(), head_.marks.end(),
                             [&](const Mark& mark) { return mark.used.intersects(labels); });
@@ -1187,6 +1315,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   head_.midLineStart = mark.midLineStart;
   head_.itemFill = std::move(mark.itemFill);
   head_.definingPieces.resize(mark.definingPieces);
+  std::erase_if(head_.firstDefiner, [&](const auto& entry) { return entry.second >= mark.definingPieces; });
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
   head_.triedUpTo = mark.textSize;
@@ -1231,8 +1360,8 @@ void IncrementalRenderer::noteJoined(bool joinedView, std::size_t openBefore, st
 
 std::optional<std::pair<std::string, std::string>> IncrementalRenderer::definitionOf(const std::string& key,
                                                                                      const DefiningPiece* tail) const {
-  for (const DefiningPiece& piece : head_.definingPieces) {
-    if (auto it = piece.values.find(key); it != piece.values.end()) return it->second;
+  if (const auto first = head_.firstDefiner.find(key); first != head_.firstDefiner.end()) {
+    return head_.definingPieces[first->second].values.at(key);
   }
   if (tail) {
     if (auto it = tail->values.find(key); it != tail->values.end()) return it->second;
@@ -1244,7 +1373,11 @@ std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefin
                                                                                       bool& known) const {
   // As renderPiece parses the tail: after lead().
   std::string parsed = std::string(lead()).append(prepared);
-  Definitions definitions = definitionsOf(parsed, &known);
+  // (Lines of definitions alone, as a tail streaming them in holds, read
+  // without a parse when they begin a block.)
+  std::optional<Definitions> plain = beginsBlock() ? plainDefinitions(prepared) : std::nullopt;
+  known = true;
+  Definitions definitions = plain ? std::move(*plain) : definitionsOf(parsed, &known);
   if (!known) {
     // A fence or HTML block still open at the end holds no definition, and
     // takes in the lines that look them up: they are looked up in the text
@@ -1290,11 +1423,11 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderSettl
     std::swap(head_.itemFill, mark.itemFill);
   };
   swapState();
-  if (tail) head_.definingPieces.push_back(*tail);
-  if (first) head_.definingPieces.insert(head_.definingPieces.begin(), *first);
+  firstDefiner_ = first;
+  lastDefiner_ = tail;
   std::optional<PieceBlocks> rendered = renderPiece(settled.prepared, used, nullptr);
-  if (first) head_.definingPieces.erase(head_.definingPieces.begin());
-  if (tail) head_.definingPieces.pop_back();
+  firstDefiner_ = nullptr;
+  lastDefiner_ = nullptr;
   swapState();
   return rendered;
 }
@@ -1307,7 +1440,7 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
   // label, which then take their targets. A label that its key would not
   // spell is left as it is.
   DefiningPiece markers;
-  std::map<std::string, std::pair<std::string, std::string>> byMarker;  // the key and target of each marker target
+  MarkedLabels byMarker;  // the key and target of each marker target
   if (!settled.views && !settled.rows) {
     for (const std::string& key : settled.keys) {
       const auto definition = definitionOf(key, tail);
@@ -1322,7 +1455,15 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
       byMarker.emplace(std::move(*marker), std::pair(key, std::move(*target)));
     }
   }
-  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail, byMarker.empty() ? nullptr : &markers);
+  settled.links.clear();
+  return renderMarkedText(mark, tail, byMarker.empty() ? nullptr : &markers, byMarker, settled.links);
+}
+
+std::optional<ui::AttributedString> IncrementalRenderer::renderMarkedText(
+    Mark& mark, const DefiningPiece* tail, const DefiningPiece* markers, const MarkedLabels& byMarker,
+    std::map<std::string, std::vector<ui::TextRange>>& links) {
+  const SettledText& settled = *mark.text;
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail, markers);
   if (!rendered) return std::nullopt;
   const std::size_t leading = std::min(settled.leading, rendered->blocks.size());
   if (leading == 0 || (settled.leading != SIZE_MAX && leading != settled.leading)) return std::nullopt;
@@ -1332,19 +1473,76 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
     all = all ? ViewHierarchy::joined(std::move(*all), std::move(rendered->blocks[i])) : std::move(rendered->blocks[i]);
   }
   ui::AttributedString text = *all->textLeaf();
-  settled.links.clear();
   if (byMarker.empty()) return text;
   std::vector<std::pair<ui::TextRange, std::string>> targets;
   for (const ui::AttributedString::Run& run : text.runs()) {
     const auto marked = run.attributes.link ? byMarker.find(*run.attributes.link) : byMarker.end();
     if (marked == byMarker.end()) continue;
-    settled.links[marked->second.first].push_back(run.range);
+    links[marked->second.first].push_back(run.range);
     targets.emplace_back(run.range, marked->second.second);
   }
   // A label marked whose links render without a target (their text holds
   // more than text) has none to take.
-  for (const auto& entry : byMarker) settled.links.try_emplace(entry.second.first);
+  for (const auto& entry : byMarker) links.try_emplace(entry.second.first);
   retarget(text, 0, targets);
+  return text;
+}
+
+void IncrementalRenderer::renderIfDefined(Mark& mark) {
+  // Each label undefined, of at most this many: a render each.
+  constexpr std::size_t kUndefined = 2;
+  SettledText& settled = *mark.text;
+  if (settled.views || settled.rows) return;
+  std::vector<std::string> undefined;
+  for (const std::string& key : settled.keys) {
+    if (!settled.resolved.contains(key)) undefined.push_back(key);
+  }
+  if (undefined.empty() || undefined.size() > kUndefined) return;
+  const std::string destination = markerDestination() + "0";
+  const std::optional<std::string> marker = linkTarget(destination);
+  if (!marker) return;
+  for (const std::string& key : undefined) {
+    if (!spellsItsLabel(key)) continue;
+    DefiningPiece markers;
+    markers.text.append("[").append(key).append("]: ").append(destination).append("\n");
+    markers.values.emplace(key, std::pair(destination, std::string()));
+    markers.defines.addKey(key);
+    const MarkedLabels byMarker{{*marker, {key, *marker}}};
+    std::map<std::string, std::vector<ui::TextRange>> links;
+    std::optional<ui::AttributedString> text = renderMarkedText(mark, nullptr, &markers, byMarker, links);
+    if (!text) continue;
+    settled.ifDefined.emplace(key, SettledText::Defined{std::move(*text), std::move(links[key])});
+  }
+}
+
+std::optional<ui::AttributedString> IncrementalRenderer::definedText(
+    SettledText& settled, const DefiningPiece* tail, std::map<std::string, std::optional<std::string>>& targets) {
+  if (settled.ifDefined.empty()) return std::nullopt;
+  // The labels it resolved resolve alike, and one label more does, by a URL.
+  const std::string* added = nullptr;
+  std::optional<std::string> target;
+  for (const std::string& key : settled.keys) {
+    const auto definition = definitionOf(key, tail);
+    if (const auto resolved = settled.resolved.find(key); resolved != settled.resolved.end()) {
+      if (!definition || *definition != resolved->second) return std::nullopt;
+      continue;
+    }
+    if (!definition) continue;
+    if (added) return std::nullopt;
+    added = &key;
+    auto known = targets.find(definition->first);
+    if (known == targets.end()) known = targets.emplace(definition->first, linkTarget(definition->first)).first;
+    target = known->second;
+    if (!target) return std::nullopt;
+  }
+  const auto defined = added ? settled.ifDefined.find(*added) : settled.ifDefined.end();
+  if (defined == settled.ifDefined.end()) return std::nullopt;
+  ui::AttributedString text = defined->second.text;
+  std::vector<std::pair<ui::TextRange, std::string>> links;
+  for (const ui::TextRange& range : defined->second.links) links.emplace_back(range, *target);
+  retarget(text, 0, links);
+  settled.links.clear();
+  settled.links.emplace(*added, defined->second.links);
   return text;
 }
 
@@ -1462,7 +1660,23 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   std::map<std::size_t, std::pair<ui::AttributedString, bool>> closedTexts;
   std::map<std::string, std::optional<std::string>> targets;  // the link target of each destination
   bool openChanged = false, componentsChanged = false;
+  // The links retargeted in the open text (kOpenText) and in each closed
+  // one (by its component), edited together: one pass over a long text's
+  // stores for all of them. Made before any other edit of the same text.
+  constexpr std::size_t kOpenText = SIZE_MAX;
+  std::map<std::size_t, LinkEdits> retargeted;
+  auto retargetNow = [&](std::size_t which) {
+    const auto it = retargeted.find(which);
+    if (it == retargeted.end()) return;
+    LinkEdits& edits = it->second;
+    std::sort(edits.begin(), edits.end(),
+              [](const auto& a, const auto& b) { return a.first.location < b.first.location; });
+    ui::AttributedString* text = which == kOpenText ? head_.blocks->mutableTrailingText() : &closedTexts[which].first;
+    text->addAttributes(edits);
+    retargeted.erase(it);
+  };
   auto finish = [&](bool done) {
+    while (!retargeted.empty()) retargetNow(retargeted.begin()->first);
     if (openChanged) head_.blocks->shareTexts();
     if (!closedTexts.empty()) {
       std::vector<ViewComponent>& items = head_.components.mutableItems();
@@ -1483,8 +1697,9 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
       if (!open || open->length() < splice.end) return false;
       if (splice.patch) {
-        retarget(*open, splice.start, splice.links);
+        addLinkEdits(retargeted[kOpenText], splice.start, splice.links);
       } else {
+        retargetNow(kOpenText);
         open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
       }
       openChanged = true;
@@ -1501,8 +1716,9 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     // (A closed text's last line feeds were dropped, see applySplice.)
     if (text.length() < splice.start) return false;
     if (splice.patch) {
-      retarget(text, splice.start, splice.links);
+      addLinkEdits(retargeted[at], splice.start, splice.links);
     } else {
+      retargetNow(at);
       text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
       refill = true;
     }
@@ -1564,7 +1780,8 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
         head_.splices.push_back(std::move(*patch));
       }
     } else {
-      std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
+      std::optional<ui::AttributedString> rendered = definedText(settled, tail, targets);
+      if (!rendered) rendered = renderSettledText(*mark, tail);
       if (!rendered) return finish(false);
       Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
       if (!spliceText(splice)) return finish(false);
@@ -1575,6 +1792,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       head_.splices.push_back(std::move(splice));
     }
     settled.resolved.clear();
+    settled.ifDefined.clear();
     for (const std::string& key : settled.keys) {
       if (auto definition = definitionOf(key, tail)) settled.resolved.emplace(key, std::move(*definition));
     }
@@ -2042,8 +2260,10 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   std::optional<ReferenceLabels> defines;
   if (!defined.empty()) {
     // As parsed after the lead: after a table's rows, a line that reads as
-    // a definition is a row.
-    if (const Definitions definitions = definitionsOf(parsed); !definitions.empty()) {
+    // a definition is a row. (A piece of plain definitions alone that
+    // begins a block is read without a parse.)
+    std::optional<Definitions> plain = beginsBlock() ? plainDefinitions(prepared) : std::nullopt;
+    if (const Definitions definitions = plain ? std::move(*plain) : definitionsOf(parsed); !definitions.empty()) {
       defines.emplace();
       for (const auto& entry : definitions) defines->addKey(entry.first);
       definingPiece = DefiningPiece{definitionBlocks(parsed, definitions), *defines, definitions};
@@ -2201,6 +2421,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
       head_.users[key].push_back(mark.pieceId);
     }
     mark.text = std::move(settled);
+    renderIfDefined(mark);
   } else if (apart && joinedView && apart->trailing.length() == openLength(head_.blocks) &&
              head_.components.size() >= componentsBefore + apart->components.size() + (apart->leading.empty() ? 0 : 1)) {
     // Its components are the last ones, after the component its leading
@@ -2230,7 +2451,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.itemFill.reset();
   head_.triedUpTo = cut;
   head_.used.add(used);
-  if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
+  if (definingPiece) addDefiningPiece(std::move(*definingPiece));
   if (keepRest) {
     // The rest's line settles up to its last words from the same parse.
     if (rendered->lineHead) settleInLine(*rest, *rendered);

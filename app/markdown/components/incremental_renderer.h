@@ -97,7 +97,10 @@
 //     label's), the rest of the head as it was; when the definition only
 //     gives its label another URL (as its line streams in, in the tail),
 //     the links to the label in such a text take the new target in place,
-//     without parsing the text again (see SettledText::links);
+//     without parsing the text again (see SettledText::links); and the
+//     first definition of a label it uses undefined (of at most two) puts
+//     in place its text as rendered, when it settled, with that label
+//     defined (see SettledText::ifDefined);
 //   - any other piece does not settle while the text after it may define a
 //     label it uses (and not yet defined by the head), and a definition
 //     that comes later for a label such a piece uses makes the head stale
@@ -195,6 +198,18 @@ class IncrementalRenderer {
     // in) only replaces those links' targets, without rendering the piece
     // again. A label missing here renders the piece again.
     std::map<std::string, std::vector<ui::TextRange>> links;
+    // For each label it uses that nothing defined when it settled (when
+    // there are at most two such labels): its text rendered then with that
+    // label defined as well (see renderIfDefined), and where the links to
+    // the label lie in it. A definition that comes later for that label
+    // alone (the others resolving as they did) puts that text in place,
+    // its links taking their target, without rendering the piece again.
+    // Dropped once the piece is rendered again.
+    struct Defined {
+      ui::AttributedString text;
+      std::vector<ui::TextRange> links;
+    };
+    std::map<std::string, Defined> ifDefined;
     // A piece of rows of a table (`rows`): the `rowCount` rows from
     // `rowsAt` of the table numbered `table` (see OpenTable::serial).
     bool rows = false;
@@ -299,6 +314,9 @@ class IncrementalRenderer {
     ReferenceLabels used;     // labels its pieces may use, counted by piece
     ReferenceLabels defined;  // labels its pieces surely define
     std::vector<DefiningPiece> definingPieces;  // in order
+    // The first of definingPieces that defines each label, by the label's
+    // key: the definition that counts, found without going through them.
+    std::unordered_map<std::string, std::size_t> firstDefiner;
     // One for each piece, in order; added to without moving those before (a
     // copy of the renderer adds to marks of its own, of just their size).
     std::deque<Mark> marks;
@@ -311,7 +329,9 @@ class IncrementalRenderer {
     std::uint64_t nextPieceId = 0;
     // Every settled text rendered again, in order, so that a state kept
     // from before (a mark) can be brought up to date.
-    std::vector<Splice> splices;
+    // (A deque: adding to it moves none of those before, also in a copy of
+    // the renderer.)
+    std::deque<Splice> splices;
     // The pieces with a SettledText that use each label key, by piece.
     std::unordered_map<std::string, std::vector<std::uint64_t>> users;
     // Labels the pieces without one may use, counted by piece.
@@ -359,6 +379,9 @@ class IncrementalRenderer {
   // open table's lead, an empty heading after a heading, a line of prose
   // inside a paragraph, or nothing.
   std::string_view lead() const;
+  // Whether a piece after the head begins a block of its own (lead() is
+  // nothing or the empty heading).
+  bool beginsBlock() const;
   // `prepared` parsed after the head's pieces that may define a label it
   // uses, and after lead(); its own blocks rendered (after an open table,
   // the first is that table with the piece's rows only).
@@ -429,6 +452,12 @@ class IncrementalRenderer {
   // (`joinedView`) closed the open text, `openBefore` units long, into the
   // component at `componentsBefore`.
   void noteJoined(bool joinedView, std::size_t openBefore, std::size_t componentsBefore);
+  // Adds a defining piece after the head's others.
+  void addDefiningPiece(DefiningPiece piece);
+  // What a piece that uses `used` is parsed after: for each label, the
+  // first defining piece that defines it (lastDefiner_ after the head's,
+  // firstDefiner_ before them), each closed off by kPieceCloser, in order.
+  std::string definitionsBefore(const ReferenceLabels& used) const;
   // The definition that counts of `key`: the head's first, else `tail`'s.
   std::optional<std::pair<std::string, std::string>> definitionOf(const std::string& key,
                                                                   const DefiningPiece* tail) const;
@@ -436,6 +465,23 @@ class IncrementalRenderer {
   // defining pieces and `tail`; none when it renders as anything but text.
   // Keeps where its links to each label lie (SettledText::links).
   std::optional<ui::AttributedString> renderSettledText(Mark& mark, const DefiningPiece* tail);
+  // The same after `markers` (defining labels first, each by a destination
+  // of its own: `byMarker` holds the key and the target of each marker's
+  // link target), the links to each marked label retargeted, and where
+  // they lie in `links`.
+  using MarkedLabels = std::map<std::string, std::pair<std::string, std::string>>;
+  std::optional<ui::AttributedString> renderMarkedText(Mark& mark, const DefiningPiece* tail,
+                                                       const DefiningPiece* markers, const MarkedLabels& byMarker,
+                                                       std::map<std::string, std::vector<ui::TextRange>>& links);
+  // Fills in the SettledText::ifDefined of `mark`'s piece, which just
+  // settled.
+  void renderIfDefined(Mark& mark);
+  // The settled text of `mark`'s piece as it renders now, from its
+  // SettledText::ifDefined, when just one of its labels turned defined
+  // since it rendered (by a URL); none otherwise. Keeps where its links lie.
+  // `targets`: the link target of each destination, as far as known.
+  std::optional<ui::AttributedString> definedText(SettledText& settled, const DefiningPiece* tail,
+                                                  std::map<std::string, std::optional<std::string>>& targets);
   // The blocks of `mark`'s piece rendered so (see renderSettledText), after
   // `first` (which then defines its labels first) when given.
   std::optional<PieceBlocks> renderSettledPiece(Mark& mark, const DefiningPiece* tail,
@@ -514,6 +560,11 @@ class IncrementalRenderer {
   };
   std::optional<RenderedTail> tail_;
   std::unordered_map<std::string, bool> spelled_;  // spellsItsLabel's answers
+  // Defining pieces that renderPiece takes as coming before the head's
+  // (`firstDefiner_`) and after them (`lastDefiner_`), while a settled
+  // text renders again (see renderSettledPiece).
+  const DefiningPiece* firstDefiner_ = nullptr;
+  const DefiningPiece* lastDefiner_ = nullptr;
   bool behindLastPiece_ = false;  // within renderBehindLastPiece
 };
 

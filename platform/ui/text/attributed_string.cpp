@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "platform/ui/text/utf16.h"
 
@@ -107,9 +108,9 @@ AttributedString AttributedString::withAttachment(TextAttachment attachment,
 // --- Shared content --------------------------------------------------------------
 
 std::pair<const AttributedString::PartView*, size_t> AttributedString::viewHolding(size_t index) const {
-  const std::vector<size_t>& ends = state_->ends;
+  const std::vector<size_t>& ends = state_->views->ends;
   const size_t i = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), index) - ends.begin());
-  return {&state_->parts[i], i == 0 ? 0 : ends[i - 1]};
+  return {&state_->views->parts[i], i == 0 ? 0 : ends[i - 1]};
 }
 
 const AttributedString::State& AttributedString::joined() const {
@@ -117,9 +118,9 @@ const AttributedString::State& AttributedString::joined() const {
   std::call_once(state.once, [&] {
     state.text.reserve(length());
     std::size_t runs = runs_.size();
-    for (const PartView& view : state.parts) runs += view.runs;
+    for (const PartView& view : state.views->parts) runs += view.runs;
     state.runs.reserve(runs);
-    for (const PartView& view : state.parts) {
+    for (const PartView& view : state.views->parts) {
       const size_t offset = state.text.size();
       state.text.append(view.part->text.get() + view.begin, view.length);
       const size_t last = view.runBegin + view.runs;
@@ -163,15 +164,17 @@ void AttributedString::keepShared(size_t length) {
     state_.reset();
     return;
   }
-  auto state = std::make_shared<State>();
+  auto views = std::make_shared<Views>();
   size_t start = 0;
-  for (const PartView& view : state_->parts) {
+  for (const PartView& view : state_->views->parts) {
     if (start >= length) break;
     const size_t end = std::min(start + view.length, length);
-    state->parts.push_back(end - start == view.length ? view : window(view, 0, end - start));
-    state->ends.push_back(end);
+    views->parts.push_back(end - start == view.length ? view : window(view, 0, end - start));
+    views->ends.push_back(end);
     start = end;
   }
+  auto state = std::make_shared<State>();
+  state->views = std::move(views);
   state_ = std::move(state);
 }
 
@@ -189,73 +192,85 @@ void AttributedString::editShared(TextRange edited, Fn&& edit) {
       range.length = start + view->length - range.location;
     }
   }
-  // The stretch as a string of its own, and the views on either side.
+  const std::vector<PartView>& parts = state_->views->parts;
+  const std::vector<size_t>& ends = state_->views->ends;
+  // The views [first, last) overlap the stretch; those before and after it
+  // are taken over as they are (only the ends after it move).
+  const size_t first = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), range.location) - ends.begin());
+  size_t last = first;
+  while (last < parts.size() && (last == 0 ? 0 : ends[last - 1]) < range.end()) ++last;
+  // The stretch as a string of its own, and the windows of the views it
+  // cuts into on either side.
   AttributedString stretch;
-  std::vector<PartView> before, after;
-  size_t start = 0;
-  for (const PartView& view : state_->parts) {
-    const size_t end = start + view.length;
-    if (end <= range.location) {
-      before.push_back(view);
-    } else if (start >= range.end()) {
-      after.push_back(view);
-    } else {
-      if (start < range.location) before.push_back(window(view, 0, range.location - start));
-      const Part& part = *view.part;
-      const size_t from = view.begin + std::max(start, range.location) - start;
-      const size_t to = view.begin + std::min(end, range.end()) - start;
-      const size_t offset = stretch.text_.size();
-      stretch.text_.append(part.text.get() + from, to - from);
-      const size_t last = view.runBegin + view.runs;
-      for (size_t i = part.runHolding(from, last); i < last && part.runs[i].start < to; ++i) {
-        const size_t runStart = std::max(part.runs[i].start, from);
-        const size_t runEnd = i + 1 < last ? std::min(part.runs[i + 1].start, to) : to;
-        if (runEnd == runStart) continue;
-        // Views may meet between runs of equal attributes.
-        if (!stretch.runs_.empty() && stretch.runs_.back().attributes == part.runs[i].attributes) {
-          stretch.runs_.back().range.length += runEnd - runStart;
-        } else {
-          stretch.runs_.push_back({{offset + runStart - from, runEnd - runStart}, part.runs[i].attributes});
-        }
+  std::optional<PartView> before, after;
+  for (size_t i = first; i < last; ++i) {
+    const PartView& view = parts[i];
+    const size_t start = i == 0 ? 0 : ends[i - 1];
+    const size_t end = ends[i];
+    if (start < range.location) before = window(view, 0, range.location - start);
+    const Part& part = *view.part;
+    const size_t from = view.begin + std::max(start, range.location) - start;
+    const size_t to = view.begin + std::min(end, range.end()) - start;
+    const size_t offset = stretch.text_.size();
+    stretch.text_.append(part.text.get() + from, to - from);
+    const size_t lastRun = view.runBegin + view.runs;
+    for (size_t k = part.runHolding(from, lastRun); k < lastRun && part.runs[k].start < to; ++k) {
+      const size_t runStart = std::max(part.runs[k].start, from);
+      const size_t runEnd = k + 1 < lastRun ? std::min(part.runs[k + 1].start, to) : to;
+      if (runEnd == runStart) continue;
+      // Views may meet between runs of equal attributes.
+      if (!stretch.runs_.empty() && stretch.runs_.back().attributes == part.runs[k].attributes) {
+        stretch.runs_.back().range.length += runEnd - runStart;
+      } else {
+        stretch.runs_.push_back({{offset + runStart - from, runEnd - runStart}, part.runs[k].attributes});
       }
-      if (end > range.end()) after.push_back(window(view, range.end() - start, view.length));
     }
-    start = end;
+    if (end > range.end()) after = window(view, range.end() - start, view.length);
   }
   edit(stretch, edited.location - range.location);
-  replaceShared(std::move(before), stretch.text_, std::move(stretch.runs_), std::move(after));
+  // The new views in one vector, made once.
+  auto views = std::make_shared<Views>();
+  views->parts.reserve(parts.size() + 2);
+  views->ends.reserve(parts.size() + 2);
+  views->parts.insert(views->parts.end(), parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(first));
+  views->ends.insert(views->ends.end(), ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(first));
+  size_t at = first == 0 ? 0 : ends[first - 1];
+  auto push = [&](PartView view) {
+    at += view.length;
+    views->parts.push_back(std::move(view));
+    views->ends.push_back(at);
+  };
+  if (before) push(std::move(*before));
+  if (!stretch.text_.empty()) {
+    const std::u16string& text = stretch.text_;
+    auto part = std::make_shared<Part>(std::shared_ptr<char16_t[]>(new char16_t[text.size()]), text.size(),
+                                       stretch.runs_.size(), false);
+    std::copy(text.begin(), text.end(), part->text.get());
+    for (Run& run : stretch.runs_) {
+      std::construct_at(part->runs + part->runCount, Part::StoredRun{run.range.location, std::move(run.attributes)});
+      ++part->runCount;
+    }
+    part->length = text.size();
+    push({part, 0, part->length, 0, part->runCount});
+  }
+  if (after) push(std::move(*after));
+  const size_t restStart = last == 0 ? 0 : ends[last - 1];
+  views->parts.insert(views->parts.end(), parts.begin() + static_cast<std::ptrdiff_t>(last), parts.end());
+  for (size_t i = last; i < ends.size(); ++i) views->ends.push_back(ends[i] - restStart + at);
+  if (views->parts.empty()) {
+    // Nothing shared is left: the own text is all there is.
+    state_.reset();
+    return;
+  }
+  auto state = std::make_shared<State>();
+  state->views = std::move(views);
+  state_ = std::move(state);
 }
 
 void AttributedString::replaceShared(TextRange range, const AttributedString& replacement) {
   editShared(range, [&](AttributedString& stretch, size_t at) {
     stretch.replaceOwn({at, range.length}, replacement);
   });
-}
-
-void AttributedString::replaceShared(std::vector<PartView> before, const std::u16string& text, std::vector<Run> runs,
-                                     std::vector<PartView> after) {
-  auto state = std::make_shared<State>();
-  state->parts = std::move(before);
-  if (!text.empty()) {
-    auto part = std::make_shared<Part>(std::shared_ptr<char16_t[]>(new char16_t[text.size()]), text.size(),
-                                       runs.size(), false);
-    std::copy(text.begin(), text.end(), part->text.get());
-    for (Run& run : runs) {
-      std::construct_at(part->runs + part->runCount, Part::StoredRun{run.range.location, std::move(run.attributes)});
-      ++part->runCount;
-    }
-    part->length = text.size();
-    state->parts.push_back({part, 0, part->length, 0, part->runCount});
-  }
-  state->parts.insert(state->parts.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
-  if (state->parts.empty()) {
-    // Nothing shared is left: the own text is all there is.
-    state_.reset();
-    return;
-  }
-  size_t at = 0;
-  for (const PartView& view : state->parts) state->ends.push_back(at += view.length);
-  state_ = std::move(state);
 }
 
 void AttributedString::unshare() {
@@ -283,24 +298,23 @@ TextRange AttributedString::ownRangeForEdit(TextRange range) {
   // The own text changes: the joined text and runs are those of another
   // value.
   auto state = std::make_shared<State>();
-  state->parts = state_->parts;
-  state->ends = state_->ends;
+  state->views = state_->views;
   state_ = std::move(state);
   return {range.location - shared, range.length};
 }
 
 void AttributedString::share() {
   if (text_.empty()) return;
-  auto state = std::make_shared<State>();
+  auto views = std::make_shared<Views>();
   if (state_) {
-    state->parts = state_->parts;
-    state->ends = state_->ends;
+    views->parts = state_->views->parts;
+    views->ends = state_->views->ends;
   }
   // Into the last store when this string is where it was filled to and the
   // own text fits; otherwise into a new one, twice as large as the last.
   bool added = false;
-  if (!state->parts.empty()) {
-    PartView& last = state->parts.back();
+  if (!views->parts.empty()) {
+    PartView& last = views->parts.back();
     Part& part = *last.part;
     std::lock_guard lock(part.mutex);
     if (part.fillable && part.length == last.begin + last.length && part.runCount == last.runBegin + last.runs &&
@@ -316,12 +330,12 @@ void AttributedString::share() {
       part.length += text_.size();
       last.length = part.length - last.begin;
       last.runs = part.runCount - last.runBegin;
-      state->ends.back() += text_.size();
+      views->ends.back() += text_.size();
       added = true;
     }
   }
   if (!added) {
-    const Part* previous = state->parts.empty() ? nullptr : state->parts.back().part.get();
+    const Part* previous = views->parts.empty() ? nullptr : views->parts.back().part.get();
     const size_t textCapacity = std::max({text_.size(), previous ? 2 * previous->textCapacity : 0, size_t{256}});
     const size_t runCapacity = std::max({runs_.size(), previous ? 2 * previous->runCapacity : 0, size_t{16}});
     auto part = std::make_shared<Part>(std::shared_ptr<char16_t[]>(new char16_t[textCapacity]), textCapacity,
@@ -332,11 +346,13 @@ void AttributedString::share() {
       ++part->runCount;
     }
     part->length = text_.size();
-    state->parts.push_back({part, 0, part->length, 0, part->runCount});
-    state->ends.push_back(sharedLength() + text_.size());
+    views->parts.push_back({part, 0, part->length, 0, part->runCount});
+    views->ends.push_back(sharedLength() + text_.size());
   }
   text_.clear();
   runs_.clear();
+  auto state = std::make_shared<State>();
+  state->views = std::move(views);
   state_ = std::move(state);
 }
 
@@ -387,7 +403,8 @@ AttributedString AttributedString::substring(TextRange range) const {
 
 bool operator==(const AttributedString& a, const AttributedString& b) {
   if (a.length() != b.length()) return false;
-  const bool sameShared = a.state_ && b.state_ && a.state_->parts == b.state_->parts;
+  const bool sameShared = a.state_ && b.state_ &&
+                          (a.state_->views == b.state_->views || a.state_->views->parts == b.state_->views->parts);
   if ((!a.state_ && !b.state_) || sameShared) return a.text_ == b.text_ && a.runs_ == b.runs_;
   return a.utf16() == b.utf16() && a.runs() == b.runs();
 }
@@ -602,17 +619,113 @@ void AttributedString::addAttributes(const TextAttributes& attributes, TextRange
 
 void AttributedString::addAttributes(const std::vector<std::pair<TextRange, TextAttributes>>& edits) {
   if (edits.empty()) return;
-  const size_t from = std::min(edits.front().first.location, length());
   const size_t to = std::min(edits.back().first.end(), length());
-  // Each range located from `start` in `s`.
-  auto add = [&](AttributedString& s, size_t start) {
-    for (const auto& [range, attributes] : edits) s.addAttributes(attributes, {range.location - start, range.length});
-  };
-  if (from < sharedLength() && to <= sharedLength()) {
-    editShared({from, to - from}, [&](AttributedString& stretch, size_t at) { add(stretch, from - at); });
+  if (!state_ || to > sharedLength()) {
+    for (const auto& [range, attributes] : edits) addAttributes(attributes, range);
     return;
   }
-  add(*this, 0);
+  // Within the shared content: each stretch of edits close together (as
+  // editShared takes a stretch in) is copied into a store of its own, the
+  // views between them kept, in one pass over the views.
+  constexpr size_t kShortView = 64;
+  struct Stretch {
+    TextRange range;
+    size_t first = 0, last = 0;  // its edits
+  };
+  std::vector<Stretch> stretches;
+  for (size_t i = 0; i < edits.size(); ++i) {
+    TextRange range = edits[i].first.clamped(length());
+    if (range.empty()) continue;
+    if (const auto [view, start] = viewHolding(range.location); view->length <= kShortView) {
+      range = {start, range.end() - start};
+    }
+    if (range.end() < sharedLength()) {
+      if (const auto [view, start] = viewHolding(range.end()); start < range.end() && view->length <= kShortView) {
+        range.length = start + view->length - range.location;
+      }
+    }
+    if (!stretches.empty() && range.location <= stretches.back().range.end()) {
+      Stretch& last = stretches.back();
+      last.range.length = std::max(last.range.end(), range.end()) - last.range.location;
+      last.last = i + 1;
+    } else {
+      stretches.push_back({range, i, i + 1});
+    }
+  }
+  if (stretches.empty()) return;
+  const std::vector<PartView>& parts = state_->views->parts;
+  const std::vector<size_t>& ends = state_->views->ends;
+  auto views = std::make_shared<Views>();
+  views->parts.reserve(parts.size() + 2 * stretches.size() + 1);
+  views->ends.reserve(parts.size() + 2 * stretches.size() + 1);
+  size_t at = 0;
+  auto push = [&](PartView view) {
+    at += view.length;
+    views->parts.push_back(std::move(view));
+    views->ends.push_back(at);
+  };
+  // The cursor: view `v`, of which the first `taken` units are behind it.
+  size_t v = 0, taken = 0;
+  auto viewStart = [&](size_t i) { return i == 0 ? size_t{0} : ends[i - 1]; };
+  // The views from the cursor up to `end`, each whole or its part.
+  auto keepUpTo = [&](size_t end) {
+    while (v < parts.size() && viewStart(v) + taken < end) {
+      const size_t stop = std::min(ends[v], end) - viewStart(v);
+      push(taken == 0 && stop == parts[v].length ? parts[v] : window(parts[v], taken, stop));
+      if (stop == parts[v].length) {
+        ++v;
+        taken = 0;
+      } else {
+        taken = stop;
+      }
+    }
+  };
+  for (const Stretch& stretch : stretches) {
+    keepUpTo(stretch.range.location);
+    AttributedString copy;
+    while (v < parts.size() && viewStart(v) + taken < stretch.range.end()) {
+      const PartView& view = parts[v];
+      const size_t stop = std::min(ends[v], stretch.range.end()) - viewStart(v);
+      const Part& part = *view.part;
+      const size_t from = view.begin + taken, until = view.begin + stop;
+      const size_t offset = copy.text_.size();
+      copy.text_.append(part.text.get() + from, until - from);
+      const size_t lastRun = view.runBegin + view.runs;
+      for (size_t k = part.runHolding(from, lastRun); k < lastRun && part.runs[k].start < until; ++k) {
+        const size_t runStart = std::max(part.runs[k].start, from);
+        const size_t runEnd = k + 1 < lastRun ? std::min(part.runs[k + 1].start, until) : until;
+        if (runEnd == runStart) continue;
+        if (!copy.runs_.empty() && copy.runs_.back().attributes == part.runs[k].attributes) {
+          copy.runs_.back().range.length += runEnd - runStart;
+        } else {
+          copy.runs_.push_back({{offset + runStart - from, runEnd - runStart}, part.runs[k].attributes});
+        }
+      }
+      if (stop == view.length) {
+        ++v;
+        taken = 0;
+      } else {
+        taken = stop;
+      }
+    }
+    for (size_t i = stretch.first; i < stretch.last; ++i) {
+      const TextRange range = edits[i].first.clamped(length());
+      if (!range.empty()) copy.addAttributes(edits[i].second, {range.location - stretch.range.location, range.length});
+    }
+    auto part = std::make_shared<Part>(std::shared_ptr<char16_t[]>(new char16_t[copy.text_.size()]), copy.text_.size(),
+                                       copy.runs_.size(), false);
+    std::copy(copy.text_.begin(), copy.text_.end(), part->text.get());
+    for (Run& run : copy.runs_) {
+      std::construct_at(part->runs + part->runCount, Part::StoredRun{run.range.location, std::move(run.attributes)});
+      ++part->runCount;
+    }
+    part->length = copy.text_.size();
+    push({part, 0, part->length, 0, part->runCount});
+  }
+  keepUpTo(sharedLength());
+  auto state = std::make_shared<State>();
+  state->views = std::move(views);
+  state_ = std::move(state);
 }
 
 void AttributedString::fillAttributes(const TextAttributes& attributes, TextRange range) {
@@ -621,32 +734,49 @@ void AttributedString::fillAttributes(const TextAttributes& attributes, TextRang
   if (!state_ || range.location > 0 || range.length < length()) return modifyRuns(range, fill);
   // All of a string with shared content: each store filled in once, for
   // all the strings that read it (filling goes character by character, and
-  // runs made equal where the views meet are joined when they are read).
-  auto state = std::make_shared<State>();
-  state->ends = state_->ends;
-  for (const PartView& view : state_->parts) {
-    Part& part = *view.part;
-    std::lock_guard lock(part.mutex);
-    if (!part.filled || part.filledWith != attributes) {
-      part.filled = std::make_shared<Part>(part.text, part.textCapacity, part.runCapacity, false);
-      part.filledWith = attributes;
-      part.filledUpTo = 0;
-    }
-    Part& filled = *part.filled;
-    for (; part.filledUpTo < view.runBegin + view.runs; ++part.filledUpTo) {
-      const Part::StoredRun& run = part.runs[part.filledUpTo];
-      TextAttributes a = run.attributes;
-      fill(a);
-      if (filled.runCount > 0 && filled.runs[filled.runCount - 1].attributes == a) continue;
-      std::construct_at(filled.runs + filled.runCount, Part::StoredRun{run.start, std::move(a)});
-      ++filled.runCount;
-    }
-    // The filled runs of the view: those starting within it (a run of the
-    // store after the view starts where the view ends, or later).
-    const size_t first = filled.runHolding(view.begin, filled.runCount);
-    const size_t runs = filled.runHolding(view.begin + view.length - 1, filled.runCount) + 1 - first;
-    state->parts.push_back({part.filled, view.begin, view.length, first, runs});
+  // runs made equal where the views meet are joined when they are read),
+  // and the views so filled made once for all the strings that share them.
+  const std::shared_ptr<const Views>& views = state_->views;
+  std::shared_ptr<const Views> filledViews;
+  {
+    std::lock_guard lock(views->mutex);
+    if (views->filledWith == attributes) filledViews = views->filled ? views->filled : views;
   }
+  if (!filledViews) {
+    auto made = std::make_shared<Views>();
+    made->ends = views->ends;
+    made->parts.reserve(views->parts.size());
+    made->filledWith = attributes;
+    for (const PartView& view : views->parts) {
+      Part& part = *view.part;
+      std::lock_guard lock(part.mutex);
+      if (!part.filled || part.filledWith != attributes) {
+        part.filled = std::make_shared<Part>(part.text, part.textCapacity, part.runCapacity, false);
+        part.filledWith = attributes;
+        part.filledUpTo = 0;
+      }
+      Part& filled = *part.filled;
+      for (; part.filledUpTo < view.runBegin + view.runs; ++part.filledUpTo) {
+        const Part::StoredRun& run = part.runs[part.filledUpTo];
+        TextAttributes a = run.attributes;
+        fill(a);
+        if (filled.runCount > 0 && filled.runs[filled.runCount - 1].attributes == a) continue;
+        std::construct_at(filled.runs + filled.runCount, Part::StoredRun{run.start, std::move(a)});
+        ++filled.runCount;
+      }
+      // The filled runs of the view: those starting within it (a run of the
+      // store after the view starts where the view ends, or later).
+      const size_t first = filled.runHolding(view.begin, filled.runCount);
+      const size_t runs = filled.runHolding(view.begin + view.length - 1, filled.runCount) + 1 - first;
+      made->parts.push_back({part.filled, view.begin, view.length, first, runs});
+    }
+    std::lock_guard lock(views->mutex);
+    views->filled = made;
+    views->filledWith = attributes;
+    filledViews = std::move(made);
+  }
+  auto state = std::make_shared<State>();
+  state->views = std::move(filledViews);
   state_ = std::move(state);
   for (Run& run : runs_) fill(run.attributes);
   coalesce(0, runs_.size());

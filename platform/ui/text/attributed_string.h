@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,7 +87,8 @@ class AttributedString {
   // Adds attributes over `range`; given keys replace existing values.
   void addAttributes(const TextAttributes& attributes, TextRange range);
   // Adds each edit's attributes over its range (the ranges in order, apart),
-  // as one edit: of shared content, only the stretch they span is copied.
+  // as one edit: of shared content, only the stretches they lie in are
+  // copied (each a few units about its edits), in one pass over its stores.
   void addAttributes(const std::vector<std::pair<TextRange, TextAttributes>>& edits);
   // Fills in attributes over `range`; runs that have a key keep their value.
   void fillAttributes(const TextAttributes& attributes, TextRange range);
@@ -100,7 +102,7 @@ class AttributedString {
   // as a text grows copies nothing it shared before.
   void share();
   // The number of stores the shared content lies in (for tests).
-  size_t sharedPartCount() const { return state_ ? state_->parts.size() : 0; }
+  size_t sharedPartCount() const { return state_ ? state_->views->parts.size() : 0; }
 
   friend bool operator==(const AttributedString& a, const AttributedString& b);
 
@@ -119,12 +121,23 @@ class AttributedString {
     size_t runs = 0;
     friend bool operator==(const PartView&, const PartView&) = default;
   };
-  // A value's shared content (never empty), and its whole text and runs,
-  // joined when first read. A new state is made whenever the string's own
-  // text or runs change.
-  struct State {
+  // The views of shared content (never none), never changed once made:
+  // the states of the strings that share all of it share them.
+  struct Views {
     std::vector<PartView> parts;
     std::vector<size_t> ends;  // the index after each view's last unit
+    // These views with attributes filled in (see fillAttributes), made
+    // once for the strings that share them; for views made so,
+    // `filledWith` alone, what they were filled with.
+    mutable std::mutex mutex;
+    mutable std::shared_ptr<const Views> filled;
+    mutable std::optional<TextAttributes> filledWith;
+  };
+  // A value's shared content, and its whole text and runs, joined when
+  // first read. A new state is made whenever the string's own text or runs
+  // change; it takes over the views as they are.
+  struct State {
+    std::shared_ptr<const Views> views;
     std::once_flag once;
     std::u16string text;
     std::vector<Run> runs;
@@ -147,12 +160,8 @@ class AttributedString {
   // the shared content (within it), as a store of its own; the rest stays
   // shared.
   void replaceShared(TextRange range, const AttributedString& replacement);
-  // The shared content becomes the views `before`, a store holding `text`
-  // with `runs` (none when it is empty) and the views `after`.
-  void replaceShared(std::vector<PartView> before, const std::u16string& text, std::vector<Run> runs,
-                     std::vector<PartView> after);
 
-  size_t sharedLength() const { return state_ ? state_->ends.back() : 0; }
+  size_t sharedLength() const { return state_ ? state_->views->ends.back() : 0; }
   const State& joined() const;
   // The string with its shared content copied back into its own text.
   void unshare();

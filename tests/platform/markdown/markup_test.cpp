@@ -185,6 +185,10 @@ TEST(MarkupTest, LinkLabelKeysMatchAsTheParserMatchesLabels) {
       {"Foo", "foo"},         {"a  b", "a\tb"},      {" padded ", "padded"}, {"Straße", "STRASSE"},
       {"Ω", "ω"},             {"a\nb", "a b"},       {"a", "b"},             {"café", "CAFÉ"},
       {"x\\]y", "x]y"},      {"ǅ", "ǆ"},           {"1.5", "1,5"},
+      // ASCII labels: only space, tab, line feed and carriage return are
+      // white space to the parser's keys; form feed and vertical tab are not.
+      {"Mixed CASE_1", "mixed case_1"}, {"\tpad\r", "PAD"}, {"A\r\nB", "a b"}, {"a\fb", "a b"},
+      {"a\vb", "a b"},   {"a\fb", "A\fB"},
   };
   for (const auto& c : cases) {
     const Markup document = parseDocument(std::string("[") + c.linked + "]\n\n[" + c.defined + "]: /target\n");

@@ -748,6 +748,38 @@ TEST(IncrementalRendererTest, SettledLinksFollowADefinitionAsItStreams) {
   EXPECT_EQ(firstDifference(shown, whole(uses + definition, s)), "");
 }
 
+// Settled texts that use labels nothing defines yet, which the text then
+// defines one by one (in the tail as the line streams in, then settled):
+// each version renders as its whole text, whether the label turning
+// defined is the only one, the first or the second of two, the text of a
+// full reference ("[text][label]", both bracketed), an image's, a code
+// span's or one with a title (on the destination's line or the next, the
+// destination in angle brackets or not), and the text keeps following
+// the definition's destination as it grows.
+TEST(IncrementalRendererTest, SettledTextsTakeLabelsDefinedLater) {
+  const std::string uses =
+      "- [A supported version][versions] of it\n  * with pip\n"
+      "- one [alone] here\n"
+      "- two [first] and [second]\n"
+      "- an image ![logo][img] and `code [alone]`\n"
+      "- titled [t] and [never]\n"
+      "- angle [ab] and [sq]\n\n"
+      "Prose [first] and [A supported version] after.\n\n";
+  const std::string definitions =
+      "[versions]: https://example.com/versions\n"
+      "[alone]: https://example.com/alone\n"
+      "[second]: https://example.com/second\n"
+      "[img]: https://example.com/logo.png\n"
+      "[first]: https://example.com/first\n"
+      "[t]: https://example.com/t \"The title\"\n"
+      "[ab]:\n    <https://example.com/a b>\n    \"Angle\"\n"
+      "[sq]: <https://example.com/sq> 'Single'\n"
+      "[A supported version]: https://example.com/supported\n";
+  const std::string text = uses + "More prose.\n\n" + definitions;
+  const RendererServices s = services(true);
+  expectEveryVersionInSteps("labels defined later", text, {1, 5, 40}, s);
+}
+
 // A long run of definitions after an HTML comment, as changelogs end: it
 // settles line by line, the tail holding only the definition being written.
 TEST(IncrementalRendererTest, ARunOfDefinitionsSettlesLineByLine) {

@@ -84,7 +84,7 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
     // text does, so that its parts pile up and merge.
     if (s.sharedPartCount() > 0 && pick(2) == 0) a = b = length;
     const int size = pick(3) * 10;  // few distinct values, so runs often meet
-    switch (pick(5)) {
+    switch (pick(6)) {
       case 0: {  // replace a range with a styled fragment of one or two runs
         AttributedString fragment = AttributedString::fromUtf16(std::u16string(static_cast<size_t>(pick(3)), u'x'), font(size));
         fragment.append(AttributedString::fromUtf16(u"y", font(pick(2) * 10)));
@@ -125,6 +125,20 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
           if (!m.size[i]) m.size[i] = size;
         }
         break;
+      case 4: {
+        // Several short ranges apart at once (as links take new targets),
+        // often far apart in long shared content.
+        std::vector<std::pair<TextRange, TextAttributes>> edits;
+        for (size_t at = a; at < b && edits.size() < 4;) {
+          const size_t end = std::min(b, at + 1 + static_cast<size_t>(pick(5)));
+          const int edited = 10 + pick(2) * 10;
+          edits.emplace_back(TextRange{at, end - at}, font(edited));
+          for (size_t i = at; i < end; ++i) m.size[i] = edited;
+          at = end + static_cast<size_t>(pick(100));
+        }
+        s.addAttributes(edits);
+        break;
+      }
       default:
         s.deleteCharacters({a, b - a});
         m.text.erase(a, b - a);
