@@ -1,6 +1,7 @@
 #include "app/imagegen/engine/lumora_feed_prompts.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/foundation/uuid.h"
 
@@ -57,9 +58,6 @@ void LumoraFeedPrompts::updateLastPrompt(const LumoraPrompt& prompt) {
 void LumoraFeedPrompts::sendPrompt(const LumoraPrompt& prompt, bool isScroll, bool isInitial,
                                    const std::string& requestID) {
   loop_.assertCurrent();
-  const FeedUserSettings settings = services_.userSettings ? services_.userSettings() : FeedUserSettings{};
-  const auto wall = loop_.clock().wallNow().time_since_epoch();
-  const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(wall).count();
   // The bookkeeping comes first, so an answer always finds its request.
   if (isScroll) {
     scrollingRequestIds_.insert(requestID);
@@ -70,8 +68,51 @@ void LumoraFeedPrompts::sendPrompt(const LumoraPrompt& prompt, bool isScroll, bo
   }
   requestIDToPrompt_[requestID] = prompt;
   requestIDToStartTime_[requestID] = loop_.clock().now();
-  client_.sendText(LumoraFeedFrames::prompt(isScroll ? FeedContentType::scroll : FeedContentType::text, prompt,
-                                            requestID, isInitial, settings, nowMs));
+  unanswered_.push_back(Unanswered{prompt, isScroll, isInitial, requestID});
+  if (client_.isConnected()) {
+    write(unanswered_.back());
+    return;
+  }
+  services_.log.print("Lumora - a request waits for the feed's connection");
+  // Closed (the person left the image page, say): the person asks for
+  // pictures, so the connection opens again; one on its way is waited for.
+  if (isConnected.value() == ImageGenerationConnectionState::disconnected) client_.startConnectionIfNotConnected();
+}
+
+void LumoraFeedPrompts::write(Unanswered& request) {
+  const FeedUserSettings settings = services_.userSettings ? services_.userSettings() : FeedUserSettings{};
+  const auto wall = loop_.clock().wallNow().time_since_epoch();
+  const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(wall).count();
+  ++request.writes;
+  request.connection = connections_;
+  client_.sendText(LumoraFeedFrames::prompt(request.isScroll ? FeedContentType::scroll : FeedContentType::text,
+                                            request.prompt, request.requestID, request.isInitial, settings, nowMs));
+}
+
+void LumoraFeedPrompts::sendUnanswered() {
+  std::erase_if(unanswered_, [this](const Unanswered& r) {
+    return discardedPromptRequestIDs_.contains(r.requestID) || (r.connection && r.writes >= kWritesPerRequest);
+  });
+  for (Unanswered& request : unanswered_) {
+    // Timed from now: the service hears of it only now.
+    requestIDToStartTime_[request.requestID] = loop_.clock().now();
+    write(request);
+  }
+}
+
+void LumoraFeedPrompts::answered(const std::string& requestID) {
+  std::erase_if(unanswered_, [&](const Unanswered& r) { return r.requestID == requestID; });
+}
+
+std::vector<std::string> LumoraFeedPrompts::heldRequestIDs() const {
+  std::vector<std::string> ids;
+  const bool open = client_.isConnected();
+  for (const Unanswered& r : unanswered_) {
+    if (open && r.connection == connections_) continue;
+    if (r.connection && r.writes >= kWritesPerRequest) continue;
+    ids.push_back(r.requestID);
+  }
+  return ids;
 }
 
 void LumoraFeedPrompts::removeAll() {
@@ -81,6 +122,7 @@ void LumoraFeedPrompts::removeAll() {
   requestIDToStartTime_.clear();
   promptToSections_.clear();
   discardedPromptRequestIDs_.clear();
+  unanswered_.clear();
   currentUtterance_.clear();
   previousPrompt_.reset();
   lastPrompt_.reset();
@@ -126,8 +168,10 @@ void LumoraFeedPrompts::handleOutputEvent(const Event& event) {
   if (event.get<Event::Started>()) {
     services_.log.print("image_feed_websocket_connect_success");
     record("image_feed_websocket_connect_success");
+    ++connections_;
     isConnected.send(ImageGenerationConnectionState::connected);
     sendSettingsUpdate();
+    sendUnanswered();
   } else if (event.get<Event::Reconnecting>()) {
     record("image_feed_websocket_connect_reconnecting");
     isConnected.send(ImageGenerationConnectionState::reconnecting);
@@ -147,6 +191,7 @@ void LumoraFeedPrompts::handleOutputEvent(const Event& event) {
       if (services_.recordEvent) services_.recordEvent(e);
     }
     showErrorMessage.send(outcome.toast);
+    if (server->requestId) answered(*server->requestId);
   } else if (const auto* prompt = event.get<Event::ReceivePrompt>()) {
     receivePrompt(*prompt);
   } else if (const auto* started = event.get<Event::JobStarted>()) {
@@ -154,12 +199,15 @@ void LumoraFeedPrompts::handleOutputEvent(const Event& event) {
     logElapsed("Job started:  ", started->requestId);
   } else if (const auto* ended = event.get<Event::JobEnded>()) {
     logElapsed("Job ended:  ", ended->requestId);
+    answered(ended->requestId);
   } else if (const auto* percentage = event.get<Event::UpdatePercentage>()) {
     updatePercentage(*percentage);
   } else if (const auto* image = event.get<Event::Image>()) {
     // Placing the picture belongs to the engine's picture placement.
     scrollingRequestIds_.erase(image->info.requestId);
+    answered(image->info.requestId);
   } else if (const auto* rejected = event.get<Event::RejectedUtterance>()) {
+    answered(rejected->requestId);
     rejectedUtterance.send({rejected->transcript, rejected->requestId});
   } else if (const auto* heard = event.get<Event::ReceiveVoiceUtterance>()) {
     record("image_feed_asr_received");

@@ -4,6 +4,19 @@
 // prompt bookkeeping (request id to prompt, job id to prompt, the feed rows
 // of each prompt), the connection state and the screens' subjects.
 //
+// A request for pictures is only as good as the connection it went out on:
+// written while the feed's connection is not open (still opening,
+// reopening, or closed as the person left the image page) it would be
+// dropped, and one whose connection ends before it is answered (its first
+// picture, its job's end or an error of the service) is forgotten by the
+// service; either way its placeholder row would wait for pictures that
+// never come. So a request is held until it is answered: written at once on
+// an open connection, else on the next one that opens (after its settings
+// update; a closed connection is opened again for it), and written again,
+// once, on the next connection when the one it went out on ended
+// unanswered. A request discarded meanwhile, or the engine's reload, drops
+// it.
+//
 // Pictures are placed into the rows by the engine's picture placement;
 // this class keeps the rows it is given (`promptToSections`) and updates
 // their progress. Analytics never carry prompt text or transcripts.
@@ -25,6 +38,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/imagegen/engine/lumora_error_toasts.h"
 #include "app/imagegen/engine/lumora_feed_frames.h"
@@ -58,7 +72,8 @@ class LumoraFeedPrompts {
   LumoraPrompt sendTextPrompt(const std::string& text, const std::string& requestID);
   // Makes `prompt` the current one; an equal prompt changes nothing.
   void updateLastPrompt(const LumoraPrompt& prompt);
-  // The one writer of "input_text" and "input_scroll" frames.
+  // The one writer of "input_text" and "input_scroll" frames; held until
+  // answered (see above).
   void sendPrompt(const LumoraPrompt& prompt, bool isScroll, bool isInitial, const std::string& requestID);
   // Asks again for the first pictures of `prompt`.
   void requestImages(const LumoraPrompt& prompt);
@@ -76,6 +91,9 @@ class LumoraFeedPrompts {
   const std::map<std::string, LumoraPrompt>& requestIDToPrompt() const { return requestIDToPrompt_; }
   const std::map<std::string, LumoraPrompt>& jobIdToPrompt() const { return jobIdToPrompt_; }
   const std::set<std::string>& scrollingRequestIds() const { return scrollingRequestIds_; }
+  // The unanswered requests that go out on the next connection, in order.
+  std::vector<std::string> heldRequestIDs() const;
+  static constexpr int kWritesPerRequest = 2;
   std::unordered_map<LumoraPrompt, Sections, models::HashInto<LumoraPrompt>>& promptToSections() {
     return promptToSections_;
   }
@@ -92,7 +110,8 @@ class LumoraFeedPrompts {
   // Replaces the last prompt as it is, announcing nothing (a lightbox making
   // its own prompt the current one).
   void setLastPrompt(std::optional<LumoraPrompt> prompt) { lastPrompt_ = std::move(prompt); }
-  // The engine's reload: every table, the utterance and both prompts.
+  // The engine's reload: every table, the unanswered requests, the
+  // utterance and both prompts.
   void removeAll();
 
   runtime::PassthroughSubject<LumoraPrompt> updatePrompts;
@@ -109,6 +128,22 @@ class LumoraFeedPrompts {
   void receivePrompt(const LumoraOutputEvent::ReceivePrompt& event);
   void updatePercentage(const LumoraOutputEvent::UpdatePercentage& event);
   void logElapsed(const char* what, const std::string& requestID);
+  // A request sent and not yet answered.
+  struct Unanswered {
+    LumoraPrompt prompt;
+    bool isScroll = false;
+    bool isInitial = false;
+    std::string requestID;
+    int writes = 0;
+    // The connection it was last written on (counted by `connections_`);
+    // none: not written yet.
+    std::optional<int> connection;
+  };
+  void write(Unanswered& request);
+  // On a connection just opened: writes what waited for it, again what an
+  // earlier connection left unanswered, and drops what was tried enough.
+  void sendUnanswered();
+  void answered(const std::string& requestID);
 
   runtime::MainLoop& loop_;
   LumoraSpeechRecognizer& client_;
@@ -122,6 +157,9 @@ class LumoraFeedPrompts {
   std::map<std::string, LumoraPrompt> jobIdToPrompt_;
   std::unordered_map<LumoraPrompt, Sections, models::HashInto<LumoraPrompt>> promptToSections_;
   std::set<std::string> scrollingRequestIds_;
+  std::vector<Unanswered> unanswered_;
+  // Connections opened so far.
+  int connections_ = 0;
   runtime::Cancellable outputSubscription_;
   std::shared_ptr<LumoraFeedPrompts*> self_;
 };

@@ -93,6 +93,9 @@ void LumoraSpeechRecognizer::disconnect() {
   socket_->close(websocket::kCloseNormal);
   socket_.reset();
   stopRetrying();
+  // The dropped socket's own close is no longer heard: the end of the
+  // connection is told here, so that the engine's state follows it.
+  output.send(LumoraOutputEvent{LumoraOutputEvent::Disconnected{}});
 }
 
 void LumoraSpeechRecognizer::sendText(std::string frame) {

@@ -12,9 +12,9 @@
 // Closes with 1000 or 1008 end the connection for good (a `disconnected`
 // event): they also drop a pending retry, and the retry that
 // `startConnectionIfNotConnected` arms two seconds later, so nothing
-// reconnects behind them. Any other close schedules a retry (a
-// `reconnecting` event); a failed connection reports `error` and leaves
-// reconnection to the engine.
+// reconnects behind them; so does `disconnect`, the app's own close. Any
+// other close schedules a retry (a `reconnecting` event); a failed
+// connection reports `error` and leaves reconnection to the engine.
 //
 // Threading: lives on the main loop; every method but `sendText` and
 // `sendAudio` runs there, and `output` sends there. `sendText` and
@@ -82,8 +82,9 @@ class LumoraSpeechRecognizer {
   void startConnectionIfNotConnected();
   // Opens a new connection, closing the previous socket first.
   void connect();
-  // Closes the connection with 1000 and stops the retry timer and a pending
-  // arming of it; without a socket it does nothing.
+  // Closes the connection with 1000, stops the retry timer and a pending
+  // arming of it, and sends `disconnected` (the closed socket's events no
+  // longer count); without a socket it does nothing.
   void disconnect();
 
   // One text frame; dropped while there is no socket.

@@ -194,8 +194,12 @@ ui::Node VideosView(const DemoVideoWall& wall) {
     }
     rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));
   }
-  // A new arrangement replaces every tile, which then starts over.
-  return VStack({.spacing = 2}, std::move(rowNodes)).maxWidth().id(identity).accessibilityIdentifier("videosView");
+  // A new arrangement replaces every tile, which then starts over. The
+  // identity sits inside the wall's own view: on a node's chain it would
+  // stand for the whole chain, so the views its container wraps the wall in
+  // (a clip, a frame) would be replaced too.
+  return ZStack({VStack({.spacing = 2}, std::move(rowNodes)).maxWidth().id(identity)})
+      .accessibilityIdentifier("videosView");
 }
 
 }  // namespace zorb::imagegen

@@ -2,8 +2,10 @@
 // development backend: once a prompt's pictures have arrived, their tiles
 // draw nothing new, so a second of rest changes none of their views, the
 // prompt's header stays put however often its section is laid out, and
-// its placeholder row pulses only while a picture of it is coming; the
-// header takes touches on its pill only.
+// its placeholder row pulses only while a picture of it is coming, also
+// for a prompt sent while the feed's connection was closed; the header
+// takes touches on its pill only. The camera-roll gate's demo wall turns
+// its rows without changing the card around it.
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -130,6 +132,176 @@ TEST_F(ImageFeedRestTest, ThePlaceholderRowHoldsStillOnceThePromptsPicturesAreDr
     EXPECT_EQ(placeholder->alpha(), 1) << "a placeholder of the row is hidden";
     EXPECT_FALSE(placeholder->isPulsing()) << "a placeholder pulses with every picture of its prompt drawn";
   }
+}
+
+// A prompt edited in the newest section's header and sent from another
+// page goes out while the feed's connection is closed (the feed closes it
+// as the page leaves): it is held, and sent once the person is back on the
+// image page and the connection is open again, so its pictures come and
+// its placeholder row comes to rest.
+TEST_F(ImageFeedRestTest, APromptEditedInItsHeaderAndSentFromAnotherPageGetsItsPicturesOnTheWayBack) {
+  ASSERT_NO_FATAL_FAILURE(drawAHeron());
+  settle(1);
+  imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
+  ui::View* found = hands_->findVisible(ui::byType("LumoraPromptBreakView"));
+  ASSERT_NE(found, nullptr) << "no prompt header shows in the feed";
+  auto& header = static_cast<imagegen::LumoraPromptBreakView&>(*found);
+  ui::View* pill = header.backgroundView().get();
+  ASSERT_TRUE(tapOnScreen([pill](const ui::View& v) { return &v == pill; })) << whatTakes(*pill);
+  ASSERT_TRUE(waitUntil([&] { return header.editTextView()->isFirstResponder(); })) << "a tap on the pill opens no editor";
+
+  // To the chat page with the editor open: the feed's connection closes,
+  // and the engine says so.
+  ASSERT_TRUE(tapWhenShown(ui::byText("Ask")));
+  ASSERT_TRUE(waitUntil([&] {
+    return !engine.speechRecognizer().isConnected() &&
+           engine.feed().isConnected.value() == imagegen::ImageGenerationConnectionState::disconnected;
+  })) << "the feed's connection stays open, or the engine still calls it connected, on the chat page";
+  ASSERT_TRUE(header.editTextView()->isFirstResponder()) << "the header's editor closed as the page left";
+  header.editTextView()->setText("a heron at dusk");
+  header.editTextView()->window()->pressKey("\r");
+  ASSERT_FALSE(header.editTextView()->isFirstResponder()) << "Return sent no edited prompt";
+
+  auto editedSection = [&]() -> imagegen::LumoraPromptSection* {
+    for (ui::View* v : hands_->findAll(ui::byType("LumoraPromptSection"))) {
+      auto* section = static_cast<imagegen::LumoraPromptSection*>(v);
+      if (section->prompt.prompt == "a heron at dusk") return section;
+    }
+    return nullptr;
+  };
+  // The feed takes the edited prompt in a section of its own while the
+  // person stays on the chat page a moment.
+  ASSERT_TRUE(waitUntil([&] { return editedSection() != nullptr; })) << "the feed shows no section of the edited prompt";
+  settle(1);
+
+  // Back on the image page the connection opens again and the held prompt
+  // goes out: its pictures arrive in its section.
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  ASSERT_TRUE(waitUntil([&] { return engine.speechRecognizer().isConnected(); }, std::chrono::seconds(10)))
+      << "the feed's connection did not open again on the image page";
+  const bool drawn = waitUntil(
+      [&] {
+        imagegen::LumoraPromptSection* section = editedSection();
+        if (!section) return false;
+        int done = 0;
+        for (const auto& row : section->imageSections()) {
+          for (const imagegen::LumoraImage& item : row->imageSection().images) done += item.progress >= 100 ? 1 : 0;
+        }
+        return done >= 4;
+      },
+      std::chrono::seconds(60));
+  ASSERT_TRUE(drawn) << "no pictures came for the prompt sent from the chat page (held: "
+                     << engine.feed().heldRequestIDs().size() << ")";
+  settle(1);
+  imagegen::LumoraPromptSection* section = editedSection();
+  ASSERT_NE(section, nullptr);
+  if (section->addPlaceholderViews() && !section->isTruncated) {
+    for (const auto& tile : section->placeholderSectionView()->imageCells()) {
+      EXPECT_FALSE(tile->animationView()->isPulsing()) << "the placeholder row pulses with the prompt's pictures drawn";
+    }
+  }
+}
+
+// A prompt sent on the image page as the person leaves it: the connection
+// it went out on closes with the page before the service heard of it. It
+// goes out again once the connection is back, so its pictures come and
+// its placeholder row comes to rest.
+TEST_F(ImageFeedRestTest, APromptLeftUnansweredAsThePageLeftGetsItsPicturesOnTheWayBack) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
+  ASSERT_TRUE(waitUntil([&] {
+    if (ui::View* intro = shown(ui::byText("Continue"))) {
+      ui::WindowDriver(*intro->window()).tap(*intro);
+      return false;
+    }
+    ui::View* field = shown(ui::byId("imageInput.field"));
+    if (!field) return false;
+    ui::View* focused = field->window()->firstResponder();
+    if (focused && (focused == field || focused->isDescendant(field))) return engine.speechRecognizer().isConnected();
+    ui::WindowDriver(*field->window()).tap(*field);
+    return false;
+  })) << "the prompt field took no focus, or the feed did not connect";
+  ASSERT_TRUE(hands_->type("a heron at dawn"));
+  ui::View* send = shown(ui::byId("imageInput.send"));
+  ASSERT_NE(send, nullptr);
+  hands_->tap(*send);
+  // Away at once, in the same turn of the loop: the prompt's frame is
+  // written after its connection closed, and the service never hears of it.
+  ui::View* ask = shown(ui::byText("Ask"));
+  ASSERT_NE(ask, nullptr);
+  hands_->tap(*ask);
+  int turns = 0;
+  ASSERT_TRUE(waitUntil([&] { return ++turns > 10 && !engine.speechRecognizer().isConnected(); }));
+  ASSERT_TRUE(finishedTiles().empty()) << "the pictures came before the page left";
+  EXPECT_EQ(engine.feed().heldRequestIDs().size(), 1u) << "the prompt is not waiting for the next connection";
+
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, std::chrono::seconds(60)))
+      << "no pictures came for the prompt sent as the page left";
+  settle(1);
+  for (ui::View* v : hands_->findAll(ui::byType("LumoraPromptSection"))) {
+    auto& section = static_cast<imagegen::LumoraPromptSection&>(*v);
+    if (!section.addPlaceholderViews() || section.isTruncated) continue;
+    for (const auto& tile : section.placeholderSectionView()->imageCells()) {
+      EXPECT_FALSE(tile->animationView()->isPulsing()) << "the placeholder row pulses with the prompt's pictures drawn";
+    }
+  }
+}
+
+// The gate's demo wall moves its rows up one every 6 s: the new
+// arrangement replaces the wall's tiles, and only them. The card around
+// the wall (its clip, its frames, its button) stays as it is, so that a
+// turn of the wall is no change of the card.
+TEST_F(ImageFeedRestTest, TheDemoWallsTurnChangesNoViewOfTheCardAroundIt) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(waitUntil([&] { return hands_->findAll(ui::byId("demoClip")).size() == 9; })) << "no demo wall";
+  ui::View* gate = hands_->find(ui::byId("cameraRoll.photoGridGate"));
+  ui::View* wall = hands_->find(ui::byId("videosView"));
+  ASSERT_NE(gate, nullptr);
+  ASSERT_NE(wall, nullptr);
+  ASSERT_TRUE(gate->window()) << "the gate is not in the window";
+
+  // The changes, sorted as they happen: of the wall, or of the card
+  // around it (the glow, which turns by design, left aside).
+  struct CardChanges final : ui::ViewChangeJournal {
+    ui::View* gate = nullptr;
+    ui::View* wall = nullptr;
+    const ui::View* glow = nullptr;
+    int ofTheWall = 0;
+    std::set<std::string> ofTheCard;
+    void note(ui::View& v) {
+      if (!v.window() || !v.isDescendant(gate) || (glow && v.isDescendant(glow))) return;
+      if (v.isDescendant(wall)) {
+        ++ofTheWall;
+        return;
+      }
+      std::string path;
+      for (ui::View* a = &v; a && a != gate; a = a->superview()) path += " < " + a->className();
+      ofTheCard.insert(path);
+    }
+    void willChange(ui::View& v) override { note(v); }
+    void willLeave(ui::View& v) override { note(v); }
+    void didJoin(ui::View& v) override { note(v); }
+  } changes;
+  changes.gate = gate;
+  changes.wall = wall;
+  changes.glow = hands_->find(ui::byId("lumoraAnimatedForeground"));
+  {
+    ui::ViewChangeJournal::Scope listening(changes);
+    // Past one turn of the wall, the loop running between frames (the
+    // feed draws again from it).
+    for (int frame = 0; frame < 70; ++frame) {
+      auto stop = loop_.scheduleTimer(std::chrono::milliseconds(2), false, [this] { loop_.stop(); });
+      loop_.run();
+      settle(0.1);
+    }
+  }
+  EXPECT_EQ(hands_->find(ui::byId("videosView")), wall) << "the wall's own view was replaced";
+  for (const std::string& path : changes.ofTheCard) ADD_FAILURE() << "a view of the card changed with the wall's turn:" << path;
+  EXPECT_GT(changes.ofTheWall, 0) << "the wall did not turn in 7 s";
 }
 
 // The camera-roll gate's card: of its nine demo tiles only the top row's

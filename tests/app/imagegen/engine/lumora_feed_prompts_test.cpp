@@ -169,6 +169,8 @@ TEST_F(LumoraFeedPromptsTest, ConnectionEventsAndErrorsReachTheScreens) {
   subs_.push_back(prompts_->showErrorMessage.sink([&](const LumoraToastMessage& t) { toasts.push_back(t); }));
   prompts_->sendTextPrompt("x", "req-1");
   frames();
+  // Its job done: nothing of it is asked again on the next connection.
+  deliver(R"({"type":"json","section_id":0,"job_id":"j","percentage_complete":100,"request_id":"req-1"})");
   // The settings update follows a connection once there is a current prompt.
   sockets_.latest()->deliver(WebSocketEvent::Disconnected{"lost", 1006});
   EXPECT_EQ(prompts_->isConnected.value(), State::reconnecting);
@@ -189,6 +191,84 @@ TEST_F(LumoraFeedPromptsTest, ConnectionEventsAndErrorsReachTheScreens) {
   ASSERT_EQ(toasts.size(), 2u);
   EXPECT_EQ(toasts[1].message, LumoraErrorToasts::kTooManyRequests);
   EXPECT_EQ(prompts_->isConnected.value(), State::disconnected);
+}
+
+// The app's own close (the feed leaving its page) ends the connection as
+// the engine sees it, so that the next connect is not taken for a second
+// one of an open connection.
+TEST_F(LumoraFeedPromptsTest, TheAppsOwnCloseLeavesTheFeedDisconnected) {
+  client_->disconnect();
+  EXPECT_EQ(prompts_->isConnected.value(), State::disconnected);
+  EXPECT_EQ(recordedNamed("image_feed_websocket_connect_disconnected"), 1u);
+}
+
+// A prompt that goes out while the connection is closed is held, with its
+// request remembered (an answer to it finds its prompt), the connection is
+// opened again for it, and it is written once that connection is open,
+// after the settings update. A request discarded meanwhile stays unsent;
+// the engine's reload drops what is held.
+TEST_F(LumoraFeedPromptsTest, APromptSentWhileTheConnectionIsClosedGoesOutOnceItIsOpen) {
+  client_->disconnect();
+  const std::size_t sockets = sockets_.count();
+  const auto kept = prompts_->sendTextPrompt("a lighthouse", "req-1");
+  EXPECT_EQ(sockets_.count(), sockets + 1) << "no connection opened for the prompt";
+  EXPECT_EQ(prompts_->isConnected.value(), State::connecting);
+  // Opening: the next prompt waits for the same connection.
+  prompts_->sendTextPrompt("a pier", "req-2");
+  EXPECT_EQ(sockets_.count(), sockets + 1);
+  prompts_->discardedPromptRequestIDs().insert("req-2");
+  EXPECT_EQ(prompts_->heldRequestIDs(), (std::vector<std::string>{"req-1", "req-2"}));
+  EXPECT_EQ(prompts_->requestIDToPrompt().at("req-1"), kept);
+  EXPECT_TRUE(frames().empty());
+
+  sockets_.latest()->deliver(WebSocketEvent::Connected{});
+  auto sent = frames();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["item"]["content"][0]["type"], "update_session");
+  const auto& content = sent[1]["item"]["content"][0];
+  EXPECT_EQ(content["type"], "input_text");
+  EXPECT_EQ(content["text"], "a lighthouse");
+  EXPECT_EQ(content["requestId"], "req-1");
+  EXPECT_TRUE(prompts_->heldRequestIDs().empty());
+
+  client_->disconnect();
+  prompts_->sendTextPrompt("a dune", "req-3");
+  prompts_->removeAll();
+  EXPECT_TRUE(prompts_->heldRequestIDs().empty());
+  sockets_.latest()->deliver(WebSocketEvent::Connected{});
+  EXPECT_TRUE(frames().empty());  // no current prompt, nothing held
+}
+
+// A request whose connection ends before it is answered is forgotten by
+// the service: it goes out again, once, on the next connection. One
+// answered (its first picture, its job's end, an error of the service)
+// does not.
+TEST_F(LumoraFeedPromptsTest, ARequestLeftUnansweredByItsConnectionGoesOutAgainOnTheNextOne) {
+  prompts_->sendTextPrompt("a lighthouse", "req-1");
+  prompts_->sendTextPrompt("a pier", "req-2");
+  prompts_->sendTextPrompt("a dune", "req-3");
+  prompts_->sendTextPrompt("a reef", "req-4");
+  ASSERT_EQ(frames().size(), 4u);
+  EXPECT_TRUE(prompts_->heldRequestIDs().empty());
+  deliver(R"({"type":"image","section_id":0,"job_id":"j2","grid_index":0,"order":0,"blob":"AAEC","request_id":"req-2"})");
+  deliver(R"({"type":"json","section_id":0,"job_id":"j3","percentage_complete":100,"request_id":"req-3"})");
+  deliver(R"({"type":"error","err_code":"image_query_rejected","err_msg":"no","request_id":"req-4"})");
+
+  // The person leaves the image page: the connection ends.
+  client_->disconnect();
+  EXPECT_EQ(prompts_->heldRequestIDs(), std::vector<std::string>{"req-1"});
+  client_->connect();
+  sockets_.latest()->deliver(WebSocketEvent::Connected{});
+  auto sent = frames();
+  ASSERT_EQ(sent.size(), 2u);  // the settings update, then the unanswered request
+  EXPECT_EQ(sent[1]["item"]["content"][0]["requestId"], "req-1");
+
+  // Unanswered twice: not tried a third time.
+  sockets_.latest()->deliver(WebSocketEvent::Disconnected{"lost", 1006});
+  EXPECT_TRUE(prompts_->heldRequestIDs().empty());
+  loop_.advance(1s);
+  sockets_.latest()->deliver(WebSocketEvent::Connected{});
+  ASSERT_EQ(frames().size(), 1u);
 }
 
 }  // namespace

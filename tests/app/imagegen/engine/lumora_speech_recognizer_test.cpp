@@ -218,6 +218,26 @@ TEST_F(LumoraSpeechRecognizerTest, ErrorsDisconnectAndWrites) {
   EXPECT_EQ(socket->written.size(), 1u);
 }
 
+// The socket dropped by `disconnect` reports its close to no one: the
+// client tells the end of the connection itself, once.
+TEST_F(LumoraSpeechRecognizerTest, DisconnectTellsTheEndOfTheConnection) {
+  static const struct {
+    const char* name;
+    bool opened;
+  } cases[] = {{"open", true}, {"still opening", false}};
+  for (const auto& c : cases) {
+    feed_->connect();
+    if (c.opened) sockets_.latest()->deliver(WebSocketEvent::Connected{});
+    received_.clear();
+    feed_->disconnect();
+    ASSERT_EQ(received_.size(), 1u) << c.name;
+    EXPECT_TRUE(received_[0].get<Event::Disconnected>()) << c.name;
+    EXPECT_FALSE(feed_->isConnected()) << c.name;
+    feed_->disconnect();
+    EXPECT_EQ(received_.size(), 1u) << c.name << ": a second disconnect";
+  }
+}
+
 TEST_F(LumoraSpeechRecognizerTest, AnURLThatIsNoSocketMakesNoSocketAndDisconnectLeavesTheTimer) {
   url_ = "not a url";
   feed_->startConnectionIfNotConnected();

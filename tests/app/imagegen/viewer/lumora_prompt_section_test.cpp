@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/imagegen/viewer/lumora_prompt_break_view.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::imagegen {
@@ -114,6 +115,31 @@ TEST_F(PromptSectionTest, HeaderStaysAtTheVisibleTopUntilTheEnd) {
     EXPECT_EQ(section->isContentAdjusted(), c.adjusted);
     EXPECT_DOUBLE_EQ(section->promptView()->frame().minX(), c.adjusted ? 48 : 0);
   }
+}
+
+// A section whose header a scroll left low in it, laid out again smaller
+// (the window narrower, the tiles smaller) before the next scroll: the
+// header stays inside it, where touches reach it, and not over whatever
+// lies below.
+TEST_F(PromptSectionTest, TheHeaderStaysInsideASectionThatShrinks) {
+  auto section = make("a fox in the snow", false);
+  for (int i = 0; i < 3; ++i) section->addImageSection(sectionOf(i, 4));
+  section->setFrame({0, 0, 1024, section->sizeThatFits({1024, 0}).height});
+  section->layoutIfNeeded();
+  const double wide = section->bounds().height();
+  section->updateLayoutForScroll({0, wide + 100, 1024, 1366});
+  const double header = section->promptView()->frame().height();
+  ASSERT_DOUBLE_EQ(section->promptOffset(), wide - header - 22);
+
+  place(*section);  // 390 wide
+  const double narrow = section->bounds().height();
+  ASSERT_LT(narrow, wide - header - 22);
+  EXPECT_DOUBLE_EQ(section->promptView()->frame().minY(), narrow - header - 22);
+  EXPECT_DOUBLE_EQ(section->promptOffset(), narrow - header - 22);
+  ui::View& pill = *section->promptView()->backgroundView();
+  const ui::Rect drawn = pill.convert(pill.bounds(), section.get());
+  ui::View* hit = section->hitTest({drawn.midX(), drawn.midY()});
+  EXPECT_TRUE(hit && hit->isDescendant(&pill)) << "the centre of the header's pill takes no touch";
 }
 
 TEST_F(PromptSectionTest, EditedPromptIsSentAgainWithTheUpsamplerSkipped) {
