@@ -60,7 +60,7 @@ class LumoraFeedPeer {
     int jobsPerPrompt = 1;
     int imagesPerJob = 4;
     // Edge of the drawn pictures' longer side, in pixels.
-    int pictureSize = 512;
+    int pictureSize = 96;
     // Final pictures carry a URL the web server serves.
     bool pictureURLs = true;
     // The transcript of an utterance (mono floats at 24 kHz), on the web
