@@ -155,37 +155,12 @@ ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel, ui::Timeline
   staticLabel->setText("Thinking");
 
   if (!viewModel_.isFinished) {
-    counting_ = true;
-    countingSince_ = timeline_.now();
+    // The block runs only while the timer lives, which the header owns.
+    timer_ = std::make_unique<appui::RepeatingTimer>(timeline_, 1.0, [this] {
+      ++timeElapsed_;
+      later([n = timeElapsed_](ZorbThinkingView& self) { self.timerLabel->setText(std::to_string(n) + "s"); });
+    });
   }
-}
-
-void ZorbThinkingView::didMoveToWindow() {
-  ui::View::didMoveToWindow();
-  // The counter ticks only while the header can be seen: a header in no
-  // window (a cell kept off screen, a conversation not shown) asks for no
-  // frames. Its count runs from when thinking began, so it is right again
-  // as soon as the header shows.
-  if (!window()) {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
-    return;
-  }
-  if (counting_ && !timer_) startCounter();
-}
-
-void ZorbThinkingView::startCounter() {
-  // Back in a window after a while: the count it missed shows at once.
-  tick();
-  // The block runs only while the timer lives, which the header owns.
-  timer_ = std::make_unique<appui::RepeatingTimer>(timeline_, 1.0, [this] { tick(); });
-}
-
-void ZorbThinkingView::tick() {
-  const auto seconds = static_cast<std::int64_t>(std::floor(timeline_.now() - countingSince_ + 1e-9));
-  if (seconds == timeElapsed_) return;
-  timeElapsed_ = seconds;
-  later([n = seconds](ZorbThinkingView& self) { self.timerLabel->setText(std::to_string(n) + "s"); });
 }
 
 ZorbThinkingView::~ZorbThinkingView() { *alive_ = false; }
@@ -201,7 +176,6 @@ void ZorbThinkingView::later(std::function<void(ZorbThinkingView&)> fn) {
 void ZorbThinkingView::configure(const ZorbThinkingViewModel& viewModel, bool animated) {
   viewModel_ = viewModel;
   if (viewModel_.isFinished) {
-    counting_ = false;
     if (timer_) timer_->invalidate();
     timer_.reset();
     timerLabel->setHidden(true);

@@ -84,13 +84,8 @@ class ZorbThinkingView : public ui::View {
   void layoutSubviews() override;
   ui::Size sizeThatFits(ui::Size size) const override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
-  void didMoveToWindow() override;
 
  private:
-  // The seconds counter: runs while thinking goes on and the header is in
-  // a window.
-  void startCounter();
-  void tick();
   void switchLayout(bool expanded, double cornerRadius, double duration, bool animated);
   // Runs `fn` on the timeline after the current pass, unless the header
   // is gone by then.
@@ -100,9 +95,6 @@ class ZorbThinkingView : public ui::View {
   ui::Timeline& timeline_;
   bool showScrollingAnimation_ = false;
   std::int64_t timeElapsed_ = 0;
-  // Whether thinking goes on, and since when on the header's clock.
-  bool counting_ = false;
-  double countingSince_ = 0;
   std::unique_ptr<appui::RepeatingTimer> timer_;
   // Expires with the header; queued work checks it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

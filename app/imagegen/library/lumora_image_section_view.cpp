@@ -131,7 +131,10 @@ void LumoraImageSectionView::updateSection() {
 }
 
 ui::Size LumoraImageSectionView::sizeThatFits(ui::Size size) const {
-  const std::size_t n = truncated_ ? prefixSeen : section_.images.size();
+  // As tall as the rows its tiles lie in: the placeholder's two extra tiles
+  // (or a tile for a position no item names) make a row more than its
+  // items would, and a row left out of its height takes no touches.
+  const std::size_t n = truncated_ ? prefixSeen : std::max(section_.images.size(), cells_.size());
   const double rows = std::ceil(static_cast<double>(n) / 2);
   return {size.width, rows * (size.width / 2) / (2.0 / 3.0)};
 }

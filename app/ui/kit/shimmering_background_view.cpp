@@ -48,28 +48,10 @@ void ShimmeringBackgroundView::startShimmering() {
   isAnimating_ = true;
   gradient_->setAlpha(1);
   if (timer_) timer_->invalidate();
-  timer_.reset();
-  auto strong = std::static_pointer_cast<ShimmeringBackgroundView>(sharedSelf());
-  timeline_.post(kFirstSweepDelay, [strong] { strong->startShimmerAnimation(); });
-  if (window()) startTimer();
-}
-
-void ShimmeringBackgroundView::startTimer() {
   std::weak_ptr<ui::View> weak = sharedSelf();
   timer_ = std::make_unique<RepeatingTimer>(timeline_, kInterval, [weak] {
     if (auto self = weak.lock()) static_cast<ShimmeringBackgroundView&>(*self).startShimmerAnimation();
   });
-}
-
-void ShimmeringBackgroundView::didMoveToWindow() {
-  View::didMoveToWindow();
-  if (!window()) {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
-    return;
-  }
-  if (!isAnimating_ || timer_) return;
-  startTimer();
   auto strong = std::static_pointer_cast<ShimmeringBackgroundView>(sharedSelf());
   timeline_.post(kFirstSweepDelay, [strong] { strong->startShimmerAnimation(); });
 }

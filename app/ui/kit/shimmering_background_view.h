@@ -5,9 +5,7 @@
 // content and start or stop it with their work.
 //
 // Main loop only. Sweeps run on `timeline` (the window's); the repeating
-// timer holds the view weakly, the one delayed first sweep strongly. The
-// timer runs only while the view is in a window: a shimmer nobody can see
-// asks for no frames, and starts again with a first sweep when it shows.
+// timer holds the view weakly, the one delayed first sweep strongly.
 //
 //   auto shimmer = std::make_shared<ShimmeringBackgroundView>(color, GradientView::Axis::horizontal, timeline);
 //   shimmer->startShimmering();   // first sweep after 0.1 s, then every 2 s
@@ -47,10 +45,8 @@ class ShimmeringBackgroundView : public ui::View {
   virtual void startShimmerAnimation();
 
   void layoutSubviews() override;
-  void didMoveToWindow() override;
 
  private:
-  void startTimer();
   std::shared_ptr<GradientView> gradient_;
   std::unique_ptr<RepeatingTimer> timer_;
   GradientView::Axis axis_;

@@ -58,26 +58,6 @@ void ZorbMessageLoadingView::scheduleProcessingLabel() {
   });
 }
 
-void ZorbMessageLoadingView::didMoveToWindow() {
-  View::didMoveToWindow();
-  auto line = processingLabel_;
-  if (!window()) {
-    // Out of sight (a cell kept off screen) the line asks for no frames.
-    if (line->shimmerTimer) line->shimmerTimer->invalidate();
-    line->shimmerTimer.reset();
-    return;
-  }
-  if (line->alpha() > 0 && !line->shimmerTimer) startShimmer();
-}
-
-void ZorbMessageLoadingView::startShimmer() {
-  std::weak_ptr<appui::ShimmeringTextView> weakLine = processingLabel_;
-  processingLabel_->shimmerTimer = std::make_unique<appui::RepeatingTimer>(timeline_, kShimmerInterval, [weakLine] {
-    if (auto target = weakLine.lock()) target->startShimmerAnimation();
-  });
-  processingLabel_->shimmerTimer->fire();
-}
-
 void ZorbMessageLoadingView::reveal() {
   auto line = processingLabel_;
   appui::animateSweep(*line, kFadeIn, [line] { line->setAlpha(1); });
@@ -87,8 +67,10 @@ void ZorbMessageLoadingView::reveal() {
     auto l = weakLine.lock();
     if (!self || !l || l->alpha() == 0) return;  // hidden again meanwhile
     if (l->shimmerTimer) l->shimmerTimer->invalidate();
-    l->shimmerTimer.reset();
-    if (window()) startShimmer();
+    l->shimmerTimer = std::make_unique<appui::RepeatingTimer>(timeline_, kShimmerInterval, [weakLine] {
+      if (auto target = weakLine.lock()) target->startShimmerAnimation();
+    });
+    l->shimmerTimer->fire();
   });
 }
 

@@ -69,12 +69,9 @@ class ZorbMessageLoadingView : public ui::View {
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
   void didMoveToSuperview() override;
-  // The "Processing" line shimmers only while the view is in a window.
-  void didMoveToWindow() override;
 
  private:
   void reveal();
-  void startShimmer();
 
   std::vector<std::shared_ptr<ui::View>> dotViews_;
   std::vector<Pulse> pulses_;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/views/timeline.h"
-#include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
 namespace {
@@ -49,10 +48,7 @@ class ZorbThinkingViewTest : public ::testing::Test {
     timeline_.advance(0.01);
     header.layoutIfNeeded();
   }
-  ZorbThinkingViewTest() { window_->addSubview(parent_); }
   ui::ManualTimeline timeline_;
-  // The headers count their seconds only while in a window.
-  std::shared_ptr<ui::Window> window_ = ui::Window::make({390, 844}, {}, timeline_);
   std::shared_ptr<ui::View> parent_ = std::make_shared<ui::View>(ui::Rect{0, 0, 390, 200});
 };
 
@@ -105,30 +101,6 @@ TEST_F(ZorbThinkingViewTest, TheCounterTicksEverySecondUntilThinkingEndsAndNever
   EXPECT_FALSE(header->hasTimer());
   EXPECT_EQ(header->timerLabel->text(), "3s");
   EXPECT_TRUE(header->timerLabel->isHidden());
-}
-
-// A thinking header in no window (its cell kept off screen) counts no
-// seconds on the clock; shown again it shows the seconds since thinking
-// began and goes on counting.
-TEST(ZorbThinkingViewWindowTest, OutOfTheWindowTheCounterAsksForNoFramesAndCatchesUpOnReturn) {
-  ui::ManualTimeline timeline;
-  auto window = ui::Window::make({390, 844}, {}, timeline);
-  auto header = std::make_shared<ZorbThinkingView>(thinking(), timeline);
-  header->configure(thinking(), false);
-  window->addSubview(header);
-  header->setFrame({0, 0, 358, 70});
-  timeline.advance(2);
-  EXPECT_EQ(header->timerLabel->text(), "2s");
-  header->removeFromSuperview();
-  const std::uint64_t before = timeline.timersRun();
-  timeline.advance(10);
-  EXPECT_LE(timeline.timersRun(), before + 1) << "the counter still ticks in no window";
-  EXPECT_FALSE(header->hasTimer());
-  window->addSubview(header);
-  timeline.advance(0.01);
-  EXPECT_EQ(header->timerLabel->text(), "12s");
-  timeline.advance(1);
-  EXPECT_EQ(header->timerLabel->text(), "13s");
 }
 
 TEST_F(ZorbThinkingViewTest, OnlyAStartedResearchStepWithAHeaderExpandsTheBox) {

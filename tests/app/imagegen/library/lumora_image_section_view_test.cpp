@@ -1,6 +1,7 @@
 // The section row: tiles made as items arrive (the placeholder's two
 // extra), truncation to the seen finished tiles, filling only missing
-// pictures, its fitting height, and nothing without a delegate.
+// pictures, its fitting height (as many rows as its tiles lie in), and
+// nothing without a delegate.
 #include "app/imagegen/library/lumora_image_section_view.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,15 @@ TEST(LumoraImageSectionViewTest, TilesAsItemsArrive) {
   placeholder.makeCells(section(-1, {}));
   EXPECT_EQ(placeholder.imageCells().size(), 2u);
   EXPECT_FALSE(placeholder.imageCells()[0]->image()) << "placeholder tiles stay unconfigured";
+  EXPECT_EQ(placeholder.sizeThatFits({300, 0}).height, 225) << "the placeholder's row of two extra tiles";
+  LumoraImageSectionView pulsing(section(-1, {sectionItem(0), sectionItem(1), sectionItem(2), sectionItem(3)}));
+  pulsing.delegate = owner;
+  pulsing.makeCells(section(-1, {sectionItem(0), sectionItem(1), sectionItem(2), sectionItem(3)}));
+  ASSERT_EQ(pulsing.imageCells().size(), 6u);
+  EXPECT_EQ(pulsing.sizeThatFits({300, 0}).height, 675) << "four items and two extra tiles: three rows of 225";
+  pulsing.setFrame({0, 0, 300, 675});
+  pulsing.layoutIfNeeded();
+  EXPECT_TRUE(pulsing.bounds().contains(pulsing.imageCells().back()->frame())) << "the last row lies in the row's bounds";
 
   LumoraImageSectionView row(section(7, {}));
   row.delegate = owner;

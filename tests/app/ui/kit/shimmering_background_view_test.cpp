@@ -103,32 +103,6 @@ TEST(ShimmeringBackgroundViewTest, SweepsAfterATenthThenEveryTwoSecondsUntilStop
   EXPECT_EQ(v->shimmeringGradientView()->alpha(), 0);
 }
 
-// A shimmer taken out of its window (a cell kept off screen) sweeps no
-// more and asks for no frames; back in the window it starts again with a
-// first sweep a tenth later, then every two seconds.
-TEST(ShimmeringBackgroundViewTest, OutOfTheWindowItAsksForNoFramesAndResumesOnReturn) {
-  ui::TestApp app;
-  auto v = std::make_shared<CountingShimmer>(ui::Color::white(), Axis::horizontal, app.clock());
-  v->clock = &app.clock();
-  app.window().addSubview(v);
-  v->setFrame({0, 100, 300, 40});
-  v->startShimmering();
-  app.advance(2.05);
-  ASSERT_EQ(v->sweeps.size(), 2u);
-  v->removeFromSuperview();
-  const std::uint64_t before = app.clock().timersRun();
-  app.advance(10);
-  EXPECT_EQ(v->sweeps.size(), 2u);
-  EXPECT_EQ(app.clock().timersRun(), before) << "a shimmer in no window still runs timers";
-  EXPECT_TRUE(v->isAnimating());
-  app.window().addSubview(v);
-  const double back = app.clock().now();
-  app.advance(2.05);
-  ASSERT_EQ(v->sweeps.size(), 4u);
-  EXPECT_NEAR(v->sweeps[2] - back, 0.1, 1e-9);
-  EXPECT_NEAR(v->sweeps[3] - back, 2.0, 1e-9);
-}
-
 TEST(ShimmeringBackgroundViewTest, TimerDoesNotKeepTheViewAlive) {
   ui::TestApp app;
   std::weak_ptr<ShimmeringBackgroundView> weak;
