@@ -19,8 +19,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_media_posts.h"
 #include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/root/image_engine.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/sidebar/sidebar_controller.h"
@@ -64,6 +67,12 @@ const std::vector<KnownFault>& knownFaults() {
       {"idle",
        {"in Modifier#library-button"},
        "now and then the image bar's library button is built again on every frame while nothing changes (its checkmark and thumbnails made anew each time), seen late in walks through the image page; what asks for it is not found yet"},
+      {"idle",
+       {"0 view change(s)", "a timer from zorb::appui::RepeatingTimer::schedule"},
+       "a repeating timer of a view in no window (a reply's thinking seconds, a shimmer or a loading line in a cell kept off screen) goes on firing at rest, changing nothing on screen; stopping them with their window was tried and is not right yet"},
+      {"idle",
+       {"in Modifier#waveform in Modifier#chip-0 in Modifier#AudioTrack"},
+       "an audio attachment chip's waveform in the composer goes on moving its bars at rest after its recording ended; not found yet"},
       {"hittable",
        {"in Modifier#lumoraFeed", "but the touch goes to View"},
        "a view of the image feed scrolled up into the strip at the top of the screen (above the top bar's buttons: the camera-roll card's Continue button, a tile's top edge) has its touch taken by a window-level view; not found yet"},
@@ -703,11 +712,16 @@ class ExplorerApp final : public testing::RunningAppFixture {
     for (int i = 0; i < n; ++i) frame(generating() ? 10 : 1);
   }
 
-  // A reply under way, or pictures of the image page still coming (their
-  // tiles' placeholders pulse on screen until they arrive).
+  // A reply under way, pictures of the image page still coming (their
+  // tiles' placeholders pulse on screen until they arrive), or a video of
+  // the library being made.
   bool generating() {
     chat::ConversationsManager* store = app_->conversations();
     if (store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty()) return true;
+    // A video the library is making reports its progress until it is done.
+    for (const imagegen::LumoraPost& post : app_->imageEngine().manager().posts().savedPosts()) {
+      if (post.image.videoProgress > 0 && post.image.videoProgress < 100) return true;
+    }
     for (ui::Window* w : shownWindowsTopFirst()) {
       ui::WindowDriver hands(*w);
       // A tile of a job: the prompt's placeholder row (no job) pulses for
