@@ -69,7 +69,10 @@ void LumoraFeedPrompts::sendPrompt(const LumoraPrompt& prompt, bool isScroll, bo
   requestIDToPrompt_[requestID] = prompt;
   requestIDToStartTime_[requestID] = loop_.clock().now();
   unanswered_.push_back(Unanswered{prompt, isScroll, isInitial, requestID});
-  if (client_.isConnected()) {
+  // Written at once only on a connection the engine has taken up: one whose
+  // start is still on its way writes its held requests as it starts, so a
+  // request written here meanwhile would go out twice.
+  if (client_.isConnected() && isConnected.value() == ImageGenerationConnectionState::connected) {
     write(unanswered_.back());
     return;
   }

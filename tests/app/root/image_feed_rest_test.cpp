@@ -47,6 +47,22 @@ class ImageFeedRestTest : public testing::ImagePageFixture {
     }
     return tiles;
   }
+  // One step towards typing on the image page: the tab's introduction may
+  // come up a moment after the page, and is answered whenever it shows;
+  // else the prompt field is tapped. True once the field holds the focus.
+  bool promptFieldFocused() {
+    if (ui::View* intro = shown(ui::byText("Continue"))) {
+      ui::WindowDriver(*intro->window()).tap(*intro);
+      return false;
+    }
+    ui::View* field = shown(ui::byId("imageInput.field"));
+    if (!field) return false;
+    ui::View* focused = field->window()->firstResponder();
+    if (focused && (focused == field || focused->isDescendant(field))) return true;
+    ui::WindowDriver(*field->window()).tap(*field);
+    return false;
+  }
+
   // Signs in, opens the image page and sends a prompt, until its pictures
   // are in the feed.
   void drawAHeron() {
@@ -54,18 +70,7 @@ class ImageFeedRestTest : public testing::ImagePageFixture {
     ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
     // The tab's introduction may come up a moment after the page: it is
     // answered whenever it shows, until the prompt field holds the focus.
-    ASSERT_TRUE(waitUntil([&] {
-      if (ui::View* intro = shown(ui::byText("Continue"))) {
-        ui::WindowDriver(*intro->window()).tap(*intro);
-        return false;
-      }
-      ui::View* field = shown(ui::byId("imageInput.field"));
-      if (!field) return false;
-      ui::View* focused = field->window()->firstResponder();
-      if (focused && (focused == field || focused->isDescendant(field))) return true;
-      ui::WindowDriver(*field->window()).tap(*field);
-      return false;
-    })) << "the prompt field took no focus";
+    ASSERT_TRUE(waitUntil([&] { return promptFieldFocused(); })) << "the prompt field took no focus";
     ASSERT_TRUE(hands_->type("a heron at dawn"));
     ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
     ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, std::chrono::seconds(60)))
@@ -210,18 +215,8 @@ TEST_F(ImageFeedRestTest, APromptLeftUnansweredAsThePageLeftGetsItsPicturesOnThe
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
   imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
-  ASSERT_TRUE(waitUntil([&] {
-    if (ui::View* intro = shown(ui::byText("Continue"))) {
-      ui::WindowDriver(*intro->window()).tap(*intro);
-      return false;
-    }
-    ui::View* field = shown(ui::byId("imageInput.field"));
-    if (!field) return false;
-    ui::View* focused = field->window()->firstResponder();
-    if (focused && (focused == field || focused->isDescendant(field))) return engine.speechRecognizer().isConnected();
-    ui::WindowDriver(*field->window()).tap(*field);
-    return false;
-  })) << "the prompt field took no focus, or the feed did not connect";
+  ASSERT_TRUE(waitUntil([&] { return promptFieldFocused() && engine.speechRecognizer().isConnected(); }))
+      << "the prompt field took no focus, or the feed did not connect";
   ASSERT_TRUE(hands_->type("a heron at dawn"));
   ui::View* send = shown(ui::byId("imageInput.send"));
   ASSERT_NE(send, nullptr);
