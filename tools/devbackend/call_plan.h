@@ -69,6 +69,9 @@ struct CallPlan {
   // messages went out and whether the plan ran to its end (not cancelled,
   // stopped or stalled).
   std::function<void(std::size_t sent, bool completed)> onEnd;
+  // Asked before the first message, again every 10 ms while it says true:
+  // the answer waits (a call held until a test lets it go).
+  std::function<bool()> held;
   // Asked before each message; true ends the call early with status ok (an
   // answer stopped by the user).
   std::function<bool()> shouldStop;

@@ -130,6 +130,15 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
       finishLocked(plan_.status, true);
       return;
     }
+    if (sent_ == 0 && plan_.held && plan_.held()) {
+      waiting_ = true;
+      pacedWrite_ = pacer_.schedule(std::chrono::milliseconds(10), [this] {
+        std::lock_guard lock(mutex_);
+        waiting_ = false;
+        next();
+      });
+      return;
+    }
     if (sent_ > 0 && plan_.interval.count() > 0) {
       waiting_ = true;
       pacedWrite_ = pacer_.schedule(plan_.interval, [this] {

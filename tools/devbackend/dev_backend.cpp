@@ -231,7 +231,9 @@ std::vector<DevBackend::ReceivedVideoTurn> DevBackend::receivedVideoTurns() cons
   for (const std::string& bytes : receivedAddResponseRequests()) {
     zorb_api::AddResponseRequest request;
     if (!request.ParseFromString(bytes)) continue;
-    if (auto source = GenerationTurns::videoSourceOf(request)) turns.push_back({request.conversation_id(), *source});
+    auto source = GenerationTurns::videoSourceOf(request);
+    if (!source) continue;
+    turns.push_back({request.conversation_id(), *source, GenerationTurns::videoPictureOf(request)});
   }
   return turns;
 }

@@ -131,7 +131,7 @@ class DevBackend {
   const GenerationTurns& generationTurns() const;
   // The accounts of the signed-in users (the accounts site signs in here).
   AccountRegistry& accounts();
-  // Refusals and stalls of the next file uploads (upload_faults.h).
+  // Refusals, stalls and holds of the next file uploads (upload_faults.h).
   UploadFaults& uploadFaults();
 
   // A realtime voice peer that stores conversations in this backend for the
@@ -179,10 +179,12 @@ class DevBackend {
   std::vector<std::string> receivedAddResponseRequests() const;
   // Of those, the turns that named a video source in their model map
   // ("modelConfigOverride.modelMap.videoGenSource"), oldest first: each
-  // one's conversation and that source.
+  // one's conversation, that source and the picture the turn names
+  // (GenerationTurns::videoPictureOf).
   struct ReceivedVideoTurn {
     std::string conversationID;
     std::string source;
+    std::string picture;
   };
   std::vector<ReceivedVideoTurn> receivedVideoTurns() const;
 

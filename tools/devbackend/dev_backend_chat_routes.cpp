@@ -152,7 +152,9 @@ void DevBackend::Impl::addChatRoutes() {
         m.set_file_uri(FileStore::keyOf(stored.id));
         *m.mutable_create_time() = TimeUtil::NanosecondsToTimestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
         m.set_file_source(req.file_source());
-        return CallPlan::reply(m);
+        CallPlan answer = CallPlan::reply(m);
+        answer.held = uploadFaults.takeHold();
+        return answer;
       }));
 
   auto same = [](const zorb_api::AddResponseResponse& c) { return c; };

@@ -186,6 +186,13 @@ std::optional<std::string> GenerationTurns::videoSourceOf(const zorb_api::AddRes
   return source->string_value();
 }
 
+std::string GenerationTurns::videoPictureOf(const zorb_api::AddResponseRequest& request) {
+  const std::string& text = request.message();
+  std::string first = text.substr(0, text.find(' '));
+  if (first.empty() && request.file_attachments_size() > 0) first = request.file_attachments(0);
+  return first;
+}
+
 void GenerationTurns::setPictureLookup(std::function<std::optional<std::string>(const std::string& url)> lookup) {
   std::lock_guard lock(mutex_);
   pictureLookup_ = std::move(lookup);
@@ -212,9 +219,7 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
     const std::string& text = request.message();
     // Markers come in the text or planned for the turn (markNextTurn).
     const std::string cue = turn.cue();
-    const std::string firstWord = text.substr(0, text.find(' '));
-    const std::string reference =
-        !firstWord.empty() ? firstWord : (request.file_attachments_size() > 0 ? request.file_attachments(0) : "");
+    const std::string reference = videoPictureOf(request);
     std::string mode = "normal";
     if (auto at = text.rfind("--mode="); at != std::string::npos) mode = text.substr(at + 7);
     std::string videoID;

@@ -60,6 +60,10 @@ class GenerationTurns {
   // The video source the client named in the metadata's model map
   // ("modelConfigOverride.modelMap.videoGenSource"); none when it names none.
   static std::optional<std::string> videoSourceOf(const zorb_api::AddResponseRequest& request);
+  // The picture a video turn names: the address its text ("<image URL>
+  // <prompt> --mode=<mode>") starts with, else the id of the upload it
+  // attaches.
+  static std::string videoPictureOf(const zorb_api::AddResponseRequest& request);
 
   // Where a video turn finds the picture of an image URL (the feed's).
   void setPictureLookup(std::function<std::optional<std::string>(const std::string& url)> lookup);

@@ -17,6 +17,24 @@ void UploadFaults::stallNext(int count) {
   stalls_ = count > 0 ? count : 0;
 }
 
+void UploadFaults::holdNext(int count) {
+  std::lock_guard lock(mutex_);
+  holds_ = count > 0 ? count : 0;
+  holding_ = std::make_shared<std::atomic<bool>>(true);
+}
+
+void UploadFaults::release() {
+  std::lock_guard lock(mutex_);
+  if (holding_) holding_->store(false);
+}
+
+std::function<bool()> UploadFaults::takeHold() {
+  std::lock_guard lock(mutex_);
+  if (holds_ <= 0 || !holding_) return {};
+  --holds_;
+  return [holding = holding_] { return holding->load(); };
+}
+
 std::optional<CallPlan> UploadFaults::take() {
   std::lock_guard lock(mutex_);
   if (refusals_ > 0) {

@@ -21,6 +21,7 @@
 #include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/file_store.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
@@ -66,14 +67,13 @@ std::vector<std::pair<std::string, std::string>> videoTurns(AppRun& run) {
   if (!run.localBackend) return turns;
   for (const auto& turn : run.localBackend->receivedVideoTurns()) {
     if (!turn.source.starts_with("zorb_ios_")) continue;
-    // The picture whose video the turn's conversation makes, as the engine
-    // keeps it.
-    std::string picture;
-    for (const auto& [url, conversation] :
-         run.app->imageEngine().manager().turns().imageURLToVideoGenConversationID()) {
-      if (conversation == turn.conversationID) picture = url;
+    // An uploaded picture is named by its upload's id: its address is where
+    // the backend's web server serves the upload.
+    std::string picture = turn.picture;
+    if (!picture.empty() && !picture.starts_with("http") && run.localWeb) {
+      picture = run.localWeb->baseURL() + "/" + devbackend::FileStore::keyOf(picture);
     }
-    turns.emplace_back(picture, turn.source);
+    turns.emplace_back(std::move(picture), turn.source);
   }
   return turns;
 }
@@ -140,10 +140,16 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
   if (!co_await run.waitUntil([&] { return (camera = presented<ui::ImagePickerController>(run)); }, 5s)) {
     co_return failImagine("no camera opened");
   }
+  // The development backend holds the upload's answer until the viewer
+  // shows it on its way (a loopback upload can end while the camera still
+  // closes, before any viewer shows).
+  devbackend::UploadFaults* uploads = run.localBackend ? &run.localBackend->uploadFaults() : nullptr;
+  if (uploads) uploads->holdNext(1);
   camera->takePicture(*picture);
-  if (co_await run.waitUntil([&] { return run.hands->findVisible(ui::byText("Uploading...")) != nullptr; }, 5s)) {
+  if (co_await run.waitUntil([&] { return run.hands->findVisible(ui::byText("Uploading...")) != nullptr; }, kUploadWait)) {
     sayLine("overlay: Uploading...");
   }
+  if (uploads) uploads->release();
   using imagegen::LumoraLightboxViewController;
   std::string item;
   co_await run.waitUntil(

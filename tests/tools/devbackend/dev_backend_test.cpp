@@ -189,6 +189,30 @@ TEST_P(DevBackendTest, UploadFaultsRefuseThenHoldTheNextUploadsAndLaterOnesAreSt
   EXPECT_EQ(backend->uploadFaults().taken(), 2);
 }
 
+TEST_P(DevBackendTest, AHeldUploadIsStoredAndAnsweredOnlyWhenReleased) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  zorb_api::UploadFileRequest upload;
+  upload.set_file_mime_type("image/jpeg");
+  upload.set_content("jpeg bytes");
+  backend->uploadFaults().holdNext(1);
+
+  auto answered = std::make_shared<std::promise<UnaryResult<zorb_api::FileMetadata>>>();
+  rpc::unary<zorb_api::FileMetadata>(*client, "/zorb_api.Chat/UploadFile", kUnknown, upload, creds,
+                                     [answered](UnaryResult<zorb_api::FileMetadata> r) { answered->set_value(std::move(r)); });
+  auto answer = answered->get_future();
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  // The next upload is not held.
+  auto next = call<zorb_api::FileMetadata>(*client, "/zorb_api.Chat/UploadFile", upload, creds);
+  ASSERT_TRUE(next.ok());
+
+  backend->uploadFaults().release();
+  auto held = answer.get();
+  ASSERT_TRUE(held.ok());
+  EXPECT_NE(held.message().file_metadata_id(), next.message().file_metadata_id());
+  EXPECT_EQ(backend->uploadFaults().taken(), 0);
+}
+
 TEST_P(DevBackendTest, PinFilterAndSoftDeletionShapeTheListedConversations) {
   AnonUser user;
   Headers creds = user.signIn(*client);
