@@ -37,14 +37,25 @@ void AppRun::settle(double seconds) {
   for (ui::Window* window : app->windows().windows()) window->layoutIfNeeded();
 }
 
-runtime::Task<bool> AppRun::waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> AppRun::waitFor(std::function<bool()> done, std::chrono::milliseconds limit, double step) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;
     if (auto slept = co_await runtime::sleep(std::chrono::milliseconds(20)); !slept) co_return false;
-    settle(0.02);
+    settle(step);
   }
   co_return true;
+}
+
+runtime::Task<bool> AppRun::stepFor(std::function<bool()> done, int frames) {
+  for (int frame = 0; frame < frames; ++frame) {
+    settle(1.0 / 60);
+    if (auto slept = co_await runtime::sleep(std::chrono::milliseconds(0)); !slept) co_return false;
+    // What the turn delivered is laid out before it is looked at.
+    settle(0);
+    if (done()) co_return true;
+  }
+  co_return false;
 }
 
 Result<void> drawWindows(AppRun& run, const std::filesystem::path& file) {

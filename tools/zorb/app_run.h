@@ -137,12 +137,29 @@ struct AppRun {
   // awaited expression).
   template <class Done>
   runtime::Task<bool> waitUntil(Done done, std::chrono::milliseconds limit) {
-    return waitFor(std::function<bool()>(std::move(done)), limit);
+    return waitFor(std::function<bool()>(std::move(done)), limit, 0.02);
+  }
+  // As waitUntil, but the views' clock stands still: each turn runs what
+  // falls due at once (the passes that changes ask for) and lays out, and
+  // no animation moves. For what comes from outside the views (the
+  // network, the caches), which no frame of theirs brings nearer.
+  template <class Done>
+  runtime::Task<bool> waitUntilStill(Done done, std::chrono::milliseconds limit) {
+    return waitFor(std::function<bool()>(std::move(done)), limit, 0);
+  }
+  // Moves the views' clock (manual time) a frame, 1/60 s, at a time, with a
+  // turn of the main loop after each, until `done` holds after a frame;
+  // whether it did within `frames` frames. Costs what the frames cost, not
+  // a fixed stretch of real time.
+  template <class Done>
+  runtime::Task<bool> stepUntil(Done done, int frames) {
+    return stepFor(std::function<bool()>(std::move(done)), frames);
   }
   bool manualTime = false;
 
  private:
-  runtime::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit);
+  runtime::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit, double step);
+  runtime::Task<bool> stepFor(std::function<bool()> done, int frames);
 };
 
 // Draws every shown window of the app's scene, back to front, as a person

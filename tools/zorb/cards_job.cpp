@@ -1,6 +1,8 @@
 #include "tools/zorb/cards_job.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -85,36 +87,82 @@ std::vector<CardVariant> variantsOf(const models::ZorbCard& card) {
 
 ui::View* cardView(AppRun& run, const std::string& id) { return run.hands->find(ui::byId("card:" + id)); }
 
-// The pictures the views of the cards `ids` show (symbols aside).
-int picturesShown(AppRun& run, const std::vector<std::string>& ids) {
+// The views of the cards `ids` the transcript holds, found in one walk of
+// the window (a card it shows nothing of has none).
+std::vector<ui::View*> cardViews(AppRun& run, const std::vector<std::string>& ids) {
+  std::set<std::string> wanted;
+  for (const std::string& id : ids) wanted.insert("card:" + id);
+  return run.hands->findAll([&](const ui::View& v) { return wanted.count(v.accessibilityIdentifier()) > 0; });
+}
+
+// The pictures the views `cards` show (symbols aside).
+int picturesShown(AppRun& run, const std::vector<ui::View*>& cards) {
   std::size_t shown = 0;
-  for (const std::string& id : ids) {
-    if (ui::View* card = cardView(run, id)) shown += ui::picturesShownIn(*run.hands, *card);
-  }
+  for (ui::View* card : cards) shown += ui::picturesShownIn(*run.hands, *card);
   return static_cast<int>(shown);
 }
 
-// Waits until the pictures of the cards `ids` stop arriving (none new for
-// `quiet`, 15 s at most) and their fade-ins have run.
-runtime::Task<void> picturesSettled(AppRun& run, std::vector<std::string> ids, std::chrono::milliseconds quiet) {
-  int shown = picturesShown(run, ids);
+// What the views `cards` show, one after another (ui::viewsShownIn).
+std::vector<ui::ShownView> viewsShown(AppRun& run, const std::vector<ui::View*>& cards) {
+  std::vector<ui::ShownView> shown;
+  for (ui::View* card : cards) {
+    std::vector<ui::ShownView> views = ui::viewsShownIn(*run.hands, *card);
+    shown.insert(shown.end(), views.begin(), views.end());
+  }
+  return shown;
+}
+
+// Whether views of the cards `cards` are still leaving (ui::viewsLeavingAround).
+bool leaving(AppRun& run, const std::vector<ui::View*>& cards) {
+  for (ui::View* card : cards) {
+    if (ui::viewsLeavingAround(*run.hands, *card)) return true;
+  }
+  return false;
+}
+
+// Waits until the cards `ids` are as a picture of them is to show them:
+// until their pictures stop arriving (none new for `quiet`, 15 s at most),
+// the views' clock standing still meanwhile, as the pictures come from the
+// network and the caches and no frame brings them nearer; then until their
+// views show the same as a frame before and none of them is still leaving
+// (the views' clock moving a frame at a time, a second of it at most).
+// With the immediate animations the views stand as a change leaves them
+// from the start, so this takes a frame unless something is still on its
+// way. Not the app's rest, nor the canvases' (a weather card's sky): those
+// move for ever (the Lumora tab's badge pulses, a sky is animated while
+// it is seen), and each frame lays the whole column of cards out again.
+runtime::Task<void> cardsAtRest(AppRun& run, std::vector<std::string> ids, std::chrono::milliseconds quiet) {
+  int pictures = picturesShown(run, cardViews(run, ids));
   auto changed = std::chrono::steady_clock::now();
-  co_await run.waitUntil(
+  co_await run.waitUntilStill(
       [&] {
-        const int now = picturesShown(run, ids);
-        if (now != shown) {
-          shown = now;
+        const int now = picturesShown(run, cardViews(run, ids));
+        if (now != pictures) {
+          pictures = now;
           changed = std::chrono::steady_clock::now();
         }
         return std::chrono::steady_clock::now() - changed > quiet;
       },
       15s);
-  run.settle(1);
+  std::vector<ui::ShownView> last = viewsShown(run, cardViews(run, ids));
+  co_await run.stepUntil(
+      [&] {
+        const std::vector<ui::View*> cards = cardViews(run, ids);
+        std::vector<ui::ShownView> now = viewsShown(run, cards);
+        const bool unchanged = now == last;
+        last = std::move(now);
+        return unchanged && !leaving(run, cards);
+      },
+      60);
 }
 
 // Drags the transcript as a person does (beside the reply, where no chart
 // takes the drag) until the view `target` of the card can be tapped in the
-// middle of the screen, then taps it; false when it could not.
+// middle of the screen, then taps it; false when it could not. Each drag
+// takes the view to the middle at once (half the screen at most) and rests
+// before it lifts, so that the transcript does not glide on: the card stays
+// where its next tap finds it, and the views' clock moves with the finger
+// only.
 runtime::Task<bool> tapInCard(AppRun& run, std::string id, std::string target) {
   for (int drag = 0; drag < 40; ++drag) {
     const ui::Size size = run.app->window().bounds().size;
@@ -124,12 +172,18 @@ runtime::Task<bool> tapInCard(AppRun& run, std::string id, std::string target) {
     const ui::Rect frame = run.hands->frameInWindow(*view);
     if (run.hands->isHittable(*view) && frame.midY() >= size.height * 0.2 && frame.midY() <= size.height * 0.7) {
       const bool tapped = run.hands->tap(*view);
-      co_await run.waitUntil([] { return false; }, 150ms);
+      // What the tap asks for at once (a pass, a setting) is done.
+      run.settle(0);
       co_return tapped;
     }
-    const double direction = frame.midY() > size.height * 0.45 ? -1 : 1;
-    run.hands->drag({8, size.height / 2}, {0, direction * size.height * 0.15}, 0.3);
-    co_await run.waitUntil([] { return false; }, 150ms);
+    // The finger stays in the middle half of the screen. A view in the
+    // band that cannot be tapped there (under something) moves on by a
+    // tenth of the screen.
+    double by = size.height * 0.45 - frame.midY();
+    if (std::abs(by) < size.height * 0.1) by = by < 0 ? -size.height * 0.1 : size.height * 0.1;
+    by = std::clamp(by, -size.height * 0.5, size.height * 0.5);
+    run.hands->drag({8, size.height / 2 - by / 2}, {0, by}, 0.1, 1.0 / 60);
+    run.settle(0);
   }
   co_return false;
 }
@@ -185,12 +239,13 @@ struct CardsJob {
 };
 
 // Switches the weather unit with a weather card's switch, as a person taps
-// it; false when it did not switch.
-runtime::Task<bool> chooseUnit(CardsJob& job, std::string id, bool fahrenheit) {
+// it (`tapped` then tells so); false when it did not switch.
+runtime::Task<bool> chooseUnit(CardsJob& job, std::string id, bool fahrenheit, bool& tapped) {
   bool chosen = fahrenheitChosen(*job.defaults) == fahrenheit;
   if (!chosen) {
-    const bool tapped = co_await tapInCard(*job.run, std::move(id), "weather.unit");
-    chosen = tapped && fahrenheitChosen(*job.defaults) == fahrenheit;
+    tapped = true;
+    const bool hit = co_await tapInCard(*job.run, std::move(id), "weather.unit");
+    chosen = hit && fahrenheitChosen(*job.defaults) == fahrenheit;
   }
   co_return chosen;
 }
@@ -213,7 +268,7 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
       // The pictures come from the network the first time, from the caches
       // after.
       const std::chrono::milliseconds quiet = drawn.empty() ? 800ms : 200ms;
-      co_await picturesSettled(run, ids, quiet);
+      co_await cardsAtRest(run, ids, quiet);
       for (const models::ZorbCard& card : cards) {
         if (nothing.count(card.id)) continue;
         ui::View* view = cardView(run, card.id);
@@ -224,17 +279,19 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
         const std::vector<CardVariant> variants = variantsOf(card);
         for (const CardVariant& variant : variants) {
           if (variant.lasts() != lasting) continue;
+          bool tapped = !variant.taps.empty();
           if (variant.fahrenheit) {
-            const bool switched = co_await chooseUnit(job, card.id, *variant.fahrenheit);
+            const bool switched = co_await chooseUnit(job, card.id, *variant.fahrenheit, tapped);
             if (!switched) co_return Error("zorb", "the card " + card.id + " did not switch its unit");
           }
           for (const std::string& id : variant.taps) {
             if (!co_await tapInCard(run, card.id, id)) co_return Error("zorb", "the card " + card.id + " has no " + id + " to tap");
           }
-          // What a tap brings in shows its pictures too.
+          // What a tap brings in shows its pictures too; a look the card
+          // reached by no tap of its own is the look's, at rest already.
           const std::vector<std::string> only{card.id};
-          if (!variant.taps.empty()) co_await picturesSettled(run, only, 100ms);
-          const int pictures = picturesShown(run, only);
+          if (tapped) co_await cardsAtRest(run, only, 100ms);
+          const int pictures = picturesShown(run, cardViews(run, only));
           view = cardView(run, card.id);
           if (!view) co_return Error("zorb", "the card " + card.id + " went from the transcript");
           const std::string file = fileStem(card.id) + variant.suffix + "-" + look.suffix + ".png";
@@ -287,7 +344,8 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   // The user's own unit again, as the first weather card switches it.
   for (const models::ZorbCard& card : answer.zorbCards) {
     if (card.cardType != weather::kWeatherCardType || !cardView(run, card.id)) continue;
-    if (!co_await chooseUnit(*job, card.id, fahrenheit)) co_return failCards("the weather unit did not switch back");
+    bool tapped = false;
+    if (!co_await chooseUnit(*job, card.id, fahrenheit, tapped)) co_return failCards("the weather unit did not switch back");
     break;
   }
   printNow("cards: " + std::to_string(answer.zorbCards.size()) + " cards, " + std::to_string(*written) +

@@ -251,6 +251,13 @@ ViewAnimator* HostingView::animator() {
   return animator_.get();
 }
 
+bool HostingView::hasLeavingViews() const {
+  return std::any_of(leaving_.begin(), leaving_.end(), [](const std::weak_ptr<View>& w) {
+    auto v = w.lock();
+    return v && v->window();
+  });
+}
+
 void HostingView::update() {
   setNeedsLayout();
   layoutIfNeeded();
@@ -408,12 +415,19 @@ void HostingView::layoutSubviews() {
     auto ran = animator()->animateAfter(changes, parameters, insertedFrom, [holder](bool) {
       for (const auto& v : *holder) v->removeFromSuperview();
     });
+    if (ran && !passes.departing.empty()) {
+      std::erase_if(leaving_, [](const std::weak_ptr<View>& w) {
+        auto v = w.lock();
+        return !v || !v->window();
+      });
+    }
     for (const auto& d : passes.departing) {
       if (ran) {
         // A view playing its way out is no longer part of the screen: the
         // touches go to what shows under it (a button it leaves room for).
         d.view->setUserInteractionEnabled(false);
         holder->push_back(d.view);
+        leaving_.push_back(d.view);
       } else {
         d.view->removeFromSuperview();
       }

@@ -109,6 +109,11 @@ class HostingView : public View {
   AnimationMode animationMode = AnimationMode::immediate;
   // The animator of this host's changes (made on first use in a window).
   ViewAnimator* animator();
+  // Whether views removed under an animation are still in the window,
+  // playing their removal transition until the animation ends. With the
+  // immediate mode their going is all that is left of an animation: the
+  // other views stand as the changes left them from the start.
+  bool hasLeavingViews() const;
 
   void layoutSubviews() override;
   Size sizeThatFits(Size size) const override;
@@ -136,6 +141,8 @@ class HostingView : public View {
   std::vector<std::function<void()>> afterPass_;
   std::vector<FrameAnimationRecord> animations_;
   std::shared_ptr<ViewAnimator> animator_;
+  // The views that left under an animation, until they are gone.
+  std::vector<std::weak_ptr<View>> leaving_;
   TraitCollection traits_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool avoidsKeyboard_ = true;

@@ -111,14 +111,20 @@ void WindowDriver::longPress(Point p, double seconds) {
   layout();
 }
 
-void WindowDriver::drag(Point from, Point t, double seconds) {
+void WindowDriver::drag(Point from, Point t, double seconds, double hold) {
   int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
   window_->touchDown(1, from);
   for (int i = 1; i <= steps; ++i) {
     step(seconds / steps);
     window_->touchMove(1, {from.x + t.x * i / steps, from.y + t.y * i / steps});
   }
-  window_->touchUp(1, {from.x + t.x, from.y + t.y});
+  const Point end{from.x + t.x, from.y + t.y};
+  if (hold > 0) {
+    // Still for a while: the last move, of nothing, is at no speed.
+    step(hold);
+    window_->touchMove(1, end);
+  }
+  window_->touchUp(1, end);
   layout();
 }
 

@@ -68,8 +68,10 @@ class WindowDriver {
   void tap(Point p);
   void longPress(const View& v, double seconds = 0.6);
   void longPress(Point p, double seconds = 0.6);
-  // Moves one finger by `translation` over `seconds` in 60 steps a second.
-  void drag(Point from, Point translation, double seconds = 0.25);
+  // Moves one finger by `translation` over `seconds` in 60 steps a second;
+  // with a `hold`, the finger then rests there that long before it lifts,
+  // so that it lifts at no speed (a scroll under it does not glide on).
+  void drag(Point from, Point translation, double seconds = 0.25, double hold = 0);
   void drag(const View& v, Point translation, double seconds = 0.25);
   // Two fingers spread (scale > 1) or close around the centre of `v`.
   void pinch(const View& v, double scale, double seconds = 0.25);

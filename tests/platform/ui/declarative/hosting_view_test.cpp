@@ -466,6 +466,51 @@ TEST_F(HostingTest, AnAnimationWithoutAValueAnimatesTheNodeComingAndGoing) {
   EXPECT_EQ(find(h.get(), "card"), nullptr);
 }
 
+// With the immediate mode the views stand as an animated change leaves them
+// from the start; what is left to come is the going of the views that
+// leave with a transition, which the host tells until the animation ends.
+TEST_F(HostingTest, ViewsLeavingUnderAnAnimationAreTheChangeStillToCome) {
+  std::optional<State<bool>> shown;
+  std::optional<State<double>> width;
+  auto h = host(Component([&](BuildContext& ctx) {
+    shown = ctx.state<bool>(true);
+    width = ctx.state<double>(10);
+    return VStack({shown->get() ? Rectangle().frame(100, 40).accessibilityIdentifier("card").transition(
+                                      AnyTransition::offset(0, 64))
+                                : EmptyNode(),
+                   Rectangle().frame(width->get(), 10).accessibilityIdentifier("bar")});
+  }));
+  EXPECT_FALSE(h->hasLeavingViews());
+  View* card = find(h.get(), "card");
+  ASSERT_NE(card, nullptr);
+
+  // A change that removes nothing leaves nothing to come.
+  withAnimation(Animation::linear(1), [&] { width->set(50); });
+  clock.advance(0);
+  EXPECT_EQ(find(h.get(), "bar")->frame().width(), 50);
+  EXPECT_FALSE(h->hasLeavingViews());
+
+  withAnimation(Animation::linear(1), [&] { shown->set(false); });
+  clock.advance(0);
+  ASSERT_EQ(find(h.get(), "card"), card) << "still shown while it leaves";
+  EXPECT_TRUE(h->hasLeavingViews());
+  EXPECT_EQ(transformAround(card).ty, 64) << "at the end of its way out from the start";
+  clock.advance(0.5);
+  EXPECT_TRUE(h->hasLeavingViews());
+  clock.advance(0.6);
+  EXPECT_EQ(find(h.get(), "card"), nullptr);
+  EXPECT_FALSE(h->hasLeavingViews());
+
+  // Without an animation it goes at once.
+  shown->set(true);
+  clock.advance(0);
+  ASSERT_NE(find(h.get(), "card"), nullptr);
+  shown->set(false);
+  clock.advance(0);
+  EXPECT_EQ(find(h.get(), "card"), nullptr);
+  EXPECT_FALSE(h->hasLeavingViews());
+}
+
 // What takes another node's place under the same identity (the same
 // position, the same overlay) gets an element of its own kind: a text where
 // a colour was is drawn as a text, and a modifier swapped for another leaves
