@@ -1,10 +1,13 @@
 #include "app/conversation/artifacts/artifact_gallery.h"
 
 #include "app/conversation/artifacts/artifact_preview.h"
+#include "app/conversation/artifacts/artifact_services.h"
 #include "app/conversation/artifacts/artifact_sheet_view.h"
 #include "app/conversation/artifacts/chart_block_view.h"
 #include "app/conversation/artifacts/link_previews.h"
 #include "app/conversation/artifacts/tool_card_view.h"
+#include "app/ui/gallery_badge_pipeline.h"
+#include "platform/foundation/url.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 
@@ -40,8 +43,25 @@ models::WebSearchResult page(std::string url) {
 models::Post post(std::string id, std::string user) {
   models::Post p;
   p.postId = std::move(id);
+  p.profileImageUrl = "https://pictures.example/people/" + user + "_normal.png";
   p.username = std::move(user);
   return p;
+}
+
+// The review screen's favicons and avatars: each drawn for its address at
+// once (the screen talks to no server).
+std::shared_ptr<const ArtifactViewServices> pictureServices() {
+  auto services = std::make_shared<ArtifactViewServices>();
+  services->faviconOrigin = "https://favicons.example";
+  services->loadImage = [pipeline = appui::galleryBadgePipeline(40)](
+                            std::string url, std::function<void(std::optional<ui::Image>)> done) {
+    auto parsed = foundation::Url::parse(url);
+    if (!parsed.ok()) return done(std::nullopt);
+    pipeline({.url = *parsed}, [done](Result<ui::Image> picture) {
+      done(picture.ok() ? std::optional<ui::Image>(*picture) : std::nullopt);
+    });
+  };
+  return services;
 }
 
 }  // namespace
@@ -78,7 +98,8 @@ Node artifactBlocksGalleryScreen() {
   Node screen = ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12}, std::move(rows))
                                .padding(ui::EdgeInsets{16, 16, 32, 16}))
                     .background(ui::Color::system(ui::SystemColor::systemBackground))
-                    .environmentObject(model);
+                    .environmentObject(model)
+                    .environment(artifactServicesKey(), pictureServices());
   // The third card shows as the one open in the sheet.
   return screen.onAppear([model] { model->rawArtifactIDWasActivated.send(std::string("g3")); });
 }
