@@ -41,10 +41,6 @@ ui::Node pressed(ui::Node content, bool isPressed, double scale = 1) {
 
 appui::ButtonViewOptions buttonOptions() { return {.downDuration = 0.1, .upDuration = 0.5}; }
 
-}  // namespace
-
-namespace {
-
 // The waveform's half-second beat on the views' clock, kept in the
 // component's state: it goes (and its link ends) with the waveform. Its
 // ticks come only while the waveform can be seen, so bars scrolled out of
