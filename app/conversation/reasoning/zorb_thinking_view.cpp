@@ -155,12 +155,28 @@ ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel, ui::Timeline
   staticLabel->setText("Thinking");
 
   if (!viewModel_.isFinished) {
-    // The block runs only while the timer lives, which the header owns.
-    timer_ = std::make_unique<appui::RepeatingTimer>(timeline_, 1.0, [this] {
-      ++timeElapsed_;
-      later([n = timeElapsed_](ZorbThinkingView& self) { self.timerLabel->setText(std::to_string(n) + "s"); });
-    });
+    countingSince_ = timeline_.now();
+    // The block runs only while the timer lives, which the header owns. It
+    // ticks only while the header is in a window (a cell kept off screen,
+    // a conversation not shown asks for no frames).
+    timer_ = std::make_unique<appui::RepeatingTimer>(timeline_, 1.0, [this] { tick(); }, this);
   }
+}
+
+void ZorbThinkingView::tick() {
+  const auto seconds = static_cast<std::int64_t>(std::floor(timeline_.now() - countingSince_ + 1e-9));
+  if (seconds == timeElapsed_) return;
+  timeElapsed_ = seconds;
+  later([n = seconds](ZorbThinkingView& self) { self.timerLabel->setText(std::to_string(n) + "s"); });
+}
+
+void ZorbThinkingView::didMoveToWindow() {
+  ui::View::didMoveToWindow();
+  if (!window() || !timer_) return;
+  // Back in a window: the seconds it missed show at once, and the counter
+  // goes on on its beat.
+  tick();
+  timer_->resume();
 }
 
 ZorbThinkingView::~ZorbThinkingView() { *alive_ = false; }

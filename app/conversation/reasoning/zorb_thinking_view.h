@@ -84,8 +84,12 @@ class ZorbThinkingView : public ui::View {
   void layoutSubviews() override;
   ui::Size sizeThatFits(ui::Size size) const override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
+  // Back in a window the counter shows the seconds since thinking began.
+  void didMoveToWindow() override;
 
  private:
+  // Shows the whole seconds since thinking began, when they changed.
+  void tick();
   void switchLayout(bool expanded, double cornerRadius, double duration, bool animated);
   // Runs `fn` on the timeline after the current pass, unless the header
   // is gone by then.
@@ -95,6 +99,8 @@ class ZorbThinkingView : public ui::View {
   ui::Timeline& timeline_;
   bool showScrollingAnimation_ = false;
   std::int64_t timeElapsed_ = 0;
+  // When thinking began, on the header's clock.
+  double countingSince_ = 0;
   std::unique_ptr<appui::RepeatingTimer> timer_;
   // Expires with the header; queued work checks it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -323,6 +323,10 @@ void LumoraImageView::updateProgress(const LumoraImage& item) {
     }
     PillVideoProgressView& p = pill();
     bringSubviewToFront(&p);
+    // A pill already showing its idle face has nothing to animate: a tile
+    // configured again with the same item (a section handed out again)
+    // asks for no frames.
+    if (p.alpha() == 1 && !p.isLoading) return;
     animate({.duration = 0.5}, [&p] {
       p.setAlpha(1);
       p.isLoading = false;

@@ -1,12 +1,13 @@
 #include "app/imagegen/viewer/lumora_lightbox_video_controls_view.h"
 
-#include <chrono>
 #include <random>
 #include <string>
 
 #include "app/conversation/artifacts/preview_decorations.h"
 #include "app/ui/button_view.h"
 #include "app/ui/passthrough_hosting_controller.h"
+#include "platform/ui/animation/display_link.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/visual_effect_view.h"
 
@@ -40,12 +41,52 @@ ui::Node pressed(ui::Node content, bool isPressed, double scale = 1) {
 
 appui::ButtonViewOptions buttonOptions() { return {.downDuration = 0.1, .upDuration = 0.5}; }
 
+// The waveform's half-second beat on the views' clock, kept in the
+// component's state: it goes (and its link ends) with the waveform. Its
+// ticks come only while the waveform can be seen, so bars scrolled out of
+// sight, hidden or in no window ask for no frames, and move again once a
+// layout pass finds them seen.
+struct WaveformBeat {
+  std::shared_ptr<ui::DisplayLink> link;
+  std::weak_ptr<ui::View> watched;
+
+  ~WaveformBeat() {
+    if (link) link->invalidate();
+  }
+  void watch(ui::View& view) {
+    if (watched.lock().get() == &view) return;
+    watched = view.sharedSelf();
+    link->runWhileSeen(watched);
+  }
+};
+
 }  // namespace
 
-ui::Node WaveformView(runtime::MainLoop& loop, bool speakerOn) {
+ui::Node WaveformView(bool speakerOn) {
   (void)speakerOn;  // handed in by the chip; the bars do not depend on it
-  return Component([&loop](ui::BuildContext& ctx) {
+  return Component([](ui::BuildContext& ctx) {
     auto values = ctx.state<std::vector<double>>(std::vector<double>(4, 0.3));
+    auto beat = ctx.state<std::shared_ptr<WaveformBeat>>(std::make_shared<WaveformBeat>());
+    const auto& b = beat.get();
+    if (ui::Window* window = ctx.window()) {
+      if (!b->link) {
+        auto random = std::make_shared<std::mt19937>(std::random_device{}());
+        b->link = ui::DisplayLink::make<WaveformBeat>(
+            window->timeline(), std::weak_ptr<WaveformBeat>(b),
+            [values, random](WaveformBeat&, double) {
+              std::uniform_real_distribution<double> pick(0.2, 1.0);
+              std::vector<double> next = values.get();
+              for (double& v : next) v = pick(*random);
+              values.set(next);
+            },
+            1.0 / VideoControlsMetrics::kWaveformTick);
+        b->link->start();
+      }
+      ui::View* own = ctx.view();
+      b->watch(own && own->window() ? *own : static_cast<ui::View&>(ctx.hostView()));
+      // Back in a window: it waits to be seen there.
+      b->link->lookAgain();
+    }
     constexpr double kSpacing = 2.3;
     constexpr double kWidth = 2.0;
     std::vector<ui::Node> bars;
@@ -59,19 +100,7 @@ ui::Node WaveformView(runtime::MainLoop& loop, bool speakerOn) {
                                     current[i])
                          .accessibilityIdentifier("bar"));
     }
-    return HStack({.spacing = kSpacing}, bars)
-        .accessibilityIdentifier("waveform")
-        .onReceive([&loop, values]() -> std::function<void()> {
-          auto random = std::make_shared<std::mt19937>(std::random_device{}());
-          auto timer = std::make_shared<runtime::Cancellable>(loop.scheduleTimer(
-              std::chrono::milliseconds(500), true, [values, random] {
-                std::uniform_real_distribution<double> pick(0.2, 1.0);
-                std::vector<double> next = values.get();
-                for (double& v : next) v = pick(*random);
-                values.set(next);
-              }));
-          return [timer] { timer->cancel(); };
-        });
+    return HStack({.spacing = kSpacing}, bars).accessibilityIdentifier("waveform");
   });
 }
 
@@ -84,7 +113,6 @@ ui::Node LumoraLightboxVideoControlsView(std::shared_ptr<LumoraLightboxVideoView
     auto localAudioURLs = ctx.state<std::vector<LocalAudio>>({});
     auto selectedAudioURL = ctx.state<std::optional<LocalAudio>>(std::nullopt);
     const double length = VideoControlsMetrics::kButtonLength;
-    runtime::MainLoop& loop = model->loop();
 
     auto sideButton = [&](bool video) {
       const bool chosen = isShowingVideo.get() == video;
@@ -130,7 +158,7 @@ ui::Node LumoraLightboxVideoControlsView(std::shared_ptr<LumoraLightboxVideoView
                   if (!speakerOn.get()) model->speakerOn.send(true);
                   model->selectAudioTrack(track);
                 },
-                [=, &loop](bool isPressed) {
+                [=](bool isPressed) {
                   ui::Node content;
                   if (awaited) {
                     content = conversation::artifacts::CircleProgressView(2.5, true)
@@ -141,7 +169,7 @@ ui::Node LumoraLightboxVideoControlsView(std::shared_ptr<LumoraLightboxVideoView
                   } else {
                     std::vector<ui::Node> row;
                     if (isSelected && on) {
-                      row.push_back(WaveformView(loop, on).frame(0.7 * length, length).padding(ui::Edge::leading, 8));
+                      row.push_back(WaveformView(on).frame(0.7 * length, length).padding(ui::Edge::leading, 8));
                     }
                     row.push_back(Text(std::to_string(i + 1)).fontWeight(ui::FontWeight::medium).frame(length, length));
                     content = HStack({.spacing = -10}, row)

@@ -33,7 +33,9 @@ struct VideoControlsMetrics {
 ui::Node LumoraLightboxVideoControlsView(std::shared_ptr<LumoraLightboxVideoViewModel> model);
 
 // The bars of a selected chip: four capsules whose heights (value × 20)
-// move to new random values in 0.2 ... 1.0 every half second while shown.
-ui::Node WaveformView(runtime::MainLoop& loop, bool speakerOn);
+// move to new random values in 0.2 ... 1.0 every half second of the
+// window's clock while they can be seen (in a window, shown, not scrolled
+// or clipped away).
+ui::Node WaveformView(bool speakerOn);
 
 }  // namespace zorb::imagegen

@@ -49,11 +49,19 @@ void ShimmeringBackgroundView::startShimmering() {
   gradient_->setAlpha(1);
   if (timer_) timer_->invalidate();
   std::weak_ptr<ui::View> weak = sharedSelf();
-  timer_ = std::make_unique<RepeatingTimer>(timeline_, kInterval, [weak] {
-    if (auto self = weak.lock()) static_cast<ShimmeringBackgroundView&>(*self).startShimmerAnimation();
-  });
+  timer_ = std::make_unique<RepeatingTimer>(
+      timeline_, kInterval,
+      [weak] {
+        if (auto self = weak.lock()) static_cast<ShimmeringBackgroundView&>(*self).startShimmerAnimation();
+      },
+      this);
   auto strong = std::static_pointer_cast<ShimmeringBackgroundView>(sharedSelf());
   timeline_.post(kFirstSweepDelay, [strong] { strong->startShimmerAnimation(); });
+}
+
+void ShimmeringBackgroundView::didMoveToWindow() {
+  View::didMoveToWindow();
+  if (window() && timer_) timer_->resume();
 }
 
 void ShimmeringBackgroundView::stopShimmering() {

@@ -5,7 +5,9 @@
 // content and start or stop it with their work.
 //
 // Main loop only. Sweeps run on `timeline` (the window's); the repeating
-// timer holds the view weakly, the one delayed first sweep strongly.
+// timer holds the view weakly, the one delayed first sweep strongly. The
+// sweeps come only while the view is in a window: one in no window asks for
+// no frames, and goes on sweeping on its old beat when it is back.
 //
 //   auto shimmer = std::make_shared<ShimmeringBackgroundView>(color, GradientView::Axis::horizontal, timeline);
 //   shimmer->startShimmering();   // first sweep after 0.1 s, then every 2 s
@@ -45,6 +47,7 @@ class ShimmeringBackgroundView : public ui::View {
   virtual void startShimmerAnimation();
 
   void layoutSubviews() override;
+  void didMoveToWindow() override;
 
  private:
   std::shared_ptr<GradientView> gradient_;

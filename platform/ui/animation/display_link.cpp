@@ -51,7 +51,7 @@ void DisplayLink::lookAgain() {
   auto view = seen_.lock();
   if (view && !canBeSeen(*view)) {
     // Perhaps in another window now: its layout passes are the ones to hear.
-    waitForSight(view->window());
+    if (view->window()) waitForSight(view->window());
     return;
   }
   waitingForSight_ = false;
@@ -81,8 +81,14 @@ void DisplayLink::schedule() {
     if (!self || !self->running_ || self->paused_ || self->waitingForSight_ || !self->tick_) return;
     if (self->watchesSight_) {
       if (auto view = self->seen_.lock(); view && !canBeSeen(*view)) {
-        self->waitForSight(view->window());
+        // Out of its window: the passes of the window it was seen in
+        // bring it back when it rejoins.
+        Window* window = view->window();
+        auto lastWindow = self->seenIn_.lock();
+        self->waitForSight(window ? window : static_cast<Window*>(lastWindow.get()));
         return;
+      } else if (view && self->seenIn_.lock().get() != view->window()) {
+        self->seenIn_ = view->window()->sharedSelf();
       }
     }
     self->timestamp_ = self->timeline_.now();

@@ -45,7 +45,9 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   // frame due while it cannot is not drawn and the link waits, asking
   // nothing of the timeline, until a layout pass of the window it was in
   // (which comes with anything that could bring it into sight) or
-  // `lookAgain` finds it seen. A drawing that no one sees costs nothing.
+  // `lookAgain` finds it seen; a view that left its window is looked at
+  // again in the passes of the window it was last seen in, so it goes on
+  // when it rejoins. A drawing that no one sees costs nothing.
   // A later call watches another view; a view that has gone holds nothing
   // back.
   void runWhileSeen(std::weak_ptr<View> view);
@@ -77,6 +79,7 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   bool watchesSight_ = false;
   bool waitingForSight_ = false;
   std::weak_ptr<View> sightWindow_;  // whose layout passes it hears
+  std::weak_ptr<View> seenIn_;       // the window the view was last seen in
   ObserverToken sightObserver_;
   double timestamp_ = 0;
 };

@@ -67,11 +67,21 @@ void ZorbMessageLoadingView::reveal() {
     auto l = weakLine.lock();
     if (!self || !l || l->alpha() == 0) return;  // hidden again meanwhile
     if (l->shimmerTimer) l->shimmerTimer->invalidate();
-    l->shimmerTimer = std::make_unique<appui::RepeatingTimer>(timeline_, kShimmerInterval, [weakLine] {
-      if (auto target = weakLine.lock()) target->startShimmerAnimation();
-    });
+    // The line shimmers only while it is in a window: a loading cell kept
+    // off screen asks for no frames.
+    l->shimmerTimer = std::make_unique<appui::RepeatingTimer>(
+        timeline_, kShimmerInterval,
+        [weakLine] {
+          if (auto target = weakLine.lock()) target->startShimmerAnimation();
+        },
+        l.get());
     l->shimmerTimer->fire();
   });
+}
+
+void ZorbMessageLoadingView::didMoveToWindow() {
+  View::didMoveToWindow();
+  if (window() && processingLabel_->shimmerTimer) processingLabel_->shimmerTimer->resume();
 }
 
 ui::Size ZorbMessageLoadingView::sizeThatFits(ui::Size size) const {

@@ -8,7 +8,8 @@
 // Every placement into a superview (and every `scheduleProcessingLabel`)
 // hides the line and queues a reveal after the delay; queued reveals are
 // never cancelled, so each one that fires reveals the line. A revealed line
-// fades in over 0.25 s and then shimmers every 2.5 s.
+// fades in over 0.25 s and then shimmers every 2.5 s while it is in a
+// window.
 //
 // Main loop only. Reveals and shimmer run on `timeline` and hold the view
 // weakly.
@@ -69,6 +70,8 @@ class ZorbMessageLoadingView : public ui::View {
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
   void didMoveToSuperview() override;
+  // Back in a window the line's shimmer goes on on its beat.
+  void didMoveToWindow() override;
 
  private:
   void reveal();

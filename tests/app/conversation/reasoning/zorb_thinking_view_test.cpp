@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/views/timeline.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
 namespace {
@@ -48,7 +49,10 @@ class ZorbThinkingViewTest : public ::testing::Test {
     timeline_.advance(0.01);
     header.layoutIfNeeded();
   }
+  ZorbThinkingViewTest() { window_->addSubview(parent_); }
   ui::ManualTimeline timeline_;
+  // The headers count their seconds only while in a window.
+  std::shared_ptr<ui::Window> window_ = ui::Window::make({390, 844}, {}, timeline_);
   std::shared_ptr<ui::View> parent_ = std::make_shared<ui::View>(ui::Rect{0, 0, 390, 200});
 };
 
@@ -101,6 +105,27 @@ TEST_F(ZorbThinkingViewTest, TheCounterTicksEverySecondUntilThinkingEndsAndNever
   EXPECT_FALSE(header->hasTimer());
   EXPECT_EQ(header->timerLabel->text(), "3s");
   EXPECT_TRUE(header->timerLabel->isHidden());
+}
+
+// A thinking header in no window (its cell kept off screen): the views'
+// clock moves on, no timer of its runs and its count stays; back in the
+// window it shows the seconds since thinking began at once and goes on
+// counting on its beat.
+TEST_F(ZorbThinkingViewTest, OutOfTheWindowTheCounterAsksForNoFramesAndCatchesUpOnReturn) {
+  auto header = make(thinking());
+  timeline_.advance(2);
+  ASSERT_EQ(header->timerLabel->text(), "2s");
+  header->removeFromSuperview();
+  timeline_.advance(2);  // the ticks due (its counter's, its shimmer's) find it in no window
+  const std::uint64_t before = timeline_.timersRun();
+  timeline_.advance(10);
+  EXPECT_EQ(timeline_.timersRun(), before) << "the counter still ticks in no window";
+  EXPECT_EQ(header->timerLabel->text(), "2s");
+  parent_->addSubview(header);
+  timeline_.advance(0.001);
+  EXPECT_EQ(header->timerLabel->text(), "14s") << "back in the window it shows the seconds at once";
+  timeline_.advance(1);
+  EXPECT_EQ(header->timerLabel->text(), "15s");
 }
 
 TEST_F(ZorbThinkingViewTest, OnlyAStartedResearchStepWithAHeaderExpandsTheBox) {

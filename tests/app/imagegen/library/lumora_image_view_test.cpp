@@ -196,6 +196,25 @@ TEST_F(LumoraImageViewTest, ConfigureStates) {
   EXPECT_EQ(makeTile()->sizeThatFits({200, 10}), (ui::Size{200, 300}));
 }
 
+// A finished tile in a window configured again with its item (its
+// section handed out again at rest) changes nothing and asks for no
+// frames: its pill already shows.
+TEST_F(LumoraImageViewTest, ConfiguringAShownTileAgainAsksForNoFrames) {
+  auto tile = makeTile();
+  tile->configure(imageItem("j1"), false);
+  owner->answerPicture("j1", picture());
+  clock.advance(1);
+  ASSERT_TRUE(tile->pillProgressView());
+  ASSERT_EQ(tile->pillProgressView()->alpha(), 1);
+  for (int i = 0; i < 3; ++i) {
+    tile->configure(imageItem("j1"), false);
+    owner->answerPicture("j1", picture());
+  }
+  EXPECT_EQ(clock.pendingCount(), 0u) << "configured again, the tile still schedules animations";
+  EXPECT_EQ(tile->pillProgressView()->alpha(), 1);
+  EXPECT_FALSE(tile->pillProgressView()->isLoading);
+}
+
 TEST_F(LumoraImageViewTest, ModeratedItemsAreBlurredAndMarked) {
   auto tile = makeTile();
   LumoraImage moderated = imageItem("m1");

@@ -151,6 +151,56 @@ TEST_F(VideoControlsTest, AnAwaitedTrackSpinsUntilItsFileArrives) {
   EXPECT_TRUE(shown("waveform"));
 }
 
+// The selected chip's bars move every half second of the views' clock
+// while they can be seen; scrolled out of sight (the lightbox's prompts
+// read below its media) or in no window they ask for no frames and keep
+// their heights, and they move again once back in sight.
+TEST_F(VideoControlsTest, TheWaveformMovesOnlyWhileItCanBeSeen) {
+  model_->hasVideo.send(true);
+  model_->isShowingVideo.send(true);
+  model_->localAudioURLs.send({track("0", true)});
+  settle();
+  tap("chip-0");
+  ASSERT_TRUE(shown("waveform"));
+  auto heights = [this] {
+    std::vector<double> h;
+    for (ui::View* bar : app_.findAll(ui::byId("bar"))) h.push_back(bar->bounds().height());
+    return h;
+  };
+  auto moves = [&] {
+    const auto before = heights();
+    app_.advance(1);
+    return heights() != before;
+  };
+  EXPECT_TRUE(moves());
+  EXPECT_TRUE(moves());
+
+  const ui::Rect media = overlay_->view()->frame();
+  const struct {
+    const char* name;
+    std::function<void()> away, back;
+  } cases[] = {
+      {"scrolled out of sight", [&] { overlay_->view()->setFrame(media.offsetBy(0, -2000)); },
+       [&] { overlay_->view()->setFrame(media); }},
+      {"in no window", [&] { overlay_->view()->removeFromSuperview(); },
+       [&] { app_.window().rootViewController()->view()->addSubview(overlay_->viewShared()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.away();
+    app_.window().layoutIfNeeded();
+    app_.advance(1);  // the beat due finds the bars out of sight
+    const auto still = heights();
+    const std::uint64_t before = app_.clock().timersRun();
+    app_.advance(5);
+    EXPECT_EQ(app_.clock().timersRun(), before) << "the bars' beat still runs out of sight";
+    EXPECT_EQ(heights(), still);
+    c.back();
+    app_.window().layoutIfNeeded();
+    EXPECT_TRUE(moves()) << "back in sight the bars move again";
+  }
+}
+
 TEST_F(VideoControlsTest, AChipTappedWhileTheSpeakerIsOffTurnsItOnAndSelects) {
   model_->hasVideo.send(true);
   model_->isShowingVideo.send(true);

@@ -103,6 +103,35 @@ TEST(ShimmeringBackgroundViewTest, SweepsAfterATenthThenEveryTwoSecondsUntilStop
   EXPECT_EQ(v->shimmeringGradientView()->alpha(), 0);
 }
 
+// A shimmer taken out of its window (a cell kept off screen) sweeps no
+// more and asks for no frames; back in the window it sweeps on its old
+// beat, with no sweep on return: a view that moves in and out of the
+// window adds no work.
+TEST(ShimmeringBackgroundViewTest, OutOfTheWindowItAsksForNoFramesAndGoesOnOnItsBeatOnReturn) {
+  ui::TestApp app;
+  auto v = std::make_shared<CountingShimmer>(ui::Color::white(), Axis::horizontal, app.clock());
+  v->clock = &app.clock();
+  app.window().addSubview(v);
+  v->setFrame({0, 100, 300, 40});
+  const double start = app.clock().now();
+  v->startShimmering();
+  app.advance(4.05);
+  ASSERT_EQ(v->sweeps.size(), 3u);
+  v->removeFromSuperview();
+  app.advance(2);  // the sweep due at 6 finds it in no window
+  const std::uint64_t before = app.clock().timersRun();
+  app.advance(10);
+  EXPECT_EQ(v->sweeps.size(), 3u);
+  EXPECT_EQ(app.clock().timersRun(), before) << "a shimmer in no window still runs timers";
+  EXPECT_TRUE(v->isAnimating());
+  app.window().addSubview(v);
+  app.advance(1.5);
+  EXPECT_EQ(v->sweeps.size(), 3u) << "no sweep on return";
+  app.advance(0.5);
+  ASSERT_EQ(v->sweeps.size(), 4u);
+  EXPECT_NEAR(v->sweeps[3] - start, 18.0, 1e-9);
+}
+
 TEST(ShimmeringBackgroundViewTest, TimerDoesNotKeepTheViewAlive) {
   ui::TestApp app;
   std::weak_ptr<ShimmeringBackgroundView> weak;

@@ -7,6 +7,7 @@
 #include "platform/ui/animation/property_animator.h"
 #include "platform/ui/animation/timing.h"
 #include "platform/ui/animation/view_animator.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::ui {
 namespace {
@@ -134,6 +135,35 @@ TEST_F(AnimatorTest, DisplayLinkDoesNotKeepItsTargetAlive) {
   clock.advance(0.1);
   EXPECT_FALSE(link->isRunning());
   EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+// A link that runs while its view is seen: the view leaves its window and
+// the link asks nothing of the clock; the view rejoins that window and the
+// window's next layout pass brings the frames back, with no evaluation or
+// call of the owner's.
+TEST_F(AnimatorTest, ALinkWhoseViewLeftItsWindowGoesOnWhenItRejoins) {
+  auto window = Window::make({400, 400}, {}, clock);
+  window->addSubview(root);
+  struct Owner {
+    int frames = 0;
+  };
+  auto owner = std::make_shared<Owner>();
+  auto link = DisplayLink::make<Owner>(clock, owner, [](Owner& o, double) { ++o.frames; }, 10);
+  link->runWhileSeen(box);
+  link->start();
+  clock.advance(0.55);
+  EXPECT_EQ(owner->frames, 5);
+  box->removeFromSuperview();
+  clock.advance(0.1);
+  EXPECT_TRUE(link->isWaitingForSight());
+  const std::uint64_t before = clock.timersRun();
+  clock.advance(5);
+  EXPECT_EQ(clock.timersRun(), before) << "the link still runs for a view in no window";
+  root->addSubview(box);
+  window->layoutIfNeeded();
+  EXPECT_FALSE(link->isWaitingForSight());
+  clock.advance(0.5);
+  EXPECT_EQ(owner->frames, 10) << "back in its window the frames come again";
 }
 
 TEST_F(AnimatorTest, PropertyAnimatorScrubsContinuesAndStops) {

@@ -47,6 +47,27 @@ TEST(ZorbMessageLoadingViewTest, LineAppearsAfterTheDelayFromTheLatestPlacementA
   EXPECT_TRUE(Fixture::lineShows(*v));
 }
 
+// A cell kept off screen (its row out of the window) takes the loading
+// view out of the window with it: the line's shimmer asks for no frames;
+// back in the window the line still shows and shimmers on its old beat.
+TEST(ZorbMessageLoadingViewTest, OutOfTheWindowTheLinesShimmerAsksForNoFrames) {
+  Fixture f;
+  auto v = f.make(true);
+  f.first->addSubview(v);
+  f.app.advance(4.5);
+  ASSERT_TRUE(Fixture::lineShows(*v));
+  ASSERT_NE(v->processingLabel()->shimmerTimer, nullptr);
+  f.first->removeFromSuperview();
+  f.app.advance(5);  // the sweep under way ends, the next tick finds no window
+  EXPECT_TRUE(v->processingLabel()->shimmerTimer->isPaused());
+  const std::uint64_t before = f.app.clock().timersRun();
+  f.app.advance(10);
+  EXPECT_EQ(f.app.clock().timersRun(), before) << "the shimmer still runs in no window";
+  f.app.window().addSubview(f.first);
+  EXPECT_TRUE(Fixture::lineShows(*v));
+  EXPECT_FALSE(v->processingLabel()->shimmerTimer->isPaused()) << "back in the window the line shimmers again";
+}
+
 TEST(ZorbMessageLoadingViewTest, ParameterStoreSetsDelayAndTextAndCompanionsNeverShowTheLine) {
   Fixture f;
   auto v = f.make(true, featureflags::testing::parameterStore(
