@@ -100,8 +100,8 @@ ui::Node WaveformView(bool speakerOn) {
                                     current[i])
                          .accessibilityIdentifier("bar"));
     }
-    return HStack({.spacing = kSpacing}, bars).accessibilityIdentifier("waveform");
-  });
+    return HStack({.spacing = kSpacing}, bars);
+  }).accessibilityIdentifier("waveform");
 }
 
 ui::Node LumoraLightboxVideoControlsView(std::shared_ptr<LumoraLightboxVideoViewModel> model) {

@@ -250,6 +250,7 @@ bool animatesByDesign(const ui::View& v) {
       {"loginButton.glow", "the sign-in button glows while a sign-in is under way"},
       {"videosView", "the camera-roll gate's demo wall moves its rows every 6 s and plays its top row while the gate shows"},
       {"lumoraAnimatedForeground", "the camera-roll gate's glow cycles its hues every 5 s while the gate shows"},
+      {"waveform", "the viewer's selected audio track shows a waveform whose bars move every half second while the speaker is on"},
   };
   for (const ui::View* a = &v; a; a = a->superview()) {
     for (const auto& [id, why] : views) {
