@@ -48,6 +48,7 @@ void applyVideoStreamed(SavedPostsHolder& posts, const std::string& server, cons
 }
 
 void applyVideoProgress(SavedPostsHolder& posts, const VideoProgress& progress) {
+  bool matched = false;
   for (auto& post : posts.savedPosts) {
     auto& image = post.image;
     if (image.imageURL != progress.key) continue;
@@ -55,23 +56,26 @@ void applyVideoProgress(SavedPostsHolder& posts, const VideoProgress& progress) 
       continue;
     }
     image.videoProgress = progress.progress;
+    matched = true;
   }
-  posts.savedPostsUpdated.send(posts.savedPosts);
+  if (matched) posts.savedPostsUpdated.send(posts.savedPosts);
 }
 
 void applyAudioStreamed(SavedPostsHolder& posts, const AudioStreamed& audio) {
+  bool matched = false;
   for (auto& post : posts.savedPosts) {
     auto& image = post.image;
     if (!image.videoURL) continue;
     auto id = videoIDFromURL(*image.videoURL);
     if (!id || *id != audio.videoID) continue;
+    matched = true;
     for (const auto& url : audio.audioURLs) {
       if (std::find(image.audioRemoteURLs.begin(), image.audioRemoteURLs.end(), url) == image.audioRemoteURLs.end()) {
         image.audioRemoteURLs.push_back(url);
       }
     }
   }
-  posts.savedPostsUpdated.send(posts.savedPosts);
+  if (matched) posts.savedPostsUpdated.send(posts.savedPosts);
 }
 
 }  // namespace zorb::chat

@@ -10,6 +10,7 @@
 //
 //   applyVideoProgress(posts, {.key = imageURL, .progress = 40});
 //   // matching posts show 40, and `posts.savedPostsUpdated` sends the list
+//   // (when some post matched)
 #pragma once
 
 #include <optional>
@@ -23,10 +24,12 @@ namespace zorb::chat {
 // Points the matching posts at the video and its audio on `assetsServer`;
 // the list changes in place and `savedPostsUpdated` is not sent.
 void applyVideoStreamed(SavedPostsHolder& posts, const std::string& assetsServer, const VideoStreamed& video);
-// Sets the matching posts' progress, then sends the list.
+// Sets the matching posts' progress, then sends the list; a progress that
+// matches no saved post (a video nobody saved) sends nothing.
 void applyVideoProgress(SavedPostsHolder& posts, const VideoProgress& progress);
 // Adds the audio addresses the post's video does not have yet, keeping the
-// first of each, then sends the list.
+// first of each, then sends the list; audio of no saved post's video sends
+// nothing.
 void applyAudioStreamed(SavedPostsHolder& posts, const AudioStreamed& audio);
 
 // The video id in a generated video's address: the folder of a

@@ -505,11 +505,27 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
   return Component([model, given](ui::BuildContext& ctx) {
     ctx.observe(model);
     // The toasts and the library button keep their state across builds:
-    // the host's, or one made the first time and kept in the tree.
-    auto kept = ctx.state(std::make_shared<std::shared_ptr<ImageTabLibraryViews>>(given.library));
-    if (!*kept.get()) *kept.get() = std::make_shared<ImageTabLibraryViews>(model->loop(), model->engineShared());
+    // the host's, or one made the first time and kept in the tree. Theirs
+    // are timed on the window's timeline, as the views' other animations
+    // (the bump, the checkmark, a toast's time on screen). A bar in no
+    // window (measured, say) gets ones on a clock that stands still, and
+    // new ones once it is in a window.
+    struct KeptLibrary {
+      std::shared_ptr<ImageTabLibraryViews> views;
+      bool onWindowTimeline = false;
+    };
+    auto kept = ctx.state(std::make_shared<KeptLibrary>(KeptLibrary{given.library, given.library != nullptr}));
+    KeptLibrary& library = *kept.get();
+    if (!library.onWindowTimeline) {
+      if (ui::Window* window = ctx.window()) {
+        library.views = std::make_shared<ImageTabLibraryViews>(window->timeline(), model->engineShared());
+        library.onWindowTimeline = true;
+      } else if (!library.views) {
+        library.views = std::make_shared<ImageTabLibraryViews>(nullptr, model->engineShared());
+      }
+    }
     ImageModeInputViewOptions options = given;
-    options.library = *kept.get();
+    options.library = library.views;
     if (!model->showsInputRow()) {
       return VStack({ColorNode(ui::Color::clear())
                          .frame(std::nullopt, 1)

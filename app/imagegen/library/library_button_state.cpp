@@ -29,8 +29,10 @@ void LibraryButtonState::update(const std::vector<LumoraImage>& saved) {
     }
   }
   std::weak_ptr<State> weak = s_;
+  bool changed = false;
   if (pending.size() != s_->loading.size()) {
     s_->isScaledUp = true;
+    changed = true;
     timeline_.post(kBumpDuration, [weak] {
       if (auto s = weak.lock()) {
         s->isScaledUp = false;
@@ -41,6 +43,7 @@ void LibraryButtonState::update(const std::vector<LumoraImage>& saved) {
   if (pending.empty() && !s_->loading.empty()) {
     s_->total = 0;
     s_->showCheckmark = true;
+    changed = true;
     timeline_.post(kCheckmarkDuration, [weak] {
       if (auto s = weak.lock()) {
         s->showCheckmark = false;
@@ -48,10 +51,13 @@ void LibraryButtonState::update(const std::vector<LumoraImage>& saved) {
       }
     });
   }
-  s_->images = lastThree(saved);
-  s_->total = std::max(s_->total, pending.size());
+  std::vector<LumoraImage> images = lastThree(saved);
+  const std::size_t total = std::max(s_->total, pending.size());
+  changed = changed || images != s_->images || pending != s_->loading || total != s_->total;
+  s_->images = std::move(images);
+  s_->total = total;
   s_->loading = std::move(pending);
-  s_->changed();
+  if (changed) s_->changed();
 }
 
 void LibraryButtonState::progressEvent(double percent) {

@@ -47,7 +47,8 @@ class LibraryButtonState {
 
   // The quick fill on appear: the last three saved items, nothing else.
   void fill(const std::vector<LumoraImage>& saved);
-  // A new saved list.
+  // A new saved list. A list that leaves what the button shows as it was
+  // (the same list handed over again) announces nothing.
   void update(const std::vector<LumoraImage>& saved);
   // A live progress event of percent `percent`.
   void progressEvent(double percent);
@@ -80,6 +81,7 @@ class LibraryButtonState {
   // index.
   static std::optional<std::string> thumbnailKey(const LumoraImage& image);
 
+  // Called after each change of what the button shows.
   void setOnChange(std::function<void()> onChange) { s_->onChange = std::move(onChange); }
 
  private:

@@ -237,10 +237,10 @@ void ToolbarContentModel::appeared() {
       .sink([weak](bool temporary) {
         auto self = weak.lock();
         if (!self) return;
-        self->isTemporaryChat_ = temporary;
         if (self->fetching_) self->fetching_->isTemporaryChat = temporary;
         if (temporary && self->d_.composer) self->d_.composer->setTypeaheads(std::nullopt);
-        self->changed.send({});
+        // Every other selection says "not temporary" again.
+        self->update(self->isTemporaryChat_, temporary);
       })
       .store(subscriptions_);
   followNeighbours();
@@ -275,9 +275,11 @@ void ToolbarContentModel::steeringChanged(const models::Message& m) {
 }
 
 void ToolbarContentModel::clearForNewTurn() {
+  // Each selection asks for it, mostly with nothing left to clear.
+  const bool shown = !followUpSuggestions_.empty() || steering_.option() || steering_.steeringModelId();
   followUpSuggestions_.clear();
   steering_.clear();
-  changed.send({});
+  if (shown) changed.send({});
 }
 
 bool ToolbarContentModel::dragged(double translationX, double translationY, bool hasTextSelection) {
@@ -309,6 +311,7 @@ void ToolbarContentModel::keyboardDidHide() {
 void ToolbarContentModel::textSetByProgram(const std::string& text) {
   d_.loop.assertCurrent();
   if (!text.empty()) return;
+  const bool wasShowing = canShowPresets_;
   canShowPresets_ = false;
   const unsigned pause = ++presetsPause_;
   std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
@@ -318,7 +321,8 @@ void ToolbarContentModel::textSetByProgram(const std::string& text) {
     self->canShowPresets_ = true;
     self->changed.send({});
   });
-  changed.send({});
+  // A pause begun again keeps the presets hidden as they were.
+  if (wasShowing) changed.send({});
 }
 
 ToolbarRowInputs ToolbarContentModel::rowInputs(ToolbarRowInputs base) const {

@@ -66,13 +66,18 @@ void SidebarController::start() {
   cancellables_.push_back(host_->signedIn().sink([weak](bool signedIn) {
     if (auto self = weak.lock()) self->update([&](SidebarState& s) { s.signedIn = signedIn; });
   }));
-  cancellables_.push_back(
-      store_->list().conversations().throttle(1s, loop).sink([weak](const chat::ConversationListSnapshot& list) {
-        auto self = weak.lock();
-        if (!self) return;
-        auto kept = std::make_shared<const SidebarListing>(list, self->host_->friendsConversations());
-        self->update([&](SidebarState& s) { s.conversations = std::move(kept); });
-      }));
+  auto takeList = [weak](const chat::ConversationListSnapshot& list) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto kept = std::make_shared<const SidebarListing>(list, self->host_->friendsConversations());
+    self->update([&](SidebarState& s) {
+      // The listing shown stays for an equal one: a new object would
+      // publish the state and draw the whole column again for nothing.
+      if (s.conversations && *s.conversations == *kept) return;
+      s.conversations = std::move(kept);
+    });
+  };
+  cancellables_.push_back(store_->list().conversations().throttle(1s, loop).sink(takeList));
   cancellables_.push_back(store_->history().conversationsFetchState().sink([weak](const ConversationsFetchState& f) {
     auto self = weak.lock();
     if (!self) return;

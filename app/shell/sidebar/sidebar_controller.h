@@ -69,8 +69,10 @@ struct SidebarState {
   // The companion model's last download progress, and each tile's state.
   double companionProgress = 0;
   std::map<std::string, CompanionTileState> companionTiles;
-  // The same listing object, not equal contents: each throttled list the
-  // store hands over is a new listing.
+  // The same listing object, not equal contents: a list the store hands
+  // over becomes a new listing only when its rows show something else than
+  // the one held's (the store publishes an equal list again after a refresh
+  // that found nothing new, and a new list for each reply's chunk).
   friend bool operator==(const SidebarState&, const SidebarState&) = default;
 };
 

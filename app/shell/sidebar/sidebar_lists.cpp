@@ -208,6 +208,19 @@ SidebarListing::SidebarListing(ConversationsSnapshot list, const std::vector<mod
   starredRows_ = shared(std::move(starred));
 }
 
+bool operator==(const SidebarListing& a, const SidebarListing& b) {
+  if (a.size() != b.size()) return false;
+  if (a.list_ == b.list_ && a.listed_ == b.listed_) return true;
+  auto audio = [](const models::Conversation& c) {
+    return std::find(c.mediaTypes.begin(), c.mediaTypes.end(), "audio") != c.mediaTypes.end();
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), [&](const models::Conversation& x, const models::Conversation& y) {
+    return x.localID == y.localID && x.conversationID == y.conversationID && x.isTemporary == y.isTemporary &&
+           x.starred == y.starred && x.lastActivity() == y.lastActivity() && audio(x) == audio(y) &&
+           rowTitle(x) == rowTitle(y);
+  });
+}
+
 SidebarRowLists sidebarRowLists(const std::shared_ptr<const SidebarListing>& listing, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds) {

@@ -193,6 +193,12 @@ class SidebarListing {
   const RowList::Positions& unstarredRows() const { return unstarredRows_; }
   const RowList::Positions& starredRows() const { return starredRows_; }
 
+  // The column shows the same for either listing: the same conversations
+  // listed in the same order, each with the same row (ids, title, pin,
+  // last activity, audio mark), whatever else changed inside them (a
+  // reply's text).
+  friend bool operator==(const SidebarListing& a, const SidebarListing& b);
+
  private:
   ConversationsSnapshot list_;
   std::vector<std::uint32_t> listed_;

@@ -210,6 +210,29 @@ TEST_F(ImageModeInputViewTest, ToastHidesAfterItsTimeAndTheLibraryButtonFollowsS
   EXPECT_EQ(galleries, 1);
 }
 
+// The button's bump and checkmark are animations of the bar: they end on
+// the window's clock with the views' other animations, also while the main
+// loop's clock stands still.
+TEST_F(ImageModeInputViewTest, TheLibraryCheckmarkEndsOnTheWindowsClock) {
+  ui::TestApp app;  // a clock of its own; the main loop is not moved
+  app.setRoot(atBottom(ImageModeInputView(model_, {.toolbar = toolbar_, .settings = &world_.settings()})));
+  app.advance(1);
+  LumoraImage item;
+  item.stableID = "saved-0";
+  item.gridIndex = 0;
+  item.imageURL = "https://assets.example/0.png";
+  item.videoProgress = 40;
+  world_.engine->savedPostsUpdated.send({LumoraPost{.image = item}});
+  app.advance(1);
+  ASSERT_NE(app.find(byId("library-badge")), nullptr);
+  item.videoProgress = 100;
+  world_.engine->savedPostsUpdated.send({LumoraPost{.image = item}});
+  app.advance(0.5);
+  ASSERT_NE(app.find(byId("library-checkmark")), nullptr);
+  app.advance(2.5);
+  EXPECT_EQ(app.find(byId("library-checkmark")), nullptr);
+}
+
 TEST(CameraPopoverTest, CardOpensAboveTheButtonAndFollowsIt) {
   ImageInputWorld world;
   std::vector<std::string> events;

@@ -75,6 +75,30 @@ TEST(LibraryButtonStateTest, LiveRingKeepsItsMaximumUntil100) {
   }
 }
 
+// Each announcement draws the button again: a saved list handed over again
+// that shows the same (the same list republished at rest) announces
+// nothing, a moved ring does.
+TEST(LibraryButtonStateTest, OnlyAListThatShowsSomethingElseIsAnnounced) {
+  ui::ManualTimeline clock;
+  LibraryButtonState button(clock);
+  int changes = 0;
+  button.setOnChange([&] { ++changes; });
+  std::vector<LumoraImage> saved = {buttonItem("a"), buttonItem("b", 40)};
+  button.update(saved);
+  clock.advance(0.3);  // the bump is over
+  changes = 0;
+  button.update(saved);
+  button.update(saved);
+  EXPECT_EQ(changes, 0);
+  saved[1].videoProgress = 60;
+  button.update(saved);
+  EXPECT_EQ(changes, 1);
+  saved.push_back(buttonItem("c"));
+  button.update(saved);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(ids(button.images()), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST(LibraryButtonStateTest, ThumbnailGeometryAndKeys) {
   EXPECT_EQ(LibraryButtonState::thumbnailRotation(0), -5);
   EXPECT_EQ(LibraryButtonState::thumbnailRotation(2), 15);

@@ -111,6 +111,25 @@ TEST_F(ToolbarContentModelTest, TheSwipeAndTheClearedTextPauseButtonsAndPresets)
   runUntil([&] { return content_->canShowPresets(); });
 }
 
+// Each announcement draws the toolbar again: signals that repeat what it
+// shows (every selection says "not temporary" again and asks to clear the
+// rows, the composer is emptied again during its pause) announce nothing.
+TEST_F(ToolbarContentModelTest, SignalsThatChangeNothingShownAnnounceNothing) {
+  int changes = 0;
+  auto counted = content_->changed.sink([&](std::monostate) { ++changes; });
+  auto& manager = vm_->chatConversationManager();
+  manager.isTemporaryChat.send(false);
+  manager.startedRegeneratingForUserMessage.send(models::Message{});
+  EXPECT_EQ(changes, 0);
+  content_->textSetByProgram("");
+  EXPECT_EQ(changes, 1);  // the presets held back
+  content_->textSetByProgram("");
+  EXPECT_EQ(changes, 1);
+  manager.isTemporaryChat.send(true);
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(content_->isTemporaryChat());
+}
+
 TEST_F(ToolbarContentModelTest, TheRowsStandAboveTheToolbarWithoutChangingItsHeight) {
   send("Plan a weekend in Lisbon and suggest more [effort:low]");
   runUntil([&] { return !content_->followUpSuggestions().empty() && content_->steering().option(); });

@@ -116,6 +116,25 @@ TEST_F(SidebarEndToEndTest, OpeningTheSidebarRefreshesTheFirstPageAndFetchesAMis
   EXPECT_EQ(std::count(host_->calls.begin(), host_->calls.end(), "fetchUserProfile"), 1);
 }
 
+// Opening the sidebar refreshes the first page, and a refresh that finds
+// the history as it was hands the store's list over again: the column keeps
+// its listing and publishes nothing, so nothing draws it again at rest.
+TEST_F(SidebarEndToEndTest, ARefreshThatFindsNothingNewPublishesNothing) {
+  createOnServer(3);
+  loadFirstPage();
+  int lists = 0;
+  auto listed = store_->list().conversations().dropFirst().sink([&](const chat::ConversationListSnapshot&) { ++lists; });
+  int states = 0;
+  auto published = sidebar_->state().dropFirst().sink([&](const SidebarState&) { ++states; });
+  const auto shown = sidebar_->state().value().conversations;
+  host_->sidebarShown.send(appui::SidebarLayout::left);
+  ASSERT_TRUE(spinUntil([&] { return lists > 0; })) << "no refresh";
+  spin(1100ms);  // the one-second intake throttle
+  EXPECT_EQ(states, 0);
+  EXPECT_EQ(sidebar_->state().value().conversations.get(), shown.get());
+  EXPECT_EQ(rows().size(), 3u);
+}
+
 TEST_F(SidebarEndToEndTest, PullToRefreshBringsNewConversationsAndLastsASecond) {
   createOnServer(2);
   loadFirstPage();

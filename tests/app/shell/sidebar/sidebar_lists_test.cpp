@@ -53,6 +53,43 @@ TEST(SidebarListsTest, ARepeatedConversationIsListedOnceWhereItFirstCame) {
   EXPECT_EQ(rows.rows[1].conversationID(), "b");
 }
 
+// A listing equal to the one shown keeps it, so that the column is not
+// drawn again: equal when every row would show the same, whatever else
+// changed inside the conversations (a reply's text).
+TEST(SidebarListsTest, ListingsAreEqualWhenTheirRowsShowTheSame) {
+  models::Message reply;
+  reply.localID = "m1";
+  reply.message = "Hello";
+  const Conversation talked(Conversation::Fields{.localID = "local-a", .conversationID = "a", .title = "T",
+                                                 .createTime = kNow},
+                            {reply}, kNow);
+  Conversation longer = talked;
+  longer.messages.back().message = "Hello there";
+  Conversation renamed = talked;
+  renamed.title = "Trip";
+  Conversation pinned = talked;
+  pinned.starred = true;
+  Conversation touched = talked;
+  touched.modifyTime = Date::fromUnixSeconds(1'799'928'060);
+  const struct {
+    const char* name;
+    std::vector<Conversation> list;
+    bool equal;
+  } cases[] = {
+      {"the same", {talked, conv("b")}, true},
+      {"a reply's text", {longer, conv("b")}, true},
+      {"a title", {renamed, conv("b")}, false},
+      {"a pin", {pinned, conv("b")}, false},
+      {"the last activity", {touched, conv("b")}, false},
+      {"the order", {conv("b"), talked}, false},
+      {"one more", {talked, conv("b"), conv("c")}, false},
+  };
+  const SidebarListing shown(shared({talked, conv("b")}), {});
+  for (const auto& c : cases) {
+    EXPECT_EQ(SidebarListing(shared(c.list), {}) == shown, c.equal) << c.name;
+  }
+}
+
 // The one-pass row lists agree with the step-by-step lists: companion
 // conversations and repeats left out, the pinned split, rows in order.
 TEST(SidebarListsTest, RowListsMatchTheStepByStepLists) {
