@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/drawing/asset_placeholders.h"
@@ -81,6 +84,63 @@ cairo_surface_t* surfaceFor(const PixelBuffer& px) {
   }
   cairo_surface_mark_dirty(s);
   return s;
+}
+
+// Surfaces of the images drawn more than once, by their pixels (an
+// image's pixels never change), so that a picture on screen is not turned
+// into a surface again each frame. An entry holds its image, so that its
+// pixels' address names no other pixels while it is kept; the least
+// recently drawn go once they hold more than kKeptBytes.
+class ImageSurfaces {
+ public:
+  // A new reference to the surface of `image`'s pixels.
+  cairo_surface_t* surface(const Image& image) {
+    const PixelBuffer* px = image.pixels();
+    auto it = kept_.find(px);
+    if (it != kept_.end()) {
+      order_.splice(order_.begin(), order_, it->second.place);
+      return cairo_surface_reference(it->second.surface);
+    }
+    // Kept from its second drawing on: most pixels drawn once (a bitmap
+    // of one frame) are drawn once only.
+    if (seen_.insert(px).second) {
+      if (seen_.size() > 4096) seen_.clear();
+      return surfaceFor(*px);
+    }
+    seen_.erase(px);
+    cairo_surface_t* made = surfaceFor(*px);
+    order_.push_front(px);
+    kept_.emplace(px, Entry{image, cairo_surface_reference(made), order_.begin()});
+    bytes_ += px->rgba.size();
+    while (bytes_ > kKeptBytes && !order_.empty()) {
+      auto last = kept_.find(order_.back());
+      bytes_ -= last->second.image.pixels()->rgba.size();
+      cairo_surface_destroy(last->second.surface);
+      kept_.erase(last);
+      order_.pop_back();
+    }
+    return made;
+  }
+  ~ImageSurfaces() {
+    for (auto& [px, e] : kept_) cairo_surface_destroy(e.surface);
+  }
+
+ private:
+  static constexpr std::size_t kKeptBytes = 48u << 20;
+  struct Entry {
+    Image image;
+    cairo_surface_t* surface;
+    std::list<const PixelBuffer*>::iterator place;
+  };
+  std::unordered_map<const PixelBuffer*, Entry> kept_;
+  std::list<const PixelBuffer*> order_;
+  std::unordered_set<const PixelBuffer*> seen_;
+  std::size_t bytes_ = 0;
+};
+
+ImageSurfaces& imageSurfaces() {
+  thread_local ImageSurfaces surfaces;
+  return surfaces;
 }
 
 void appendPath(cairo_t* cr, const Path& path) {
@@ -482,7 +542,7 @@ void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& 
     }
     return;
   }
-  cairo_surface_t* s = surfaceFor(*px);
+  cairo_surface_t* s = imageSurfaces().surface(image);
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
   cairo_clip(cr_);
