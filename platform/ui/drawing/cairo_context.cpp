@@ -73,12 +73,21 @@ cairo_surface_t* surfaceFor(const PixelBuffer& px) {
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
+  const std::uint8_t* from = px.rgba.data();
   for (int y = 0; y < px.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < px.width; ++x) {
-      auto p = px.at(x, y);
-      uint32_t a = p[3];
-      uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
+    for (int x = 0; x < px.width; ++x, from += 4) {
+      const uint32_t a = from[3];
+      // Opaque and clear pixels need no premultiplying.
+      if (a == 255) {
+        row[x] = 0xFF000000u | (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
+        continue;
+      }
+      if (a == 0) {
+        row[x] = 0;
+        continue;
+      }
+      uint32_t r = (from[0] * a + 127) / 255, g = (from[1] * a + 127) / 255, b = (from[2] * a + 127) / 255;
       row[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
   }
