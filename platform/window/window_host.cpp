@@ -13,6 +13,7 @@
 #include "platform/ui/core/color.h"
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/window/glib_loop_pump.h"
@@ -63,7 +64,17 @@ struct WindowHost::Impl {
   GtkWidget* area = nullptr;
   GdkFrameClock* clock = nullptr;  // the window's, once shown
   std::function<void()> beforePaint;
+  // The frame kept between frames, drawn again where the damage says, and
+  // `lastFrame`, its pixels as the widgets over the drawing area read them.
+  std::unique_ptr<ui::CairoContext> frame;
   cairo_surface_t* lastFrame = nullptr;
+  ui::DamageTracker damage;
+  // Damage found after a turn of the loop and not drawn yet.
+  std::vector<ui::PixelRect> damaged;
+  bool damagedWhole = false;
+  // The tracker's last sketch is of the views as they are (no turn of
+  // the loop ran since it was made).
+  bool sketched = false;
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   bool pending = false;  // a frame asked for and not drawn yet
@@ -110,6 +121,7 @@ struct WindowHost::Impl {
     if (window) gtk_widget_destroy(window);
     if (im) g_object_unref(im);
     if (lastFrame) cairo_surface_destroy(lastFrame);
+    frame.reset();
   }
 
   // Every window laid out, and told that the keyboard is a hardware one.
@@ -155,12 +167,72 @@ struct WindowHost::Impl {
     return nullptr;
   }
 
+  // Asks for a frame that draws everything again.
   void redraw() {
+    damagedWhole = true;
+    requestFrame();
+  }
+
+  void requestFrame() {
     if (area) {
       gtk_widget_queue_draw(area);
       pending = true;
     }
     // The frame's update phase lays the app out before it is painted.
+    if (clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+  }
+
+  struct Surface {
+    int width, height, scale;
+    ui::PixelRect pixels() const { return {0, 0, width * scale, height * scale}; }
+  };
+  Surface surface() const {
+    return {std::max(1, gtk_widget_get_allocated_width(area)), std::max(1, gtk_widget_get_allocated_height(area)),
+            gtk_widget_get_scale_factor(area)};
+  }
+
+  ui::RenderOptions renderOptions(const std::vector<const ui::View*>& shown, int scale) const {
+    ui::RenderOptions o{.scale = static_cast<double>(scale), .fonts = options.fonts};
+    o.traits = shown.empty() ? ui::TraitCollection{} : shown.front()->traitCollection();
+    return o;
+  }
+
+  std::vector<const ui::View*> shownWindows() const {
+    auto shown = windows.visibleWindows();
+    return {shown.begin(), shown.end()};
+  }
+
+  void queueArea(const ui::PixelRect& r, int scale) {
+    gtk_widget_queue_draw_area(area, r.x0 / scale, r.y0 / scale, (r.x1 + scale - 1) / scale - r.x0 / scale,
+                               (r.y1 + scale - 1) / scale - r.y0 / scale);
+  }
+
+  // After a turn of the loop: what it changed on screen, if anything, is
+  // drawn in the next frame; a turn that changed nothing draws nothing.
+  void noticeChanges() {
+    if (!area || !gtk_widget_get_realized(area)) return;
+    // With a frame on its way, that frame finds what changed.
+    if (pending) {
+      sketched = false;
+      return;
+    }
+    layoutAll();
+    const Surface s = surface();
+    const auto shown = shownWindows();
+    ui::DamageTracker::Damage d = damage.update(shown, renderOptions(shown, s.scale), s.pixels());
+    sketched = true;
+    if (d.isEmpty()) {
+      // Nothing to draw; the widgets over the drawing area follow the views
+      // in the frame's update phase.
+      if (d.placesChanged && clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+      return;
+    }
+    if (d.full) damagedWhole = true;
+    for (const ui::PixelRect& r : d.rects) {
+      damaged.push_back(r);
+      queueArea(r, s.scale);
+    }
+    pending = true;
     if (clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
   }
 
@@ -170,31 +242,70 @@ struct WindowHost::Impl {
     beforePaint();
   }
 
+  // Draws the damaged parts of the kept frame again (all of it when its
+  // size, scale or look changed), then puts the frame on the screen where
+  // GTK asks for it.
   void draw(cairo_t* cr) {
     pending = false;
     layoutAll();
-    const int width = gtk_widget_get_allocated_width(area);
-    const int height = gtk_widget_get_allocated_height(area);
-    const int scale = gtk_widget_get_scale_factor(area);
-    auto shown = windows.visibleWindows();
-    ui::TraitCollection traits = shown.empty() ? ui::TraitCollection{} : shown.front()->traitCollection();
-    ui::CairoContext ctx(std::max(1, width), std::max(1, height), scale, options.fonts, traits, true);
-    ctx.fillRect({0, 0, static_cast<double>(width), static_cast<double>(height)},
-                 ui::Color::system(ui::SystemColor::systemBackground));
-    if (!shown.empty()) ui::drawLayered(shown, ctx, {.scale = static_cast<double>(scale), .fonts = options.fonts});
-    cairo_surface_t* pixels = cairo_get_target(ctx.native());
-    cairo_surface_flush(pixels);
+    const Surface s = surface();
+    const auto shown = shownWindows();
+    const ui::RenderOptions render = renderOptions(shown, s.scale);
+    // The last turn's sketch is the frame's when nothing ran since.
+    ui::DamageTracker::Damage d;
+    if (!sketched) d = damage.update(shown, render, s.pixels());
+    sketched = false;
+    std::vector<ui::PixelRect> rects = std::move(damaged);
+    damaged.clear();
+    bool whole = d.full || damagedWhole;
+    damagedWhole = false;
+    const ui::PixelRect pixels = s.pixels();
+    if (!frame || cairo_image_surface_get_width(cairo_get_target(frame->native())) != pixels.x1 ||
+        cairo_image_surface_get_height(cairo_get_target(frame->native())) != pixels.y1) {
+      if (lastFrame) cairo_surface_destroy(lastFrame);
+      lastFrame = nullptr;
+      frame = std::make_unique<ui::CairoContext>(s.width, s.height, s.scale, options.fonts, *render.traits, true);
+      whole = true;
+    }
+    rects.insert(rects.end(), d.rects.begin(), d.rects.end());
+    if (whole) rects = {pixels};
+    if (!rects.empty()) {
+      ui::drawDamaged(shown, *frame, render, damage, rects, whole);
+      ++frames;
+    }
+    cairo_surface_t* pixelsSurface = cairo_get_target(frame->native());
     cairo_save(cr);
-    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
-    cairo_set_source_surface(cr, pixels, 0, 0);
+    cairo_scale(cr, 1.0 / s.scale, 1.0 / s.scale);
+    cairo_set_source_surface(cr, pixelsSurface, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
-    if (lastFrame) cairo_surface_destroy(lastFrame);
-    lastFrame = cairo_surface_reference(pixels);
-    cairo_surface_set_device_scale(lastFrame, scale, scale);
-    ++frames;
-    if (options.drawn) options.drawn();
+    if (!lastFrame) {
+      // The same pixels, seen in points.
+      lastFrame = cairo_image_surface_create_for_data(
+          cairo_image_surface_get_data(pixelsSurface), cairo_image_surface_get_format(pixelsSurface),
+          cairo_image_surface_get_width(pixelsSurface), cairo_image_surface_get_height(pixelsSurface),
+          cairo_image_surface_get_stride(pixelsSurface));
+      cairo_surface_set_device_scale(lastFrame, s.scale, s.scale);
+    }
+    cairo_surface_mark_dirty(lastFrame);
+    // What this frame found changed beyond what GTK asked it to put on the
+    // screen goes there in the next one.
+    if (whole || !d.rects.empty()) {
+      const std::vector<ui::PixelRect> found = whole ? std::vector<ui::PixelRect>{pixels} : d.rects;
+      cairo_rectangle_list_t* shown = cairo_copy_clip_rectangle_list(cr);
+      for (const ui::PixelRect& r : found) {
+        bool inside = false;
+        for (int i = 0; shown->status == CAIRO_STATUS_SUCCESS && i < shown->num_rectangles && !inside; ++i) {
+          const cairo_rectangle_t& c = shown->rectangles[i];
+          inside = c.x * s.scale <= r.x0 && c.y * s.scale <= r.y0 && (c.x + c.width) * s.scale >= r.x1 &&
+                   (c.y + c.height) * s.scale >= r.y1;
+        }
+        if (!inside) queueArea(r, s.scale);
+      }
+      cairo_rectangle_list_destroy(shown);
+    }
+    if (!rects.empty() && options.drawn) options.drawn();
   }
 
   void resizedTo(int width, int height) {
@@ -235,7 +346,7 @@ struct WindowHost::Impl {
     onAlert = windowWithAlert() != nullptr;
     onMenu = !onAlert && windowWithMenu() != nullptr;
     if (!onAlert && !onMenu) windows.touchDown(kPointerFinger, p);
-    redraw();
+    requestFrame();
   }
 
   void releaseOnMenu(ui::Point p) {
@@ -258,7 +369,7 @@ struct WindowHost::Impl {
     } else if (ui::Window* w = windows.windowAt(p)) {
       w->pointerMove(p);
     }
-    redraw();
+    requestFrame();
   }
 
   void release(ui::Point p) {
@@ -281,13 +392,13 @@ struct WindowHost::Impl {
     } else {
       windows.touchUp(kPointerFinger, p);
     }
-    redraw();
+    requestFrame();
   }
 
   void leave() {
     if (buttonDown) return;  // the drag goes on outside; its release still comes
     for (ui::Window* w : windows.windows()) w->pointerExit();
-    redraw();
+    requestFrame();
   }
 
   // --- The wheel --------------------------------------------------------------------
@@ -323,7 +434,7 @@ struct WindowHost::Impl {
       wheel.travelled = 0;
       windows.touchDown(kWheelFinger, wheel.at);
     }
-    redraw();
+    requestFrame();
   }
 
   void liftWheel() {
@@ -332,7 +443,7 @@ struct WindowHost::Impl {
     wheel.pending = {};
     wheel.ticks = {};
     windows.touchUp(kWheelFinger, wheel.at);
-    redraw();
+    requestFrame();
   }
 
   // --- Pinching ----------------------------------------------------------------------
@@ -370,7 +481,7 @@ struct WindowHost::Impl {
     pinch.scale = 1;
     pinch.byWheel = byWheel;
     for (int i = 0; i < 2; ++i) w->touchDown(kPinchFingers[i], pinchFinger(i));
-    redraw();
+    requestFrame();
   }
 
   // `scale`: the fingers' spread over the one they started at.
@@ -379,7 +490,7 @@ struct WindowHost::Impl {
     if (!w) return;
     pinch.scale = std::clamp(scale, 0.05, 20.0);
     for (int i = 0; i < 2; ++i) w->touchMove(kPinchFingers[i], pinchFinger(i));
-    redraw();
+    requestFrame();
   }
 
   void endPinch() {
@@ -388,7 +499,7 @@ struct WindowHost::Impl {
     pinch.rest = {};
     if (!w) return;
     for (int i = 0; i < 2; ++i) w->touchUp(kPinchFingers[i], pinchFinger(i));
-    redraw();
+    requestFrame();
   }
 
   // The wheel with Control held: towards the person (up) spreads the fingers.
@@ -424,13 +535,13 @@ struct WindowHost::Impl {
     ui::Window* target = keyWindow();
     if (!key || !target) return false;
     const bool taken = deliverKey(*target, *key);
-    redraw();
+    requestFrame();
     return taken;
   }
 
   void typed(const char* text) {
     if (ui::Window* target = keyWindow()) deliverKey(*target, KeyPress::typed(text));
-    redraw();
+    requestFrame();
   }
 
   // --- GTK's signals --------------------------------------------------------------
@@ -567,7 +678,7 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   self->signalSources[0] = g_unix_signal_add(SIGINT, Impl::onSignal, self);
   self->signalSources[1] = g_unix_signal_add(SIGTERM, Impl::onSignal, self);
   // What a turn of the loop changed is drawn in the next frame.
-  pump.setAfterTurn([self] { self->redraw(); });
+  pump.setAfterTurn([self] { self->noticeChanges(); });
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
 

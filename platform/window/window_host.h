@@ -2,9 +2,11 @@
 // window scene (a ui::WindowStack) as the phone's screen shows them, and
 // turns the desktop's input into the platform's:
 //  - drawing: the shown windows, back to front, through the cairo renderer
-//    at the display's scale factor (GDK's), on GTK's frame clock: a frame
-//    after input and after each turn of the main loop (animations step on
-//    its timers), none while nothing happens;
+//    at the display's scale factor (GDK's), on GTK's frame clock. After
+//    each turn of the main loop (animations step on its timers) and after
+//    input the windows are sketched (damage_tracker.h): a turn that changed
+//    nothing on screen draws nothing, and a change draws again only the
+//    pixels it damaged, over the frame kept from before;
 //  - the pointer: a press, drag and release of the first button are one
 //    finger's touch (taps, double taps, long presses, pans, swipes and the
 //    pager's drags all come from the gesture recognisers); moving without a
@@ -103,10 +105,13 @@ class WindowHost {
   WindowHost& operator=(const WindowHost&) = delete;
 
   void show();
-  // Asks for a frame (coalesced to the display's next one).
+  // Asks for a frame that draws everything again (coalesced to the
+  // display's next one).
   void redraw();
-  // Frames drawn so far: once the app has come to rest it stays the same
-  // while nothing changes (a test counts the frames of a second of rest).
+  // Frames drawn so far (those that drew some pixels again; a frame that
+  // only puts the kept one on the screen is none): once the app has come
+  // to rest it stays the same while nothing changes (a test counts the
+  // frames of a second of rest).
   std::uint64_t framesDrawn() const;
   // Whether a frame was asked for and not drawn yet.
   bool redrawPending() const;

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/drawing/asset_placeholders.h"
@@ -70,17 +73,83 @@ cairo_surface_t* surfaceFor(const PixelBuffer& px) {
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
+  const std::uint8_t* from = px.rgba.data();
   for (int y = 0; y < px.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < px.width; ++x) {
-      auto p = px.at(x, y);
-      uint32_t a = p[3];
-      uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
+    for (int x = 0; x < px.width; ++x, from += 4) {
+      const uint32_t a = from[3];
+      // Opaque and clear pixels need no premultiplying.
+      if (a == 255) {
+        row[x] = 0xFF000000u | (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
+        continue;
+      }
+      if (a == 0) {
+        row[x] = 0;
+        continue;
+      }
+      uint32_t r = (from[0] * a + 127) / 255, g = (from[1] * a + 127) / 255, b = (from[2] * a + 127) / 255;
       row[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
   }
   cairo_surface_mark_dirty(s);
   return s;
+}
+
+// Surfaces of the images drawn more than once, by their pixels (an
+// image's pixels never change), so that a picture on screen is not turned
+// into a surface again each frame. An entry holds its image, so that its
+// pixels' address names no other pixels while it is kept; the least
+// recently drawn go once they hold more than kKeptBytes.
+class ImageSurfaces {
+ public:
+  // A new reference to the surface of `image`'s pixels.
+  cairo_surface_t* surface(const Image& image) {
+    const PixelBuffer* px = image.pixels();
+    auto it = kept_.find(px);
+    if (it != kept_.end()) {
+      order_.splice(order_.begin(), order_, it->second.place);
+      return cairo_surface_reference(it->second.surface);
+    }
+    // Kept from its second drawing on: most pixels drawn once (a bitmap
+    // of one frame) are drawn once only.
+    if (seen_.insert(px).second) {
+      if (seen_.size() > 4096) seen_.clear();
+      return surfaceFor(*px);
+    }
+    seen_.erase(px);
+    cairo_surface_t* made = surfaceFor(*px);
+    order_.push_front(px);
+    kept_.emplace(px, Entry{image, cairo_surface_reference(made), order_.begin()});
+    bytes_ += px->rgba.size();
+    while (bytes_ > kKeptBytes && !order_.empty()) {
+      auto last = kept_.find(order_.back());
+      bytes_ -= last->second.image.pixels()->rgba.size();
+      cairo_surface_destroy(last->second.surface);
+      kept_.erase(last);
+      order_.pop_back();
+    }
+    return made;
+  }
+  ~ImageSurfaces() {
+    for (auto& [px, e] : kept_) cairo_surface_destroy(e.surface);
+  }
+
+ private:
+  static constexpr std::size_t kKeptBytes = 48u << 20;
+  struct Entry {
+    Image image;
+    cairo_surface_t* surface;
+    std::list<const PixelBuffer*>::iterator place;
+  };
+  std::unordered_map<const PixelBuffer*, Entry> kept_;
+  std::list<const PixelBuffer*> order_;
+  std::unordered_set<const PixelBuffer*> seen_;
+  std::size_t bytes_ = 0;
+};
+
+ImageSurfaces& imageSurfaces() {
+  thread_local ImageSurfaces surfaces;
+  return surfaces;
 }
 
 void appendPath(cairo_t* cr, const Path& path) {
@@ -482,7 +551,7 @@ void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& 
     }
     return;
   }
-  cairo_surface_t* s = surfaceFor(*px);
+  cairo_surface_t* s = imageSurfaces().surface(image);
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
   cairo_clip(cr_);

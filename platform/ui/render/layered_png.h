@@ -17,10 +17,29 @@
 namespace zorb::ui {
 
 class CairoContext;
+class SketchContext;
+struct FrameSketch;
+struct PixelRect;
+
+// Part of a frame to draw again: device pixels, and the sketch of the
+// frame (damage_tracker.h) that says which views reach them and what each
+// material reads (one that reads the same as before is drawn from the
+// pixels it gave then). `whole`: every view is drawn.
+struct DamagedRegion {
+  std::vector<PixelRect> rects;
+  const FrameSketch* sketch = nullptr;
+  bool whole = false;
+};
 
 // Draws `views` over each other into `ctx` (which starts at their origin),
-// as writeLayeredPng does, without the background.
-void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const RenderOptions& options = {});
+// as writeLayeredPng does, without the background. With `region`, only
+// the views whose drawing reaches its rectangles are drawn (the caller
+// clips `ctx` to them).
+void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const RenderOptions& options = {},
+                 const DamagedRegion* region = nullptr);
+
+// Tells `sketch` what drawLayered would draw, view by view, without drawing.
+void sketchLayered(const std::vector<const View*>& views, SketchContext& sketch, const RenderOptions& options = {});
 
 // An error when `views` is empty or the file cannot be written.
 Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::filesystem::path& path,

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/render/box_blur.h"
+#include "platform/ui/render/sketch_context.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/attributed_text_view.h"
@@ -35,6 +37,95 @@ thread_local const RenderOptions* gBitmapOptions = nullptr;
 thread_local const View* gDrawingOffscreen = nullptr;
 // Set while drawing a view's content for the shadow it casts.
 thread_local const View* gShadowing = nullptr;
+// Set while sketching a frame instead of drawing it (damage_tracker.h):
+// views tell it where their drawing starts and ends, effects that spread
+// their subtree's pixels say so, and materials say what they read.
+thread_local SketchContext* gSketch = nullptr;
+// Where the view drawn next stands: its superview and its place in the
+// superview's drawing order.
+thread_local const void* gParent = nullptr;
+thread_local std::size_t gIndex = 0;
+// Set while drawing only the damaged pixels of a frame: views whose
+// drawing reaches none of them are not drawn. Off inside offscreen
+// bitmaps and shadows, which draw all they hold.
+thread_local const DamagedRegion* gRegion = nullptr;
+
+// Offscreen bitmaps (a blurred, masked or grouped view's drawing, and the
+// shadows views cast from what they draw) kept from the frames drawn
+// before, by view: a bitmap whose view draws the same again, by its
+// sketch, is drawn from here (an animated hue or alpha over a blurred
+// drawing costs no blur). Entries not used for a while are dropped.
+struct KeptBitmap {
+  std::uint64_t key = 0;
+  PixelBuffer pixels;
+  // The images the drawing holds: their pixels' addresses are in `key`.
+  std::vector<Image> held;
+  std::uint64_t used = 0;
+};
+constexpr std::uint64_t kBitmapKeptFrames = 64;
+thread_local std::unordered_map<const View*, KeptBitmap> gKeptOffscreens;
+thread_local std::unordered_map<const View*, KeptBitmap> gKeptShadows;
+thread_local std::uint64_t gFrame = 0;
+
+void dropUnusedBitmaps() {
+  ++gFrame;
+  for (auto* kept : {&gKeptOffscreens, &gKeptShadows}) {
+    std::erase_if(*kept, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
+  }
+}
+
+// The pixels a material's blur gave, by view, with what it read then:
+// drawn again while it reads the same (damage_tracker.h keeps what it
+// reads out of the damage then). Only while the frame's sketch holds it.
+struct KeptBackdrop {
+  std::uint64_t key = 0;
+  int left = 0, top = 0;
+  cairo_surface_t* pixels = nullptr;
+};
+struct KeptBackdrops {
+  std::unordered_map<const void*, KeptBackdrop> byView;
+  ~KeptBackdrops() {
+    for (auto& [view, kept] : byView) {
+      if (kept.pixels) cairo_surface_destroy(kept.pixels);
+    }
+  }
+  // Drops those of the materials the sketch no longer has.
+  void keepOnly(const FrameSketch& sketch) {
+    std::erase_if(byView, [&](auto& e) {
+      const bool gone = std::none_of(sketch.backdrops.begin(), sketch.backdrops.end(),
+                                     [&](const BackdropSketch& b) { return b.view == e.first; });
+      if (gone && e.second.pixels) cairo_surface_destroy(e.second.pixels);
+      return gone;
+    });
+  }
+};
+thread_local KeptBackdrops gKeptBackdrops;
+// The sketch of the frame being drawn, when it has one.
+thread_local const FrameSketch* gFrameSketch = nullptr;
+
+std::optional<std::uint64_t> backdropInput(const void* view) {
+  // Inside an offscreen bitmap or a shadow a material reads that bitmap,
+  // not the frame.
+  if (!gFrameSketch || gDrawingOffscreen || gShadowing) return std::nullopt;
+  for (const BackdropSketch& b : gFrameSketch->backdrops) {
+    if (b.view == view) return b.input;
+  }
+  return std::nullopt;
+}
+
+bool reachesRegion(const View& v) {
+  auto it = gRegion->sketch->views.find(&v);
+  if (it == gRegion->sketch->views.end()) return true;
+  const PixelRect& reach = it->second.subtree;
+  return std::any_of(gRegion->rects.begin(), gRegion->rects.end(), [&](const PixelRect& r) { return r.intersects(reach); });
+}
+
+// The sketch's value for what, beyond its drawing, shapes the pixels of an
+// effect's bitmap.
+std::uint64_t hashPixels(const PixelBuffer& p) {
+  return SketchContext::combine(SketchContext::hashBytes(p.rgba.data(), p.rgba.size()),
+                                SketchContext::combine(static_cast<std::uint64_t>(p.width), static_cast<std::uint64_t>(p.height)));
+}
 
 double blurRadiusOf(const View& v) {
   auto* node = dynamic_cast<const NodeView*>(&v);
@@ -62,10 +153,13 @@ void rotateHue(PixelBuffer& pixels, double radians) {
       {0.213 - c * 0.213 - s * 0.787, 0.715 - c * 0.715 + s * 0.715, 0.072 + c * 0.928 + s * 0.072},
   };
   for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+    // A clear pixel (black, alpha 0) stays as it is.
+    if (pixels.rgba[i + 3] == 0 && pixels.rgba[i] == 0 && pixels.rgba[i + 1] == 0 && pixels.rgba[i + 2] == 0) continue;
     const double r = pixels.rgba[i], g = pixels.rgba[i + 1], b = pixels.rgba[i + 2];
     for (int k = 0; k < 3; ++k) {
       const double v = m[k][0] * r + m[k][1] * g + m[k][2] * b;
-      pixels.rgba[i + k] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+      // Rounded half away from zero, clamped to a byte.
+      pixels.rgba[i + k] = v <= 0 ? 0 : v >= 254.5 ? 255 : static_cast<std::uint8_t>(v + 0.5);
     }
   }
 }
@@ -195,7 +289,8 @@ double maskStrength(const PixelBuffer& mask, double u, double v) {
 // a strength mask (stretched over the outline's box) each pixel goes from
 // what was there to the blurred one as far as the mask says, so the blur
 // fades out along it.
-void blurBehind(CairoContext& ctx, const Path& outline, double radius, const PixelBuffer* strength = nullptr) {
+void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double radius,
+                const PixelBuffer* strength = nullptr) {
   cairo_t* cr = ctx.native();
   cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 &&
@@ -219,6 +314,24 @@ void blurBehind(CairoContext& ctx, const Path& outline, double radius, const Pix
   const int right = std::clamp(static_cast<int>(std::ceil(x1)), 0, sw);
   const int bottom = std::clamp(static_cast<int>(std::ceil(y1)), 0, sh);
   if (right - left < 2 || bottom - top < 2) return;
+  // Reading what it read before: the pixels it gave then.
+  KeptBackdrop* kept = nullptr;
+  std::uint64_t key = 0;
+  if (auto input = backdropInput(&view)) {
+    key = SketchContext::combine(SketchContext::combine(*input, SketchContext::combine(left, top)),
+                                 SketchContext::combine(right, bottom));
+    kept = &gKeptBackdrops.byView[&view];
+    if (kept->key == key && kept->pixels && kept->left == left && kept->top == top) {
+      cairo_save(cr);
+      ctx.clip(outline);
+      cairo_identity_matrix(cr);
+      cairo_set_source_surface(cr, kept->pixels, left, top);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      return;
+    }
+  }
   // Device pixels per point, from the current transform.
   double ux = 1, uy = 0;
   cairo_user_to_device_distance(cr, &ux, &uy);
@@ -280,6 +393,13 @@ void blurBehind(CairoContext& ctx, const Path& outline, double radius, const Pix
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_restore(cr);
+  if (kept) {
+    if (kept->pixels) cairo_surface_destroy(kept->pixels);
+    kept->pixels = cairo_surface_reference(blurred);
+    kept->key = key;
+    kept->left = left;
+    kept->top = top;
+  }
   cairo_surface_destroy(blurred);
 }
 
@@ -433,6 +553,96 @@ bool ViewRenderer::hasFill(const View& v) {
   return effect && effect->effect;
 }
 
+std::uint64_t ViewRenderer::bitmapKey(const View& v, const TraitCollection& traits, double scale, const Rect& area,
+                                      const View* offscreen, const View* shadowing, std::vector<Image>& held,
+                                      bool root) {
+  SketchContext local(scale, traits);
+  local.translate(-area.minX(), -area.minY());
+  SketchContext* savedSketch = gSketch;
+  const View* savedOffscreen = gDrawingOffscreen;
+  const View* savedShadowing = gShadowing;
+  const DamagedRegion* savedRegion = gRegion;
+  const void* savedParent = gParent;
+  const std::size_t savedIndex = gIndex;
+  gSketch = &local;
+  gDrawingOffscreen = offscreen;
+  gShadowing = shadowing;
+  gRegion = nullptr;
+  gParent = nullptr;
+  gIndex = 0;
+  drawTree(v, local, root);
+  gSketch = savedSketch;
+  gDrawingOffscreen = savedOffscreen;
+  gShadowing = savedShadowing;
+  gRegion = savedRegion;
+  gParent = savedParent;
+  gIndex = savedIndex;
+  FrameSketch drawn = local.take();
+  std::uint64_t key = 0;
+  for (const auto& [view, sketch] : drawn.views) {
+    const std::uint64_t place =
+        SketchContext::combine(reinterpret_cast<std::uintptr_t>(sketch.parent), static_cast<std::uint64_t>(sketch.index));
+    key += SketchContext::combine(reinterpret_cast<std::uintptr_t>(view), SketchContext::combine(sketch.hash, place));
+  }
+  for (double d : {scale, area.minX(), area.minY(), area.width(), area.height()}) {
+    key = SketchContext::combine(key, SketchContext::hashDouble(d));
+  }
+  key = SketchContext::combine(key, static_cast<std::uint64_t>(traits.userInterfaceStyle));
+  key = SketchContext::combine(key, static_cast<std::uint64_t>(traits.userInterfaceLevel));
+  held = std::move(drawn.images);
+  return key;
+}
+
+void ViewRenderer::sketchEffects(const View& v, SketchContext& sketch) {
+  // As drawTreeInTraits draws: a shadow cast by what the view draws, then
+  // an offscreen bitmap (blur, mask, group, hue), each spreading what the
+  // subtree draws and carrying its parameters.
+  const Layer& layer = v.layer();
+  int spreads = 0;
+  if (gShadowing != &v && layer.shadowOpacity > 0 && !hasFill(v)) {
+    const double radius = std::max(0.0, layer.shadowRadius);
+    const double margin = std::ceil(radius * 1.5) + 1 + std::max(std::abs(layer.shadowOffset.x), std::abs(layer.shadowOffset.y));
+    std::uint64_t salt = 0x5badull;
+    for (double d : {radius, layer.shadowOffset.x, layer.shadowOffset.y, layer.shadowOpacity}) {
+      salt = SketchContext::combine(salt, SketchContext::hashDouble(d));
+    }
+    const Color c = sketch.resolve(layer.shadowColor);
+    for (double d : {c.red(), c.green(), c.blue(), c.alpha()}) salt = SketchContext::combine(salt, SketchContext::hashDouble(d));
+    sketch.beginSpread(margin, salt);
+    ++spreads;
+  }
+  const double blur = blurRadiusOf(v);
+  const auto& mask = v.layer().mask;
+  if (gDrawingOffscreen != &v && (blur > 0 || mask || drawsAsGroup(v))) {
+    std::uint64_t salt = SketchContext::combine(0x0ff5ull, SketchContext::hashDouble(blur));
+    salt = SketchContext::combine(salt, SketchContext::hashDouble(hueRotationOf(v)));
+    salt = SketchContext::combine(salt, drawsAsGroup(v));
+    if (mask) {
+      // The mask's own drawing, wherever it reaches, shapes the bitmap.
+      SketchContext maskSketch(1, sketch.traits());
+      SketchContext* outer = gSketch;
+      gSketch = &maskSketch;
+      const void* savedParent = gParent;
+      const std::size_t savedIndex = gIndex;
+      gParent = nullptr;
+      gIndex = 0;
+      drawTree(*mask, maskSketch, /*root=*/false);
+      gSketch = outer;
+      gParent = savedParent;
+      gIndex = savedIndex;
+      std::uint64_t drawn = 0;
+      for (const auto& [key, m] : maskSketch.take().views) {
+        drawn += SketchContext::combine(reinterpret_cast<std::uintptr_t>(key), m.hash);
+      }
+      salt = SketchContext::combine(salt, drawn);
+    }
+    sketch.beginSpread(blur > 0 ? std::ceil(blur * 1.5) : 0, salt);
+    ++spreads;
+  }
+  drawLayer(v, sketch);
+  while (spreads-- > 0) sketch.endSpread();
+}
+
 void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
   // A view without a fill casts the shadow of what it draws: its content is
   // drawn into a bitmap whose alpha, in the shadow's colour, is blurred and
@@ -446,12 +656,31 @@ void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
   const int w = static_cast<int>(area.width()), h = static_cast<int>(area.height());
   const double scale = radius > 0 ? std::clamp(16 / radius, 0.25, options.scale) : options.scale;
   if (w <= 0 || h <= 0 || static_cast<double>(w) * h * scale * scale > 64e6) return;
+  std::vector<Image> held;
+  std::uint64_t key = bitmapKey(v, ctx.traits(), scale, area, gDrawingOffscreen, &v, held);
+  for (double d : {radius, layer.shadowOffset.x, layer.shadowOffset.y, layer.shadowOpacity}) {
+    key = SketchContext::combine(key, SketchContext::hashDouble(d));
+  }
+  const Color shadowColor = ctx.resolve(layer.shadowColor.opacity(layer.shadowOpacity));
+  for (double d : {shadowColor.red(), shadowColor.green(), shadowColor.blue(), shadowColor.alpha()}) {
+    key = SketchContext::combine(key, SketchContext::hashDouble(d));
+  }
+  KeptBitmap& kept = gKeptShadows[&v];
+  kept.used = gFrame;
+  if (options.reusesBitmaps && kept.key == key && kept.pixels.width > 0) {
+    ctx.drawImage(Image::fromPixels(kept.pixels, scale), area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y),
+                  Color::black());
+    return;
+  }
   CairoContext content(w, h, scale, options.fonts, ctx.traits());
   content.translate(-area.minX(), -area.minY());
   const View* saved = gShadowing;
+  const DamagedRegion* savedRegion = gRegion;
   gShadowing = &v;
+  gRegion = nullptr;
   drawTree(v, content, /*root=*/true);
   gShadowing = saved;
+  gRegion = savedRegion;
   PixelBuffer pixels = content.pixels();
   // What the view covers hides its own shadow: a translucent material
   // (which blurs what lies under it) shows the page, not its shadow, there.
@@ -481,6 +710,9 @@ void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
       alpha = static_cast<std::uint8_t>(alpha * (255 - covered) / 255);
     }
   }
+  kept.key = key;
+  kept.pixels = pixels;
+  kept.held = std::move(held);
   ctx.drawImage(Image::fromPixels(std::move(pixels), scale),
                 area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y), Color::black());
 }
@@ -506,10 +738,31 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   const double scale = blur > 0 ? std::clamp(16 / blur, 0.1, options.scale) : options.scale;
   if (w <= 0 || h <= 0 || static_cast<double>(w) * h * scale * scale > 64e6) return false;
   const TraitCollection traits = ctx.traits();
+  // The bitmap before its hue turns: a hue that animates over the same
+  // drawing turns the kept bitmap.
+  std::vector<Image> held;
+  std::uint64_t key = bitmapKey(v, traits, scale, area, &v, gShadowing, held);
+  key = SketchContext::combine(key, SketchContext::hashDouble(blur));
+  if (mask) {
+    std::vector<Image> maskHeld;
+    Rect maskArea = area.offsetBy(origin.x, origin.y);
+    key = SketchContext::combine(key, bitmapKey(*mask, traits, scale, maskArea, gDrawingOffscreen, gShadowing, maskHeld, /*root=*/false));
+    held.insert(held.end(), maskHeld.begin(), maskHeld.end());
+  }
+  KeptBitmap& kept = gKeptOffscreens[&v];
+  kept.used = gFrame;
+  if (options.reusesBitmaps && kept.key == key && kept.pixels.width > 0) {
+    PixelBuffer pixels = kept.pixels;
+    if (const double hue = hueRotationOf(v); hue != 0) rotateHue(pixels, hue);
+    ctx.drawImage(Image::fromPixels(std::move(pixels), scale), area, Color::black());
+    return true;
+  }
   CairoContext content(w, h, scale, options.fonts, traits);
   content.translate(-area.minX(), -area.minY());
   const View* saved = gDrawingOffscreen;
+  const DamagedRegion* savedRegion = gRegion;
   gDrawingOffscreen = &v;
+  gRegion = nullptr;
   drawTree(v, content, /*root=*/true);
   gDrawingOffscreen = saved;
   PixelBuffer pixels = content.pixels();
@@ -518,13 +771,18 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
     CairoContext maskContext(w, h, scale, options.fonts, traits);
     maskContext.translate(-area.minX() - origin.x, -area.minY() - origin.y);
     drawTree(*mask, maskContext, /*root=*/false);
+    gRegion = savedRegion;
     PixelBuffer alpha = maskContext.pixels();
     for (std::size_t i = 3; i < pixels.rgba.size() && i < alpha.rgba.size(); i += 4) {
       pixels.rgba[i] = static_cast<std::uint8_t>(pixels.rgba[i] * alpha.rgba[i] / 255);
     }
   }
+  gRegion = savedRegion;
   // A blur radius reads as about two standard deviations.
   if (blur > 0) gaussianBlur(pixels, blur / 2 * scale);
+  kept.key = key;
+  kept.pixels = pixels;
+  kept.held = std::move(held);
   if (const double hue = hueRotationOf(v); hue != 0) rotateHue(pixels, hue);
   ctx.drawImage(Image::fromPixels(std::move(pixels), scale), area, Color::black());
   return true;
@@ -536,6 +794,12 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   // through its singular transform would leave the context unusable for
   // everything drawn after it.
   if (!root && v.transform().determinant() == 0) return;
+  if (gRegion && !reachesRegion(v)) return;
+  if (gSketch) {
+    gSketch->beginView(&v, gParent, gIndex);
+    gSketch->mix(SketchContext::combine(SketchContext::hashDouble(v.bounds().width()),
+                                        SketchContext::hashDouble(v.bounds().height())));
+  }
   // A view that overrides the appearance, or whose controller does, draws
   // its subtree's dynamic colours in that appearance (the view's own
   // override wins, as it does for its traits).
@@ -557,6 +821,7 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   }
   drawTreeInTraits(v, ctx, root);
   if (outerTraits) ctx.setTraits(*outerTraits);
+  if (gSketch) gSketch->endView();
 }
 
 void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool root) {
@@ -574,6 +839,12 @@ void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool ro
   // the view is drawn plainly; that bitmap is what meets the backdrop.
   const BlendMode blend = gDrawingOffscreen == &v ? BlendMode::normal : blendModeOf(v);
   if (blend != BlendMode::normal) ctx.beginTransparencyLayer();
+  if (gSketch) {
+    sketchEffects(v, *gSketch);
+    if (blend != BlendMode::normal) ctx.endTransparencyLayer(blend);
+    ctx.restore();
+    return;
+  }
   if (gBitmapOptions && gShadowing != &v && layer.shadowOpacity > 0 && !hasFill(v)) drawShadowFromAlpha(v, ctx);
   if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask || drawsAsGroup(v)) &&
         drawOffscreen(v, ctx))) {
@@ -600,11 +871,18 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
     const PixelBuffer* strength = effect->strengthMask ? &*effect->strengthMask : nullptr;
     // Bitmaps blur what lies behind the material before its tint goes on.
     if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0) {
-      blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction, strength);
+      blurBehind(v, *cairo, outline, materialBlurRadius(*effect->effect) * fraction, strength);
+    } else if (gSketch && fraction > 0) {
+      gSketch->backdrop(outline, materialBlurRadius(*effect->effect) * fraction, strength ? hashPixels(*strength) : 0);
     }
     // A material that fades along a mask fades its colour with it.
     if (strength && fill) {
-      if (auto* cairo = dynamic_cast<CairoContext*>(&ctx)) fillThroughMask(*cairo, outline, *fill, *strength);
+      if (auto* cairo = dynamic_cast<CairoContext*>(&ctx)) {
+        fillThroughMask(*cairo, outline, *fill, *strength);
+      } else if (gSketch) {
+        gSketch->fill(outline, *fill);
+        gSketch->mix(hashPixels(*strength));
+      }
       fill.reset();
     }
   }
@@ -642,7 +920,11 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
       }
     }
   }
-  for (std::size_t i = first; i < subviews.size(); ++i) drawTree(*subviews[i], ctx, false);
+  for (std::size_t i = first; i < subviews.size(); ++i) {
+    gParent = &v;
+    gIndex = i;
+    drawTree(*subviews[i], ctx, false);
+  }
   ctx.restore();
   if (showsGrabber(v)) {
     ctx.fill(Path::capsule({(s.width - kGrabberSize.width) / 2, kGrabberTop, kGrabberSize.width, kGrabberSize.height}),
@@ -679,15 +961,48 @@ Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::f
   return ctx.writePng(path);
 }
 
-void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const RenderOptions& options) {
+void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const RenderOptions& options,
+                 const DamagedRegion* region) {
   const RenderOptions* saved = gBitmapOptions;
+  const DamagedRegion* savedRegion = gRegion;
+  const FrameSketch* savedSketch = gFrameSketch;
   gBitmapOptions = &options;
+  gRegion = region && region->sketch && !region->whole ? region : nullptr;
+  gFrameSketch = region ? region->sketch : nullptr;
+  if (!saved) dropUnusedBitmaps();
+  if (gFrameSketch) gKeptBackdrops.keepOnly(*gFrameSketch);
   for (const View* view : views) {
     ViewRenderer::draw(*view, ctx);
     // What the system shows over a window goes over that window's views.
     if (const auto* window = dynamic_cast<const Window*>(view)) drawSystemOverlays(*window, ctx);
   }
   gBitmapOptions = saved;
+  gRegion = savedRegion;
+  gFrameSketch = savedSketch;
+}
+
+void sketchLayered(const std::vector<const View*>& views, SketchContext& sketch, const RenderOptions& options) {
+  const RenderOptions* saved = gBitmapOptions;
+  SketchContext* savedSketch = gSketch;
+  const DamagedRegion* savedRegion = gRegion;
+  gBitmapOptions = &options;
+  gSketch = &sketch;
+  gRegion = nullptr;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    gParent = nullptr;
+    gIndex = i;
+    ViewRenderer::draw(*views[i], sketch);
+    if (const auto* window = dynamic_cast<const Window*>(views[i])) {
+      // The system's overlays stand under a key of their own (one past the
+      // window's address), drawn after all of the window's subviews.
+      sketch.beginView(reinterpret_cast<const char*>(window) + 1, window, SIZE_MAX);
+      drawSystemOverlays(*window, sketch);
+      sketch.endView();
+    }
+  }
+  gBitmapOptions = saved;
+  gSketch = savedSketch;
+  gRegion = savedRegion;
 }
 
 }  // namespace zorb::ui

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/runtime/result.h"
 #include "platform/ui/drawing/graphics_context.h"
@@ -26,6 +28,7 @@
 namespace zorb::ui {
 
 class FreeTypeTextMeasurer;
+class SketchContext;
 
 struct RenderOptions {
   double scale = 2;
@@ -35,6 +38,10 @@ struct RenderOptions {
   std::optional<TraitCollection> traits;
   // Filled under everything (windows have no background of their own).
   Color background = Color::system(SystemColor::systemBackground);
+  // Offscreen bitmaps and shadows whose views draw the same as in a frame
+  // drawn before are drawn from the pixels kept then; false draws each
+  // afresh.
+  bool reusesBitmaps = true;
 };
 
 // The outline `layer`'s corners cut `r` to: its corner radius (at most half
@@ -62,6 +69,15 @@ class ViewRenderer {
   // The view's own layer: background, shadow, clip, content, subviews, border.
   static void drawLayer(const View& view, GraphicsContext& ctx);
   static void drawContent(const View& view, GraphicsContext& ctx);
+  // What drawTree(view) draws into a bitmap of its own (`area` of the
+  // view's coordinates at `scale`), as one value; `held` takes the images
+  // it draws (their pixels' addresses are in the value). `root`: drawn
+  // as the bitmap's root (else placed by its centre, as a mask is).
+  static std::uint64_t bitmapKey(const View& view, const TraitCollection& traits, double scale, const Rect& area,
+                                 const View* offscreen, const View* shadowing, std::vector<Image>& held,
+                                 bool root = true);
+  // drawTreeInTraits while sketching: the effects' reach and parameters.
+  static void sketchEffects(const View& view, SketchContext& sketch);
 };
 
 }  // namespace zorb::ui

@@ -1,5 +1,6 @@
 #include "platform/window/window_host.h"
 
+#include <cairo.h>
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
@@ -78,21 +79,44 @@ TEST_F(WindowHostTest, DrawsAfterAChangeAndNotWhileNothingHappens) {
   ASSERT_TRUE(host) << host.error().describe();
   (*host)->show();
   ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
-  // Idle: once the window has settled, 300 ms pass with no frame but the
-  // one the measuring job's own turn asks for.
+  // Idle: once the window has settled, 300 ms of turns of the loop that
+  // change nothing on screen (a timer's) draw no frame.
   std::uint64_t before = 0;
   std::uint64_t after = 0;
+  int turns = 0;
+  auto ticking = loop.scheduleTimer(10ms, true, [&] { ++turns; });
   loop.asyncAfter(300ms, [&] { before = (*host)->framesDrawn(); });
   loop.asyncAfter(600ms, [&] {
     after = (*host)->framesDrawn();
     loop.stop();
   });
   loop.run();
-  EXPECT_LE(after, before + 1) << "frames drawn while nothing changed";
-  // A change on the loop is drawn.
+  ticking = {};
+  EXPECT_GT(turns, 10);
+  EXPECT_EQ(after, before) << "frames drawn while nothing changed";
+  // A change on the loop is drawn, and only it: the label's pixels change,
+  // the button's stay.
+  auto pixelAt = [&](int x, int y) {
+    cairo_surface_t* frame = (*host)->lastFrame();
+    cairo_surface_flush(frame);
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(frame) +
+                                                  y * cairo_image_surface_get_stride(frame))[x] & 0xFFFFFF;
+  };
+  std::vector<std::uint32_t> labelWas, buttonWas;
+  for (int x = 20; x < 180; ++x) {
+    labelWas.push_back(pixelAt(x, 215));
+    buttonWas.push_back(pixelAt(x, 70));
+  }
   loop.post([&] { label->setText("changed"); });
   const auto changedAt = (*host)->framesDrawn();
   EXPECT_TRUE(runUntil([&] { return (*host)->framesDrawn() > changedAt; }));
+  std::vector<std::uint32_t> labelIs, buttonIs;
+  for (int x = 20; x < 180; ++x) {
+    labelIs.push_back(pixelAt(x, 215));
+    buttonIs.push_back(pixelAt(x, 70));
+  }
+  EXPECT_NE(labelIs, labelWas) << "the label's new text is not drawn";
+  EXPECT_EQ(buttonIs, buttonWas);
   EXPECT_EQ((*host)->scaleFactor(), 1);
 }
 

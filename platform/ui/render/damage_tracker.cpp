@@ -1,0 +1,228 @@
+#include "platform/ui/render/damage_tracker.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/render/layered_png.h"
+
+namespace zorb::ui {
+
+namespace {
+
+// Rectangles closer than this many pixels of wasted area are drawn as one.
+constexpr long long kMergeSlack = 64 * 64;
+// More rectangles than this are merged into fewer, larger ones.
+constexpr std::size_t kMostRects = 8;
+// Damage covering more of the frame than this draws the whole frame.
+constexpr double kMostOfTheFrame = 0.6;
+
+// Merges overlapping and nearly touching rectangles, then the pairs that
+// grow least, until few are left.
+std::vector<PixelRect> merged(std::vector<PixelRect> rects) {
+  bool again = true;
+  while (again) {
+    again = false;
+    for (std::size_t i = 0; i < rects.size() && !again; ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const PixelRect u = rects[i].unionWith(rects[j]);
+        if (rects[i].intersects(rects[j]) || u.area() <= rects[i].area() + rects[j].area() + kMergeSlack) {
+          rects[i] = u;
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+  while (rects.size() > kMostRects) {
+    std::size_t bi = 0, bj = 1;
+    long long best = -1;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const long long growth = rects[i].unionWith(rects[j]).area() - rects[i].area() - rects[j].area();
+        if (best < 0 || growth < best) {
+          best = growth;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    rects[bi] = rects[bi].unionWith(rects[bj]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+    // A merge may make rectangles overlap: merge those too.
+    rects = merged(std::move(rects));
+  }
+  return rects;
+}
+
+// The views drawn in both frames whose drawing order, among their
+// superview's subviews, changed against the others': those outside a
+// longest run of subviews whose order stayed. Any two subviews whose
+// order changed count one of them (views that only came or went move
+// none).
+std::vector<const void*> reordered(const FrameSketch& before, const FrameSketch& after) {
+  // By superview: (new place, old place, key) of the views under it in both.
+  std::unordered_map<const void*, std::vector<std::tuple<std::size_t, std::size_t, const void*>>> kept;
+  std::vector<const void*> moved;
+  for (const auto& [key, now] : after.views) {
+    auto it = before.views.find(key);
+    if (it == before.views.end()) continue;
+    if (it->second.parent != now.parent) {
+      moved.push_back(key);
+      continue;
+    }
+    kept[now.parent].emplace_back(now.index, it->second.index, key);
+  }
+  for (auto& [parent, views] : kept) {
+    std::sort(views.begin(), views.end());
+    // A longest increasing run of the old places, in the new order
+    // (patience sorting, with the run's members traced back).
+    std::vector<std::size_t> tails;  // positions in `views`
+    std::vector<std::ptrdiff_t> previous(views.size(), -1);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const std::size_t old = std::get<1>(views[i]);
+      auto at = std::lower_bound(tails.begin(), tails.end(), old,
+                                 [&](std::size_t t, std::size_t o) { return std::get<1>(views[t]) < o; });
+      if (at != tails.begin()) previous[i] = static_cast<std::ptrdiff_t>(*(at - 1));
+      if (at == tails.end()) {
+        tails.push_back(i);
+      } else {
+        *at = i;
+      }
+    }
+    std::vector<bool> stayed(views.size(), false);
+    for (std::ptrdiff_t i = tails.empty() ? -1 : static_cast<std::ptrdiff_t>(tails.back()); i >= 0; i = previous[i]) {
+      stayed[static_cast<std::size_t>(i)] = true;
+    }
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      if (!stayed[i]) moved.push_back(std::get<2>(views[i]));
+    }
+  }
+  return moved;
+}
+
+}  // namespace
+
+std::vector<PixelRect> DamageTracker::compare(const FrameSketch& before, const FrameSketch& after, PixelRect pixels,
+                                              bool& placesChanged) {
+  std::vector<PixelRect> damage;
+  placesChanged = false;
+  auto add = [&](const PixelRect& r) {
+    const PixelRect in = r.intersection(pixels);
+    if (!in.isEmpty()) damage.push_back(in);
+  };
+  for (const auto& [key, now] : after.views) {
+    auto it = before.views.find(key);
+    if (it == before.views.end()) {
+      add(now.own);
+      placesChanged = true;
+      continue;
+    }
+    const ViewSketch& was = it->second;
+    if (was.hash != now.hash || was.own != now.own) {
+      add(was.own);
+      add(now.own);
+      placesChanged = true;
+    }
+  }
+  for (const auto& [key, was] : before.views) {
+    if (!after.views.contains(key)) {
+      add(was.own);
+      placesChanged = true;
+    }
+  }
+  // Moved in the drawing order: what it and its subviews cover lies over
+  // (or under) other views than before.
+  for (const void* key : reordered(before, after)) {
+    add(before.views.at(key).subtree);
+    add(after.views.at(key).subtree);
+  }
+  if (damage.empty()) return damage;
+  // A blur of what lies under a material reads more than it writes: when
+  // any pixel it reads is drawn again, all it reads is, so that it reads
+  // what a whole frame gives it there (and not what the last frame left
+  // over it).
+  // One whose input stayed the same is drawn from the pixels it gave last
+  // (kept by the renderer): it reads nothing.
+  std::vector<const BackdropSketch*> backdrops;
+  for (const BackdropSketch& b : after.backdrops) {
+    const bool same = std::any_of(before.backdrops.begin(), before.backdrops.end(), [&](const BackdropSketch& was) {
+      return was.view == b.view && was.input == b.input && was.box == b.box && was.reads == b.reads;
+    });
+    if (!same) backdrops.push_back(&b);
+  }
+  std::vector<bool> taken(backdrops.size(), false);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t i = 0; i < backdrops.size(); ++i) {
+      if (taken[i]) continue;
+      const PixelRect& reads = backdrops[i]->reads;
+      if (std::any_of(damage.begin(), damage.end(), [&](const PixelRect& d) { return d.intersects(reads); })) {
+        taken[i] = true;
+        add(reads);
+        grew = true;
+      }
+    }
+  }
+  damage = merged(std::move(damage));
+  long long area = 0;
+  for (const PixelRect& r : damage) area += r.area();
+  if (static_cast<double>(area) > kMostOfTheFrame * static_cast<double>(pixels.area())) return {pixels};
+  return damage;
+}
+
+DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& windows, const RenderOptions& options,
+                                            PixelRect pixels) {
+  const TraitCollection traits =
+      options.traits.value_or(windows.empty() ? TraitCollection{} : windows.front()->traitCollection());
+  SketchContext sketch(options.scale, traits);
+  sketchLayered(windows, sketch, options);
+  FrameSketch now = sketch.take();
+  Damage damage;
+  if (!hasLast_ || pixels != pixels_ || options.scale != scale_ || traits != traits_) {
+    damage.full = true;
+    damage.placesChanged = true;
+    damage.rects = {pixels};
+  } else {
+    damage.rects = compare(last_, now, pixels, damage.placesChanged);
+  }
+  last_ = std::move(now);
+  hasLast_ = true;
+  pixels_ = pixels;
+  scale_ = options.scale;
+  traits_ = traits;
+  return damage;
+}
+
+void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, const RenderOptions& options,
+                 const DamageTracker& tracker, const std::vector<PixelRect>& rects, bool whole) {
+  if (rects.empty()) return;
+  if (options.traits) frame.setTraits(*options.traits);
+  cairo_t* c = frame.native();
+  cairo_surface_t* target = cairo_get_target(c);
+  cairo_save(c);
+  cairo_matrix_t points;
+  cairo_get_matrix(c, &points);
+  cairo_identity_matrix(c);
+  for (const PixelRect& r : rects) cairo_rectangle(c, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  cairo_clip(c);
+  cairo_set_matrix(c, &points);
+  const double width = cairo_image_surface_get_width(target) / options.scale;
+  const double height = cairo_image_surface_get_height(target) / options.scale;
+  frame.fillRect({0, 0, width, height}, options.background);
+  const DamagedRegion region{rects, &tracker.last(), whole};
+  if (!windows.empty()) drawLayered(windows, frame, options, &region);
+  cairo_restore(c);
+  cairo_surface_flush(target);
+}
+
+void DamageTracker::reset() {
+  last_ = {};
+  hasLast_ = false;
+}
+
+}  // namespace zorb::ui

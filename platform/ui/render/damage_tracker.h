@@ -1,0 +1,72 @@
+// DamageTracker: which device pixels of a window's frame may have changed
+// since the frame drawn last, so that only they are drawn again (or, when
+// none did, nothing is).
+//
+// Lives on the main loop (it reads views). Each `update` sketches the
+// shown windows (SketchContext) and compares the sketch with the last one:
+// a view whose own drawing changed damages where it reached before and
+// where it reaches now; one that came or went, where it reaches; one that
+// moved among its superview's subviews, its whole subtree, before and
+// after. A material that blurs what lies under it gives a different
+// picture when anything it reads changed: damage that touches what it
+// reads takes in all of that, so that it reads what a full frame would.
+// The frame's size, scale or look changing damages the whole frame.
+//
+//   DamageTracker damage;
+//   DamageTracker::Damage d = damage.update(stack.visibleWindows(), {.scale = 2}, {780, 1688});
+//   if (d.full) ... else for (const PixelRect& r : d.rects) ...
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/render/sketch_context.h"
+#include "platform/ui/render/view_renderer.h"
+
+namespace zorb::ui {
+
+class CairoContext;
+
+class DamageTracker {
+ public:
+  struct Damage {
+    // Everything (the first frame, a new size, scale or look).
+    bool full = false;
+    // Disjoint enough rectangles within the frame; empty with `full`
+    // false when nothing changed.
+    std::vector<PixelRect> rects;
+    // A view that draws nothing moved, came or went (what the desktop
+    // places over views may have to follow), whether or not pixels changed.
+    bool placesChanged = false;
+    bool isEmpty() const { return !full && rects.empty(); }
+  };
+
+  // Sketches `windows` (back to front) for a frame of `pixels` device
+  // pixels at `options.scale`, and says what changed since the last
+  // update; the sketch becomes the last one.
+  Damage update(const std::vector<const View*>& windows, const RenderOptions& options, PixelRect pixels);
+  // Forgets the last sketch: the next update damages everything.
+  void reset();
+  // The last sketch (for drawing only the views the damage reaches).
+  const FrameSketch& last() const { return last_; }
+
+  // The damage between two sketches of frames of `pixels`, merged into a
+  // few rectangles; `placesChanged` as Damage's.
+  static std::vector<PixelRect> compare(const FrameSketch& before, const FrameSketch& after, PixelRect pixels,
+                                        bool& placesChanged);
+
+ private:
+  FrameSketch last_;
+  bool hasLast_ = false;
+  PixelRect pixels_;
+  double scale_ = 0;
+  TraitCollection traits_;
+};
+
+// Draws `rects` (device pixels) of `frame` again, which holds the last
+// frame drawn of `windows`: clipped to them, `options.background` and then
+// the views whose drawing reaches them by `tracker`'s last sketch (which
+// must be of `windows` as they are now). With `whole`, every view.
+void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, const RenderOptions& options,
+                 const DamageTracker& tracker, const std::vector<PixelRect>& rects, bool whole);
+
+}  // namespace zorb::ui

@@ -1,0 +1,303 @@
+#include "platform/ui/render/sketch_context.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace zorb::ui {
+
+namespace {
+
+// Past the geometry: antialiasing and image filtering touch a pixel more.
+constexpr int kAntialiasMargin = 2;
+
+double pixelsPerPoint(const AffineTransform& t) { return std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d)); }
+
+}  // namespace
+
+PixelRect PixelRect::unionWith(const PixelRect& o) const {
+  if (isEmpty()) return o;
+  if (o.isEmpty()) return *this;
+  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+PixelRect PixelRect::intersection(const PixelRect& o) const {
+  PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  return r.isEmpty() ? PixelRect{} : r;
+}
+
+PixelRect PixelRect::around(const Rect& r, int margin) {
+  if (r.isNull() || !std::isfinite(r.minX()) || !std::isfinite(r.maxX()) || !std::isfinite(r.minY()) ||
+      !std::isfinite(r.maxY())) {
+    return {};
+  }
+  constexpr double kFar = 1 << 24;
+  auto lo = [&](double v) { return static_cast<int>(std::floor(std::clamp(v, -kFar, kFar))) - margin; };
+  auto hi = [&](double v) { return static_cast<int>(std::ceil(std::clamp(v, -kFar, kFar))) + margin; };
+  return {lo(r.minX()), lo(r.minY()), hi(r.maxX()), hi(r.maxY())};
+}
+
+std::uint64_t SketchContext::combine(std::uint64_t seed, std::uint64_t value) {
+  // splitmix64 of the value, folded into the seed.
+  std::uint64_t z = value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return seed ^ (z ^ (z >> 31));
+}
+
+std::uint64_t SketchContext::hashDouble(double v) {
+  if (v == 0) v = 0;  // -0 and 0 draw the same
+  return std::bit_cast<std::uint64_t>(v);
+}
+
+std::uint64_t SketchContext::hashBytes(const void* data, std::size_t size) {
+  // FNV-1a over words, then bytes.
+  std::uint64_t h = 1469598103934665603ULL;
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 1099511628211ULL;
+  }
+  for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  return combine(h, size);
+}
+
+SketchContext::SketchContext(double scale, TraitCollection traits) : GraphicsContext(traits), scale_(scale) {
+  state_.ctm = AffineTransform::scale(scale, scale);
+}
+
+void SketchContext::save() {
+  State saved = state_;
+  saved.spreads = static_cast<int>(spreads_.size());
+  stack_.push_back(saved);
+}
+
+void SketchContext::restore() {
+  if (stack_.empty()) return;
+  state_ = stack_.back();
+  stack_.pop_back();
+}
+
+void SketchContext::concatenate(const AffineTransform& t) { state_.ctm = t.concatenating(state_.ctm); }
+
+AffineTransform SketchContext::currentTransform() const {
+  // In points, as the other contexts give it (the device scale is theirs).
+  return state_.ctm.concatenating(AffineTransform::scale(1 / scale_, 1 / scale_));
+}
+
+void SketchContext::setAlpha(double alpha) { state_.alpha *= alpha; }
+
+void SketchContext::clip(const Path& path, FillRule rule) {
+  state_.clipHash = combine(combine(state_.clipHash, hashPath(path)), static_cast<std::uint64_t>(rule));
+  const Rect box = state_.ctm.apply(path.boundingBox());
+  state_.clipBox = state_.clipBox ? state_.clipBox->intersection(box) : box;
+}
+
+void SketchContext::setShadow(const std::optional<Shadow>& shadow) { state_.shadow = shadow; }
+
+void SketchContext::beginTransparencyLayer() {
+  save();
+  layers_.push_back({});
+}
+
+void SketchContext::endTransparencyLayer(BlendMode mode) {
+  if (layers_.empty()) return;
+  Layer layer = layers_.back();
+  layers_.pop_back();
+  restore();
+  // Every blend mode leaves what lies under the layer where the layer
+  // draws nothing: the layer reaches as far as its content.
+  const PixelRect reach = layer.reach;
+  notePixels(combine(combine(stateHash(), 0x1a7e5), static_cast<std::uint64_t>(mode)), reach);
+}
+
+std::uint64_t SketchContext::hashPath(const Path& p) const {
+  std::uint64_t h = 0x9a7f;
+  for (const PathElement& e : p.elements()) {
+    h = combine(h, static_cast<std::uint64_t>(e.type));
+    for (const Point& q : e.points) h = combine(combine(h, hashDouble(q.x)), hashDouble(q.y));
+  }
+  return h;
+}
+
+std::uint64_t SketchContext::hashColor(const Color& c) const {
+  const Color r = resolve(c);
+  return combine(combine(combine(hashDouble(r.red()), hashDouble(r.green())), hashDouble(r.blue())),
+                 hashDouble(r.alpha()));
+}
+
+std::uint64_t SketchContext::stateHash() const {
+  const AffineTransform& t = state_.ctm;
+  std::uint64_t h = 0x57a7e;
+  for (double v : {t.a, t.b, t.c, t.d, t.tx, t.ty, state_.alpha}) h = combine(h, hashDouble(v));
+  h = combine(h, state_.clipHash);
+  if (state_.shadow) {
+    const Shadow& s = *state_.shadow;
+    h = combine(combine(combine(combine(h, hashDouble(s.offset.width)), hashDouble(s.offset.height)),
+                        hashDouble(s.blurRadius)),
+                hashColor(s.color));
+  }
+  for (const Spread& s : spreads_) h = combine(h, s.salt);
+  h = combine(h, layers_.size());
+  h = combine(h, static_cast<std::uint64_t>(traits().userInterfaceStyle));
+  return h;
+}
+
+void SketchContext::note(std::uint64_t h, const Rect& box) {
+  Rect device = state_.ctm.apply(box);
+  if (state_.shadow) {
+    // The shadow is the shape again at its offset, softened around it.
+    const Shadow& s = *state_.shadow;
+    const double k = pixelsPerPoint(state_.ctm);
+    const double spread = (2 * std::abs(s.blurRadius) + 1) * k;
+    const Rect shadow = state_.ctm.apply(box.offsetBy(s.offset.width, s.offset.height)).insetBy(-spread, -spread);
+    device = device.unionWith(shadow);
+  }
+  std::optional<Rect> clip = state_.clipBox;
+  if (!spreads_.empty()) {
+    double margin = 0;
+    for (const Spread& s : spreads_) margin += s.margin;
+    device = device.insetBy(-margin, -margin);
+    clip = spreads_.front().outerClip;
+  }
+  if (clip) device = device.intersection(*clip);
+  notePixels(combine(stateHash(), h), PixelRect::around(device, kAntialiasMargin));
+}
+
+void SketchContext::notePixels(std::uint64_t h, PixelRect reach) {
+  for (Layer& l : layers_) l.reach = l.reach.unionWith(reach);
+  if (!reach.isEmpty()) ops_.emplace_back(reach, h);
+  if (open_.empty()) return;
+  ViewSketch& v = open_.back().sketch;
+  v.hash = combine(v.hash, h);
+  v.own = v.own.unionWith(reach);
+}
+
+void SketchContext::fill(const Path& path, const Color& color, FillRule rule) {
+  note(combine(combine(combine(0xf111, hashPath(path)), hashColor(color)), static_cast<std::uint64_t>(rule)),
+       path.boundingBox());
+}
+
+void SketchContext::stroke(const Path& path, const Color& color, const StrokeStyle& style) {
+  std::uint64_t h = combine(combine(0x57, hashPath(path)), hashColor(color));
+  for (double v : {style.lineWidth, style.miterLimit, style.dashPhase}) h = combine(h, hashDouble(v));
+  for (double d : style.dashes) h = combine(h, hashDouble(d));
+  h = combine(combine(h, static_cast<std::uint64_t>(style.lineCap)), static_cast<std::uint64_t>(style.lineJoin));
+  // Miter joins reach past the line's half width.
+  const double reach = style.lineWidth / 2 * std::max(1.0, style.lineJoin == LineJoin::miter ? style.miterLimit : 1.0);
+  note(h, path.boundingBox().insetBy(-reach, -reach));
+}
+
+void SketchContext::fillLinearGradient(const Path& path, const Gradient& gradient, Point start, Point end) {
+  std::uint64_t h = combine(0x11, hashPath(path));
+  for (const GradientStop& s : gradient.stops) h = combine(combine(h, hashDouble(s.location)), hashColor(s.color));
+  for (double v : {start.x, start.y, end.x, end.y}) h = combine(h, hashDouble(v));
+  note(h, path.boundingBox());
+}
+
+void SketchContext::fillRadialGradient(const Path& path, const Gradient& gradient, Point center, double startRadius,
+                                       double endRadius) {
+  std::uint64_t h = combine(0x12, hashPath(path));
+  for (const GradientStop& s : gradient.stops) h = combine(combine(h, hashDouble(s.location)), hashColor(s.color));
+  for (double v : {center.x, center.y, startRadius, endRadius}) h = combine(h, hashDouble(v));
+  note(h, path.boundingBox());
+}
+
+void SketchContext::drawImage(const Image& image, const Rect& rect, const Color& tint) {
+  std::uint64_t h = combine(0x1a, hashBytes(image.name().data(), image.name().size()));
+  for (double v : {image.size().width, image.size().height, image.scale(), rect.minX(), rect.minY(), rect.width(),
+                   rect.height()}) {
+    h = combine(h, hashDouble(v));
+  }
+  h = combine(h, image.isSymbol());
+  h = combine(h, static_cast<std::uint64_t>(image.renderingMode()));
+  h = combine(h, static_cast<std::uint64_t>(image.symbolWeight()));
+  if (image.tintColor()) h = combine(h, hashColor(*image.tintColor()));
+  h = combine(h, hashColor(tint));
+  h = combine(h, reinterpret_cast<std::uintptr_t>(image.pixels()));
+  if (image.hasPixels()) frame_.images.push_back(image);
+  note(h, rect);
+}
+
+void SketchContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) {
+  std::uint64_t h = combine(0x61, hashBytes(run.text.data(), run.text.size() * sizeof(char16_t)));
+  const Font& f = run.font;
+  h = combine(h, hashBytes(f.familyName().data(), f.familyName().size()));
+  for (double v : {f.pointSize(), run.origin.x + offset.x, run.origin.y + offset.y, run.width,
+                   run.attributes.kern.value_or(0)}) {
+    h = combine(h, hashDouble(v));
+  }
+  h = combine(h, static_cast<std::uint64_t>(f.weight()));
+  h = combine(h, f.isItalic());
+  h = combine(h, static_cast<std::uint64_t>(f.design()));
+  h = combine(h, run.rightToLeft);
+  h = combine(h, hashColor(color));
+  // Glyphs reach above and below the line and a little past its ends
+  // (italics, ligatures, emoji).
+  const double size = f.pointSize();
+  const Point pen{run.origin.x + offset.x, run.origin.y + offset.y};
+  note(h, Rect{pen.x - size, pen.y - 1.5 * size, run.width + 2 * size, 2.5 * size});
+}
+
+void SketchContext::beginView(const void* key, const void* parent, std::size_t index) {
+  // Where it stands is part of it even when it draws nothing (what the
+  // desktop places over a view follows it).
+  open_.push_back({key, ViewSketch{combine(0x7, stateHash()), parent, index, {}, {}}});
+}
+
+void SketchContext::endView() {
+  if (open_.empty()) return;
+  OpenView v = std::move(open_.back());
+  open_.pop_back();
+  v.sketch.subtree = v.sketch.subtree.unionWith(v.sketch.own);
+  if (!open_.empty()) open_.back().sketch.subtree = open_.back().sketch.subtree.unionWith(v.sketch.subtree);
+  // A view drawn twice (a mask drawn for its view) keeps both.
+  auto [it, fresh] = frame_.views.try_emplace(v.key, v.sketch);
+  if (!fresh) {
+    it->second.hash = combine(it->second.hash, v.sketch.hash);
+    it->second.own = it->second.own.unionWith(v.sketch.own);
+    it->second.subtree = it->second.subtree.unionWith(v.sketch.subtree);
+  }
+}
+
+void SketchContext::beginSpread(double margin, std::uint64_t salt) {
+  const std::optional<Rect> outer = spreads_.empty() ? state_.clipBox : spreads_.front().outerClip;
+  spreads_.push_back({std::max(0.0, margin) * pixelsPerPoint(state_.ctm), outer, salt});
+}
+
+void SketchContext::endSpread() {
+  if (!spreads_.empty()) spreads_.pop_back();
+}
+
+void SketchContext::backdrop(const Path& outline, double radius, std::uint64_t salt) {
+  // As the blur reads it: the outline's box in device pixels, and three
+  // standard deviations (half the radius each) around it.
+  const Rect box = state_.ctm.apply(outline.boundingBox());
+  const double sigma = radius / 2 * pixelsPerPoint(state_.ctm);
+  const int pad = static_cast<int>(std::ceil(sigma * 3)) + kAntialiasMargin;
+  PixelRect written = PixelRect::around(box, kAntialiasMargin);
+  if (state_.clipBox && spreads_.empty()) written = written.intersection(PixelRect::around(*state_.clipBox, kAntialiasMargin));
+  const PixelRect reads = PixelRect::around(box, pad);
+  const std::uint64_t own =
+      combine(combine(combine(stateHash(), 0xbd), hashPath(outline)), combine(hashDouble(radius), salt));
+  std::uint64_t input = combine(own, static_cast<std::uint64_t>(traits().userInterfaceStyle));
+  for (const auto& [reach, h] : ops_) {
+    if (reach.intersects(reads)) input = combine(combine(input, h), combine(combine(reach.x0, reach.y0), combine(reach.x1, reach.y1)));
+  }
+  frame_.backdrops.push_back({open_.empty() ? nullptr : open_.back().key, written, reads, input});
+  notePixels(own, written);
+}
+
+void SketchContext::mix(std::uint64_t value) {
+  if (!open_.empty()) open_.back().sketch.hash = combine(open_.back().sketch.hash, value);
+}
+
+FrameSketch SketchContext::take() {
+  while (!open_.empty()) endView();
+  return std::move(frame_);
+}
+
+}  // namespace zorb::ui

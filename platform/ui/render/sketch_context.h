@@ -1,0 +1,165 @@
+// SketchContext: a graphics context that draws nothing and notes, for each
+// view the renderer draws, what it would have drawn: a hash of its own
+// drawing operations (each with the transform, clip, alpha, shadow and
+// effects in force) and the device pixels they can reach. Two sketches of
+// the same windows tell which pixels may differ between two frames
+// (DamageTracker), without drawing either.
+//
+// Lives on the main loop, as the renderer that draws into it. The renderer
+// tells it where each view's drawing starts and ends (beginView/endView),
+// where an offscreen drawing, or a shadow cast by what a view draws,
+// spreads its subtree's pixels (beginSpread/endSpread), and where a
+// material reads back what lies under it (backdrop).
+//
+//   SketchContext sketch(/*scale=*/2, traits);
+//   ViewRenderer::sketch(windows, sketch, options);
+//   FrameSketch frame = sketch.take();
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/drawing/graphics_context.h"
+
+namespace zorb::ui {
+
+// A rectangle of device pixels, [x0, x1) × [y0, y1); empty when x1 <= x0
+// or y1 <= y0.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
+  long long area() const { return isEmpty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+  bool intersects(const PixelRect& o) const {
+    return !isEmpty() && !o.isEmpty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+  // The smallest rectangle holding both (an empty one adds nothing).
+  PixelRect unionWith(const PixelRect& o) const;
+  PixelRect intersection(const PixelRect& o) const;
+  // The pixels any part of `r` (device units) touches, and `margin` more.
+  static PixelRect around(const Rect& r, int margin = 0);
+  bool operator==(const PixelRect&) const = default;
+};
+
+// What one view draws itself (its subviews are views of their own).
+struct ViewSketch {
+  // Its own operations, in order, with their state and effects.
+  std::uint64_t hash = 0;
+  // Where it stands: its superview's key (none for a window) and its
+  // place in the superview's drawing order.
+  const void* parent = nullptr;
+  std::size_t index = 0;
+  // Where the own operations, and those of the whole subtree, reach.
+  PixelRect own;
+  PixelRect subtree;
+};
+
+// A material's blur of what lies under it: it writes `box` from the
+// pixels of `reads` (the box and the blur's reach around it).
+struct BackdropSketch {
+  const void* view = nullptr;
+  PixelRect box;
+  PixelRect reads;
+  // What it reads: every operation drawn before it that reaches `reads`,
+  // and its own parameters. The same input blurs to the same pixels.
+  std::uint64_t input = 0;
+};
+
+struct FrameSketch {
+  // By view (or any other key the renderer drew under); never dereferenced.
+  std::unordered_map<const void*, ViewSketch> views;
+  std::vector<BackdropSketch> backdrops;
+  // The images drawn, held so that their pixels' addresses (part of the
+  // hash) are not reused while this sketch is compared against.
+  std::vector<Image> images;
+};
+
+class SketchContext final : public GraphicsContext {
+ public:
+  // `scale`: device pixels per point of the frame the sketch stands for.
+  explicit SketchContext(double scale, TraitCollection traits = {});
+
+  void save() override;
+  void restore() override;
+  void concatenate(const AffineTransform& t) override;
+  AffineTransform currentTransform() const override;
+  void setAlpha(double alpha) override;
+  void clip(const Path& path, FillRule rule = FillRule::nonZero) override;
+  void setShadow(const std::optional<Shadow>& shadow) override;
+  void beginTransparencyLayer() override;
+  void endTransparencyLayer(BlendMode mode) override;
+  void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) override;
+  void stroke(const Path& path, const Color& color, const StrokeStyle& style) override;
+  void fillLinearGradient(const Path& path, const Gradient& gradient, Point start, Point end) override;
+  void fillRadialGradient(const Path& path, const Gradient& gradient, Point center, double startRadius,
+                          double endRadius) override;
+  void drawImage(const Image& image, const Rect& rect, const Color& tint) override;
+  void drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) override;
+
+  // What `key` draws from here to the matching endView is its own (views
+  // nest; a subview's drawing is not its superview's). It is drawn as the
+  // `index`th of `parent`'s.
+  void beginView(const void* key, const void* parent, std::size_t index);
+  void endView();
+  // Until the matching endSpread, every operation reaches `margin` points
+  // further (a blur of the subtree, a shadow it casts) and carries `salt`
+  // (the effect's parameters), so a change of the effect changes all of
+  // its subtree's operations. Clips made inside do not narrow the reach.
+  void beginSpread(double margin, std::uint64_t salt);
+  void endSpread();
+  // A material blurs what lies under `outline` (current coordinates) with
+  // `radius` points; `salt` holds what else shapes its result.
+  void backdrop(const Path& outline, double radius, std::uint64_t salt);
+  // Mixes a value into the current view's hash.
+  void mix(std::uint64_t value);
+
+  FrameSketch take();
+
+  static std::uint64_t hashBytes(const void* data, std::size_t size);
+  static std::uint64_t combine(std::uint64_t seed, std::uint64_t value);
+  static std::uint64_t hashDouble(double v);
+
+ private:
+  struct State {
+    AffineTransform ctm;
+    double alpha = 1;
+    std::uint64_t clipHash = 0;
+    std::optional<Rect> clipBox;  // device pixels; none: unclipped
+    std::optional<Shadow> shadow;
+    int spreads = 0;  // spread levels open when this state was saved
+  };
+  struct Spread {
+    double margin;  // device pixels
+    std::optional<Rect> outerClip;
+    std::uint64_t salt;
+  };
+  struct OpenView {
+    const void* key;
+    ViewSketch sketch;
+  };
+  struct Layer {
+    PixelRect reach;
+  };
+
+  // Adds an operation of hash `h` reaching `box` (current coordinates,
+  // before any shadow) to the current view.
+  void note(std::uint64_t h, const Rect& box);
+  void notePixels(std::uint64_t h, PixelRect reach);
+  std::uint64_t stateHash() const;
+  std::uint64_t hashPath(const Path& p) const;
+  std::uint64_t hashColor(const Color& c) const;
+
+  double scale_;
+  State state_;
+  std::vector<State> stack_;
+  std::vector<Spread> spreads_;
+  std::vector<OpenView> open_;
+  std::vector<Layer> layers_;
+  FrameSketch frame_;
+  // Every operation so far, in drawing order: its reach and hash.
+  std::vector<std::pair<PixelRect, std::uint64_t>> ops_;
+};
+
+}  // namespace zorb::ui

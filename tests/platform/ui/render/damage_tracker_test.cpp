@@ -1,0 +1,233 @@
+#include "platform/ui/render/damage_tracker.h"
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/ui/declarative/node_view.h"
+#include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/render/layered_png.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/main_loop_timeline.h"
+#include "platform/ui/views/visual_effect_view.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace damage_tracker_test {
+
+const FreeTypeTextMeasurer* fonts() {
+  static const auto made = FreeTypeTextMeasurer::create();
+  EXPECT_TRUE(made.ok());
+  return made.ok() ? made.value().get() : nullptr;
+}
+
+std::shared_ptr<View> box(Rect frame, Color color) {
+  auto v = std::make_shared<View>(frame);
+  v->setBackgroundColor(color);
+  return v;
+}
+
+// A window of the kinds of drawing whose reach is more than their frame:
+// a material blurring what lies under it, a blurred view, a view casting
+// the shadow of what it draws, a hue-turned group over blurred shapes (a
+// glow), a label and plain boxes.
+struct Scene {
+  Scene() {
+    window = Window::make({200, 300}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    left = box({10, 10, 60, 60}, *Color::fromHex("#FF3B30"));
+    window->addSubview(left);
+    right = box({120, 10, 60, 60}, *Color::fromHex("#34C759"));
+    window->addSubview(right);
+    under = std::make_shared<Label>(Rect{20, 100, 160, 30});
+    under->setText("under the material");
+    window->addSubview(under);
+    material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 10.0});
+    material->setFrame({10, 90, 180, 60});
+    window->addSubview(material);
+    over = box({150, 100, 30, 30}, *Color::fromHex("#FF9500"));
+    window->addSubview(over);
+    shadowed = std::make_shared<View>(Rect{20, 170, 60, 40});
+    shadowed->addSubview(box({10, 10, 30, 20}, *Color::fromHex("#007AFF")));
+    shadowed->layer().shadowOpacity = 0.6;
+    shadowed->layer().shadowRadius = 6;
+    shadowed->layer().shadowOffset = {0, 4};
+    shadowed->layer().shadowColor = Color::black();
+    window->addSubview(shadowed);
+    glow = std::make_shared<NodeView>("Modifier");
+    glow->setFrame({100, 160, 90, 120});
+    glow->drawingGroup = true;
+    glow->hueRotation = 0.5;
+    glow->setClipsToBounds(true);
+    auto shape = std::make_shared<NodeView>("Modifier");
+    shape->setFrame({-20, 80, 60, 60});
+    shape->setBackgroundColor(*Color::fromHex("#AF52DE"));
+    shape->blurRadius = 12;
+    glow->addSubview(shape);
+    window->addSubview(glow);
+    window->layoutIfNeeded();
+  }
+
+  std::vector<const View*> windows() const { return {window.get()}; }
+
+  runtime::MainLoop loop;
+  MainLoopTimeline timeline{loop};
+  std::shared_ptr<Window> window;
+  std::shared_ptr<View> left, right, over, shadowed;
+  std::shared_ptr<Label> under;
+  std::shared_ptr<VisualEffectView> material;
+  std::shared_ptr<NodeView> glow;
+};
+
+RenderOptions optionsFor(const Window& w) {
+  RenderOptions o;
+  o.scale = 2;
+  o.fonts = fonts();
+  o.traits = w.traitCollection();
+  return o;
+}
+
+PixelRect pixelsOf(const Window& w, double scale) {
+  return {0, 0, static_cast<int>(w.bounds().width() * scale), static_cast<int>(w.bounds().height() * scale)};
+}
+
+std::unique_ptr<CairoContext> frameFor(const Window& w, const RenderOptions& o) {
+  return std::make_unique<CairoContext>(static_cast<int>(w.bounds().width()), static_cast<int>(w.bounds().height()),
+                                        o.scale, fonts(), *o.traits, true);
+}
+
+// The first pixel where two frames differ, as "x,y", or empty when equal.
+std::string firstDifference(CairoContext& a, CairoContext& b) {
+  cairo_surface_t* sa = cairo_get_target(a.native());
+  cairo_surface_t* sb = cairo_get_target(b.native());
+  cairo_surface_flush(sa);
+  cairo_surface_flush(sb);
+  const int w = cairo_image_surface_get_width(sa), h = cairo_image_surface_get_height(sa);
+  if (w != cairo_image_surface_get_width(sb) || h != cairo_image_surface_get_height(sb)) return "the sizes";
+  const int stride = cairo_image_surface_get_stride(sa);
+  const unsigned char* pa = cairo_image_surface_get_data(sa);
+  const unsigned char* pb = cairo_image_surface_get_data(sb);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // The opaque frame's unused byte holds nothing.
+      if ((reinterpret_cast<const std::uint32_t*>(pa + y * stride)[x] & 0xFFFFFF) !=
+          (reinterpret_cast<const std::uint32_t*>(pb + y * stride)[x] & 0xFFFFFF)) {
+        return std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return {};
+}
+
+TEST(DamageTrackerTest, AFrameDrawnWhereTheDamageIsEqualsAWholeFrame) {
+  static const struct {
+    const char* name;
+    std::function<void(Scene&)> change;
+    // Whether the damage may be the whole frame.
+    bool whole = false;
+  } cases[] = {
+      {"a view moved", [](Scene& s) { s.left->setFrame({30, 20, 60, 60}); }},
+      {"a view's colour changed", [](Scene& s) { s.right->setBackgroundColor(Color::black()); }},
+      {"a label under the material changed its text", [](Scene& s) { s.under->setText("changed under the blur"); }},
+      {"a view moved under the material's edge", [](Scene& s) { s.left->setFrame({10, 60, 60, 60}); }},
+      {"a view over the material changed (the blur under it is drawn from the pixels it gave)",
+       [](Scene& s) { s.over->setBackgroundColor(Color::black()); }},
+      {"a view over the material moved", [](Scene& s) { s.over->setFrame({140, 110, 30, 30}); }},
+      {"the material moved", [](Scene& s) { s.material->setFrame({10, 80, 180, 60}); }},
+      {"an alpha animation's step", [](Scene& s) { s.right->setAlpha(0.4); }},
+      {"the glow's hue turned", [](Scene& s) { s.glow->hueRotation = 2.5; }},
+      {"a view that casts its drawing's shadow moved", [](Scene& s) { s.shadowed->setFrame({30, 180, 60, 40}); }},
+      {"the shadow's subview changed", [](Scene& s) { s.shadowed->subviews()[0]->setBackgroundColor(Color::black()); }},
+      {"a view removed", [](Scene& s) { s.right->removeFromSuperview(); }},
+      {"a view added under the material", [](Scene& s) {
+         s.window->insertSubview(box({60, 120, 40, 40}, *Color::fromHex("#FF9500")), 2);
+       }},
+      {"a view brought to the front", [](Scene& s) { s.window->bringSubviewToFront(s.left.get()); }},
+      {"a view hidden", [](Scene& s) { s.under->setHidden(true); }},
+      {"the window resized", [](Scene& s) { s.window->setFrame({0, 0, 220, 300}); }, true},
+      {"the look changed", [](Scene& s) { s.window->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    RenderOptions options = optionsFor(*scene.window);
+    DamageTracker tracker;
+    const auto first = tracker.update(scene.windows(), options, pixelsOf(*scene.window, options.scale));
+    ASSERT_TRUE(first.full);
+    auto kept = frameFor(*scene.window, options);
+    drawDamaged(scene.windows(), *kept, options, tracker, first.rects, true);
+
+    c.change(scene);
+    scene.window->layoutIfNeeded();
+    options = optionsFor(*scene.window);
+    const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+    const auto damage = tracker.update(scene.windows(), options, pixels);
+    ASSERT_FALSE(damage.isEmpty()) << "a change found no damage";
+    if (!c.whole) {
+      EXPECT_FALSE(damage.full);
+      long long area = 0;
+      for (const PixelRect& r : damage.rects) area += r.area();
+      EXPECT_LT(area, pixels.area()) << "a change of part of the window damaged all of it";
+    }
+    if (damage.full) kept = frameFor(*scene.window, options);
+    drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, damage.full);
+
+    // The whole frame drawn afresh: no pixels kept from before.
+    auto whole = frameFor(*scene.window, options);
+    RenderOptions afresh = options;
+    afresh.reusesBitmaps = false;
+    whole->fillRect(scene.window->bounds(), afresh.background);
+    drawLayered(scene.windows(), *whole, afresh);
+    EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+  }
+}
+
+TEST(DamageTrackerTest, NothingChangedIsNoDamage) {
+  Scene scene;
+  const RenderOptions options = optionsFor(*scene.window);
+  DamageTracker tracker;
+  EXPECT_TRUE(tracker.update(scene.windows(), options, pixelsOf(*scene.window, 2)).full);
+  // A change and its undoing within one frame is no change either.
+  scene.left->setAlpha(0.5);
+  scene.left->setAlpha(1);
+  scene.window->layoutIfNeeded();
+  EXPECT_TRUE(tracker.update(scene.windows(), options, pixelsOf(*scene.window, 2)).isEmpty());
+}
+
+TEST(DamageTrackerTest, AChangeDamagesWhereTheViewWasAndIsAndWhatItsBlurReaches) {
+  Scene scene;
+  const RenderOptions options = optionsFor(*scene.window);
+  DamageTracker tracker;
+  tracker.update(scene.windows(), options, pixelsOf(*scene.window, 2));
+  scene.left->setFrame({20, 10, 60, 60});
+  auto moved = tracker.update(scene.windows(), options, pixelsOf(*scene.window, 2));
+  ASSERT_EQ(moved.rects.size(), 1u);
+  // Its old and new frames (at scale 2, with a pixel or two for smoothing),
+  // nothing far from them: above what the material's blur reads.
+  const PixelRect r = moved.rects[0];
+  EXPECT_LE(r.x0, 20);
+  EXPECT_LE(r.y0, 20);
+  EXPECT_GE(r.x1, 160);
+  EXPECT_GE(r.y1, 140);
+  EXPECT_LT(r.x1, 170) << "reaches too far right";
+  EXPECT_LT(r.y1, 148) << "reaches into what the material reads";
+
+  // Under the material: all the material reads is drawn again.
+  scene.under->setText("other");
+  auto under = tracker.update(scene.windows(), options, pixelsOf(*scene.window, 2));
+  ASSERT_FALSE(under.rects.empty());
+  PixelRect reach;
+  for (const PixelRect& d : under.rects) reach = reach.unionWith(d);
+  EXPECT_LE(reach.x0, 20);
+  EXPECT_LE(reach.y0, 180);
+  EXPECT_GE(reach.x1, 380);
+  EXPECT_GE(reach.y1, 300);
+}
+
+}  // namespace damage_tracker_test
+}  // namespace zorb::ui
