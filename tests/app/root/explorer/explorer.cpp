@@ -92,9 +92,6 @@ const std::vector<KnownFault>& knownFaults() {
        {"Modifier#chip:", "the touch goes to ScrollView"},
        "a composer attachment chip's centre is taken by the chips' own scroll view instead of the chip (seen on a tablet after the settings sheet)"},
       {"hittable",
-       {"the touch goes to LargeCircleIconButton", "< PassthroughOnlyHitSubviewsView"},
-       "the image viewer's back and close buttons take touches on the clear 16-point margin around their discs, over the viewer's own controls scrolled up beneath them (its actions row's buttons): a walk that stays in stacked viewers meets it"},
-      {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
   };
