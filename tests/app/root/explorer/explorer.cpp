@@ -89,9 +89,6 @@ const std::vector<KnownFault>& knownFaults() {
        {"in Modifier#waveform in Modifier#chip-0 in Modifier#AudioTrack"},
        "an audio attachment chip's waveform in the composer goes on moving its bars at rest after its recording ended; not found yet"},
       {"hittable",
-       {"Modifier#chip:", "the touch goes to ScrollView"},
-       "a composer attachment chip's centre is taken by the chips' own scroll view instead of the chip (seen on a tablet after the settings sheet)"},
-      {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
   };
