@@ -114,6 +114,10 @@ const std::shared_ptr<ui::LayoutConstraint>& ChatViewController::conversationMas
 void ChatViewController::loadView() {
   auto root = std::make_shared<ui::View>();
   root->setBackgroundColor(ui::Color::clear());
+  // The pages lie side by side, a width apart: slid aside (the sidebar
+  // open beside the screen), the screen shows its own page only, not the
+  // page next to it.
+  root->setClipsToBounds(true);
   setView(root);
 
   if (deps_.makeTranscript) {

@@ -115,6 +115,14 @@ void LargeCircleIconButton::layoutSubviews() {
   border_.follow(*background_);
 }
 
+bool LargeCircleIconButton::discContains(ui::Point p) const {
+  const ui::Rect disc = background_->frame();
+  const double radius = disc.width() / 2;
+  const double dx = p.x - disc.midX();
+  const double dy = p.y - disc.midY();
+  return dx * dx + dy * dy <= radius * radius;
+}
+
 void LargeCircleIconButton::traitCollectionDidChange(const ui::TraitCollection& previous) {
   ZBButton::traitCollectionDidChange(previous);
   border_.resolveColor(traitCollection());

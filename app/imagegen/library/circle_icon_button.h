@@ -6,7 +6,8 @@
 // - CircleIconButton: the caller's background view fills the button (the
 //   tile's heart, the library's close button).
 // - LargeCircleIconButton: a blurred disc inset 16 points inside a larger
-//   touch area.
+//   touch area; the clear margin shows what lies beneath it, and its holder
+//   may let a tap there through to a control beneath.
 // - LoadableCircleIconButton: a blurred disc that shows a spinner while an
 //   operation runs and a checkmark for 1.5 s when it succeeded.
 //
@@ -92,6 +93,10 @@ class LargeCircleIconButton : public appui::ZBButton {
   const std::shared_ptr<ui::ImageView>& iconImageView() const { return icon_; }
   const RoundButtonBorder& border() const { return border_; }
   void setIcon(const ui::Image& image) { icon_->setImage(image); }
+
+  // Whether `p`, in the button's coordinates, lies on its disc rather than
+  // on the clear margin around it.
+  bool discContains(ui::Point p) const;
 
   ui::Size intrinsicContentSize() const override { return {size_, size_}; }
   void layoutSubviews() override;

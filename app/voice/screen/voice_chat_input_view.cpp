@@ -134,6 +134,10 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     const bool available = env->canStartVoiceMode && env->canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
     const bool showsToggle = voiceChatShowsToggle(s.isVoicePresented, focused.get(), available);
     ui::Binding<bool> focus = bindingOf(focused);
+    // The background's tap gives the focus to the voice-mode text field; in
+    // text chat it does nothing, and the background recognises no tap.
+    std::function<void()> focusOnTap;
+    if (s.isVoicePresented) focusOnTap = [focused] { focused.set(true); };
 
     // ---- Accessory slot ----
     const bool chatAccessory = !(ttsOpen.get() && env->textToSpeechBar) && !s.isVoicePresented;
@@ -166,10 +170,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
                                                tag + "ToolbarInputView");
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, true};
     ui::Node background = allowToolbarHitTestBeneath(
-        VoiceInputBackground(s, options.inputRadius, true, options.opticalPadding,
-                             [focused, presented = s.isVoicePresented] {
-                               if (presented) focused.set(true);
-                             }),
+        VoiceInputBackground(s, options.inputRadius, true, options.opticalPadding, focusOnTap),
         env, tag + "ToolbarInputBackground");
     ui::Node fieldStack = VStack({field}).clipShape(fieldShape).background(background).accessibilityIdentifier("voiceBar.field");
     std::vector<ui::Node> rowChildren{fieldStack};
@@ -216,6 +217,10 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     const bool showsToggle = companionShowsToggle(s.isVoicePresented, focused.get(), compositionEmpty);
     const bool animationKey = s.isVoicePresented ? !focused.get() : available;
     ui::Binding<bool> focus = bindingOf(focused);
+    // The background's tap gives the focus to the voice-mode text field; in
+    // text chat it does nothing, and the background recognises no tap.
+    std::function<void()> focusOnTap;
+    if (s.isVoicePresented) focusOnTap = [focused] { focused.set(true); };
 
     ui::Node accessory =
         s.isVoicePresented
@@ -264,10 +269,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     }
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, false};
     ui::Node background = allowToolbarHitTestBeneath(
-        VoiceInputBackground(s, options.inputRadius, false, options.opticalPadding,
-                             [focused, presented = s.isVoicePresented] {
-                               if (presented) focused.set(true);
-                             }),
+        VoiceInputBackground(s, options.inputRadius, false, options.opticalPadding, focusOnTap),
         env, tag + "ToolbarInputBackground");
     std::vector<ui::Node> fieldLayer{VStack({field}).clipShape(fieldShape).background(background).accessibilityIdentifier("voiceBar.field")};
     if (showsToggle) {

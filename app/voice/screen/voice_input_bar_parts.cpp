@@ -170,16 +170,17 @@ ui::Node VoiceInputBackground(const VoiceInputBarState& state, double radius, bo
                              .lightColor = primary.opacity(0.1),
                              .darkLineWidth = 2,
                              .lightLineWidth = 0.75};
-  return fill.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
-      .clipShape(shape)
-      .overlay(appui::StrokeBorder::standard(shape).environment(appui::StrokeBorder::standardStrokeBorder(), border))
-      .accessibilityIdentifier("voiceBar.inputFill")
-      .padding(ui::EdgeInsets{-opticalPadding, 0, -opticalPadding, 0})
-      .contentShape(shape)
-      .onTapGesture([tap] {
-        if (tap) tap();
-      })
-      .accessibilityIdentifier("voiceBar.inputBackground");
+  ui::Node background = fill.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
+                            .clipShape(shape)
+                            .overlay(appui::StrokeBorder::standard(shape).environment(
+                                appui::StrokeBorder::standardStrokeBorder(), border))
+                            .accessibilityIdentifier("voiceBar.inputFill")
+                            .padding(ui::EdgeInsets{-opticalPadding, 0, -opticalPadding, 0})
+                            .contentShape(shape);
+  // Without a tap of its own it still takes the touches on its shape, doing
+  // nothing with them.
+  if (tap) background = background.onTapGesture([tap] { tap(); });
+  return background.accessibilityIdentifier("voiceBar.inputBackground");
 }
 
 ui::Node voiceModeBackdrop(ui::Node bar, const VoiceInputBarState& state, const VoiceScreenEnvironment& env) {

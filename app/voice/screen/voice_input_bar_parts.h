@@ -62,7 +62,8 @@ ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates
 // The fill behind the input field: black in a temporary chat, the moving
 // gradient over the highlight while dictating, else the highlight; clipped
 // and outlined with the bar's radius, reaching `opticalPadding` beyond the
-// field above and below. `tap` runs on a single tap.
+// field above and below, taking the touches on its shape. `tap`, when
+// given, runs on a single tap; without it the background recognises none.
 ui::Node VoiceInputBackground(const VoiceInputBarState& state, double radius, bool continuousCorners,
                               double opticalPadding, std::function<void()> tap);
 

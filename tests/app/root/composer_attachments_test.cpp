@@ -109,10 +109,11 @@ TEST_F(ComposerAttachmentsTest, FilesPickedFromTheAddMenuUploadAndGoWithTheTurn)
 }
 
 // On a tablet the "Ask about Photos" preset puts a photo tile into the
-// composer: the tile takes a tap at its centre, and each drag the toolbar
-// holds gets the touch at its centre (the field's background, under the
-// field and its row of chips, holds no swipe of its own that the chips'
-// row would take).
+// composer: the tile takes a tap at its centre, and each drag and each tap
+// the toolbar holds gets the touch at its centre (the field's background,
+// under the field and its row of chips, holds no swipe of its own that the
+// chips' row would take, and in text chat no tap either: it does nothing
+// with one).
 TEST_F(ComposerAttachmentsTest, OnATabletAPresetsPhotoTileAndTheFieldUnderItTakeTheirTouches) {
   ASSERT_TRUE(signInWithGoogle());
   setLook(testing::tabletLook());
@@ -123,6 +124,7 @@ TEST_F(ComposerAttachmentsTest, OnATabletAPresetsPhotoTileAndTheFieldUnderItTake
   ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byId(chip)) != nullptr; }));
   settle(1);
   EXPECT_EQ(toolbarDragsLost(), "");
+  EXPECT_EQ(toolbarTapsLost(), "");
   EXPECT_TRUE(tapOnScreen(ui::byId(chip))) << whatTakes(ui::byId(chip));
 }
 

@@ -6,7 +6,8 @@
 // to rest on a page, with every page as large as the window, after a drag
 // that follows a search's Cancel and after a call, the settings' theme and
 // text size and the sheet closing, and beside a sidebar opened while it
-// glided it shows the page it glided to; the sidebar's search field keeps what
+// glided it shows the page it glided to, and beside the open sidebar the page
+// left of the one shown does not show; the sidebar's search field keeps what
 // is typed into it key by key and filters the rows by it.
 #include <chrono>
 #include <cmath>
@@ -324,6 +325,41 @@ TEST_F(MainScreenSidebarTest, TheSidebarOpenedDuringAGlideShowsThePageItWasOpene
   ASSERT_TRUE(closeSidebar());
   EXPECT_TRUE(restsOnAPage("closed"));
   EXPECT_EQ(restingPage(), HorizontalPagerDetentID::companions);
+}
+
+// Opened from the image page or the companions page, the sidebar has the
+// chat screen slide beside it, and the page left of the one shown (the
+// transcript, the image feed) lies where the slide leaves room, above and
+// below the sidebar's column: it does not show there, so none of its views
+// shows without taking its touches.
+TEST_F(MainScreenSidebarTest, BesideTheOpenSidebarThePageLeftOfTheOneShownDoesNotShow) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  conversation::ChatViewController* chat = app_->chatScreen();
+  ASSERT_NE(chat, nullptr);
+  const struct {
+    const char* tab;
+    HorizontalPagerDetentID page;
+    ui::View* shown;
+    ui::View* leftOfIt;
+  } cases[] = {
+      {"Lumora", HorizontalPagerDetentID::lumora, chat->lumoraFeedViewController()->view(),
+       chat->conversationViewController()->view()},
+      {"Companions", HorizontalPagerDetentID::companions, chat->companionsViewController()->view(),
+       chat->lumoraFeedViewController()->view()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    ASSERT_TRUE(tapWhenShown(ui::byText(c.tab)));
+    ASSERT_TRUE(restsOnAPage(c.tab));
+    ASSERT_EQ(restingPage(), c.page);
+    ASSERT_TRUE(openSidebar());
+    ASSERT_TRUE(restsOnAPage("sidebar"));
+    ASSERT_GT(hands_->frameInWindow(*c.leftOfIt).maxX(), 0) << "the page left of the one shown reaches into the window";
+    EXPECT_TRUE(hands_->isVisible(*c.shown)) << "the page the sidebar was opened from shows beside it";
+    EXPECT_FALSE(hands_->isVisible(*c.leftOfIt)) << "the page left of it shows beside the sidebar";
+    ASSERT_TRUE(closeSidebar());
+  }
 }
 
 // A swipe from the chat towards the image page, the window turned to a

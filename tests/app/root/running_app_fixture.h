@@ -402,14 +402,22 @@ class RunningAppFixture : public ::testing::Test {
   // or under a view that takes the touch and draws nothing there, is held
   // where its touches never come. Empty when each gets its touch.
   std::string toolbarDragsLost() {
+    return toolbarTouchesLost([](const ui::GestureRecognizer& g) { return dynamic_cast<const ui::PanGestureRecognizer*>(&g); });
+  }
+  // The same for the toolbar's views that take a tap.
+  std::string toolbarTapsLost() {
+    return toolbarTouchesLost([](const ui::GestureRecognizer& g) { return dynamic_cast<const ui::TapGestureRecognizer*>(&g); });
+  }
+  // Where the toolbar's views holding an enabled recognizer that `holds`
+  // picks get no touch at their centre, though it shows.
+  std::string toolbarTouchesLost(const std::function<bool(const ui::GestureRecognizer&)>& holds) {
     ui::Window& window = app_->window();
     ui::WindowDriver hands(window);
     ui::View* toolbar = hands.find(ui::byId("toolbarView"));
     if (!toolbar) return "no toolbar";
-    auto takesTouches = [](const ui::View& v) {
-      return std::any_of(v.gestureRecognizers().begin(), v.gestureRecognizers().end(), [](const auto& g) {
-        return g->isEnabled && dynamic_cast<const ui::PanGestureRecognizer*>(g.get());
-      });
+    auto takesTouches = [&holds](const ui::View& v) {
+      return std::any_of(v.gestureRecognizers().begin(), v.gestureRecognizers().end(),
+                         [&holds](const auto& g) { return g->isEnabled && holds(*g); });
     };
     std::string lost;
     for (ui::View* v : hands.findAll(takesTouches, toolbar)) {

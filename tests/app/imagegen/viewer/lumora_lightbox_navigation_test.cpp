@@ -1,7 +1,8 @@
 // Going deeper and coming back: which tiles open a nested lightbox and how
 // it is presented, images of the edit conversation opened (and opened again
-// from the cache), the library's unfavourite sheet, the close button, and
-// an interactive dismissal cancelled or completed.
+// from the cache), the library's unfavourite sheet, the close button, the
+// back and close buttons' margins over the viewer's own controls, and an
+// interactive dismissal cancelled or completed.
 #include "app/imagegen/viewer/lightbox_test_fixture.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -15,9 +16,10 @@ class LibraryPresenter : public Presenter, public LumoraLibraryLightboxPresenter
 
 class LightboxNavigationTest : public LightboxTest {
  protected:
-  std::shared_ptr<LumoraLightboxViewController> show(LightboxServices s, LumoraImage item = picture()) {
+  std::shared_ptr<LumoraLightboxViewController> show(LightboxServices s, LumoraImage item = picture(),
+                                                     bool hasParent = false) {
     window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
-    auto lightbox = LumoraLightboxViewController::make(std::move(s), std::move(item), false, false);
+    auto lightbox = LumoraLightboxViewController::make(std::move(s), std::move(item), false, hasParent);
     lightbox->delegate = presenter_;
     window_->setRootViewController(lightbox);
     window_->layoutIfNeeded();
@@ -224,6 +226,56 @@ TEST_F(LightboxNavigationTest, TheLibraryConfirmsAnUnlikeWithTheSheet) {
   lightbox->delegate = presenter_;
   lightbox->actionsViewDidChangeLike(false, false);
   EXPECT_EQ(presenter_->events.back(), "unlike https://assets.zorb.dev/u/1/pic.jpg");
+}
+
+// The back and close buttons draw a 40-point disc inside a clear 16-point
+// margin that takes their taps over the picture. Scrolled up beneath that
+// margin, the actions bar's buttons show through it: a tap on one's centre
+// there is that button's, while the disc over it stays the back or close
+// button's.
+TEST_F(LightboxNavigationTest, ActionsScrolledUnderTheBackAndCloseButtonsMarginsTakeTheirTaps) {
+  gates_.insert("ios_show_delvar_button");  // the make-video button at the bar's trailing end
+  auto lightbox = show(services(), picture(), /*hasParent=*/true);
+  ASSERT_TRUE(lightbox->closeButton());
+  auto& actions = *lightbox->actionsView();
+  const struct {
+    const char* name;
+    LargeCircleIconButton* button;
+    ui::View* control;
+  } cases[] = {
+      {"back over the claim button", lightbox->backButton().get(), actions.claimButton().get()},
+      {"close over the make-video menu button", lightbox->closeButton().get(),
+       actions.customizeVideoButton()->animateWithMenuButton().get()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hits = [&](ui::Point at, const ui::View& view) {
+      ui::View* hit = window_->hitTest(at);
+      return hit && hit->isDescendant(&view);
+    };
+    lightbox->scrollView()->setContentOffset({0, 0});
+    window_->layoutIfNeeded();
+    const ui::Rect disc = c.button->backgroundView()->convert(c.button->backgroundView()->bounds(), nullptr);
+    const ui::Rect area = c.button->convert(c.button->bounds(), nullptr);
+    ASSERT_NEAR(disc.width(), 40, 0.01);
+    ASSERT_NEAR(area.width(), 72, 0.01);
+    // Below the disc, on the margin over the picture.
+    const ui::Point margin{disc.midX(), disc.maxY() + 8};
+    EXPECT_TRUE(hits(margin, *c.button)) << "the margin over the picture";
+
+    // The control's centre scrolled to that height, within the button's
+    // touch area and off its disc.
+    ui::Rect control = c.control->convert(c.control->bounds(), nullptr);
+    lightbox->scrollView()->setContentOffset({0, control.midY() - margin.y});
+    window_->layoutIfNeeded();
+    control = c.control->convert(c.control->bounds(), nullptr);
+    const ui::Point centre{control.midX(), control.midY()};
+    ASSERT_TRUE(area.contains(centre)) << "the control's centre " << centre.x << "," << centre.y;
+    ASSERT_FALSE(c.button->discContains(c.button->convertFrom(centre, nullptr)));
+    EXPECT_TRUE(hits(centre, *c.control)) << "the control's centre, on the margin: "
+                                          << (window_->hitTest(centre) ? window_->hitTest(centre)->className() : "nothing");
+    EXPECT_TRUE(hits({disc.midX(), disc.maxY() - 4}, *c.button)) << "the disc over the control";
+  }
 }
 
 TEST_F(LightboxNavigationTest, AnInteractiveDismissalCancelledChangesNothingCompletedCloses) {
