@@ -135,11 +135,13 @@ class MarkupTree {
 namespace {
 
 std::optional<SourceRange> rangeOf(cmark_node* node, int lineOffset, int columnOffset) {
-  int startLine = cmark_node_get_start_line(node);
+  // Read from the node as cmark_node_get_start_line and the others do, for
+  // every node of the tree.
+  const int startLine = node->start_line;
   if (startLine <= 0) return std::nullopt;
   SourceRange range;
-  range.lowerBound = {startLine + lineOffset, cmark_node_get_start_column(node) + columnOffset};
-  range.upperBound = {cmark_node_get_end_line(node) + lineOffset, cmark_node_get_end_column(node) + 1 + columnOffset};
+  range.lowerBound = {startLine + lineOffset, node->start_column + columnOffset};
+  range.upperBound = {node->end_line + lineOffset, node->end_column + 1 + columnOffset};
   return range;
 }
 
@@ -172,7 +174,7 @@ namespace {
 
 int childCountOf(cmark_node* node) {
   int count = 0;
-  for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) ++count;
+  for (cmark_node* child = node->first_child; child; child = child->next) ++count;
   return count;
 }
 
@@ -258,7 +260,7 @@ void MarkupTree::convert(std::vector<Work>& stack) {
     if (count == 0) continue;
     int slot = allocateChildren(work.slot, count) + count;
     // From the last child back, so that the first is made first.
-    for (cmark_node* child = cmark_node_last_child(work.node); child; child = cmark_node_previous(child)) {
+    for (cmark_node* child = work.node->last_child; child; child = child->prev) {
       stack.push_back({child, --slot, work.lineOffset, work.columnOffset});
     }
   }
