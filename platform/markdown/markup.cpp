@@ -178,14 +178,30 @@ int childCountOf(cmark_node* node) {
   return count;
 }
 
+// The nodes under `root`, and it, walked in document order.
+std::size_t nodeCount(cmark_node* root) {
+  std::size_t count = 0;
+  for (cmark_node* node = root; node;) {
+    ++count;
+    if (node->first_child) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != root && !node->next) node = node->parent;
+    node = node == root ? nullptr : node->next;
+  }
+  return count;
+}
+
 }  // namespace
 
 void MarkupTree::build() {
-  // Prose takes some 40 bytes of source a node: the list seldom grows again.
-  nodes_.reserve(source_.size() / 32 + 16);
-  nodes_.emplace_back().kind = NodeKind::Document;
   if (!options_.parseBlockDirectives) {
     cmark_node* root = parseChunk(source_);
+    // Every node is one of the tree's (a table adds one): counted first,
+    // the nodes are made where they stay.
+    nodes_.reserve(nodeCount(root) + 8);
+    nodes_.emplace_back().kind = NodeKind::Document;
     nodes_[0].cmark = root;
     nodes_[0].range = rangeOf(root, 0, 0);
     std::vector<Work> stack;
@@ -197,6 +213,7 @@ void MarkupTree::build() {
     convert(stack);
     return;
   }
+  nodes_.emplace_back().kind = NodeKind::Document;
   appendSegments(scanBlockDirectives(source_), 0);
   const NodeData& root = node(0);
   if (root.childCount > 0) {
