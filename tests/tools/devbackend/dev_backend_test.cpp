@@ -159,12 +159,18 @@ TEST_P(DevBackendTest, ConversationsAreListedUpdatedTitledAndDeletedForTheirOwne
   EXPECT_FALSE(file.message().file_uri().empty());
 }
 
-TEST_P(DevBackendTest, UploadFaultsRefuseThenHoldTheNextUploadsAndLaterOnesAreStored) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
+// A picture's upload, as the image page sends one (no file name).
+zorb_api::UploadFileRequest jpegUpload() {
   zorb_api::UploadFileRequest upload;
   upload.set_file_mime_type("image/jpeg");
   upload.set_content("jpeg bytes");
+  return upload;
+}
+
+TEST_P(DevBackendTest, UploadFaultsRefuseThenHoldTheNextUploadsAndLaterOnesAreStored) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  const zorb_api::UploadFileRequest upload = jpegUpload();
   backend->uploadFaults().refuseNext(1);
   backend->uploadFaults().stallNext(1);
 
@@ -192,9 +198,7 @@ TEST_P(DevBackendTest, UploadFaultsRefuseThenHoldTheNextUploadsAndLaterOnesAreSt
 TEST_P(DevBackendTest, AHeldUploadIsStoredAndAnsweredOnlyWhenReleased) {
   AnonUser user;
   Headers creds = user.signIn(*client);
-  zorb_api::UploadFileRequest upload;
-  upload.set_file_mime_type("image/jpeg");
-  upload.set_content("jpeg bytes");
+  const zorb_api::UploadFileRequest upload = jpegUpload();
   backend->uploadFaults().holdNext(1);
 
   auto answered = std::make_shared<std::promise<UnaryResult<zorb_api::FileMetadata>>>();
