@@ -30,6 +30,7 @@
 #include "app/shell/sidebar/sidebar_lists.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
 #include "platform/runtime/main_loop_tracing.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/layout_audit.h"
 #include "platform/ui/views/document_picker_view_controller.h"
 #include "platform/ui/views/gesture_recognizer.h"
@@ -569,6 +570,12 @@ class ExplorerApp final : public testing::RunningAppFixture {
       out += ui::WindowDriver(*w).dump() + "\n";
     }
     return out;
+  }
+  // The shown windows as a person sees them, back to front, into the PNG
+  // `file`.
+  void drawTo(const std::string& file) {
+    auto written = ui::writeLayeredPng(app_->windows().visibleWindows(), file, {.fonts = fonts_.get()});
+    if (!written) std::printf("explorer: %s not written: %s\n", file.c_str(), written.error().message().c_str());
   }
   // Seconds spent in each check so far.
   const std::map<std::string, double>& checkSeconds() const { return checkSeconds_; }
@@ -1113,7 +1120,8 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
   result.peakKilobytesAtEnd = peakKilobytes();
   if (verbose) {
     std::ofstream("explorer-tree.txt") << app.tree();
-    std::printf("explorer: the windows' views at the end are in explorer-tree.txt\n");
+    app.drawTo("explorer-screen.png");
+    std::printf("explorer: the windows' views at the end are in explorer-tree.txt, as they show in explorer-screen.png\n");
     for (const auto& [name, seconds] : app.checkSeconds()) std::printf("explorer: check %s took %.2f s\n", name.c_str(), seconds);
   }
   if (!result.failure && total >= 1000 && result.peakKilobytesAt500 > 0 &&
