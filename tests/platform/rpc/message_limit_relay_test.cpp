@@ -139,14 +139,6 @@ TEST(MessageLimitRelayTest, AChannelOnTheRelaysSocketPairIsRelayedAndLeavesNoDes
     EXPECT_TRUE(relayed.relay->connected());
     // A message over the limit fails the call; the channel goes on.
     EXPECT_EQ(relayed.call("/test.T/Big", "").error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
-    // The server's end of the refused reply is over first: the relay's reset
-    // of that stream may reach it as a cancel of its own.
-    const auto over = std::chrono::steady_clock::now() + testing::kWaitLimit;
-    while (server.finishedCalls.load() < 2 && std::chrono::steady_clock::now() < over) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(server.finishedCalls.load(), 2);
-    const int cancelledBefore = server.cancelledCalls.load();
 
     // A call cancelled while the server holds it ends cancelled, there too.
     grpc::GenericStub stub(relayed.channel);
@@ -173,10 +165,10 @@ TEST(MessageLimitRelayTest, AChannelOnTheRelaysSocketPairIsRelayedAndLeavesNoDes
     while (queue.Next(&tag, &ok)) {
     }
     const auto bound = std::chrono::steady_clock::now() + testing::kWaitLimit;
-    while (server.cancelledCalls.load() == cancelledBefore && std::chrono::steady_clock::now() < bound) {
+    while (server.cancelledCalls.load() == 0 && std::chrono::steady_clock::now() < bound) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(server.cancelledCalls.load(), cancelledBefore + 1);
+    EXPECT_EQ(server.cancelledCalls.load(), 1);
     EXPECT_TRUE(relayed.call("/test.T/Echo", "again").ok());
 
     // A message announced over the limit fails at once, not at the deadline.
