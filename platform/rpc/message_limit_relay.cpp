@@ -1062,13 +1062,6 @@ MessageLimitRelay::~MessageLimitRelay() {
   for (auto& thread : done) thread.join();
 }
 
-Result<int> MessageLimitRelay::openSocket() {
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return relayError("socketpair");
-  startRelayThread(state_, [client = ends[1]](std::shared_ptr<State>& s) { Connection(s, client).run(); });
-  return ends[0];
-}
-
 int MessageLimitRelay::port() const {
   sockaddr_in address{};
   socklen_t length = sizeof address;

@@ -103,15 +103,6 @@ class MessageLimitRelay {
 
   // The loopback port the channel connects to.
   int port() const;
-  // A connection of the channel without the loopback listener: one end of a
-  // socket pair, whose other end the relay serves as it serves a connection
-  // it accepted (one connection to the server, made now). The caller owns
-  // the descriptor (a channel made from it takes it over). The client's
-  // channel connects to `port()` instead: gRPC's channel made from a
-  // descriptor never connects again once that connection ends (a GOAWAY, a
-  // server that went, the failure answer above) and reports no connectivity
-  // state, and on loopback it is no faster (platform_rpc_bench compares the two).
-  Result<int> openSocket();
   // Whether a connection to the server is up now.
   bool connected() const;
 

@@ -4,7 +4,6 @@
 // share a server and a request, so their ratio is the cost of the client layer.
 
 #include <benchmark/benchmark.h>
-#include <grpcpp/create_channel_posix.h>
 #include <grpcpp/grpcpp.h>
 #include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/impl/rpc_method.h>
@@ -14,9 +13,7 @@
 #include <secp256k1.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <functional>
 #include <future>
 #include <optional>
 #include <vector>
@@ -125,58 +122,19 @@ struct RelayedEcho {
   grpc::internal::RpcMethod method;
 };
 
-// The echo server at `upstream` through a relay of its own, its channel
-// connected to the relay's loopback listener (as the app's client is) or,
-// with `overSocketPair`, made from one end of a socket pair the relay serves
-// (no listener, no TCP connection between the channel and the relay); none
-// (the case marked skipped) when the relay or the pair cannot be made.
-std::optional<RelayedEcho> relayedEcho(rpc::MessageLimitRelay::Upstream upstream, bool overSocketPair,
-                                       benchmark::State& state) {
-  const std::string authority = upstream.host + ":" + std::to_string(upstream.port);
-  auto relay = rpc::MessageLimitRelay::start(std::move(upstream), 4 * 1024 * 1024);
+// The echo server through a relay of its own; none (the case marked
+// skipped) when the relay cannot start.
+std::optional<RelayedEcho> relayedEcho(Fixture& f, benchmark::State& state) {
+  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
+                                             4 * 1024 * 1024);
   if (!relay.ok()) {
     state.SkipWithError("no relay");
     return std::nullopt;
   }
-  std::shared_ptr<grpc::Channel> channel;
-  if (overSocketPair) {
-    auto socket = (*relay)->openSocket();
-    if (!socket.ok()) {
-      state.SkipWithError("no socket pair");
-      return std::nullopt;
-    }
-    grpc::ChannelArguments args;
-    args.SetString(GRPC_ARG_DEFAULT_AUTHORITY, authority);
-    channel = grpc::CreateCustomInsecureChannelFromFd(authority, *socket, args);
-  } else {
-    channel = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
-                                  grpc::InsecureChannelCredentials());
-  }
+  auto channel = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
+                                     grpc::InsecureChannelCredentials());
   grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC, channel);
   return RelayedEcho{std::move(*relay), std::move(channel), std::move(method)};
-}
-
-// The fixture's echo server through a relay of its own, over loopback TCP.
-std::optional<RelayedEcho> relayedEcho(Fixture& f, benchmark::State& state) {
-  return relayedEcho({.host = "127.0.0.1", .port = f.backend.port(), .tls = false}, false, state);
-}
-
-// A second backend, serving with TLS, for the cases that compare the relay's
-// ways on the app's TLS path; a channel straight to it trusts its certificate.
-struct TlsBackend {
-  TlsBackend() : backend({.port = 0, .tls = true, .tokenInterval = std::chrono::milliseconds(0)}) {
-    backend.start();
-    grpc::SslCredentialsOptions options;
-    options.pem_root_certs = backend.certificatePem();
-    channel = grpc::CreateChannel("127.0.0.1:" + std::to_string(backend.port()), grpc::SslCredentials(options));
-  }
-  devbackend::DevBackend backend;
-  std::shared_ptr<grpc::Channel> channel;
-};
-
-TlsBackend& tlsBackend() {
-  static TlsBackend b;
-  return b;
 }
 
 echo::EchoRequest echoRequest() {
@@ -387,72 +345,6 @@ void BM_UnaryEchoPaired_LayerOverRelayedGrpcStub(benchmark::State& state) {
       [&] { return stubEcho(*relayed->channel, relayed->method, f.creds, req); });
 }
 BENCHMARK(BM_UnaryEchoPaired_LayerOverRelayedGrpcStub);
-
-// The generated stub's call through a relay reached over loopback TCP (as
-// the app's client is connected), through a relay whose channel is made from
-// a socket pair, and straight to the server: one call of each per iteration,
-// the order turning each time. The argument is 0 for a plaintext server, 1
-// for a TLS one (the relay speaks TLS to it, the channel plaintext to the
-// relay; the straight channel speaks TLS itself). Reports each side's median
-// time per call (`tcp_us`, `pair_us`, `stub_us`) and the medians of the
-// ratios of the calls of each iteration: `tcp_ratio` (TCP relay over stub),
-// `pair_ratio` (socket pair relay over stub) and `pair_over_tcp`.
-void BM_UnaryEchoInterleaved_TcpRelaySocketPairRelayGrpcStub(benchmark::State& state) {
-  auto& f = fixture();
-  const bool tls = state.range(0) == 1;
-  rpc::MessageLimitRelay::Upstream upstream{.host = "127.0.0.1", .port = f.backend.port(), .tls = false};
-  std::shared_ptr<grpc::Channel> straight = f.channel;
-  if (tls) {
-    auto& b = tlsBackend();
-    upstream = {.host = "127.0.0.1", .port = b.backend.port(), .tls = true,
-                .extraRootCertificatePem = b.backend.certificatePem()};
-    straight = b.channel;
-  }
-  auto tcp = relayedEcho(upstream, false, state);
-  auto pair = relayedEcho(upstream, true, state);
-  if (!tcp || !pair) return;
-  const grpc::internal::RpcMethod direct("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
-                                          straight);
-  const auto req = echoRequest();
-  const std::array<std::function<bool()>, 3> sides = {
-      [&] { return stubEcho(*tcp->channel, tcp->method, f.creds, req); },
-      [&] { return stubEcho(*pair->channel, pair->method, f.creds, req); },
-      [&] { return stubEcho(*straight, direct, f.creds, req); }};
-  std::array<std::vector<double>, 3> times;
-  std::size_t lead = 0;
-  for (auto _ : state) {
-    for (std::size_t k = 0; k < sides.size(); ++k) {
-      const std::size_t side = (lead + k) % sides.size();
-      const auto start = std::chrono::steady_clock::now();
-      const bool ok = sides[side]();
-      times[side].push_back(
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-      if (!ok) {
-        // The loop ends at its next turn.
-        state.SkipWithError("echo failed");
-        break;
-      }
-    }
-    lead = (lead + 1) % sides.size();
-  }
-  const auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const auto ratios = [&](std::size_t a, std::size_t b) {
-    std::vector<double> r(std::min(times[a].size(), times[b].size()));
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] = times[a][i] / times[b][i];
-    return median(std::move(r));
-  };
-  state.counters["tcp_us"] = median(times[0]);
-  state.counters["pair_us"] = median(times[1]);
-  state.counters["stub_us"] = median(times[2]);
-  state.counters["tcp_ratio"] = ratios(0, 2);
-  state.counters["pair_ratio"] = ratios(1, 2);
-  state.counters["pair_over_tcp"] = ratios(1, 0);
-}
-BENCHMARK(BM_UnaryEchoInterleaved_TcpRelaySocketPairRelayGrpcStub)->Arg(0)->Arg(1);
 
 void BM_StreamedMessages_Layer(benchmark::State& state) {
   auto& f = fixture();

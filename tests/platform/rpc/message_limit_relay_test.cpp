@@ -1,9 +1,6 @@
 #include "platform/rpc/message_limit_relay.h"
 
 #include <arpa/inet.h>
-#include <grpcpp/create_channel_posix.h>
-#include <grpcpp/generic/generic_stub.h>
-#include <grpcpp/grpcpp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -19,7 +16,6 @@
 #include <string>
 #include <thread>
 
-#include "generic_test_server.h"
 #include "platform/rpc/grpc_protocol_client.h"
 #include "rpc_test_util.h"
 #include "scripted_http2_server.h"
@@ -57,130 +53,6 @@ int connectTo(int port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   return fd;
-}
-
-// How many descriptors this process has open.
-int openDescriptors() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
-
-// Waits until the process has `n` descriptors open (for at most a minute,
-// which only a fault takes: gRPC closes a channel's socket on its own
-// threads); how many it has then.
-int openDescriptorsOnceThere(int n) {
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (openDescriptors() != n && std::chrono::steady_clock::now() < bound) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return openDescriptors();
-}
-
-// A relay to a server on loopback and a channel made from the relay's socket
-// pair (no listener between them).
-struct SocketRelayed {
-  SocketRelayed(int serverPort, std::size_t limit) {
-    auto started = MessageLimitRelay::start({.host = "127.0.0.1", .port = serverPort, .tls = false}, limit);
-    EXPECT_TRUE(started.ok()) << started.error().describe();
-    if (!started.ok()) return;
-    relay = std::move(*started);
-    auto socket = relay->openSocket();
-    EXPECT_TRUE(socket.ok()) << socket.error().describe();
-    if (!socket.ok()) return;
-    grpc::ChannelArguments args;
-    args.SetString(GRPC_ARG_DEFAULT_AUTHORITY, "127.0.0.1:" + std::to_string(serverPort));
-    channel = grpc::CreateCustomInsecureChannelFromFd("relay", *socket, args);
-  }
-
-  // Calls `method` with `request` on a completion queue of its own (not the
-  // callback queue, which outlives no channel here): the status, and the
-  // reply's bytes in `reply`.
-  grpc::Status call(const std::string& method, const std::string& request, std::string* reply = nullptr) {
-    grpc::GenericStub stub(channel);
-    grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
-    grpc::CompletionQueue queue;
-    grpc::Slice slice(request);
-    const grpc::ByteBuffer bytes(&slice, 1);
-    auto reader = stub.PrepareUnaryCall(&context, method, bytes, &queue);
-    reader->StartCall();
-    grpc::ByteBuffer response;
-    grpc::Status status;
-    reader->Finish(&response, &status, this);
-    void* tag = nullptr;
-    bool ok = false;
-    EXPECT_TRUE(queue.Next(&tag, &ok));
-    if (reply) {
-      std::vector<grpc::Slice> slices;
-      (void)response.Dump(&slices);
-      for (const auto& s : slices) reply->append(reinterpret_cast<const char*>(s.begin()), s.size());
-    }
-    queue.Shutdown();
-    while (queue.Next(&tag, &ok)) {
-    }
-    return status;
-  }
-
-  std::unique_ptr<MessageLimitRelay> relay;
-  std::shared_ptr<grpc::Channel> channel;
-};
-
-TEST(MessageLimitRelayTest, AChannelOnTheRelaysSocketPairIsRelayedAndLeavesNoDescriptorOpen) {
-  testing::GenericTestServer server;
-  testing::ScriptedHttp2Server scripted;
-  const int before = openDescriptors();
-  {
-    SocketRelayed relayed(server.port(), 1024 * 1024);
-    ASSERT_TRUE(relayed.channel);
-    std::string reply;
-    ASSERT_TRUE(relayed.call("/test.T/Echo", "hello", &reply).ok());
-    EXPECT_EQ(reply, "hello");
-    EXPECT_TRUE(relayed.relay->connected());
-    // A message over the limit fails the call; the channel goes on.
-    EXPECT_EQ(relayed.call("/test.T/Big", "").error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
-
-    // A call cancelled while the server holds it ends cancelled, there too.
-    grpc::GenericStub stub(relayed.channel);
-    grpc::ClientContext context;
-    grpc::CompletionQueue queue;
-    auto stream = stub.PrepareCall(&context, "/test.T/Hold", &queue);
-    void* tag = nullptr;
-    bool ok = false;
-    const auto next = [&] { return queue.Next(&tag, &ok) && ok; };
-    stream->StartCall(nullptr);
-    ASSERT_TRUE(next());
-    grpc::Slice slice(std::string("held"));
-    stream->WriteLast(grpc::ByteBuffer(&slice, 1), grpc::WriteOptions(), nullptr);
-    ASSERT_TRUE(next());
-    grpc::ByteBuffer held;
-    stream->Read(&held, nullptr);
-    ASSERT_TRUE(next());  // the server has the call
-    context.TryCancel();
-    grpc::Status status;
-    stream->Finish(&status, nullptr);
-    queue.Next(&tag, &ok);
-    EXPECT_EQ(status.error_code(), grpc::StatusCode::CANCELLED);
-    queue.Shutdown();
-    while (queue.Next(&tag, &ok)) {
-    }
-    const auto bound = std::chrono::steady_clock::now() + testing::kWaitLimit;
-    while (server.cancelledCalls.load() == 0 && std::chrono::steady_clock::now() < bound) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(server.cancelledCalls.load(), 1);
-    EXPECT_TRUE(relayed.call("/test.T/Echo", "again").ok());
-
-    // A message announced over the limit fails at once, not at the deadline.
-    SocketRelayed limited(scripted.port(), 1024);
-    ASSERT_TRUE(limited.channel);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(limited.call("/fault.F/HugePrefix", "x").error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, testing::kWaitLimit);
-  }
-  // The channels' ends, the relays' ends and their connections to the
-  // servers are all closed.
-  EXPECT_EQ(openDescriptorsOnceThere(before), before);
 }
 
 TEST(MessageLimitRelayTest, NoThreadOfTheRelayOutlivesIt) {
