@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/foundation/unicode_text.h"
 #include "tools/devbackend/state_coding.h"
 
 namespace zorb::devbackend {
@@ -15,6 +16,26 @@ static google::protobuf::Timestamp currentTime() {
   return TimeUtil::NanosecondsToTimestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                               std::chrono::system_clock::now().time_since_epoch())
                                               .count());
+}
+
+std::string titleFromPrompt(std::string_view prompt) {
+  constexpr std::size_t kMaxCharacters = 40;
+  const std::string_view firstLine = prompt.substr(0, prompt.find('\n'));
+  const std::vector<std::string> characters = foundation::graphemeClusters(firstLine);
+  if (characters.size() <= kMaxCharacters) return std::string(firstLine);
+  std::size_t end = kMaxCharacters;
+  // A cut inside a word reads as a typo; back off to the last space when that
+  // keeps at least half the characters.
+  for (std::size_t i = kMaxCharacters; i > kMaxCharacters / 2; --i) {
+    if (characters[i] == " ") {
+      end = i;
+      break;
+    }
+  }
+  std::string title;
+  for (std::size_t i = 0; i < end; ++i) title += characters[i];
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
 }
 
 void ChatStore::touch(Entry& e) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,15 @@
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::devbackend {
+
+// The title a conversation gets from its first prompt: the prompt's first
+// line, cut to at most 40 characters (whole grapheme clusters, so the title
+// stays valid UTF-8 whatever script the prompt is in) at the last word break
+// when there is one in its second half.
+//   titleFromPrompt("hello there")  // "hello there"
+//   titleFromPrompt("Explain how a heat pump works, with a table of pros and cons")
+//                                   // "Explain how a heat pump works, with a"
+std::string titleFromPrompt(std::string_view prompt);
 
 class ChatStore {
  public:

@@ -87,7 +87,7 @@ void DevBackend::Impl::addChatRoutes() {
         std::string title = "New conversation";
         for (const auto& r : responses) {
           if (r.sender() != "human") continue;
-          title = r.message().substr(0, 40);
+          title = titleFromPrompt(r.message());
           break;
         }
         store.update(who, req.conversation_id(), title, std::nullopt);
@@ -240,7 +240,7 @@ void DevBackend::Impl::addChatRoutes() {
         Chunk first;
         *first.mutable_conversation() = conversation;
         Chunk title;
-        title.mutable_title()->set_new_title(req.message().substr(0, 40));
+        title.mutable_title()->set_new_title(titleFromPrompt(req.message()));
         store.update(who, conversation.conversation_id(), title.title().new_title(), std::nullopt);
         return streamTurn<Chunk>(*turn, {first}, {title}, [](const zorb_api::AddResponseResponse& c) {
           Chunk wrapped;

@@ -433,5 +433,25 @@ TEST_F(SidebarSearchTest, TheSidebarsSearchFieldKeepsEveryKeyTyped) {
   }
 }
 
+// A first prompt longer than a title, in a script of three-byte characters,
+// lists its conversation under its first forty characters: the title cut at a
+// byte count would end inside a character, which no reply or listing
+// carrying it could be read with.
+TEST_F(SidebarSearchTest, AConversationStartedInJapaneseIsListedUnderItsFirstCharacters) {
+  ASSERT_TRUE(signInWithGoogle());
+  const std::string line = "東京の天気と週末の予定を教えてください。";  // 20 characters
+  ASSERT_TRUE(send(line + line + line));
+  ASSERT_TRUE(openSidebar());
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (const std::string& title : shownRows()) {
+          if (title == line + line) return true;
+        }
+        return false;
+      },
+      30s))
+      << "the rows: " << ::testing::PrintToString(shownRows());
+}
+
 }  // namespace
 }  // namespace zorb::root

@@ -18,6 +18,7 @@
 #include "echo/echo.pb.h"
 #include "platform/rpc/grpc_protocol_client.h"
 #include "platform/rpc/typed_calls.h"
+#include "tools/devbackend/chat_store.h"
 #include "tools/devbackend/dev_backend_fixture.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_management.pb.h"
@@ -288,6 +289,28 @@ TEST_P(DevBackendTest, CreateConversationAndRespondSendsConversationAnswerThenTi
   EXPECT_TRUE(results[1].message()->has_conversation());
   EXPECT_TRUE(results[2].message()->has_response());
   EXPECT_EQ(results[results.size() - 2].message()->title().new_title(), "hello there");
+}
+
+TEST(TitleFromPromptTest, KeepsWholeCharactersAndWords) {
+  const auto times = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::string tokyo = "東京の天気と週末の予定を教えてください。";  // 20 characters of three bytes
+  const std::string flag = "🇯🇵";                                          // two code points, one character
+  const struct {
+    std::string prompt;
+    std::string title;
+  } cases[] = {
+      {"hello there", "hello there"},
+      {"Explain how a heat pump works, with a table of pros and cons", "Explain how a heat pump works, with a"},
+      {"first line\nsecond line", "first line"},
+      {"Pneumonoultramicroscopicsilicovolcanoconiosis is a word", "Pneumonoultramicroscopicsilicovolcanocon"},
+      {times(tokyo, 3), times(tokyo, 2)},
+      {times(flag, 41), times(flag, 40)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(titleFromPrompt(c.prompt), c.title) << c.prompt;
 }
 
 TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
