@@ -2,8 +2,8 @@
 // from the card object and encoded back into it.
 //
 // The built-in table holds the payloads of this library and of the models
-// (citation, image generation, image search, posts, users, places), plus
-// those the card kinds built above this library (sports, finance, weather)
+// (citation, image generation, image search, posts, users, places, finance),
+// plus those the card kinds built above this library (sports, weather)
 // registered with registerCardPayloadCoder: this library cannot name their
 // types, so their folders hand their coders in at start-up. A known card
 // type without a coder decodes to a missingPayload error naming the payload.

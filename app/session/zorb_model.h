@@ -7,8 +7,8 @@
 // recoverable status that sends the user to a recovery screen, and a few
 // requests to the user interface (age gate, push permission, reload).
 //
-// Created once by the app, which keeps it; `shared()` reaches the latest one
-// from anywhere.
+// Created once by the app, which keeps it and hands it to what needs it
+// (there is no process-wide instance).
 // Start-up, the anonymous session, status checks with backend restarts and
 // the connection retry are in zorb_model.cpp; the sign-in flows in
 // zorb_model_sign_in.cpp; keychain persistence, status checks, refresh and
