@@ -106,7 +106,10 @@ AttributedString LinkAttributer::visitLink(const markup::Markup& m) {
   AttributedString text = children(m);
   const std::optional<TextAttributes> link = linkAttributes(m.destination());
   if (link) setOverAll(text, *link);
-  auto number = citationNumber(m.plainText());
+  // The plain text of a link of one text node (as a citation's "x3" is) is
+  // that node's literal.
+  const bool oneText = m.childCount() == 1 && m.child(0).kind() == markup::NodeKind::Text;
+  auto number = oneText ? citationNumber(m.child(0).literal()) : citationNumber(m.plainText());
   if (!number) return text;
   AttributedString pill(" " + std::to_string(*number) + " ");
   if (link) setOverAll(pill, *link);

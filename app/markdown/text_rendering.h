@@ -259,7 +259,10 @@ std::optional<H> TextRendering::inlineParagraphPart(const markup::Markup& m, std
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
   to = std::min(to, m.childCount());
   std::size_t length = 1;
-  for (std::size_t i = from; i < to; ++i) length += m.child(i).kind() == markup::NodeKind::Text ? m.child(i).literal().size() : 1;
+  for (std::size_t i = from; i < to; ++i) {
+    const markup::Markup child = m.child(i);
+    length += child.kind() == markup::NodeKind::Text ? child.literal().size() : 1;
+  }
   ui::AttributedStringBuilder joined;
   joined.reserve(length, to - std::min(from, to) + 1);
   if (!appendInlines<H>(joined, m, &edge, visit, from, to)) return std::nullopt;

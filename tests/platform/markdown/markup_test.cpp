@@ -121,6 +121,50 @@ TEST(MarkupTest, SiblingsAndParents) {
   EXPECT_FALSE(doc.parent());
 }
 
+// Every node of a tree of nested lists, quotes, tables and directives is the
+// child its parent lists at its place, between the siblings around it.
+TEST(MarkupTest, EveryChildKnowsItsParentPlaceAndSiblings) {
+  static const struct {
+    const char* text;
+    bool directives;
+  } cases[] = {
+      {"# A\n\n> quote *em*\n> - item\n>   - inner `c`\n\n| a | b |\n|---|:-:|\n| 1 | [x](u) |\n| 2 | 3 |\n\n"
+       "1. one\n2. two\n\n    code\n",
+       false},
+      {"before\n\n@Outer(a: 1) {\ninside **b**\n\n@Inner {\n- x\n- y\n}\n\n| h |\n|---|\n| r |\n}\n\nafter\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Markup doc = parseDocument(c.text, {.parseBlockDirectives = c.directives});
+    std::size_t nodes = 0;
+    std::vector<Markup> stack{doc};
+    while (!stack.empty()) {
+      const Markup node = stack.back();
+      stack.pop_back();
+      ++nodes;
+      const std::vector<Markup> children = node.children();
+      ASSERT_EQ(children.size(), node.childCount());
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        const Markup& child = children[i];
+        EXPECT_EQ(child, node.child(i));
+        ASSERT_TRUE(child.parent());
+        EXPECT_EQ(*child.parent(), node);
+        EXPECT_EQ(child.indexInParent(), i);
+        EXPECT_EQ(child.previousSibling().has_value(), i > 0);
+        if (i > 0) {
+          EXPECT_EQ(*child.previousSibling(), children[i - 1]);
+        }
+        EXPECT_EQ(child.nextSibling().has_value(), i + 1 < children.size());
+        if (i + 1 < children.size()) {
+          EXPECT_EQ(*child.nextSibling(), children[i + 1]);
+        }
+        stack.push_back(child);
+      }
+    }
+    EXPECT_GT(nodes, 20u) << doc.debugDescription();
+  }
+}
+
 TEST(MarkupTest, TaskListCheckboxesReadAndSetOnACopy) {
   Markup doc = parseDocument("- [ ] open\n- [x] done\n- plain\n");
   Markup list = doc.child(0);
