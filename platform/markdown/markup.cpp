@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/markdown/block_directive_scanner.h"
+#include "platform/markdown/gfm_parser.h"
 #include "platform/runtime/check.h"
 
 namespace zorb::markup {
@@ -50,12 +51,6 @@ struct NodeExtra {
 
 const NodeExtra kNoExtra;
 
-cmark_syntax_extension* extension(const char* name) {
-  static std::once_flag once;
-  std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-  return cmark_find_syntax_extension(name);
-}
-
 std::string trimmed(std::string_view s) {
   const char* ws = " \t\r\n";
   auto begin = s.find_first_not_of(ws);
@@ -80,6 +75,7 @@ class MarkupTree {
   void build();
 
   const NodeData& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
+  std::size_t size() const { return nodes_.size(); }
   NodeData& mutableNode(int index) { return nodes_[static_cast<std::size_t>(index)]; }
   const NodeExtra& extra(int index) const {
     const int at = node(index).extra;
@@ -159,13 +155,8 @@ std::string literalOf(cmark_node* node) {
 }  // namespace
 
 cmark_node* MarkupTree::parseChunk(std::string_view text) {
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
-    if (cmark_syntax_extension* ext = extension(name)) cmark_parser_attach_syntax_extension(parser, ext);
-  }
-  cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* root = cmark_parser_finish(parser);
-  cmark_parser_free(parser);
+  GfmParser parser(CMARK_OPT_DEFAULT, {"table", "strikethrough", "autolink", "tasklist"});
+  cmark_node* root = parser.parse(text);
   roots_.push_back(root);
   return root;
 }
@@ -548,17 +539,12 @@ std::string Markup::format() const {
 }
 
 std::string renderHTML(std::string_view text) {
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
-    if (cmark_syntax_extension* ext = extension(name)) cmark_parser_attach_syntax_extension(parser, ext);
-  }
-  cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* root = cmark_parser_finish(parser);
-  char* rendered = cmark_render_html(root, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+  GfmParser parser(CMARK_OPT_DEFAULT, {"table", "strikethrough", "autolink", "tasklist"});
+  cmark_node* root = parser.parse(text);
+  char* rendered = cmark_render_html(root, CMARK_OPT_DEFAULT, parser.extensions());
   std::string html = rendered ? rendered : "";
   std::free(rendered);
   cmark_node_free(root);
-  cmark_parser_free(parser);
   return html;
 }
 
@@ -598,11 +584,14 @@ std::string linkLabelKey(std::string_view label) {
 
 Markup Markup::withCheckbox(Checkbox value) const {
   ZORB_DCHECK(kind() == NodeKind::ListItem);
-  // Parsing is deterministic, so the same source gives the same node indices.
+  // Parsing is deterministic (GfmParser lets one parse run at a time), so
+  // the same source gives the same node indices.
   auto tree = std::make_shared<MarkupTree>(tree_->source(), tree_->options());
   tree->build();
+  ZORB_CHECK_MSG(static_cast<std::size_t>(index_) < tree->size() && tree->node(index_).kind == NodeKind::ListItem,
+                 "the same source parsed into another tree");
   NodeData& item = tree->mutableNode(index_);
-  cmark_syntax_extension* tasklist = extension("tasklist");
+  cmark_syntax_extension* tasklist = GfmParser::extension("tasklist");
   if (item.cmark && tasklist) {
     if (cmark_node_get_syntax_extension(item.cmark) != tasklist) {
       cmark_node_set_syntax_extension(item.cmark, tasklist);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/markdown/markup_visitor.h"
 
 namespace zorb::markup {
@@ -240,6 +245,33 @@ TEST(MarkupTest, LinkLabelKeysMatchAsTheParserMatchesLabels) {
     EXPECT_EQ(linkLabelKey(c.defined) == linkLabelKey(c.linked), linked) << c.defined << " / " << c.linked;
     EXPECT_FALSE(linkLabelKey(c.defined).empty()) << c.defined;
   }
+}
+
+// The parser keeps the characters its extensions start at ("~", ":", "w")
+// in a table of the process's, which each parse fills and empties as it
+// goes: parses on several threads at once make each the tree one parse
+// alone makes.
+TEST(MarkupTest, ParsesOnSeveralThreadsAtOnceMakeTheTreesOfOneParse) {
+  static const char* const texts[] = {
+      "| a | ~~b~~ |\n|---|---|\n| www.x.test | ~~c~~ |\n| d@e.test | ~f~ |\n",
+      "Some ~~struck~~ text, www.example.test and mail@example.test, ~~more~~ and https://x.test/y.\n",
+      "- [ ] ~~task~~ www.a.test\n- [x] b@c.test ~~d~~\n\n> ~~q~~ https://q.test\n",
+  };
+  std::vector<std::string> expected;
+  for (const char* text : texts) expected.push_back(parseDocument(text).debugDescription());
+  constexpr int kThreads = 4, kRounds = 400;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const std::size_t i = static_cast<std::size_t>(t + round) % std::size(texts);
+        if (parseDocument(texts[i]).debugDescription() != expected[i]) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
