@@ -169,29 +169,15 @@ int childCountOf(cmark_node* node) {
   return count;
 }
 
-// The nodes under `root`, and it, walked in document order.
-std::size_t nodeCount(cmark_node* root) {
-  std::size_t count = 0;
-  for (cmark_node* node = root; node;) {
-    ++count;
-    if (node->first_child) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != root && !node->next) node = node->parent;
-    node = node == root ? nullptr : node->next;
-  }
-  return count;
-}
-
 }  // namespace
 
 void MarkupTree::build() {
   if (!options_.parseBlockDirectives) {
     cmark_node* root = parseChunk(source_);
-    // Every node is one of the tree's (a table adds one): counted first,
-    // the nodes are made where they stay.
-    nodes_.reserve(nodeCount(root) + 8);
+    // Places for the nodes a text of this length usually makes (some one
+    // for every 20 bytes; the list grows for a denser one). Bounded by the
+    // text, it needs no walk over the parser's nodes first.
+    nodes_.reserve(source_.size() / 16 + 16);
     nodes_.emplace_back().kind = NodeKind::Document;
     nodes_[0].cmark = root;
     nodes_[0].range = rangeOf(root, 0, 0);
