@@ -839,6 +839,30 @@ void AttributedStringBuilder::append(AttributedString&& other) {
   other = AttributedString();
 }
 
+void AttributedStringBuilder::appendFilled(AttributedString&& other, const TextAttributes& fill) {
+  if (other.state_) {
+    other.fillAttributes(fill, {0, other.length()});
+    append(std::move(other));
+    return;
+  }
+  // Each run, filled, joins the last run so far when they are equal now,
+  // as filling the other text would join its own runs first.
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  const size_t offset = s_.text_.size();
+  s_.text_.append(other.text_);
+  runs.reserve(runs.size() + other.runs_.size());
+  for (AttributedString::Run& run : other.runs_) {
+    if (run.range.empty()) continue;
+    run.attributes.merge(fill, MergePolicy::keepCurrent);
+    if (!runs.empty() && runs.back().attributes == run.attributes) {
+      runs.back().range.length += run.range.length;
+    } else {
+      runs.emplace_back(TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes));
+    }
+  }
+  other = AttributedString();
+}
+
 void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttributes& attributes) {
   if (utf16.empty()) return;
   s_.text_.append(utf16);
