@@ -103,10 +103,23 @@ AttributedString LinkAttributer::visitEmphasis(const markup::Markup& m) {
 }
 
 AttributedString LinkAttributer::visitLink(const markup::Markup& m) {
-  AttributedString text = children(m);
   const std::optional<TextAttributes> link = linkAttributes(m.destination());
-  if (link) setOverAll(text, *link);
-  auto number = citationNumber(m.plainText());
+  // A link of one text node (as most are, a citation's "x3" too): its text
+  // is made with the link's attributes at once, and its plain text is that
+  // node's literal.
+  const std::optional<markup::Markup> only =
+      m.childCount() == 1 ? std::optional<markup::Markup>(m.child(0)) : std::nullopt;
+  const bool oneText = only && only->kind() == markup::NodeKind::Text;
+  AttributedString text;
+  if (oneText) {
+    TextAttributes attributes{.font = font_};
+    if (link) attributes.merge(*link, ui::MergePolicy::keepNew);
+    text = AttributedString(only->literal(), std::move(attributes));
+  } else {
+    text = children(m);
+    if (link) setOverAll(text, *link);
+  }
+  auto number = oneText ? citationNumber(only->literal()) : citationNumber(m.plainText());
   if (!number) return text;
   AttributedString pill(" " + std::to_string(*number) + " ");
   if (link) setOverAll(pill, *link);

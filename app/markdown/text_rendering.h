@@ -191,8 +191,8 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
   if (std::all_of(children.begin(), children.end(), [](const H& child) { return child.isTextLeaf(); })) {
     // Texts only (the common paragraph): the same filling and joining, built
-    // in one go; each child's runs are filled in where they are and then
-    // moved, not copied, into the joined text.
+    // in one go; each child's runs are filled in as they are moved, not
+    // copied, into the joined text.
     std::size_t length = 1, runs = 1;
     for (H& child : children) {
       length += child.mutableLeadingText()->length();
@@ -200,11 +200,7 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
     }
     ui::AttributedStringBuilder joined;
     joined.reserve(length, runs);
-    for (H& child : children) {
-      ui::AttributedString& text = *child.mutableLeadingText();
-      fillAll(text, edge);
-      joined.append(std::move(text));
-    }
+    for (H& child : children) joined.appendFilled(std::move(*child.mutableLeadingText()), edge);
     joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
     return H::text(std::move(joined).build());
   }
@@ -233,8 +229,11 @@ bool TextRendering::appendInlines(ui::AttributedStringBuilder& into, const marku
         H h = visit(child);
         if (!h.isTextLeaf()) return false;
         ui::AttributedString& text = *h.mutableLeadingText();
-        if (fill) fillAll(text, *fill);
-        into.append(std::move(text));
+        if (fill) {
+          into.appendFilled(std::move(text), *fill);
+        } else {
+          into.append(std::move(text));
+        }
       }
     }
   }
@@ -259,7 +258,10 @@ std::optional<H> TextRendering::inlineParagraphPart(const markup::Markup& m, std
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
   to = std::min(to, m.childCount());
   std::size_t length = 1;
-  for (std::size_t i = from; i < to; ++i) length += m.child(i).kind() == markup::NodeKind::Text ? m.child(i).literal().size() : 1;
+  for (std::size_t i = from; i < to; ++i) {
+    const markup::Markup child = m.child(i);
+    length += child.kind() == markup::NodeKind::Text ? child.literal().size() : 1;
+  }
   ui::AttributedStringBuilder joined;
   joined.reserve(length, to - std::min(from, to) + 1);
   if (!appendInlines<H>(joined, m, &edge, visit, from, to)) return std::nullopt;

@@ -1,11 +1,11 @@
 #include "platform/markdown/markdown_printer.h"
 
-#include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
+
+#include "platform/markdown/gfm_parser.h"
 
 namespace zorb::markup {
 
@@ -13,34 +13,16 @@ namespace {
 
 constexpr int kParseOptions = CMARK_OPT_DEFAULT | CMARK_OPT_SMART;
 
-cmark_syntax_extension* registeredExtension(const char* name) {
-  static std::once_flag once;
-  std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-  return cmark_find_syntax_extension(name);
-}
-
-struct ParserDeleter {
-  void operator()(cmark_parser* p) const { cmark_parser_free(p); }
-};
 struct NodeDeleter {
   void operator()(cmark_node* n) const { cmark_node_free(n); }
 };
 
 struct Parsed {
-  std::unique_ptr<cmark_parser, ParserDeleter> parser;
+  explicit Parsed(std::string_view text)
+      : parser(kParseOptions, {"table", "strikethrough", "tasklist"}), root(parser.parse(text)) {}
+  GfmParser parser;
   std::unique_ptr<cmark_node, NodeDeleter> root;
 };
-
-Parsed parse(std::string_view text) {
-  Parsed out;
-  out.parser.reset(cmark_parser_new(kParseOptions));
-  for (const char* name : {"table", "strikethrough", "tasklist"}) {
-    if (cmark_syntax_extension* ext = registeredExtension(name)) cmark_parser_attach_syntax_extension(out.parser.get(), ext);
-  }
-  cmark_parser_feed(out.parser.get(), text.data(), text.size());
-  out.root.reset(cmark_parser_finish(out.parser.get()));
-  return out;
-}
 
 std::string taken(char* rendered) {
   std::string s = rendered ? rendered : "";
@@ -61,7 +43,7 @@ std::string fenceMarker(std::string_view text) {
 }  // namespace
 
 std::string printMarkdownForCopy(std::string_view text) {
-  Parsed doc = parse(text);
+  Parsed doc(text);
   const std::string marker = fenceMarker(text);
   bool marked = false;
   cmark_iter* iter = cmark_iter_new(doc.root.get());
@@ -108,8 +90,8 @@ std::string printMarkdownForCopy(std::string_view text) {
 }
 
 std::string renderHTMLForCopy(std::string_view text) {
-  Parsed doc = parse(text);
-  return taken(cmark_render_html(doc.root.get(), CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(doc.parser.get())));
+  Parsed doc(text);
+  return taken(cmark_render_html(doc.root.get(), CMARK_OPT_DEFAULT, doc.parser.extensions()));
 }
 
 }  // namespace zorb::markup

@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/buffer.h>
+#include <cmark-gfm/node.h>
 #include <cmark-gfm/utf8.h>
 
 #include <algorithm>
@@ -10,42 +11,45 @@
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/markdown/block_directive_scanner.h"
+#include "platform/markdown/gfm_parser.h"
 #include "platform/runtime/check.h"
 
 namespace zorb::markup {
 
 namespace {
 
+// A node of the tree. Its children lie side by side in the tree's list of
+// nodes, from `firstChild` on, so that a node holds no list of its own; what
+// few nodes carry beyond a literal (links, code blocks, tables, directives)
+// is kept apart, in the tree's list of extras.
 struct NodeData {
   NodeKind kind = NodeKind::Document;
   int parent = -1;
-  std::vector<int> children;
-  std::optional<SourceRange> range;
-  std::string literal;
-  std::optional<std::string> language;
-  std::string destination;
-  std::string title;
+  int firstChild = 0;
+  int childCount = 0;
   int level = 0;
   int startIndex = 1;
+  int extra = -1;  // the node's NodeExtra, if any
   std::optional<Checkbox> checkbox;
-  std::vector<ColumnAlignment> alignments;
-  std::string directiveName;
-  std::vector<DirectiveArgument> arguments;
+  std::optional<SourceRange> range;
+  std::string literal;
   cmark_node* cmark = nullptr;  // owned by the tree's roots; null for synthetic nodes
 };
 
-const std::string kEmpty;
-const std::vector<ColumnAlignment> kNoAlignments;
-const std::vector<DirectiveArgument> kNoArguments;
+struct NodeExtra {
+  std::optional<std::string> language;
+  std::string destination;
+  std::string title;
+  std::vector<ColumnAlignment> alignments;
+  std::string directiveName;
+  std::vector<DirectiveArgument> arguments;
+};
 
-cmark_syntax_extension* extension(const char* name) {
-  static std::once_flag once;
-  std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-  return cmark_find_syntax_extension(name);
-}
+const NodeExtra kNoExtra;
 
 std::string trimmed(std::string_view s) {
   const char* ws = " \t\r\n";
@@ -71,30 +75,55 @@ class MarkupTree {
   void build();
 
   const NodeData& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
+  std::size_t size() const { return nodes_.size(); }
   NodeData& mutableNode(int index) { return nodes_[static_cast<std::size_t>(index)]; }
+  const NodeExtra& extra(int index) const {
+    const int at = node(index).extra;
+    return at < 0 ? kNoExtra : extras_[static_cast<std::size_t>(at)];
+  }
   const std::string& source() const { return source_; }
   const ParseOptions& options() const { return options_; }
   std::mutex& renderMutex() const { return renderMutex_; }
 
  private:
-  int add(NodeData data) {
-    int index = static_cast<int>(nodes_.size());
-    if (data.parent >= 0) nodes_[static_cast<std::size_t>(data.parent)].children.push_back(index);
-    nodes_.push_back(std::move(data));
-    return index;
+  // A cmark node still to be made into the node at `slot`, with the
+  // offsets of its chunk in the source.
+  struct Work {
+    cmark_node* node;
+    int slot, lineOffset, columnOffset;
+  };
+  // Places for `count` children of `parent`, side by side at the end of the
+  // nodes; the index of the first.
+  int allocateChildren(int parent, int count) {
+    const int first = static_cast<int>(nodes_.size());
+    nodes_.resize(nodes_.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) nodes_[static_cast<std::size_t>(first + i)].parent = parent;
+    NodeData& data = mutableNode(parent);
+    data.firstChild = first;
+    data.childCount = count;
+    return first;
+  }
+  NodeExtra& extraOf(NodeData& data) {
+    if (data.extra < 0) {
+      data.extra = static_cast<int>(extras_.size());
+      extras_.emplace_back();
+    }
+    return extras_[static_cast<std::size_t>(data.extra)];
   }
   cmark_node* parseChunk(std::string_view text);
-  void appendChunk(std::string_view text, int parent, int lineOffset, int columnOffset);
   void appendSegments(const std::vector<Segment>& segments, int parent);
-  void convert(cmark_node* node, int parent, int lineOffset, int columnOffset);
-  int addTable(cmark_node* table, int parent, int lineOffset, int columnOffset);
-  // Fills in `data` (a new node's, in place) from `node`.
-  void describe(NodeData& data, cmark_node* node, const char* typeString, int lineOffset, int columnOffset);
-  const std::vector<int>& node_children(int index) const { return node(index).children; }
+  // Makes the nodes of `stack`'s work and of everything under them.
+  void convert(std::vector<Work>& stack);
+  // Makes `table`'s node at `slot`, its head and body, and leaves its cells
+  // and rows on `stack`.
+  void addTable(const Work& table, std::vector<Work>& stack);
+  // Fills in the node at `slot` from `node`.
+  void describe(int slot, cmark_node* node, const char* typeString, int lineOffset, int columnOffset);
 
   std::string source_;
   ParseOptions options_;
   std::vector<NodeData> nodes_;
+  std::vector<NodeExtra> extras_;
   std::vector<cmark_node*> roots_;
   mutable std::mutex renderMutex_;
 };
@@ -102,187 +131,194 @@ class MarkupTree {
 namespace {
 
 std::optional<SourceRange> rangeOf(cmark_node* node, int lineOffset, int columnOffset) {
-  int startLine = cmark_node_get_start_line(node);
+  // Read from the node as cmark_node_get_start_line and the others do, for
+  // every node of the tree.
+  const int startLine = node->start_line;
   if (startLine <= 0) return std::nullopt;
   SourceRange range;
-  range.lowerBound = {startLine + lineOffset, cmark_node_get_start_column(node) + columnOffset};
-  range.upperBound = {cmark_node_get_end_line(node) + lineOffset, cmark_node_get_end_column(node) + 1 + columnOffset};
+  range.lowerBound = {startLine + lineOffset, node->start_column + columnOffset};
+  range.upperBound = {node->end_line + lineOffset, node->end_column + 1 + columnOffset};
   return range;
 }
 
 const char* cString(const char* s) { return s ? s : ""; }
 
+// The literal of a text, code, code block or HTML node, as the parser keeps
+// it: cmark_node_get_literal would first copy it into a string of its own.
+std::string literalOf(cmark_node* node) {
+  const cmark_chunk& chunk =
+      cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK ? node->as.code.literal : node->as.literal;
+  if (chunk.len <= 0) return {};
+  return std::string(reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len));
+}
+
 }  // namespace
 
 cmark_node* MarkupTree::parseChunk(std::string_view text) {
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
-    if (cmark_syntax_extension* ext = extension(name)) cmark_parser_attach_syntax_extension(parser, ext);
-  }
-  cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* root = cmark_parser_finish(parser);
-  cmark_parser_free(parser);
+  GfmParser parser(CMARK_OPT_DEFAULT, {"table", "strikethrough", "autolink", "tasklist"});
+  cmark_node* root = parser.parse(text);
   roots_.push_back(root);
   return root;
 }
 
+namespace {
+
+int childCountOf(cmark_node* node) {
+  int count = 0;
+  for (cmark_node* child = node->first_child; child; child = child->next) ++count;
+  return count;
+}
+
+}  // namespace
+
 void MarkupTree::build() {
   if (!options_.parseBlockDirectives) {
     cmark_node* root = parseChunk(source_);
-    // Every node is one of the tree's (a table adds two): counted first,
-    // the nodes are made where they stay.
-    std::size_t count = 0;
-    cmark_iter* iter = cmark_iter_new(root);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-      if (event == CMARK_EVENT_ENTER) ++count;
-    }
-    cmark_iter_free(iter);
-    nodes_.reserve(count + 8);
-    NodeData document;
-    document.kind = NodeKind::Document;
-    document.cmark = root;
-    document.range = rangeOf(root, 0, 0);
-    int index = add(std::move(document));
+    // Places for the nodes a text of this length usually makes (some one
+    // for every 20 bytes; the list grows for a denser one). Bounded by the
+    // text, it needs no walk over the parser's nodes first.
+    nodes_.reserve(source_.size() / 16 + 16);
+    nodes_.emplace_back().kind = NodeKind::Document;
+    nodes_[0].cmark = root;
+    nodes_[0].range = rangeOf(root, 0, 0);
+    std::vector<Work> stack;
+    int slot = allocateChildren(0, childCountOf(root));
     for (cmark_node* child = cmark_node_first_child(root); child; child = cmark_node_next(child)) {
-      convert(child, index, 0, 0);
+      stack.push_back({child, slot++, 0, 0});
     }
+    std::reverse(stack.begin(), stack.end());
+    convert(stack);
     return;
   }
-  NodeData document;
-  document.kind = NodeKind::Document;
-  int index = add(std::move(document));
-  appendSegments(scanBlockDirectives(source_), index);
-  const NodeData& root = node(index);
-  if (!root.children.empty()) {
-    auto first = node(root.children.front()).range;
-    auto last = node(root.children.back()).range;
-    if (first && last) mutableNode(index).range = SourceRange{first->lowerBound, last->upperBound};
+  nodes_.emplace_back().kind = NodeKind::Document;
+  appendSegments(scanBlockDirectives(source_), 0);
+  const NodeData& root = node(0);
+  if (root.childCount > 0) {
+    auto first = node(root.firstChild).range;
+    auto last = node(root.firstChild + root.childCount - 1).range;
+    if (first && last) mutableNode(0).range = SourceRange{first->lowerBound, last->upperBound};
   }
 }
 
 void MarkupTree::appendSegments(const std::vector<Segment>& segments, int parent) {
+  // The children of `parent` lie side by side: each chunk is parsed first,
+  // to count its blocks, then the children are made in order.
+  std::vector<cmark_node*> chunks;
+  int count = 0;
   for (const Segment& segment : segments) {
-    if (!segment.directive) {
-      appendChunk(segment.text, parent, segment.firstLine - 1, segment.columnOffset);
+    if (segment.directive) {
+      chunks.push_back(nullptr);
+      ++count;
       continue;
     }
-    NodeData data;
+    chunks.push_back(parseChunk(segment.text));
+    count += childCountOf(chunks.back());
+  }
+  int slot = allocateChildren(parent, count);
+  std::vector<Work> stack;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const Segment& segment = segments[i];
+    if (!segment.directive) {
+      for (cmark_node* child = cmark_node_first_child(chunks[i]); child; child = cmark_node_next(child)) {
+        stack.push_back({child, slot++, segment.firstLine - 1, segment.columnOffset});
+      }
+      std::reverse(stack.begin(), stack.end());
+      convert(stack);
+      continue;
+    }
+    const int index = slot++;
+    NodeData& data = mutableNode(index);
     data.kind = NodeKind::BlockDirective;
-    data.parent = parent;
-    data.directiveName = segment.directive->name;
-    data.arguments = segment.directive->arguments;
     data.range = segment.directive->range;
-    int index = add(std::move(data));
+    NodeExtra& extra = extraOf(data);
+    extra.directiveName = segment.directive->name;
+    extra.arguments = segment.directive->arguments;
     appendSegments(segment.directive->body, index);
   }
 }
 
-void MarkupTree::appendChunk(std::string_view text, int parent, int lineOffset, int columnOffset) {
-  cmark_node* root = parseChunk(text);
-  for (cmark_node* child = cmark_node_first_child(root); child; child = cmark_node_next(child)) {
-    convert(child, parent, lineOffset, columnOffset);
-  }
-}
-
-void MarkupTree::convert(cmark_node* top, int topParent, int lineOffset, int columnOffset) {
+void MarkupTree::convert(std::vector<Work>& stack) {
   // Iterative depth-first walk: model text can nest block quotes or lists
-  // thousands deep, which must not exhaust the stack. Children are pushed in
-  // reverse so that each parent receives its children in document order.
-  struct Work {
-    cmark_node* node;
-    int parent;
-  };
-  std::vector<Work> stack{{top, topParent}};
-  // From the last child back, without a list of them for every node.
-  auto pushChildren = [&stack](cmark_node* node, int parent) {
-    for (cmark_node* child = cmark_node_last_child(node); child; child = cmark_node_previous(child)) {
-      stack.push_back({child, parent});
-    }
-  };
-
+  // thousands deep, which must not exhaust the stack. The places of a
+  // node's children are made when the node is, in document order.
   while (!stack.empty()) {
-    auto [node, parent] = stack.back();
+    const Work work = stack.back();
     stack.pop_back();
-    const char* typeString = cmark_node_get_type_string(node);
-
+    const char* typeString = cmark_node_get_type_string(work.node);
     if (std::strcmp(typeString, "table") == 0) {
-      int tableIndex = addTable(node, parent, lineOffset, columnOffset);
-      // cmark-gfm keeps the header as the first row; the tree splits it into
-      // a head (whose children are cells) and a body of rows.
-      int headIndex = node_children(tableIndex)[0];
-      int bodyIndex = node_children(tableIndex)[1];
-      cmark_node* row = cmark_node_first_child(node);
-      std::vector<Work> rows;
-      if (row && cmark_gfm_extensions_get_table_row_is_header(row)) {
-        std::vector<Work> cells;
-        for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
-          cells.push_back({cell, headIndex});
-        }
-        rows.insert(rows.end(), cells.begin(), cells.end());
-        row = cmark_node_next(row);
-      }
-      for (; row; row = cmark_node_next(row)) rows.push_back({row, bodyIndex});
-      for (auto it = rows.rbegin(); it != rows.rend(); ++it) stack.push_back(*it);
+      addTable(work, stack);
       continue;
     }
-
-    // Made in place, after its parent (which then lists it), its children
-    // counted into the parent's list before they come.
-    const int index = static_cast<int>(nodes_.size());
-    if (parent >= 0) nodes_[static_cast<std::size_t>(parent)].children.push_back(index);
-    NodeData& data = nodes_.emplace_back();
-    data.parent = parent;
-    describe(data, node, typeString, lineOffset, columnOffset);
-    const std::size_t pending = stack.size();
-    pushChildren(node, index);
-    nodes_[static_cast<std::size_t>(index)].children.reserve(stack.size() - pending);
+    describe(work.slot, work.node, typeString, work.lineOffset, work.columnOffset);
+    const int count = childCountOf(work.node);
+    if (count == 0) continue;
+    int slot = allocateChildren(work.slot, count) + count;
+    // From the last child back, so that the first is made first.
+    for (cmark_node* child = work.node->last_child; child; child = child->prev) {
+      stack.push_back({child, --slot, work.lineOffset, work.columnOffset});
+    }
   }
 }
 
-int MarkupTree::addTable(cmark_node* table, int parent, int lineOffset, int columnOffset) {
-  NodeData data;
-  data.kind = NodeKind::Table;
-  data.parent = parent;
-  data.cmark = table;
-  data.range = rangeOf(table, lineOffset, columnOffset);
-  uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
-  uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
-  for (uint16_t i = 0; i < columns; ++i) {
-    switch (alignments ? alignments[i] : 0) {
-      case 'l': data.alignments.push_back(ColumnAlignment::Left); break;
-      case 'c': data.alignments.push_back(ColumnAlignment::Center); break;
-      case 'r': data.alignments.push_back(ColumnAlignment::Right); break;
-      default: data.alignments.push_back(ColumnAlignment::None); break;
+void MarkupTree::addTable(const Work& work, std::vector<Work>& stack) {
+  cmark_node* table = work.node;
+  const int lineOffset = work.lineOffset, columnOffset = work.columnOffset;
+  {
+    NodeData& data = mutableNode(work.slot);
+    data.kind = NodeKind::Table;
+    data.cmark = table;
+    data.range = rangeOf(table, lineOffset, columnOffset);
+    NodeExtra& extra = extraOf(data);
+    uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
+    uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
+    for (uint16_t i = 0; i < columns; ++i) {
+      switch (alignments ? alignments[i] : 0) {
+        case 'l': extra.alignments.push_back(ColumnAlignment::Left); break;
+        case 'c': extra.alignments.push_back(ColumnAlignment::Center); break;
+        case 'r': extra.alignments.push_back(ColumnAlignment::Right); break;
+        default: extra.alignments.push_back(ColumnAlignment::None); break;
+      }
     }
   }
-  int tableIndex = add(std::move(data));
-
+  // cmark-gfm keeps the header as the first row; the tree splits it into a
+  // head (whose children are cells) and a body of rows.
+  const int headIndex = allocateChildren(work.slot, 2);
+  const int bodyIndex = headIndex + 1;
   cmark_node* first = cmark_node_first_child(table);
-  bool hasHeader = first && cmark_gfm_extensions_get_table_row_is_header(first);
-  NodeData head;
-  head.kind = NodeKind::TableHead;
-  head.parent = tableIndex;
-  if (hasHeader) {
-    head.cmark = first;
-    head.range = rangeOf(first, lineOffset, columnOffset);
+  const bool hasHeader = first && cmark_gfm_extensions_get_table_row_is_header(first);
+  std::vector<Work> items;
+  {
+    NodeData& head = mutableNode(headIndex);
+    head.kind = NodeKind::TableHead;
+    if (hasHeader) {
+      head.cmark = first;
+      head.range = rangeOf(first, lineOffset, columnOffset);
+      int slot = allocateChildren(headIndex, childCountOf(first));
+      for (cmark_node* cell = cmark_node_first_child(first); cell; cell = cmark_node_next(cell)) {
+        items.push_back({cell, slot++, lineOffset, columnOffset});
+      }
+    }
   }
-  add(std::move(head));
-
-  NodeData body;
-  body.kind = NodeKind::TableBody;
-  body.parent = tableIndex;
   std::optional<SourceRange> firstRow, lastRow;
+  int rows = 0;
   for (cmark_node* row = hasHeader ? cmark_node_next(first) : first; row; row = cmark_node_next(row)) {
     auto range = rangeOf(row, lineOffset, columnOffset);
     if (!firstRow) firstRow = range;
     lastRow = range;
+    ++rows;
   }
+  int slot = allocateChildren(bodyIndex, rows);
+  for (cmark_node* row = hasHeader ? cmark_node_next(first) : first; row; row = cmark_node_next(row)) {
+    items.push_back({row, slot++, lineOffset, columnOffset});
+  }
+  NodeData& body = mutableNode(bodyIndex);
+  body.kind = NodeKind::TableBody;
   if (firstRow && lastRow) body.range = SourceRange{firstRow->lowerBound, lastRow->upperBound};
-  add(std::move(body));
-  return tableIndex;
+  stack.insert(stack.end(), items.rbegin(), items.rend());
 }
 
-void MarkupTree::describe(NodeData& data, cmark_node* node, const char* typeString, int lineOffset, int columnOffset) {
+void MarkupTree::describe(int slot, cmark_node* node, const char* typeString, int lineOffset, int columnOffset) {
+  NodeData& data = mutableNode(slot);
   data.cmark = node;
   data.range = rangeOf(node, lineOffset, columnOffset);
   switch (cmark_node_get_type(node)) {
@@ -303,14 +339,14 @@ void MarkupTree::describe(NodeData& data, cmark_node* node, const char* typeStri
       break;
     case CMARK_NODE_CODE_BLOCK: {
       data.kind = NodeKind::CodeBlock;
-      data.literal = cString(cmark_node_get_literal(node));
+      data.literal = literalOf(node);
       std::string info = trimmed(cString(cmark_node_get_fence_info(node)));
-      if (!info.empty()) data.language = info;
+      if (!info.empty()) extraOf(data).language = std::move(info);
       break;
     }
     case CMARK_NODE_HTML_BLOCK:
       data.kind = NodeKind::HTMLBlock;
-      data.literal = cString(cmark_node_get_literal(node));
+      data.literal = literalOf(node);
       break;
     case CMARK_NODE_CUSTOM_BLOCK: data.kind = NodeKind::CustomBlock; break;
     case CMARK_NODE_PARAGRAPH: data.kind = NodeKind::Paragraph; break;
@@ -321,27 +357,29 @@ void MarkupTree::describe(NodeData& data, cmark_node* node, const char* typeStri
     case CMARK_NODE_THEMATIC_BREAK: data.kind = NodeKind::ThematicBreak; break;
     case CMARK_NODE_TEXT:
       data.kind = NodeKind::Text;
-      data.literal = cString(cmark_node_get_literal(node));
+      data.literal = literalOf(node);
       break;
     case CMARK_NODE_SOFTBREAK: data.kind = NodeKind::SoftBreak; break;
     case CMARK_NODE_LINEBREAK: data.kind = NodeKind::LineBreak; break;
     case CMARK_NODE_CODE:
       data.kind = NodeKind::InlineCode;
-      data.literal = cString(cmark_node_get_literal(node));
+      data.literal = literalOf(node);
       break;
     case CMARK_NODE_HTML_INLINE:
       data.kind = NodeKind::InlineHTML;
-      data.literal = cString(cmark_node_get_literal(node));
+      data.literal = literalOf(node);
       break;
     case CMARK_NODE_CUSTOM_INLINE: data.kind = NodeKind::CustomInline; break;
     case CMARK_NODE_EMPH: data.kind = NodeKind::Emphasis; break;
     case CMARK_NODE_STRONG: data.kind = NodeKind::Strong; break;
     case CMARK_NODE_LINK:
-    case CMARK_NODE_IMAGE:
+    case CMARK_NODE_IMAGE: {
       data.kind = cmark_node_get_type(node) == CMARK_NODE_LINK ? NodeKind::Link : NodeKind::Image;
-      data.destination = cString(cmark_node_get_url(node));
-      data.title = cString(cmark_node_get_title(node));
+      NodeExtra& extra = extraOf(data);
+      extra.destination = cString(cmark_node_get_url(node));
+      extra.title = cString(cmark_node_get_title(node));
       break;
+    }
     default:
       if (std::strcmp(typeString, "strikethrough") == 0) {
         data.kind = NodeKind::Strikethrough;
@@ -373,24 +411,26 @@ std::optional<Markup> Markup::parent() const {
   return Markup(tree_, parent);
 }
 
-std::size_t Markup::childCount() const { return dataOf(tree_, index_).children.size(); }
+std::size_t Markup::childCount() const { return static_cast<std::size_t>(dataOf(tree_, index_).childCount); }
 
-Markup Markup::child(std::size_t index) const { return Markup(tree_, dataOf(tree_, index_).children.at(index)); }
+Markup Markup::child(std::size_t index) const {
+  const NodeData& data = dataOf(tree_, index_);
+  if (index >= static_cast<std::size_t>(data.childCount)) throw std::out_of_range("Markup::child");
+  return Markup(tree_, data.firstChild + static_cast<int>(index));
+}
 
 std::vector<Markup> Markup::children() const {
+  const NodeData& data = dataOf(tree_, index_);
   std::vector<Markup> result;
-  for (int child : dataOf(tree_, index_).children) result.push_back(Markup(tree_, child));
+  result.reserve(static_cast<std::size_t>(data.childCount));
+  for (int i = 0; i < data.childCount; ++i) result.push_back(Markup(tree_, data.firstChild + i));
   return result;
 }
 
 std::size_t Markup::indexInParent() const {
   int parent = dataOf(tree_, index_).parent;
   if (parent < 0) return 0;
-  const auto& siblings = dataOf(tree_, parent).children;
-  for (std::size_t i = 0; i < siblings.size(); ++i) {
-    if (siblings[i] == index_) return i;
-  }
-  return 0;
+  return static_cast<std::size_t>(index_ - dataOf(tree_, parent).firstChild);
 }
 
 std::optional<Markup> Markup::previousSibling() const {
@@ -421,15 +461,17 @@ int Markup::listDepth() const {
 }
 
 const std::string& Markup::literal() const { return dataOf(tree_, index_).literal; }
-std::optional<std::string> Markup::language() const { return dataOf(tree_, index_).language; }
+std::optional<std::string> Markup::language() const { return tree_->extra(index_).language; }
 int Markup::headingLevel() const { return dataOf(tree_, index_).level; }
 int Markup::startIndex() const { return dataOf(tree_, index_).startIndex; }
 std::optional<Checkbox> Markup::checkbox() const { return dataOf(tree_, index_).checkbox; }
-const std::string& Markup::destination() const { return dataOf(tree_, index_).destination; }
-const std::string& Markup::title() const { return dataOf(tree_, index_).title; }
-const std::vector<ColumnAlignment>& Markup::columnAlignments() const { return dataOf(tree_, index_).alignments; }
-const std::string& Markup::directiveName() const { return dataOf(tree_, index_).directiveName; }
-const std::vector<DirectiveArgument>& Markup::directiveArguments() const { return dataOf(tree_, index_).arguments; }
+const std::string& Markup::destination() const { return tree_->extra(index_).destination; }
+const std::string& Markup::title() const { return tree_->extra(index_).title; }
+const std::vector<ColumnAlignment>& Markup::columnAlignments() const { return tree_->extra(index_).alignments; }
+const std::string& Markup::directiveName() const { return tree_->extra(index_).directiveName; }
+const std::vector<DirectiveArgument>& Markup::directiveArguments() const {
+  return tree_->extra(index_).arguments;
+}
 
 std::string Markup::plainText() const {
   std::string text;
@@ -452,13 +494,14 @@ std::string Markup::plainText() const {
 std::string Markup::format() const {
   const NodeData& data = dataOf(tree_, index_);
   if (data.kind == NodeKind::BlockDirective) {
-    std::string text = "@" + data.directiveName;
-    if (!data.arguments.empty()) {
+    const std::vector<DirectiveArgument>& arguments = directiveArguments();
+    std::string text = "@" + directiveName();
+    if (!arguments.empty()) {
       text += "(";
-      for (std::size_t i = 0; i < data.arguments.size(); ++i) {
+      for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i > 0) text += ", ";
-        if (!data.arguments[i].name.empty()) text += data.arguments[i].name + ": ";
-        text += data.arguments[i].value;
+        if (!arguments[i].name.empty()) text += arguments[i].name + ": ";
+        text += arguments[i].value;
       }
       text += ")";
     }
@@ -482,17 +525,12 @@ std::string Markup::format() const {
 }
 
 std::string renderHTML(std::string_view text) {
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
-    if (cmark_syntax_extension* ext = extension(name)) cmark_parser_attach_syntax_extension(parser, ext);
-  }
-  cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* root = cmark_parser_finish(parser);
-  char* rendered = cmark_render_html(root, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+  GfmParser parser(CMARK_OPT_DEFAULT, {"table", "strikethrough", "autolink", "tasklist"});
+  cmark_node* root = parser.parse(text);
+  char* rendered = cmark_render_html(root, CMARK_OPT_DEFAULT, parser.extensions());
   std::string html = rendered ? rendered : "";
   std::free(rendered);
   cmark_node_free(root);
-  cmark_parser_free(parser);
   return html;
 }
 
@@ -532,11 +570,14 @@ std::string linkLabelKey(std::string_view label) {
 
 Markup Markup::withCheckbox(Checkbox value) const {
   ZORB_DCHECK(kind() == NodeKind::ListItem);
-  // Parsing is deterministic, so the same source gives the same node indices.
+  // Parsing is deterministic (GfmParser lets one parse run at a time), so
+  // the same source gives the same node indices.
   auto tree = std::make_shared<MarkupTree>(tree_->source(), tree_->options());
   tree->build();
+  ZORB_CHECK_MSG(static_cast<std::size_t>(index_) < tree->size() && tree->node(index_).kind == NodeKind::ListItem,
+                 "the same source parsed into another tree");
   NodeData& item = tree->mutableNode(index_);
-  cmark_syntax_extension* tasklist = extension("tasklist");
+  cmark_syntax_extension* tasklist = GfmParser::extension("tasklist");
   if (item.cmark && tasklist) {
     if (cmark_node_get_syntax_extension(item.cmark) != tasklist) {
       cmark_node_set_syntax_extension(item.cmark, tasklist);

@@ -33,11 +33,29 @@ ViewHierarchy Renderer::visitHeading(const Markup& m) {
   return TextRendering::heading(visitChildren(m), m, configuration_);
 }
 
+namespace {
+
+// The text of an emphasis or a strong span of one text node, as restyling
+// its child's text gives it: the body font made italic or semibold, made
+// at once.
+std::optional<ViewHierarchy> restyledText(const Markup& m, const RendererConfiguration& configuration, bool italic) {
+  if (m.childCount() != 1) return std::nullopt;
+  const Markup child = m.child(0);
+  if (child.kind() != markup::NodeKind::Text) return std::nullopt;
+  const ui::Font& body = configuration.fontGroup.body;
+  return ViewHierarchy::text(AttributedString(
+      child.literal(), ui::TextAttributes{.font = italic ? body.italic() : body.withWeight(ui::FontWeight::semibold)}));
+}
+
+}  // namespace
+
 ViewHierarchy Renderer::visitEmphasis(const Markup& m) {
+  if (std::optional<ViewHierarchy> text = restyledText(m, configuration_, true)) return std::move(*text);
   return TextRendering::restyled(visitChildren(m), configuration_, true);
 }
 
 ViewHierarchy Renderer::visitStrong(const Markup& m) {
+  if (std::optional<ViewHierarchy> text = restyledText(m, configuration_, false)) return std::move(*text);
   return TextRendering::restyled(visitChildren(m), configuration_, false);
 }
 

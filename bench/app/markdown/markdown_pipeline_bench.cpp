@@ -618,15 +618,20 @@ void reportStreamedFigures(benchmark::State& state, std::vector<StreamedFigure> 
       static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.5; }));
   state.counters["over_3"] =
       static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 3; }));
-  state.counters["mismatches"] = static_cast<double>(mismatches);
-  state.counters["checked_versions"] = static_cast<double>(checked);
+  // (A run that checked no version shows no count of mismatches.)
+  if (checked > 0) {
+    state.counters["mismatches"] = static_cast<double>(mismatches);
+    state.counters["checked_versions"] = static_cast<double>(checked);
+  }
   state.counters["stream_s"] = streamSeconds;
   state.counters["largest_stream_s"] = largestSeconds;
 }
 
 // Every document of the corpus streamed (see streamedFigure). Also the
 // seconds every update of the corpus took in all, and those of its largest
-// document.
+// document. (Its versions are checked against their whole render by the
+// benchmark after it, whose whole renders would leave the heap otherwise
+// for these figures.)
 void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
   const auto& documents = corpusDocuments();
   const RendererServices s = services();
@@ -638,6 +643,38 @@ void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
   reportStreamedFigures(state, std::move(figures));
 }
 BENCHMARK(BM_StreamedCorpusLastUpdateOverFirst)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Every document of the corpus streamed as above, its versions compared with
+// the whole render of their text: every version of a document of up to
+// 1,000 versions, some 1,000 evenly spread ones and the last of a longer
+// one. "mismatches": the versions that render otherwise (each document with
+// any is named on the error stream); it should stay 0.
+void BM_StreamedCorpusMatchesWholeRender(benchmark::State& state) {
+  const auto& documents = corpusDocuments();
+  const RendererServices s = services();
+  std::size_t mismatches = 0, checked = 0;
+  for (auto _ : state) {
+    for (const NamedDocument& document : documents) {
+      const std::vector<std::size_t> ends = streamedEnds(document.text);
+      const std::size_t checkEvery = std::max<std::size_t>(1, ends.size() / kCheckedVersions);
+      IncrementalRenderer streamed(RendererConfiguration::shared(), s);
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::string_view version(document.text.data(), ends[i]);
+        const ComponentList components = streamed.render(version, i == 0 ? 0 : ends[i - 1]);
+        if (i % checkEvery != 0 && i + 1 != ends.size()) continue;
+        ++checked;
+        if (!testing::firstDifference(components, wholePipeline(std::string(version), s)).empty()) ++wrong;
+      }
+      if (wrong > 0) std::cerr << "MISMATCHES " << wrong << ": " << document.name << "\n";
+      mismatches += wrong;
+    }
+  }
+  state.counters["documents"] = static_cast<double>(documents.size());
+  state.counters["mismatches"] = static_cast<double>(mismatches);
+  state.counters["checked_versions"] = static_cast<double>(checked);
+}
+BENCHMARK(BM_StreamedCorpusMatchesWholeRender)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The markdown documents installed on this machine of more than 1 KB
 // (package documentation, "*.md" and "*.markdown", unpacked where

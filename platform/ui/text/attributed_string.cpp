@@ -89,13 +89,13 @@ void appendRuns(std::vector<AttributedString::Run>& into, const std::vector<Attr
 // they are stored, and moved rather than copied wherever the string they
 // come from is not kept.
 AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) : text_(toUtf16(utf8)) {
-  if (!text_.empty()) runs_.push_back(AttributedString::Run{TextRange{0, text_.size()}, std::move(attributes)});
+  if (!text_.empty()) runs_.emplace_back(TextRange{0, text_.size()}, std::move(attributes));
 }
 
 AttributedString AttributedString::fromUtf16(std::u16string text, TextAttributes attributes) {
   AttributedString s;
   s.text_ = std::move(text);
-  if (!s.text_.empty()) s.runs_.push_back(AttributedString::Run{TextRange{0, s.text_.size()}, std::move(attributes)});
+  if (!s.text_.empty()) s.runs_.emplace_back(TextRange{0, s.text_.size()}, std::move(attributes));
   return s;
 }
 
@@ -222,7 +222,7 @@ void AttributedString::editShared(TextRange edited, Fn&& edit) {
       if (!stretch.runs_.empty() && stretch.runs_.back().attributes == part.runs[k].attributes) {
         stretch.runs_.back().range.length += runEnd - runStart;
       } else {
-        stretch.runs_.push_back({{offset + runStart - from, runEnd - runStart}, part.runs[k].attributes});
+        stretch.runs_.emplace_back(TextRange{offset + runStart - from, runEnd - runStart}, part.runs[k].attributes);
       }
     }
     if (end > range.end()) after = window(view, range.end() - start, view.length);
@@ -396,7 +396,7 @@ AttributedString AttributedString::substring(TextRange range) const {
   AttributedString out;
   out.text_ = utf16().substr(range.location, range.length);
   enumerateRuns(range, [&](const TextAttributes& a, TextRange r) {
-    out.runs_.push_back({{r.location - range.location, r.length}, a});
+    out.runs_.emplace_back(TextRange{r.location - range.location, r.length}, a);
   });
   return out;
 }
@@ -698,7 +698,7 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
         if (!copy.runs_.empty() && copy.runs_.back().attributes == part.runs[k].attributes) {
           copy.runs_.back().range.length += runEnd - runStart;
         } else {
-          copy.runs_.push_back({{offset + runStart - from, runEnd - runStart}, part.runs[k].attributes});
+          copy.runs_.emplace_back(TextRange{offset + runStart - from, runEnd - runStart}, part.runs[k].attributes);
         }
       }
       if (stop == view.length) {
@@ -803,7 +803,7 @@ void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf8.size();
   } else {
-    runs.push_back(AttributedString::Run{TextRange{start, utf8.size()}, attributes});
+    runs.emplace_back(TextRange{start, utf8.size()}, attributes);
   }
 }
 
@@ -832,10 +832,33 @@ void AttributedStringBuilder::append(AttributedString&& other) {
     if (seam && !runs.empty() && runs.back().attributes == run.attributes) {
       runs.back().range.length += run.range.length;
     } else {
-      runs.push_back(
-          AttributedString::Run{TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes)});
+      runs.emplace_back(TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes));
     }
     seam = false;
+  }
+  other = AttributedString();
+}
+
+void AttributedStringBuilder::appendFilled(AttributedString&& other, const TextAttributes& fill) {
+  if (other.state_) {
+    other.fillAttributes(fill, {0, other.length()});
+    append(std::move(other));
+    return;
+  }
+  // Each run, filled, joins the last run so far when they are equal now,
+  // as filling the other text would join its own runs first.
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  const size_t offset = s_.text_.size();
+  s_.text_.append(other.text_);
+  runs.reserve(runs.size() + other.runs_.size());
+  for (AttributedString::Run& run : other.runs_) {
+    if (run.range.empty()) continue;
+    run.attributes.merge(fill, MergePolicy::keepCurrent);
+    if (!runs.empty() && runs.back().attributes == run.attributes) {
+      runs.back().range.length += run.range.length;
+    } else {
+      runs.emplace_back(TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes));
+    }
   }
   other = AttributedString();
 }
@@ -847,7 +870,7 @@ void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttrib
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf16.size();
   } else {
-    runs.push_back(AttributedString::Run{TextRange{s_.text_.size() - utf16.size(), utf16.size()}, attributes});
+    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, attributes);
   }
 }
 
@@ -858,7 +881,7 @@ void AttributedStringBuilder::append(std::u16string_view utf16, TextAttributes&&
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf16.size();
   } else {
-    runs.push_back(AttributedString::Run{TextRange{s_.text_.size() - utf16.size(), utf16.size()}, std::move(attributes)});
+    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, std::move(attributes));
   }
 }
 

@@ -207,6 +207,9 @@ class AttributedStringBuilder {
   void append(std::u16string_view utf16, TextAttributes&& attributes);
   void append(const AttributedString& other);
   void append(AttributedString&& other);
+  // Appends `other` with `fill` filled in where its runs lack an attribute,
+  // as other.fillAttributes(fill, whole) and then append(other) would.
+  void appendFilled(AttributedString&& other, const TextAttributes& fill);
   size_t length() const { return s_.text_.size(); }
   AttributedString build() && { return std::move(s_); }
 

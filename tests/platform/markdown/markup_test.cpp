@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/markdown/markup_visitor.h"
 
 namespace zorb::markup {
@@ -121,6 +126,50 @@ TEST(MarkupTest, SiblingsAndParents) {
   EXPECT_FALSE(doc.parent());
 }
 
+// Every node of a tree of nested lists, quotes, tables and directives is the
+// child its parent lists at its place, between the siblings around it.
+TEST(MarkupTest, EveryChildKnowsItsParentPlaceAndSiblings) {
+  static const struct {
+    const char* text;
+    bool directives;
+  } cases[] = {
+      {"# A\n\n> quote *em*\n> - item\n>   - inner `c`\n\n| a | b |\n|---|:-:|\n| 1 | [x](u) |\n| 2 | 3 |\n\n"
+       "1. one\n2. two\n\n    code\n",
+       false},
+      {"before\n\n@Outer(a: 1) {\ninside **b**\n\n@Inner {\n- x\n- y\n}\n\n| h |\n|---|\n| r |\n}\n\nafter\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Markup doc = parseDocument(c.text, {.parseBlockDirectives = c.directives});
+    std::size_t nodes = 0;
+    std::vector<Markup> stack{doc};
+    while (!stack.empty()) {
+      const Markup node = stack.back();
+      stack.pop_back();
+      ++nodes;
+      const std::vector<Markup> children = node.children();
+      ASSERT_EQ(children.size(), node.childCount());
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        const Markup& child = children[i];
+        EXPECT_EQ(child, node.child(i));
+        ASSERT_TRUE(child.parent());
+        EXPECT_EQ(*child.parent(), node);
+        EXPECT_EQ(child.indexInParent(), i);
+        EXPECT_EQ(child.previousSibling().has_value(), i > 0);
+        if (i > 0) {
+          EXPECT_EQ(*child.previousSibling(), children[i - 1]);
+        }
+        EXPECT_EQ(child.nextSibling().has_value(), i + 1 < children.size());
+        if (i + 1 < children.size()) {
+          EXPECT_EQ(*child.nextSibling(), children[i + 1]);
+        }
+        stack.push_back(child);
+      }
+    }
+    EXPECT_GT(nodes, 20u) << doc.debugDescription();
+  }
+}
+
 TEST(MarkupTest, TaskListCheckboxesReadAndSetOnACopy) {
   Markup doc = parseDocument("- [ ] open\n- [x] done\n- plain\n");
   Markup list = doc.child(0);
@@ -196,6 +245,33 @@ TEST(MarkupTest, LinkLabelKeysMatchAsTheParserMatchesLabels) {
     EXPECT_EQ(linkLabelKey(c.defined) == linkLabelKey(c.linked), linked) << c.defined << " / " << c.linked;
     EXPECT_FALSE(linkLabelKey(c.defined).empty()) << c.defined;
   }
+}
+
+// The parser keeps the characters its extensions start at ("~", ":", "w")
+// in a table of the process's, which each parse fills and empties as it
+// goes: parses on several threads at once make each the tree one parse
+// alone makes.
+TEST(MarkupTest, ParsesOnSeveralThreadsAtOnceMakeTheTreesOfOneParse) {
+  static const char* const texts[] = {
+      "| a | ~~b~~ |\n|---|---|\n| www.x.test | ~~c~~ |\n| d@e.test | ~f~ |\n",
+      "Some ~~struck~~ text, www.example.test and mail@example.test, ~~more~~ and https://x.test/y.\n",
+      "- [ ] ~~task~~ www.a.test\n- [x] b@c.test ~~d~~\n\n> ~~q~~ https://q.test\n",
+  };
+  std::vector<std::string> expected;
+  for (const char* text : texts) expected.push_back(parseDocument(text).debugDescription());
+  constexpr int kThreads = 4, kRounds = 400;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const std::size_t i = static_cast<std::size_t>(t + round) % std::size(texts);
+        if (parseDocument(texts[i]).debugDescription() != expected[i]) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

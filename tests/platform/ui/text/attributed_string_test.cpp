@@ -107,6 +107,42 @@ TEST(AttributedStringTest, AppendingByMoveMatchesAppendingACopy) {
   EXPECT_EQ(fontRuns(mixed), (R{{{0, 2}, 10}, {{2, 1}, 20}}));
 }
 
+// Appending a text filled in with attributes must give what filling the
+// text and then appending it gives: runs made equal by the filling join,
+// with each other and with the run before them, and shared content too.
+TEST(AttributedStringTest, AppendingFilledMatchesFillingThenAppending) {
+  auto runsOf = [](std::initializer_list<std::pair<const char*, TextAttributes>> spans) {
+    AttributedString s;
+    for (const auto& [text, attributes] : spans) s.append(AttributedString(text, attributes));
+    return s;
+  };
+  const TextAttributes plain;
+  const TextAttributes colored{.foregroundColor = Color::black()};
+  const struct {
+    const char* name;
+    AttributedString before, text;
+    bool shared;
+  } cases[] = {
+      {"onto empty", AttributedString(), runsOf({{"ab", plain}, {"cd", withFont(10)}}), false},
+      {"filled runs join", AttributedString("x", withFont(10)), runsOf({{"ab", plain}, {"cd", withFont(20)}, {"ef", plain}}),
+       false},
+      {"own attributes kept", AttributedString("x", withFont(20)), runsOf({{"ab", colored}, {"cd", withFont(20)}}), false},
+      {"empty text", AttributedString("x", withFont(10)), AttributedString(), false},
+      {"shared content", AttributedString("x", withFont(10)), runsOf({{"ab", plain}, {"cd", withFont(20)}}), true},
+  };
+  for (const auto& c : cases) {
+    AttributedString text = c.text, filled = c.text;
+    if (c.shared) text.share();
+    filled.fillAttributes(withFont(10), {0, filled.length()});
+    AttributedString expected = c.before;
+    expected.append(filled);
+    AttributedStringBuilder builder;
+    builder.append(AttributedString(c.before));
+    builder.appendFilled(std::move(text), withFont(10));
+    EXPECT_EQ(std::move(builder).build(), expected) << c.name;
+  }
+}
+
 // Tab stops and attachments are copied with every run, by reference.
 TEST(AttributedStringTest, TabStopsAndAttachmentsCompareByValue) {
   ParagraphStyle defaults;
