@@ -172,10 +172,10 @@ const FreeTypeTextMeasurer::Face& FreeTypeTextMeasurer::faceFor(const Face& prim
   return primary;
 }
 
-std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
-    const Font& font, std::u16string_view text, Direction direction) const {
-  std::vector<ShapedGlyph> out;
-  if (text.empty()) return out;
+template <typename UseCached, typename UseFresh>
+void FreeTypeTextMeasurer::useShaped(const Font& font, std::u16string_view text, Direction direction,
+                                     UseCached useCached, UseFresh useFresh) const {
+  if (text.empty()) return useFresh(std::vector<ShapedGlyph>{});
   const auto* units = reinterpret_cast<const UChar*>(text.data());
   const int32_t length = static_cast<int32_t>(text.size());
   const bool rtl = direction == Direction::automatic ? ubidi_getBaseDirection(units, length) == UBIDI_RTL
@@ -195,13 +195,26 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
     if (it != shaped_.end()) {
       shapedOrder_.splice(shapedOrder_.begin(), shapedOrder_, it->second);
       ++shapeHits_;
-      return it->second->glyphs;
+      // Read where the cache holds them: a label measured at a new width
+      // copies no glyphs.
+      return useCached(std::span<const ShapedGlyph>(it->second->glyphs));
     }
   }
   // About one glyph for each unit: no growing of the vector on the way.
+  std::vector<ShapedGlyph> out;
   out.reserve(text.size());
   shapeEach(font, text, rtl, [&](const ShapedGlyph& g) { out.push_back(g); });
   remember(std::move(key), out);
+  useFresh(std::move(out));
+}
+
+std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
+    const Font& font, std::u16string_view text, Direction direction) const {
+  std::vector<ShapedGlyph> out;
+  useShaped(
+      font, text, direction,
+      [&](std::span<const ShapedGlyph> cached) { out.assign(cached.begin(), cached.end()); },
+      [&](std::vector<ShapedGlyph>&& fresh) { out = std::move(fresh); });
   return out;
 }
 
@@ -321,7 +334,10 @@ void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,
     shapeEach(font, text, ubidi_getBaseDirection(units, static_cast<int32_t>(text.size())) == UBIDI_RTL, add);
     return;
   }
-  for (const ShapedGlyph& g : shape(font, text)) add(g);
+  const auto sum = [&](std::span<const ShapedGlyph> glyphs) {
+    for (const ShapedGlyph& g : glyphs) add(g);
+  };
+  useShaped(font, text, Direction::automatic, sum, [&](std::vector<ShapedGlyph>&& fresh) { sum(fresh); });
 }
 
 }  // namespace zorb::ui

@@ -122,6 +122,13 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   // Shapes `text` and hands each glyph, in visual order, to `emit`.
   template <typename Emit>
   void shapeEach(const Font& font, std::u16string_view text, bool rtl, Emit emit) const;
+  // Hands the glyphs of `text` (as shape() makes them) to `useCached`, as
+  // a span into the cache and under `mutex_`, when the cache holds them;
+  // otherwise shapes the text, keeps it when it fits and hands the glyphs
+  // to `useFresh`. Either is called exactly once.
+  template <typename UseCached, typename UseFresh>
+  void useShaped(const Font& font, std::u16string_view text, Direction direction, UseCached useCached,
+                 UseFresh useFresh) const;
   // Keeps `glyphs` for `key` when it fits, evicting the least recently
   // used entries to make room; under `mutex_`.
   void remember(std::u16string key, const std::vector<ShapedGlyph>& glyphs) const;

@@ -80,7 +80,7 @@ void Button::refresh() {
 void Button::stateDidChange() { refresh(); }
 
 Size Button::sizeThatFits(Size) const {
-  Size t = title_->text().empty() ? Size{} : title_->sizeThatFits({0, 0});
+  Size t = title_->attributedText().empty() ? Size{} : title_->sizeThatFits({0, 0});
   Size i = image_->image() ? image_->image()->size() : Size{};
   double gap = (t.width > 0 && i.width > 0) ? imagePadding : 0;
   return {t.width + i.width + gap + contentEdgeInsets.horizontal(),
@@ -92,7 +92,7 @@ Size Button::intrinsicContentSize() const { return sizeThatFits({0, 0}); }
 void Button::layoutSubviews() {
   Control::layoutSubviews();
   Rect content = bounds().inset(contentEdgeInsets);
-  Size t = title_->text().empty() ? Size{} : title_->sizeThatFits({0, 0});
+  Size t = title_->attributedText().empty() ? Size{} : title_->sizeThatFits({0, 0});
   Size i = image_->image() ? image_->image()->size() : Size{};
   double gap = (t.width > 0 && i.width > 0) ? imagePadding : 0;
   t.width = std::min(t.width, std::max(0.0, content.width() - i.width - gap));

@@ -1,11 +1,17 @@
 // Evaluation, layout and measurement of a declarative tree of N nodes (a
 // scrolling list of cards, each card a padded, backgrounded stack of two
-// texts). Each iteration offers a width not offered before, so every node is
-// placed again and every text measured again (no measurement cache can
-// answer); the "evaluate" variant also rebuilds the tree.
-// Cost should grow linearly: 10x the nodes, at most ~12x the time.
+// texts). Each round offers a width no earlier round offered, so every node
+// is placed again and every text measured again (no measurement cache can
+// answer); the "evaluate" variant also rebuilds the tree. The figure is the
+// ratio of a round on 10x the nodes to one on 1x (see scaling_pair.h):
+// linear growth is 10.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bench/platform/ui/scaling_pair.h"
 #include "platform/ui/declarative/hosting_view.h"
 
 namespace zorb::ui {
@@ -24,13 +30,21 @@ double nextWidth(std::int64_t round) {
   return 300 + static_cast<double>(round % 260) * 0.5 + static_cast<double>(round / 260 % 500) * 0.001;
 }
 
-Node makeTree(int nodes, int generation) {
+// `n` in six digits: the titles of the larger tree, and of every
+// generation, are as long as the smaller's and the first's, so that the
+// two trees differ in their number of cards alone.
+std::string padded(std::int64_t n) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%06lld", static_cast<long long>(n));
+  return digits;
+}
+
+Node makeTree(int count, std::int64_t generation) {
   std::vector<Node> cards;
-  int count = nodes / kNodesPerCard;
   cards.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     cards.push_back(VStack({.alignment = HorizontalAlignment::leading, .spacing = 4},
-                           {Text("Card " + std::to_string(i) + " of generation " + std::to_string(generation))
+                           {Text("Card " + padded(i) + " of generation " + padded(generation))
                                 .font(Font::systemFont(17)),
                             Text("A subtitle that is long enough to wrap onto a second line")
                                 .font(Font::systemFont(13))})
@@ -41,35 +55,42 @@ Node makeTree(int nodes, int generation) {
   return ScrollView(VStack({.spacing = 8}, std::move(cards)));
 }
 
-void layoutDeclarative(benchmark::State& state) {
-  int nodes = static_cast<int>(state.range(0));
-  auto host = std::make_shared<HostingView>(makeTree(nodes, 0));
+std::shared_ptr<HostingView> makeHost(int cards) {
+  auto host = std::make_shared<HostingView>(makeTree(cards, 0));
   host->setFrame({0, 0, 390, 844});
   host->layoutIfNeeded();
-  double width = 300;
-  std::int64_t round = 0;
-  for (auto _ : state) {
-    width = nextWidth(round++);
-    host->setFrame({0, 0, width, 844});
-    host->layoutIfNeeded();
-  }
-  state.SetComplexityN(nodes);
+  return host;
 }
-BENCHMARK(layoutDeclarative)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-void evaluateDeclarative(benchmark::State& state) {
-  int nodes = static_cast<int>(state.range(0));
-  auto host = std::make_shared<HostingView>(makeTree(nodes, 0));
-  host->setFrame({0, 0, 390, 844});
-  host->layoutIfNeeded();
-  int generation = 0;
-  for (auto _ : state) {
-    host->setRoot(makeTree(nodes, ++generation));
-    host->layoutIfNeeded();
-  }
-  state.SetComplexityN(nodes);
+// The tree of range(0) nodes against the same tree of 10 times as many,
+// each round placing the tree at the round's width.
+void layoutDeclarative(benchmark::State& state) {
+  const int cards = static_cast<int>(state.range(0)) / kNodesPerCard;
+  auto small = makeHost(cards);
+  auto large = makeHost(cards * 10);
+  auto layOut = [](HostingView& host, std::int64_t round) {
+    host.setFrame({0, 0, nextWidth(round), 844});
+    host.layoutIfNeeded();
+  };
+  runScalingPair(state, [&](std::int64_t round) { layOut(*small, round); },
+                 [&](std::int64_t round) { layOut(*large, round); });
 }
-BENCHMARK(evaluateDeclarative)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(layoutDeclarative)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// As above, each round making the tree anew (of the round's generation, so
+// that every title differs from the last round's) and evaluating it.
+void evaluateDeclarative(benchmark::State& state) {
+  const int cards = static_cast<int>(state.range(0)) / kNodesPerCard;
+  auto small = makeHost(cards);
+  auto large = makeHost(cards * 10);
+  auto evaluate = [](HostingView& host, int count, std::int64_t round) {
+    host.setRoot(makeTree(count, round + 1));
+    host.layoutIfNeeded();
+  };
+  runScalingPair(state, [&](std::int64_t round) { evaluate(*small, cards, round); },
+                 [&](std::int64_t round) { evaluate(*large, cards * 10, round); });
+}
+BENCHMARK(evaluateDeclarative)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorb::ui

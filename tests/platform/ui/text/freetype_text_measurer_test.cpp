@@ -215,5 +215,26 @@ TEST_F(FreeTypeTextMeasurerTest, ShapeCacheKeepsRecentTextsAndNoneTooLarge) {
   EXPECT_EQ(m->shapeCacheUse().entries, before.entries);
 }
 
+TEST_F(FreeTypeTextMeasurerTest, AdvancesReadFromTheCacheAreThoseOfTheTextsGlyphs) {
+  // A label measured at a new width asks for its advances again: the
+  // first asking shapes the text, the next ones are answered from the
+  // cache, and all must be the advances of the text's glyphs.
+  const Font body = Font::preferred(TextStyle::body);
+  for (const std::u16string& text : {std::u16string(u"Open the conversation"), std::u16string(u"مرحبا بالعالم")}) {
+    SCOPED_TRACE(::testing::Message() << "text of " << text.size() << " units");
+    std::vector<double> expected(text.size(), 0.0);
+    for (const FreeTypeTextMeasurer::ShapedGlyph& g : m->shape(body, text)) expected[g.cluster] += g.advance;
+    m->setShapeCacheLimit(0);  // empties the cache: the first asking shapes anew
+    m->setShapeCacheLimit(FreeTypeTextMeasurer::kDefaultShapeCacheBytes);
+    const size_t hits = m->shapeCacheUse().hits;
+    for (int asking = 0; asking < 3; ++asking) {
+      std::vector<double> advances(text.size());
+      m->advances(body, text, advances);
+      EXPECT_EQ(advances, expected) << "asking " << asking;
+    }
+    EXPECT_EQ(m->shapeCacheUse().hits, hits + 2);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui
