@@ -23,6 +23,8 @@
 #include "app/imagegen/engine/lumora_media_posts.h"
 #include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/input/composition_manager.h"
+#include "app/models/composition.h"
 #include "app/root/image_engine.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
@@ -851,6 +853,17 @@ class ExplorerApp final : public testing::RunningAppFixture {
       const auto before = alertsBeforeSend_.find(w);
       for (std::size_t i = before == alertsBeforeSend_.end() ? 0 : before->second; i < alerts.size(); ++i) {
         if (!alerts[i].dismissed) return std::nullopt;
+      }
+    }
+    // A Send while the composer holds a shortcut tile (the "Ask about
+    // Photos" preset's) and no real attachment sends nothing: the first
+    // tile grows to ask for its photo or file, and the text stays.
+    if (const input::CompositionManager* composer = app_->composer()) {
+      const models::Composition& held = composer->composition();
+      const auto tiles = held.templateAttachments();
+      if (held.text == text && !tiles.empty() && tiles.front().isExpandedHorizontally &&
+          held.nonTemplateAttachments().empty()) {
+        return std::nullopt;
       }
     }
     const auto messages = store->list().selectedConversation().messages;
