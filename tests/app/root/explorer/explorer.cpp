@@ -19,16 +19,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/conversation_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/engine/lumora_media_posts.h"
 #include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/input/composition_manager.h"
+#include "app/models/composition.h"
 #include "app/root/image_engine.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/sidebar/sidebar_controller.h"
 #include "app/shell/sidebar/sidebar_lists.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/runtime/main_loop_tracing.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/layout_audit.h"
@@ -853,6 +858,17 @@ class ExplorerApp final : public testing::RunningAppFixture {
         if (!alerts[i].dismissed) return std::nullopt;
       }
     }
+    // A Send while the composer holds a shortcut tile (the "Ask about
+    // Photos" preset's) and no real attachment sends nothing: the first
+    // tile grows to ask for its photo or file, and the text stays.
+    if (const input::CompositionManager* composer = app_->composer()) {
+      const models::Composition& held = composer->composition();
+      const auto tiles = held.templateAttachments();
+      if (held.text == text && !tiles.empty() && tiles.front().isExpandedHorizontally &&
+          held.nonTemplateAttachments().empty()) {
+        return std::nullopt;
+      }
+    }
     const auto messages = store->list().selectedConversation().messages;
     if (std::none_of(messages.begin(), messages.end(), [&](const auto& m) { return m.message == text; })) {
       return Failure{"sent", "sent \"" + text + "\": the selected conversation has no such message (" +
@@ -860,11 +876,16 @@ class ExplorerApp final : public testing::RunningAppFixture {
     }
     // Sent while the transcript was away from its end, the message goes to
     // the end without a scroll; the jump-down button takes the person there.
+    // Sent while the transcript follows its end (the jump-down button's tap
+    // asked it to, and no drag has stopped it since), the message goes to
+    // the top and the transcript follows its reply's newest lines: a long
+    // reply carries the message out of sight above, and at the end there
+    // is no jump-down button to offer.
     auto shows = [&] {
       for (ui::Window* w : shownWindowsTopFirst()) {
         if (ui::WindowDriver(*w).find(ui::byText(text))) return true;
       }
-      return shown(ui::byId("JumpDownButton")) != nullptr;
+      return shown(ui::byId("JumpDownButton")) != nullptr || followsTheEnd();
     };
     // The transcript hears of the conversation's changes throttled (0.1 s,
     // twice) and lays a turn out once its replies are rendered off the main
@@ -876,6 +897,16 @@ class ExplorerApp final : public testing::RunningAppFixture {
     }
     if (shows()) return std::nullopt;
     return Failure{"sent", "sent \"" + text + "\": the message is stored but no view shows it, and no jump-down button"};
+  }
+
+  // Whether the chat's transcript follows its end and shows it.
+  bool followsTheEnd() {
+    conversation::ChatViewController* chat = app_->chatScreen();
+    auto* transcript =
+        chat ? dynamic_cast<conversation::ConversationViewController*>(chat->conversationViewController()) : nullptr;
+    if (!transcript || !transcript->scrollModel()) return false;
+    const appui::ZorbScrollViewModel& scroll = *transcript->scrollModel();
+    return scroll.stickToBottom.value() && scroll.isAtBottom.value();
   }
 
   std::optional<Failure> checkHittable() {
