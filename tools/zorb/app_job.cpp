@@ -42,7 +42,7 @@ extern "C" void onInterrupt(int) { interrupted = true; }
 
 // What the job keeps alive until it ends.
 struct AppJob {
-  CommandLine line;
+  OpenCommand line;
   std::optional<foundation::Json> notification;
   std::function<void(int)> done;
   runtime::MainLoop* loop = nullptr;
@@ -167,7 +167,7 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
 
 }  // namespace
 
-Result<bool> forwardToRunningApp(const foundation::AppHome& home, const CommandLine& line) {
+Result<bool> forwardToRunningApp(const foundation::AppHome& home, const OpenCommand& line) {
   appchannel::Request request;
   if (line.openURL) {
     request = {appchannel::RequestKind::url, *line.openURL};
@@ -188,15 +188,15 @@ Result<foundation::Json> readNotificationFile(const std::string& path) {
   return document->value;
 }
 
-void startAppJob(JobStart start) {
+void startAppJob(JobStart start, const OpenCommand& command) {
   auto job = std::make_shared<AppJob>();
-  job->line = start.line;
+  job->line = command;
   job->notification = std::move(start.notification);
   job->done = std::move(start.done);
   job->loop = &start.loop;
   runtime::MainLoop& loop = start.loop;
   auto run = startAppRun(loop, start.home, start.defaults,
-                         {.backend = job->line.backend, .look = lookOf(job->line), .fonts = start.fonts});
+                         {.backend = job->line.backend, .look = lookOf(job->line.look), .fonts = start.fonts});
   if (!run) {
     TerminalText(personMessages()).print("zorb: " + run.error().describe() + "\n");
     return job->done(1);

@@ -39,8 +39,8 @@ Result<foundation::Json> readNotificationFile(const std::string& path);
 
 // Hands a link or an intent to the app already running with this home.
 // True when it took it, false when no app runs there.
-Result<bool> forwardToRunningApp(const foundation::AppHome& home, const CommandLine& line);
+Result<bool> forwardToRunningApp(const foundation::AppHome& home, const OpenCommand& command);
 
-void startAppJob(JobStart start);
+void startAppJob(JobStart start, const OpenCommand& command);
 
 }  // namespace zorb::tools

@@ -199,10 +199,10 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   return run;
 }
 
-ScreenLook lookOf(const CommandLine& line) {
+ScreenLook lookOf(const LookOptions& options) {
   ScreenLook look;
-  look.dark = line.dark;
-  if (line.size) look.size = {line.size->first, line.size->second};
+  look.dark = options.dark;
+  if (options.size) look.size = {options.size->first, options.size->second};
   return look;
 }
 

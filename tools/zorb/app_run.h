@@ -167,7 +167,7 @@ struct AppRun {
 Result<void> drawWindows(AppRun& run, const std::filesystem::path& file);
 
 // The look the command line asks for: --dark, --size.
-ScreenLook lookOf(const CommandLine& line);
+ScreenLook lookOf(const LookOptions& options);
 
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.
@@ -189,15 +189,14 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
 // JOB: WHAT") and answers its exit status, 1.
 int failJob(const std::string& job, const std::string& what);
 
-// What the program hands each of its jobs: the main loop, the app's home
-// and settings, the command line as read (with what the program read for it
-// from standard input and files) and the fonts the app's window measures
+// What the program hands each of its jobs, beside its own command's options:
+// the main loop, the app's home and settings, what the program read for it
+// from standard input and files, and the fonts the app's window measures
 // with; `done` receives the job's exit status.
 struct JobStart {
   runtime::MainLoop& loop;
   const foundation::AppHome& home;
   foundation::UserDefaults& defaults;
-  const CommandLine& line;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
   // `--sign-in-google`'s ID token, and `--notification`'s user info.
   std::optional<std::string> googleIdToken;

@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "platform/runtime/result.h"
-#include "tools/zorb/command_line.h"
+#include "tools/zorb/backend_origin.h"
 
 namespace zorb::tools {
 

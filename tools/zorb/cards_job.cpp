@@ -355,10 +355,10 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
 
 }  // namespace
 
-void startCardsJob(JobStart start) {
+void startCardsJob(JobStart start, const CardsCommand& command) {
   auto job = std::make_shared<CardsJob>();
-  job->prompt = start.line.prompt.value_or(kCardsPrompt);
-  job->directory = start.line.cardsDirectory.value_or("");
+  job->prompt = command.prompt.value_or(kCardsPrompt);
+  job->directory = command.directory;
   if (!foundation::isValidUtf8(job->prompt)) return start.done(failCards("the prompt is not valid UTF-8"));
   if (!start.fonts) return start.done(failCards("no fonts to draw with"));
   job->defaults = &start.defaults;
@@ -369,7 +369,7 @@ void startCardsJob(JobStart start) {
   });
   if (!job->log) return start.done(failCards("cannot write " + job->logPath.string()));
   AppRunOptions runOptions{
-      .backend = start.line.backend, .look = galleryLooks().front().look, .manualTime = true, .logFile = job->log.get()};
+      .backend = command.backend, .look = galleryLooks().front().look, .manualTime = true, .logFile = job->log.get()};
   runAppJob(start, "cards", std::move(runOptions), [job](AppRun& run) {
     job->run = &run;
     return showCards(job);

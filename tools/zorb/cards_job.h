@@ -28,6 +28,6 @@ namespace zorb::tools {
 inline constexpr const char* kCardsPrompt =
     "Show me weathercard weatheredge placescard imagescard financecard sportscards citations posts users badcard";
 
-void startCardsJob(JobStart start);
+void startCardsJob(JobStart start, const CardsCommand& command);
 
 }  // namespace zorb::tools

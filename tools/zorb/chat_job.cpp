@@ -85,7 +85,7 @@ runtime::Task<std::optional<std::string>> readAloud(AppRun& run) {
   co_return std::nullopt;
 }
 
-runtime::Task<int> chat(AppRun& run, const CommandLine& line, bool interactive, std::filesystem::path historyFile) {
+runtime::Task<int> chat(AppRun& run, const ChatCommand& line, bool interactive, std::filesystem::path historyFile) {
   run.launch();
   const ReplyForm form = line.json ? ReplyForm::json : ::isatty(STDOUT_FILENO) ? ReplyForm::streamed : ReplyForm::final;
   Result<SignedIn> signedIn = co_await signInAsAPersonWould(run, form != ReplyForm::json);
@@ -124,8 +124,7 @@ runtime::Task<int> chat(AppRun& run, const CommandLine& line, bool interactive, 
 
 }  // namespace
 
-void startChatJob(JobStart start) {
-  const CommandLine& line = start.line;
+void startChatJob(JobStart start, const ChatCommand& line) {
   // Nothing goes to the server with a prompt that cannot be sent.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return start.done(failChat("the prompt is not valid UTF-8"));
   // Typing on a terminal with no prompt holds a conversation, its replies on

@@ -33,6 +33,6 @@ namespace zorb::tools {
 
 inline constexpr const char* kDefaultPrompt = "Hello Zorb! What can you do?";
 
-void startChatJob(JobStart start);
+void startChatJob(JobStart start, const ChatCommand& command);
 
 }  // namespace zorb::tools

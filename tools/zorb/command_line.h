@@ -27,6 +27,9 @@
 // saying what is wrong; usagePointer() is the one line the program prints
 // after it.
 //
+// The parse answers one options struct per command, already checked: a job
+// reads its own struct and nothing else.
+//
 // Pure functions; any thread.
 //
 //   Result<CommandLine> line = parseCommandLine({argv + 1, argv + argc});
@@ -34,11 +37,11 @@
 #pragma once
 
 #include <optional>
-#include <utility>
-#include <vector>
 #include <span>
 #include <string>
-#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "platform/runtime/result.h"
 #include "tools/zorb/backend_origin.h"
@@ -46,106 +49,194 @@
 
 namespace zorb::tools {
 
-struct CommandLine {
-  enum class Job {
-    chat, session, signOut, signIn, png, pngGallery, pngToolbar, dictate, voice, open, help, cardsPng, sidebar,
-    reportIssue, version, imagine, voiceScreens, window
-  };
-  Job job = Job::chat;
-  // The command named ("chat", "screens", ...); empty for the chat job
-  // without one.
-  std::string command;
-  // Job::help: the help of the command (or of the program), for standard
-  // output. Job::version: the line to print.
-  std::string helpText;
-  // The chat job: the stored conversation to continue, one JSON object per
-  // event on standard output, and the app's log on standard error.
-  std::optional<std::string> conversationId;
-  bool json = false;
-  bool verbose = false;
-  // `zorb screens --list`: print every screen's name.
-  bool listScreens = false;
-  // `zorb imagine ...`: the image job's options.
-  ImagineJobOptions imagine;
-  // `zorb voice --png DIR`: where the voice-mode screens are drawn.
-  std::optional<std::string> voiceScreensDir;
-  std::optional<std::string> prompt;
-  std::optional<BackendOrigin> backend;
-  std::optional<std::string> pngPath;
-  // --png: which screen, in which look, at which size (points).
-  std::optional<std::string> screen;
+// --dark and --size WxH (points) of a job that draws.
+struct LookOptions {
   bool dark = false;
   std::optional<std::pair<double, double>> size;
-  // `zorb window --light`: the light look whatever the desktop's setting.
-  bool light = false;
-  // --png: the file the composer screens attach.
-  std::optional<std::string> attach;
-  // --png --long N: the turns of the long conversation screens.
-  std::optional<int> longTurns;
-  std::optional<std::string> galleryDirectory;
-  // gallery DIR --gallery-part K/N: the share one of its worker
-  // processes draws (K from 0).
-  std::optional<std::pair<int, int>> galleryPart;
-  // cards DIR: where the card pictures go.
-  std::optional<std::string> cardsDirectory;
-  // report TEXT: the report sent on the reply.
-  std::optional<std::string> reportText;
-  // The chat job: where the reply read aloud is written.
-  std::optional<std::string> readAloudWav;
-  // --model: the answering mode to pick before the turn ("auto", "fast",
-  // "expert" or "brontal", any letter case).
+};
+
+// `zorb --help`, `zorb COMMAND --help` and `zorb --version`: the text for
+// standard output.
+struct HelpCommand {
+  std::string text;
+};
+
+// `zorb [chat]`: the prompt (standard input's when "-"), the stored
+// conversation to continue, one JSON object per event on standard output,
+// the answering mode to pick first ("auto", "fast", "expert" or "brontal",
+// any letter case) and where the reply read aloud is written.
+struct ChatCommand {
+  std::optional<std::string> prompt;
+  std::optional<BackendOrigin> backend;
   std::optional<std::string> model;
-  // companion-clip OUT: where the clip goes, and the speech it is made of
-  // (the development backend's reply when none); --png draws the character.
-  std::optional<std::string> companionClipPath;
-  std::optional<std::string> companionClipAudio;
-  // clip-share OUT: the captioned clip's path (with --audio as above), the
-  // user's voice heard before the reply, and the trim in seconds of the review
-  // (FROM negative: both from the end of its last words).
-  std::optional<std::string> clipSharePath;
-  std::optional<std::string> clipUserAudio;
-  std::optional<std::pair<double, double>> clipTrim;
-  std::optional<std::string> clipUncaptioned;
-  // companion-screens DIR: the folder the companion screens are drawn into.
-  std::optional<std::string> companionScreensDir;
-  // companion ID: the companion called, and what is typed to it (--say, in order).
-  std::optional<std::string> companionId;
-  std::vector<std::string> companionSay;
-  // --silence: after the turns, wait for the companion's follow-up.
-  bool companionSilence = false;
-  // dictate WAV: the sound file the microphone hears.
-  std::optional<std::string> dictationWav;
-  // voice: what the microphone hears or the typed text, and where the
-  // played reply goes.
-  std::optional<std::string> voiceInputWav;
-  std::optional<std::string> voiceText;
-  std::optional<std::string> voiceOutputWav;
+  std::optional<std::string> readAloudWav;
+  std::optional<std::string> conversationId;
+  bool json = false;
+};
+
+// `zorb session`, and a new account's generated history on the development
+// backend.
+struct SessionCommand {
+  bool signInWithGoogle = false;
+  int seedConversations = 0;
+  std::optional<BackendOrigin> backend;
+};
+
+struct SignOutCommand {};
+
+// `zorb sign-in`: anonymous start, or the e-mail address to sign in with.
+struct SignInCommand {
+  bool skip = false;
+  std::optional<std::string> email;
+};
+
+// `zorb sidebar` (also `zorb screens --page sidebar`): the search to run,
+// and with pngPath the window drawn instead of the rows printed.
+struct SidebarCommand {
+  std::optional<std::string> search;
+  bool signInWithGoogle = false;
+  int seedConversations = 0;
+  std::optional<BackendOrigin> backend;
+  std::optional<std::string> pngPath;
+  LookOptions look;
+};
+
+// `zorb report TEXT [PROMPT]`.
+struct ReportCommand {
+  std::string text;
+  std::optional<std::string> prompt;
+  std::optional<BackendOrigin> backend;
+};
+
+// `zorb cards DIR [PROMPT]`.
+struct CardsCommand {
+  std::string directory;
+  std::optional<std::string> prompt;
+  std::optional<BackendOrigin> backend;
+};
+
+// `zorb screens --png FILE`: the screen named (the main screen's pages
+// already turned into their screens), the file the composer screens attach
+// and the turns of the long conversation screens (0: none).
+struct ScreenCommand {
+  std::string pngPath;
+  std::string screen;
+  LookOptions look;
+  std::optional<std::string> attach;
+  int longTurns = 0;
+  std::optional<std::string> prompt;
+  std::optional<BackendOrigin> backend;
+};
+
+// `zorb screens --list`.
+struct ScreenListCommand {};
+
+// `zorb gallery DIR`: with part (K from 0, of N), the share one of its
+// worker processes draws.
+struct GalleryCommand {
+  std::string directory;
+  std::optional<std::pair<int, int>> part;
+  std::optional<BackendOrigin> backend;
+};
+
+// `zorb toolbar DIR`.
+struct ToolbarCommand {
+  std::string directory;
+  std::optional<BackendOrigin> backend;
+};
+
+// `zorb dictate WAV`: the sound file the microphone hears.
+struct DictateCommand {
+  std::string wav;
+};
+
+// `zorb voice`: what the microphone hears (inputWav) or the text typed, where
+// the played reply goes, the camera's source ("pattern" or a folder of
+// images) and the realtime socket.
+struct VoiceCommand {
+  std::optional<std::string> inputWav;
+  std::optional<std::string> text;
+  std::string outputWav;
+  std::optional<std::string> camera;
+  std::optional<BackendOrigin> backend;
   std::optional<std::string> voiceUrl;
-  // --camera: "pattern" or a folder of images the camera films.
-  std::optional<std::string> voiceCamera;
-  // Ways into the app at launch: a URL the scene opens, a universal link,
-  // a notification's user info (a JSON file) the app was launched with.
+};
+
+// `zorb voice --png DIR`: where the voice-mode screens are drawn.
+struct VoiceScreensCommand {
+  std::string directory;
+};
+
+// `zorb companion ID`: what is typed to it (--say, in order), whether to wait
+// for its follow-up after them, and the call's screen drawn as it ends.
+struct CompanionCommand {
+  std::string id;
+  std::vector<std::string> say;
+  bool silence = false;
+  std::optional<std::string> pngPath;
+  LookOptions look;
+};
+
+// `zorb companion-clip OUT`: the speech it is made of (the development
+// backend's reply when none); pngPath draws the character.
+struct CompanionClipCommand {
+  std::string out;
+  std::optional<std::string> audio;
+  std::optional<std::string> pngPath;
+};
+
+// `zorb clip-share OUT`: the reply's speech, the user's voice heard before
+// it, the trim in seconds of the review (FROM negative: both from the end of
+// its last words) and the clip without captions.
+struct ClipShareCommand {
+  std::string out;
+  std::optional<std::string> audio;
+  std::optional<std::string> userAudio;
+  std::optional<std::pair<double, double>> trim;
+  std::optional<std::string> uncaptioned;
+};
+
+// `zorb companion-screens DIR`.
+struct CompanionScreensCommand {
+  std::string directory;
+};
+
+// `zorb open`: the ways into the app at launch (a URL the scene opens, a
+// universal link, a notification's user info as a JSON file, one of the
+// app's intents: "ask", "open", "open-nolu", "mute", "deafen", "close"),
+// whether it stays up for links and intents handed to it until interrupted,
+// and the window drawn after.
+struct OpenCommand {
   std::optional<std::string> openURL;
   std::optional<std::string> universalLink;
   std::optional<std::string> notificationFile;
-  // --intent: one of the app's intents ("ask", "open", "open-nolu", "mute",
-  // "deafen", "close").
   std::optional<std::string> intent;
-  // --keep-running: the app stays up for links and intents handed to it
-  // through its channel until it is interrupted.
   bool keepRunning = false;
-  bool signInWithGoogle = false;
-  // sidebar (with --png FILE, drawn): the search to run, and the
-  // generated history of the development backend's new accounts.
-  std::optional<std::string> sidebarSearch;
-  int seedConversations = 0;
-  // --page: the main screen's page to draw (sidebar, ask, lumora,
-  // companions); --panel: with the top bar's drop-down panel open.
-  std::optional<std::string> page;
-  bool panel = false;
-  // --sign-in: anonymous start, or the e-mail address to sign in with.
-  bool skip = false;
-  std::optional<std::string> signInEmail;
+  std::optional<BackendOrigin> backend;
+  std::optional<std::string> pngPath;
+  LookOptions look;
+};
+
+// `zorb window`: --light, the light look whatever the desktop's setting.
+struct WindowCommand {
+  LookOptions look;
+  bool light = false;
+  std::optional<BackendOrigin> backend;
+};
+
+using Command = std::variant<HelpCommand, ChatCommand, SessionCommand, SignOutCommand, SignInCommand, SidebarCommand,
+                             ReportCommand, CardsCommand, ScreenCommand, ScreenListCommand, GalleryCommand,
+                             ToolbarCommand, DictateCommand, VoiceCommand, VoiceScreensCommand, ImagineJobOptions,
+                             CompanionCommand, CompanionClipCommand, ClipShareCommand, CompanionScreensCommand,
+                             OpenCommand, WindowCommand>;
+
+struct CommandLine {
+  // The command named ("chat", "screens", ...); empty for the chat job
+  // without one.
+  std::string name;
+  // --verbose: the app's log on standard error even on a terminal.
+  bool verbose = false;
+  Command command;
 };
 
 // The arguments after the program's name; a usage error says what is wrong.

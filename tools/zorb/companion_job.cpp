@@ -26,9 +26,9 @@ void reportCompanion(const std::string& line) { TerminalText(personMessages()).p
 
 int failCompanion(const std::string& what) { return failJob("companion", what); }
 
-runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
+runtime::Task<int> converseWithCompanion(AppRun& run, const CompanionCommand& line) {
   root::ZorbApp& app = *run.app;
-  const std::string id = *line.companionId;
+  const std::string id = line.id;
   run.launch();
   if (auto called = co_await callCompanion(run, id); !called) co_return failCompanion(called.error().message());
 
@@ -77,7 +77,7 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
   if (!failure && !co_await run.waitUntil([&] { return replies > 0 && voice.status().playbackDone().value(); }, 30s)) {
     reportCompanion("no opening line");
   }
-  for (const std::string& text : line.companionSay) {
+  for (const std::string& text : line.say) {
     if (failure) break;
     const int before = replies;
     reportCompanion("you: " + text);
@@ -90,7 +90,7 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
     }
   }
   if (!failure) (void)co_await run.waitUntil([] { return false; }, 3s);  // the last turn's detection and update
-  if (!failure && line.companionSilence) {
+  if (!failure && line.silence) {
     // Nobody speaks: the companion picks the talk up again on its own.
     const int before = replies;
     reportCompanion("silence");
@@ -131,9 +131,9 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
 
 }  // namespace
 
-void startCompanionJob(JobStart start) {
-  runAppJob(start, "companion", {.look = lookOf(start.line), .manualTime = true},
-            [line = start.line](AppRun& run) { return converseWithCompanion(run, line); });
+void startCompanionJob(JobStart start, const CompanionCommand& line) {
+  runAppJob(start, "companion", {.look = lookOf(line.look), .manualTime = true},
+            [line](AppRun& run) { return converseWithCompanion(run, line); });
 }
 
 }  // namespace zorb::tools

@@ -33,6 +33,6 @@
 
 namespace zorb::tools {
 
-void startCompanionJob(JobStart start);
+void startCompanionJob(JobStart start, const CompanionCommand& command);
 
 }  // namespace zorb::tools

@@ -58,9 +58,9 @@ runtime::Task<int> dictate(AppRun& run, SoundLength sound) {
 
 }  // namespace
 
-void startDictateJob(JobStart start) {
+void startDictateJob(JobStart start, const DictateCommand& command) {
   AppRunOptions runOptions;
-  if (auto loaded = runOptions.audio.captureFile(*start.line.dictationWav); !loaded) {
+  if (auto loaded = runOptions.audio.captureFile(command.wav); !loaded) {
     return start.done(failDictation(loaded.error().describe()));
   }
   const audio::PcmBuffer& samples = *runOptions.audio.capture.samples;

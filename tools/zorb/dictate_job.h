@@ -20,6 +20,6 @@ namespace zorb::tools {
 
 inline constexpr const char* kDictationAccount = "dictation@example.com";
 
-void startDictateJob(JobStart start);
+void startDictateJob(JobStart start, const DictateCommand& command);
 
 }  // namespace zorb::tools

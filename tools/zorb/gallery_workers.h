@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "platform/runtime/result.h"
-#include "tools/zorb/command_line.h"
+#include "tools/zorb/backend_origin.h"
 
 namespace zorb::tools {
 

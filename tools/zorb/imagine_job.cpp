@@ -472,8 +472,7 @@ runtime::Task<int> imagineOnApp(std::shared_ptr<Imagine> job) {
 
 }  // namespace
 
-void startImagineJob(JobStart start) {
-  const ImagineJobOptions& options = start.line.imagine;
+void startImagineJob(JobStart start, const ImagineJobOptions& options) {
   if (auto made = foundation::createFolder(options.outDirectory); !made) {
     return start.done(failImagine(made.error().message()));
   }

@@ -42,6 +42,6 @@
 
 namespace zorb::tools {
 
-void startImagineJob(JobStart start);
+void startImagineJob(JobStart start, const ImagineJobOptions& options);
 
 }  // namespace zorb::tools

@@ -24,6 +24,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/foundation/app_home.h"
@@ -123,46 +125,73 @@ auto openStoredSettings(const zorb::foundation::AppHome& home) {
   return zorb::foundation::UserDefaults::open(home.documents() / "settings.json", settings);
 }
 
+// The command's field, when its struct has one: its prompt, its --backend.
+template <class Command>
+std::optional<std::string>* promptOf(Command& command) {
+  if constexpr (requires { command.prompt; }) {
+    if constexpr (std::is_same_v<decltype(command.prompt), std::optional<std::string>>) return &command.prompt;
+  }
+  return nullptr;
+}
+template <class Command>
+const std::optional<zorb::tools::BackendOrigin>* backendOf(const Command& command) {
+  if constexpr (requires { command.backend; }) return &command.backend;
+  return nullptr;
+}
+template <class Command>
+bool signsInWithGoogle(const Command& command) {
+  if constexpr (requires { command.signInWithGoogle; }) return command.signInWithGoogle;
+  return false;
+}
+
 // `zorb screens`, `zorb gallery` and `zorb toolbar`: screens drawn to PNG
 // files, the gallery's in worker processes when there are several.
-void startDrawingJob(zorb::tools::JobStart start) {
-  using zorb::tools::CommandLine;
-  const CommandLine& line = start.line;
-  auto done = std::move(start.done);
+zorb::tools::ScreenRequest screenRequest(zorb::tools::JobStart& start, std::optional<zorb::tools::BackendOrigin> backend) {
   zorb::tools::ScreenRequest request;
-  request.name = line.screen.value_or("start");
-  request.look = zorb::tools::lookOf(line);
-  request.prompt = line.prompt.value_or("");
-  request.attach = line.attach;
-  request.backend = line.backend;
-  request.longTurns = line.longTurns.value_or(0);
+  request.name = "start";
+  request.backend = std::move(backend);
   request.home = &start.home;
   request.fonts = start.fonts;
-  // Says how many pictures went where, or fails.
-  auto written = [done](std::string what) {
-    return [done, what](zorb::Result<std::size_t> count) {
-      if (!count) return done(fail(count.error()));
-      std::printf("zorb: %zu %s\n", *count, what.c_str());
-      done(0);
-    };
+  return request;
+}
+
+// Says how many pictures went where, or fails.
+auto picturesWritten(std::function<void(int)> done, std::string what) {
+  return [done, what](zorb::Result<std::size_t> count) {
+    if (!count) return done(fail(count.error()));
+    std::printf("zorb: %zu %s\n", *count, what.c_str());
+    done(0);
   };
-  const std::string gallery = line.galleryDirectory.value_or("");
-  if (line.job == CommandLine::Job::png) {
-    return zorb::tools::drawScreen(start.loop, zorb::tools::screenScenes(), std::move(request), *line.pngPath,
-                                   [done, path = *line.pngPath](zorb::Result<void> drawn) {
-                                     if (!drawn) return done(fail(drawn.error()));
-                                     std::printf("zorb: screen written to %s\n", path.c_str());
-                                     done(0);
-                                   });
-  }
-  if (line.job == CommandLine::Job::pngToolbar) {
-    return zorb::tools::drawSceneGallery(start.loop, zorb::tools::toolbarScene(), std::move(request), gallery,
-                                         written("toolbar pictures written to " + gallery + ", listed in index.html"));
-  }
-  if (line.galleryPart) {
-    const zorb::tools::GalleryPart part{line.galleryPart->first, line.galleryPart->second};
+}
+
+void startScreenJob(zorb::tools::JobStart start, const zorb::tools::ScreenCommand& command) {
+  zorb::tools::ScreenRequest request = screenRequest(start, command.backend);
+  request.name = command.screen;
+  request.look = zorb::tools::lookOf(command.look);
+  request.prompt = command.prompt.value_or("");
+  request.attach = command.attach;
+  request.longTurns = command.longTurns;
+  zorb::tools::drawScreen(start.loop, zorb::tools::screenScenes(), std::move(request), command.pngPath,
+                          [done = std::move(start.done), path = command.pngPath](zorb::Result<void> drawn) {
+                            if (!drawn) return done(fail(drawn.error()));
+                            std::printf("zorb: screen written to %s\n", path.c_str());
+                            done(0);
+                          });
+}
+
+void startToolbarJob(zorb::tools::JobStart start, const zorb::tools::ToolbarCommand& command) {
+  zorb::tools::drawSceneGallery(
+      start.loop, zorb::tools::toolbarScene(), screenRequest(start, command.backend), command.directory,
+      picturesWritten(start.done, "toolbar pictures written to " + command.directory + ", listed in index.html"));
+}
+
+void startGalleryJob(zorb::tools::JobStart start, const zorb::tools::GalleryCommand& command, bool verbose) {
+  auto done = std::move(start.done);
+  const std::string& gallery = command.directory;
+  if (command.part) {
+    const zorb::tools::GalleryPart part{command.part->first, command.part->second};
     return zorb::tools::drawGalleryPart(
-        start.loop, zorb::tools::screenScenes(), std::move(request), gallery, part,
+        start.loop, zorb::tools::screenScenes(), screenRequest(start, command.backend), gallery, part,
         [done, part](zorb::Result<std::size_t> count) {
           if (!count) return done(fail(count.error()));
           std::printf("zorb: part %d/%d: %zu pictures written\n", part.index, part.count, *count);
@@ -176,45 +205,48 @@ void startDrawingJob(zorb::tools::JobStart start) {
                                     .directory = gallery,
                                     .homes = start.home.temporary() / "gallery-workers",
                                     .count = workers,
-                                    .backend = line.backend,
-                                    .verbose = line.verbose};
+                                    .backend = command.backend,
+                                    .verbose = verbose};
     if (noProgram) return done(fail(zorb::Error("gallery", "cannot find this program: " + noProgram.message())));
-    return written(listed)(zorb::tools::drawGalleryWithWorkers(run));
+    return picturesWritten(done, listed)(zorb::tools::drawGalleryWithWorkers(run));
   }
-  zorb::tools::drawGallery(start.loop, zorb::tools::screenScenes(), std::move(request), gallery, written(listed));
+  zorb::tools::drawGallery(start.loop, zorb::tools::screenScenes(), screenRequest(start, command.backend), gallery,
+                           picturesWritten(done, listed));
 }
 
 // The job the command line names, on the app.
-void startJob(zorb::tools::JobStart start) {
-  using Job = zorb::tools::CommandLine::Job;
-  if (start.line.companionId) return zorb::tools::startCompanionJob(std::move(start));
-  switch (start.line.job) {
-    case Job::session:
-    case Job::signOut: return zorb::tools::startSessionJob(std::move(start));
-    case Job::sidebar: return zorb::tools::startSidebarJob(std::move(start));
-    case Job::signIn: return zorb::tools::startSignInJob(std::move(start));
-    case Job::chat: return zorb::tools::startChatJob(std::move(start));
-    case Job::png:
-    case Job::pngGallery:
-    case Job::pngToolbar: return startDrawingJob(std::move(start));
-    case Job::cardsPng: return zorb::tools::startCardsJob(std::move(start));
-    case Job::imagine: return zorb::tools::startImagineJob(std::move(start));
-    case Job::reportIssue: return zorb::tools::startReportIssueJob(std::move(start));
-    case Job::voice: return zorb::tools::startVoiceJob(std::move(start));
-    case Job::open: return zorb::tools::startAppJob(std::move(start));
-    case Job::dictate: return zorb::tools::startDictateJob(std::move(start));
-    case Job::window: return zorb::tools::startWindowJob(std::move(start));
-    case Job::help:
-    case Job::version:
-    case Job::voiceScreens: break;
-  }
-  start.done(0);
+void startJob(zorb::tools::JobStart start, const zorb::tools::CommandLine& line) {
+  using namespace zorb::tools;
+  std::visit(
+      [&]<class Command>(const Command& command) {
+        if constexpr (std::is_same_v<Command, ChatCommand>) return startChatJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, SessionCommand>) return startSessionJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, SignOutCommand>) return startSignOutJob(std::move(start));
+        if constexpr (std::is_same_v<Command, SignInCommand>) return startSignInJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, SidebarCommand>) return startSidebarJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, ReportCommand>) return startReportIssueJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, CardsCommand>) return startCardsJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, ScreenCommand>) return startScreenJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, GalleryCommand>) {
+          return startGalleryJob(std::move(start), command, line.verbose);
+        }
+        if constexpr (std::is_same_v<Command, ToolbarCommand>) return startToolbarJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, DictateCommand>) return startDictateJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, VoiceCommand>) return startVoiceJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, ImagineJobOptions>) return startImagineJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, CompanionCommand>) return startCompanionJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, OpenCommand>) return startAppJob(std::move(start), command);
+        if constexpr (std::is_same_v<Command, WindowCommand>) return startWindowJob(std::move(start), command);
+        // The others run before the app starts.
+        start.done(0);
+      },
+      line.command);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using zorb::tools::CommandLine;
+  using namespace zorb::tools;
   // Every layer drawn with an effect (a blur, a mask, a shadow) is drawn into
   // bitmaps of up to tens of megabytes that are freed once it is composited.
   // By default glibc maps blocks that large on their own and hands them, and
@@ -228,34 +260,36 @@ int main(int argc, char** argv) {
   usageLine = zorb::tools::usagePointer(arguments);
   zorb::Result<CommandLine> parsed = zorb::tools::parseCommandLine(arguments);
   if (!parsed) return usage(parsed.error().message());
-  CommandLine line = *parsed;
-  if (line.job == CommandLine::Job::help || line.job == CommandLine::Job::version) {
-    std::fputs(line.helpText.c_str(), stdout);
+  CommandLine line = std::move(*parsed);
+  Command& command = line.command;
+  if (const auto* help = std::get_if<HelpCommand>(&command)) {
+    std::fputs(help->text.c_str(), stdout);
     return 0;
   }
-  if (line.listScreens) {
+  if (std::holds_alternative<ScreenListCommand>(command)) {
     for (const std::string& name : zorb::tools::screenNames(zorb::tools::screenScenes())) {
       std::printf("%s\n", name.c_str());
     }
     return 0;
   }
   // A screen is named right before anything starts.
-  if (line.job == CommandLine::Job::png && line.screen) {
+  if (const auto* drawn = std::get_if<ScreenCommand>(&command)) {
     const std::vector<std::string> names = zorb::tools::screenNames(zorb::tools::screenScenes());
-    if (std::find(names.begin(), names.end(), *line.screen) == names.end()) {
-      const std::vector<std::string> nearest = zorb::cli::nearestNames(*line.screen, names);
+    if (std::find(names.begin(), names.end(), drawn->screen) == names.end()) {
+      const std::vector<std::string> nearest = zorb::cli::nearestNames(drawn->screen, names);
       std::string near;
       for (const std::string& name : nearest) near += (near.empty() ? "" : ", ") + name;
-      return usage("no screen called " + *line.screen +
+      return usage("no screen called " + drawn->screen +
                    (nearest.empty() ? "; 'zorb screens --list' names them all" : "; did you mean " + near + "?"));
     }
   }
   // "-" as the prompt reads it from standard input, to its end.
-  if (line.prompt && *line.prompt == "-") {
-    line.prompt = readStandardInput("the prompt", 1024 * 1024);
-    if (!line.prompt) return usage("the prompt on standard input is longer than 1 MiB");
-    if (line.prompt->empty()) return usage("standard input held no prompt");
-    if (!zorb::foundation::isValidUtf8(*line.prompt)) return usage("the prompt on standard input is not valid UTF-8");
+  std::optional<std::string>* prompt = std::visit([](auto& c) { return promptOf(c); }, command);
+  if (prompt && *prompt && **prompt == "-") {
+    *prompt = readStandardInput("the prompt", 1024 * 1024);
+    if (!*prompt) return usage("the prompt on standard input is longer than 1 MiB");
+    if ((*prompt)->empty()) return usage("standard input held no prompt");
+    if (!zorb::foundation::isValidUtf8(**prompt)) return usage("the prompt on standard input is not valid UTF-8");
   }
   auto home = zorb::foundation::AppHome::fromEnvironment();
   if (!home) return fail(home.error());
@@ -271,13 +305,12 @@ int main(int argc, char** argv) {
   zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
   // `zorb voice --png DIR`: the voice scene's states.
-  if (line.job == CommandLine::Job::voiceScreens) {
-    return zorb::tools::runVoiceScreens(*home, *line.voiceScreensDir);
+  if (const auto* screens = std::get_if<VoiceScreensCommand>(&command)) {
+    return zorb::tools::runVoiceScreens(*home, screens->directory);
   }
-  if (line.clipSharePath) {
+  if (const auto* share = std::get_if<ClipShareCommand>(&command)) {
     auto clip = zorb::tools::runCompanionClip(
-        {*line.clipSharePath, line.companionClipAudio, std::nullopt, true, line.clipUserAudio, line.clipTrim,
-         line.clipUncaptioned});
+        {share->out, share->audio, std::nullopt, true, share->userAudio, share->trim, share->uncaptioned});
     if (!clip) return fail(clip.error());
     std::printf("clip: %s (%.1f s of speech, %s)\n", clip->path.c_str(), clip->speechSeconds,
                 clip->captioned ? "captioned" : "without captions");
@@ -288,34 +321,34 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (line.companionScreensDir) {
+  if (const auto* screens = std::get_if<CompanionScreensCommand>(&command)) {
     auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
     if (!fonts) return fail(fonts.error());
-    auto files = zorb::tools::writeCompanionScreens(*line.companionScreensDir, **fonts);
+    auto files = zorb::tools::writeCompanionScreens(screens->directory, **fonts);
     if (!files) return fail(files.error());
     for (const auto& file : *files) std::printf("%s\n", file.c_str());
     return 0;
   }
-  if (line.companionClipPath) {
-    auto clip = zorb::tools::runCompanionClip({*line.companionClipPath, line.companionClipAudio, line.pngPath});
+  if (const auto* companionClip = std::get_if<CompanionClipCommand>(&command)) {
+    auto clip = zorb::tools::runCompanionClip({companionClip->out, companionClip->audio, companionClip->pngPath});
     if (!clip) return fail(clip.error());
     std::printf("companion clip: %s (%.1f s of speech)\n", clip->path.c_str(), clip->speechSeconds);
     return 0;
   }
   // The chat job with no prompt reads it from standard input when that is
   // not a terminal (`echo hi | zorb`); an empty one sends the default
-  // prompt. On a terminal it holds a conversation instead. (The companion
-  // jobs, which run as the chat job's kind, read nothing.)
-  if (line.job == CommandLine::Job::chat && !line.companionId && !line.prompt && !::isatty(STDIN_FILENO)) {
+  // prompt. On a terminal it holds a conversation instead.
+  auto* chat = std::get_if<ChatCommand>(&command);
+  if (chat && !chat->prompt && !::isatty(STDIN_FILENO)) {
     std::optional<std::string> piped = readStandardInput("the prompt", 1024 * 1024);
     if (!piped) return usage("the prompt on standard input is longer than 1 MiB");
     if (!piped->empty()) {
       if (!zorb::foundation::isValidUtf8(*piped)) return usage("the prompt on standard input is not valid UTF-8");
-      line.prompt = std::move(*piped);
+      chat->prompt = std::move(*piped);
     }
   }
   std::optional<std::string> token;
-  if (line.signInWithGoogle) {
+  if (std::visit([](const auto& c) { return signsInWithGoogle(c); }, command)) {
     token = googleIdToken();
     if (!token) {
       return usage("--sign-in-google reads the ID token from $ZORB_GOOGLE_ID_TOKEN or standard input; "
@@ -325,30 +358,31 @@ int main(int argc, char** argv) {
 
   // "--open-url -" reads the link from standard input: a share hand-off
   // carries whole pictures, longer than one program argument may be.
-  if (line.openURL && *line.openURL == "-") {
-    line.openURL = readStandardInput("the link", 64 * 1024 * 1024);
-    if (!line.openURL) return usage("the link on standard input is longer than 64 MiB");
-    if (line.openURL->empty()) return usage("--open-url - read no link from standard input");
+  auto* open = std::get_if<OpenCommand>(&command);
+  if (open && open->openURL && *open->openURL == "-") {
+    open->openURL = readStandardInput("the link", 64 * 1024 * 1024);
+    if (!open->openURL) return usage("the link on standard input is longer than 64 MiB");
+    if (open->openURL->empty()) return usage("--open-url - read no link from standard input");
   }
 
   // A notification file that does not read is a usage error naming it.
   std::optional<zorb::foundation::Json> notification;
-  if (line.notificationFile) {
-    auto read = zorb::tools::readNotificationFile(*line.notificationFile);
+  if (open && open->notificationFile) {
+    auto read = zorb::tools::readNotificationFile(*open->notificationFile);
     if (!read) return usage(read.error().message());
     notification = std::move(*read);
   }
 
   // A link, or an intent that asks nothing, goes to the app already running
   // with this home when there is one.
-  if (line.job == CommandLine::Job::open && !line.keepRunning && !line.pngPath && !line.universalLink &&
-      !line.notificationFile && (line.openURL ? !line.intent : line.intent && *line.intent != "ask")) {
-    auto forwarded = zorb::tools::forwardToRunningApp(*home, line);
+  if (open && !open->keepRunning && !open->pngPath && !open->universalLink && !open->notificationFile &&
+      (open->openURL ? !open->intent : open->intent && *open->intent != "ask")) {
+    auto forwarded = zorb::tools::forwardToRunningApp(*home, *open);
     if (!forwarded) return fail(forwarded.error());
     if (*forwarded) {
-      const std::string what = line.openURL ? (line.openURL->size() <= 1024 ? "opened URL " + *line.openURL
-                                                                            : "opened URL of " + std::to_string(line.openURL->size()) + " bytes")
-                                            : "intent " + *line.intent;
+      const std::string what = open->openURL ? (open->openURL->size() <= 1024 ? "opened URL " + *open->openURL
+                                                                              : "opened URL of " + std::to_string(open->openURL->size()) + " bytes")
+                                             : "intent " + *open->intent;
       std::printf("forwarded: %s\n", what.c_str());
       return 0;
     }
@@ -356,10 +390,11 @@ int main(int argc, char** argv) {
 
   // A backend that cannot be reached is one line naming it, before the app
   // starts and retries. The image job names its failures as its own.
-  const bool imagine = line.job == CommandLine::Job::imagine;
+  const bool imagine = std::holds_alternative<ImagineJobOptions>(command);
   const char* job = imagine ? "imagine: " : "";
-  if (const auto& backend = imagine ? line.imagine.backend : line.backend) {
-    if (auto reached = zorb::tools::reachBackend(*backend); !reached) {
+  const auto* backend = std::visit([](const auto& c) { return backendOf(c); }, command);
+  if (backend && *backend) {
+    if (auto reached = zorb::tools::reachBackend(**backend); !reached) {
       std::fprintf(zorb::tools::personMessages(), "zorb: %s%s\n", job, reached.error().message().c_str());
       return 1;
     }
@@ -381,17 +416,16 @@ int main(int argc, char** argv) {
   // The fonts the app's window measures with; without them only the start-up
   // job runs (it draws nothing unless asked to).
   auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
-  if (!fonts && line.job != CommandLine::Job::open) return fail(fonts.error());
+  if (!fonts && !open) return fail(fonts.error());
   int status = 0;
   loop.async([&] {
     // A status line for the person.
-    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate && !imagine) {
+    if (!open && !std::holds_alternative<DictateCommand>(command) && !imagine) {
       std::fprintf(zorb::tools::personMessages(), "zorb: ready, home %s\n", home->root().c_str());
     }
     startJob({.loop = loop,
               .home = *home,
               .defaults = **defaults,
-              .line = line,
               .fonts = fonts ? fonts->get() : nullptr,
               .googleIdToken = token,
               .notification = notification,
@@ -399,7 +433,8 @@ int main(int argc, char** argv) {
                   [&](int s) {
                     status = s;
                     loop.stop();
-                  }});
+                  }},
+             line);
   });
   loop.run();
   return status;

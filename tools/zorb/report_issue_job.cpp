@@ -82,12 +82,12 @@ runtime::Task<int> reportIssue(AppRun& run, std::string prompt, std::string text
 
 }  // namespace
 
-void startReportIssueJob(JobStart start) {
-  const std::string prompt = start.line.prompt.value_or(kReportIssuePrompt);
-  const std::string text = start.line.reportText.value_or("");
+void startReportIssueJob(JobStart start, const ReportCommand& command) {
+  const std::string prompt = command.prompt.value_or(kReportIssuePrompt);
+  const std::string text = command.text;
   if (!foundation::isValidUtf8(prompt)) return start.done(failReportIssue("the prompt is not valid UTF-8"));
   if (!foundation::isValidUtf8(text)) return start.done(failReportIssue("the report is not valid UTF-8"));
-  runAppJob(start, "report-issue", {.backend = start.line.backend},
+  runAppJob(start, "report-issue", {.backend = command.backend},
             [prompt, text](AppRun& run) { return reportIssue(run, prompt, text); });
 }
 

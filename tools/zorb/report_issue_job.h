@@ -16,6 +16,6 @@ namespace zorb::tools {
 
 inline constexpr const char* kReportIssuePrompt = "Hello Zorb! What can you do?";
 
-void startReportIssueJob(JobStart start);
+void startReportIssueJob(JobStart start, const ReportCommand& command);
 
 }  // namespace zorb::tools

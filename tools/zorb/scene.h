@@ -28,7 +28,7 @@
 
 #include "platform/runtime/result.h"
 #include "platform/ui/core/size.h"
-#include "tools/zorb/command_line.h"
+#include "tools/zorb/backend_origin.h"
 
 namespace zorb::foundation {
 class AppHome;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/runtime/result.h"
-#include "tools/zorb/command_line.h"
+#include "tools/zorb/backend_origin.h"
 #include "tools/zorb/scene.h"
 
 namespace zorb::tools {

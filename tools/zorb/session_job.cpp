@@ -54,13 +54,22 @@ runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdT
   co_return 0;
 }
 
-void startSessionJob(JobStart start) {
-  const bool signOut = start.line.job == CommandLine::Job::signOut;
-  runAppJob(start, "session", {.backend = start.line.backend},
+namespace {
+
+void runSessionJob(JobStart start, std::optional<BackendOrigin> backend, bool signOut) {
+  runAppJob(start, "session", {.backend = std::move(backend)},
             [signOut, token = start.googleIdToken](AppRun& run) -> runtime::Task<int> {
               run.launch();
               return signOut ? signOutOfApp(run) : signInToApp(run, token);
             });
 }
+
+}  // namespace
+
+void startSessionJob(JobStart start, const SessionCommand& command) {
+  runSessionJob(std::move(start), command.backend, false);
+}
+
+void startSignOutJob(JobStart start) { runSessionJob(std::move(start), std::nullopt, true); }
 
 }  // namespace zorb::tools

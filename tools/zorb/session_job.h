@@ -35,7 +35,8 @@
 
 namespace zorb::tools {
 
-void startSessionJob(JobStart start);
+void startSessionJob(JobStart start, const SessionCommand& command);
+void startSignOutJob(JobStart start);
 
 // Signs in to the launched app of `run` as the session job does (the
 // stored session, else Google with `googleIdToken`, else "Skip") and prints

@@ -82,7 +82,7 @@ runtime::Task<Result<void>> search(AppRun& run, std::string text) {
   co_return Result<void>();
 }
 
-runtime::Task<int> showSidebar(AppRun& run, const CommandLine& line, std::optional<std::string> googleIdToken) {
+runtime::Task<int> showSidebar(AppRun& run, const SidebarCommand& line, std::optional<std::string> googleIdToken) {
   root::ZorbApp& app = *run.app;
   run.launch();
   if (int failed = co_await signInToApp(run, std::move(googleIdToken))) co_return failed;
@@ -122,8 +122,8 @@ runtime::Task<int> showSidebar(AppRun& run, const CommandLine& line, std::option
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failSidebar("the history did not load: " + failed.message());
   }
-  if (line.sidebarSearch) {
-    if (auto searched = co_await search(run, *line.sidebarSearch); !searched) {
+  if (line.search) {
+    if (auto searched = co_await search(run, *line.search); !searched) {
       co_return failSidebar(searched.error().message());
     }
   }
@@ -141,13 +141,13 @@ runtime::Task<int> showSidebar(AppRun& run, const CommandLine& line, std::option
 
 }  // namespace
 
-void startSidebarJob(JobStart start) {
-  AppRunOptions runOptions{.backend = start.line.backend,
-                           .look = lookOf(start.line),
-                           .seedConversations = start.line.seedConversations,
-                           .manualTime = start.line.pngPath.has_value()};
+void startSidebarJob(JobStart start, const SidebarCommand& line) {
+  AppRunOptions runOptions{.backend = line.backend,
+                           .look = lookOf(line.look),
+                           .seedConversations = line.seedConversations,
+                           .manualTime = line.pngPath.has_value()};
   runAppJob(start, "sidebar", std::move(runOptions),
-            [line = start.line, token = start.googleIdToken](AppRun& run) { return showSidebar(run, line, token); });
+            [line, token = start.googleIdToken](AppRun& run) { return showSidebar(run, line, token); });
 }
 
 }  // namespace zorb::tools

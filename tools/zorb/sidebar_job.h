@@ -22,6 +22,6 @@
 
 namespace zorb::tools {
 
-void startSidebarJob(JobStart start);
+void startSidebarJob(JobStart start, const SidebarCommand& command);
 
 }  // namespace zorb::tools

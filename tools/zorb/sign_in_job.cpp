@@ -98,8 +98,8 @@ runtime::Task<Result<void>> drawFlows(runtime::MainLoop& loop, SceneRun run) {
 
 }  // namespace
 
-void startSignInJob(JobStart start) {
-  const SignInJobOptions options{.skip = start.line.skip, .email = start.line.signInEmail, .fonts = start.fonts};
+void startSignInJob(JobStart start, const SignInCommand& command) {
+  const SignInJobOptions options{.skip = command.skip, .email = command.email, .fonts = start.fonts};
   runAppJob(start, "sign-in", signInRunOptions(options, false), [options](AppRun& run) {
     run.launch();
     return signInOnOnboarding(run, options, nullptr);

@@ -39,7 +39,7 @@ struct SignInJobOptions {
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
-void startSignInJob(JobStart start);
+void startSignInJob(JobStart start, const SignInCommand& command);
 
 // The screens on the way, each flow in a home of its own under the
 // program's temporary folder: "sign-in-start" to "sign-in-signed-in"

@@ -39,7 +39,7 @@ std::optional<std::string> failure(voice::VoiceManager& voice) {
   return std::nullopt;
 }
 
-runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
+runtime::Task<int> converseByVoice(AppRun& run, const VoiceCommand& line) {
   root::ZorbApp& app = *run.app;
   run.launch();
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceAccount);
@@ -78,17 +78,17 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
   // conditional co_await expression twice.
   const bool ready = co_await run.waitUntil(connected, kReplyTimeout);
   if (!ready) failed = "no reply in time";
-  if (!failed && line.voiceCamera) {
+  if (!failed && line.camera) {
     const bool filming = co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 10s);
     if (!filming) failed = "voice mode has no camera button";
   }
   // The typed turn: into the voice bar's field, then its send button.
-  if (!failed && line.voiceText) {
+  if (!failed && line.text) {
     const bool focused = co_await tapWhenShown(run, ui::byId("voiceText.field"), 10s);
     if (!focused) failed = "the voice bar has no text field";
   }
-  if (!failed && line.voiceText && !run.hands->type(*line.voiceText)) failed = "the voice bar's field takes no text";
-  if (!failed && line.voiceText) {
+  if (!failed && line.text && !run.hands->type(*line.text)) failed = "the voice bar's field takes no text";
+  if (!failed && line.text) {
     const bool sent = co_await tapWhenShown(run, ui::byId("voiceText.send"), 5s);
     if (!sent) failed = "the voice bar has no send button";
   }
@@ -106,7 +106,7 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
     out.print("latency: server " + figures.responseLatency() + ", client " +
               (figures.clientLatency().empty() ? std::string("-") : figures.clientLatency()) + "\n");
   }
-  if (line.voiceCamera) {
+  if (line.camera) {
     auto* camera = dynamic_cast<voice::CameraModel*>(voice.camera().cameraModel());
     if (voice.switches().enableCamera().value()) (void)co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
     out.print("camera: " + std::to_string(camera ? camera->camera().captureSession().framesDelivered() : 0) + " frames\n");
@@ -119,23 +119,22 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
   if (voice.isActiveSession()) app.voiceMode()->close(false);
   if (conversation) out.print("conversation: " + *conversation + "\n");
   if (failed) co_return failVoice(*failed);
-  out.print("audio: " + *line.voiceOutputWav + "\n");
+  out.print("audio: " + line.outputWav + "\n");
   co_return 0;
 }
 
 }  // namespace
 
-void startVoiceJob(JobStart start) {
-  const CommandLine& line = start.line;
+void startVoiceJob(JobStart start, const VoiceCommand& line) {
   AppRunOptions runOptions{.backend = line.backend, .voiceUrl = line.voiceUrl};
-  runOptions.audio.playbackWavPath = *line.voiceOutputWav;
-  if (line.voiceInputWav) {
-    if (auto loaded = runOptions.audio.captureFile(*line.voiceInputWav); !loaded) {
+  runOptions.audio.playbackWavPath = line.outputWav;
+  if (line.inputWav) {
+    if (auto loaded = runOptions.audio.captureFile(*line.inputWav); !loaded) {
       return start.done(failVoice(loaded.error().describe()));
     }
   }
-  if (line.voiceCamera) {
-    auto feed = camera::FrameFeed::parse(*line.voiceCamera);
+  if (line.camera) {
+    auto feed = camera::FrameFeed::parse(*line.camera);
     if (!feed) return start.done(failVoice(feed.error().message()));
     runOptions.cameraFeed = std::make_shared<const camera::FrameFeed>(std::move(*feed));
   }

@@ -35,6 +35,6 @@ namespace zorb::tools {
 // The Google account the job signs in with.
 inline constexpr const char* kVoiceAccount = "voice.caller@example.com";
 
-void startVoiceJob(JobStart start);
+void startVoiceJob(JobStart start, const VoiceCommand& command);
 
 }  // namespace zorb::tools

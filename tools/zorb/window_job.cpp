@@ -205,8 +205,8 @@ struct DesktopPieces {
 
 }  // namespace
 
-void startWindowJob(JobStart start) {
-  ScreenLook look = lookOf(start.line);
+void startWindowJob(JobStart start, const WindowCommand& command) {
+  ScreenLook look = lookOf(command.look);
   // Web views record until the window's own web engine is up: the
   // threaded one of other jobs runs a GTK of its own, which cannot share
   // the process with the window's GTK on the main loop.
@@ -220,10 +220,10 @@ void startWindowJob(JobStart start) {
   auto made = window::WindowWebViews::create(start.loop);
   if (!made) return start.done(failJob("window", made.error().describe()));
   std::shared_ptr<window::WindowWebViews> pages = std::move(*made);
-  AppRunOptions options{.backend = start.line.backend, .look = look};
+  AppRunOptions options{.backend = command.backend, .look = look};
   // The e-mail sign-in's pages: the development backend's accounts site
   // beside it, else the app's own site.
-  options.accountsSite = !start.line.backend;
+  options.accountsSite = !command.backend;
   const SignInSheets sheets = SignInSheets::make();
   options.googleSignIn = sheets.google;
   options.appleSignIn = sheets.apple;
@@ -231,8 +231,8 @@ void startWindowJob(JobStart start) {
   options.audio = soundDevices();
   if (const char* flags = std::getenv("ZORB_WINDOW_FLAGS"); flags && *flags) options.flagValues = flags;
   std::optional<ui::UserInterfaceStyle> forced;
-  if (start.line.dark) forced = ui::UserInterfaceStyle::dark;
-  if (start.line.light) forced = ui::UserInterfaceStyle::light;
+  if (command.look.dark) forced = ui::UserInterfaceStyle::dark;
+  if (command.light) forced = ui::UserInterfaceStyle::light;
   runAppJob(start, "window", std::move(options),
             [pump, pages, look, forced, sheets, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
     // The look as the window shows it now (its size, the desktop's setting).

@@ -51,6 +51,6 @@
 
 namespace zorb::tools {
 
-void startWindowJob(JobStart start);
+void startWindowJob(JobStart start, const WindowCommand& command);
 
 }  // namespace zorb::tools

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace zorb::tools {
@@ -9,78 +11,105 @@ namespace {
 
 Result<CommandLine> parse(std::vector<const char*> arguments) { return parseCommandLine(arguments); }
 
+// The command's options as parsed, of the command `Job`.
+template <class Job>
+const Job& as(const Result<CommandLine>& line) {
+  return std::get<Job>(line->command);
+}
+
+// Which command the line names: its struct's place among the commands.
+template <class Job, std::size_t at = 0>
+constexpr std::size_t job() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<at, Command>, Job>) {
+    return at;
+  } else {
+    return job<Job, at + 1>();
+  }
+}
+
+// The prompt of a command that takes one.
+std::optional<std::string> promptOf(const Command& command) {
+  return std::visit(
+      [](const auto& c) -> std::optional<std::string> {
+        if constexpr (requires { c.prompt; }) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(c.prompt)>, std::optional<std::string>>) return c.prompt;
+        }
+        return std::nullopt;
+      },
+      command);
+}
+
 TEST(CommandLineTest, JobsAndTheirOptions) {
-  using Job = CommandLine::Job;
   static const struct {
     std::vector<const char*> arguments;
-    Job job;
+    std::size_t job;
     const char* prompt;  // none when null
   } cases[] = {
-      {{}, Job::chat, nullptr},
-      {{"What is a fox?"}, Job::chat, "What is a fox?"},
-      {{"--backend", "http://127.0.0.1:8080", "hi"}, Job::chat, "hi"},
-      {{"--", "--not-an-option"}, Job::chat, "--not-an-option"},
-      {{"--", "-"}, Job::chat, "-"},
+      {{}, job<ChatCommand>(), nullptr},
+      {{"What is a fox?"}, job<ChatCommand>(), "What is a fox?"},
+      {{"--backend", "http://127.0.0.1:8080", "hi"}, job<ChatCommand>(), "hi"},
+      {{"--", "--not-an-option"}, job<ChatCommand>(), "--not-an-option"},
+      {{"--", "-"}, job<ChatCommand>(), "-"},
       // A word that names no command, or any after "--", is the prompt.
-      {{"poem"}, Job::chat, "poem"},
-      {{"--", "sidebr"}, Job::chat, "sidebr"},
-      {{"help"}, Job::help, nullptr},
-      {{"help", "sidebar"}, Job::help, nullptr},
-      {{"session", "--sign-in-google"}, Job::session, nullptr},
-      {{"sign-out"}, Job::signOut, nullptr},
-      {{"screens", "--png", "out.png"}, Job::png, nullptr},
-      {{"screens", "--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
-      {{"gallery", "renders"}, Job::pngGallery, nullptr},
-      {{"gallery", "renders", "--gallery-part", "3/8"}, Job::pngGallery, nullptr},
-      {{"toolbar", "toolbar", "--backend", "http://127.0.0.1:8080"}, Job::pngToolbar, nullptr},
-      {{"cards", "cards", "weathercard"}, Job::cardsPng, "weathercard"},
-      {{"report", "Too long", "--backend", "http://127.0.0.1:8080", "hi"}, Job::reportIssue, "hi"},
-      {{"screens", "--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
-      {{"dictate", "speech.wav"}, Job::dictate, nullptr},
-      {{"voice", "--input", "q.wav", "--output", "r.wav"}, Job::voice, nullptr},
-      {{"voice", "--text", "hi", "--output", "r.wav"}, Job::voice, nullptr},
-      {{"--help", "--bogus"}, Job::help, nullptr},
-      {{"sign-in", "--skip"}, Job::signIn, nullptr},
-      {{"sign-in", "--sign-in-email", "ann@example.com"}, Job::signIn, nullptr},
-      {{"open", "--open-url", "orda-zorb://voice-mode"}, Job::open, nullptr},
-      {{"open", "--intent", "ask"}, Job::open, nullptr},
-      {{"open", "--universal-link", "https://zorb.example/c/1", "--png", "w.png", "--dark"}, Job::open, nullptr},
-      {{"open", "--notification", "tap.json", "--backend", "http://127.0.0.1:9"}, Job::open, nullptr},
+      {{"poem"}, job<ChatCommand>(), "poem"},
+      {{"--", "sidebr"}, job<ChatCommand>(), "sidebr"},
+      {{"help"}, job<HelpCommand>(), nullptr},
+      {{"help", "sidebar"}, job<HelpCommand>(), nullptr},
+      {{"session", "--sign-in-google"}, job<SessionCommand>(), nullptr},
+      {{"sign-out"}, job<SignOutCommand>(), nullptr},
+      {{"screens", "--png", "out.png"}, job<ScreenCommand>(), nullptr},
+      {{"screens", "--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, job<ScreenCommand>(), nullptr},
+      {{"gallery", "renders"}, job<GalleryCommand>(), nullptr},
+      {{"gallery", "renders", "--gallery-part", "3/8"}, job<GalleryCommand>(), nullptr},
+      {{"toolbar", "toolbar", "--backend", "http://127.0.0.1:8080"}, job<ToolbarCommand>(), nullptr},
+      {{"cards", "cards", "weathercard"}, job<CardsCommand>(), "weathercard"},
+      {{"report", "Too long", "--backend", "http://127.0.0.1:8080", "hi"}, job<ReportCommand>(), "hi"},
+      {{"screens", "--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, job<ScreenCommand>(), "What is a fox?"},
+      {{"dictate", "speech.wav"}, job<DictateCommand>(), nullptr},
+      {{"voice", "--input", "q.wav", "--output", "r.wav"}, job<VoiceCommand>(), nullptr},
+      {{"voice", "--text", "hi", "--output", "r.wav"}, job<VoiceCommand>(), nullptr},
+      {{"--help", "--bogus"}, job<HelpCommand>(), nullptr},
+      {{"sign-in", "--skip"}, job<SignInCommand>(), nullptr},
+      {{"sign-in", "--sign-in-email", "ann@example.com"}, job<SignInCommand>(), nullptr},
+      {{"open", "--open-url", "orda-zorb://voice-mode"}, job<OpenCommand>(), nullptr},
+      {{"open", "--intent", "ask"}, job<OpenCommand>(), nullptr},
+      {{"open", "--universal-link", "https://zorb.example/c/1", "--png", "w.png", "--dark"}, job<OpenCommand>(), nullptr},
+      {{"open", "--notification", "tap.json", "--backend", "http://127.0.0.1:9"}, job<OpenCommand>(), nullptr},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
     ASSERT_TRUE(line) << line.error().message();
-    EXPECT_EQ(line->job, c.job);
-    EXPECT_EQ(line->prompt, c.prompt ? std::optional<std::string>(c.prompt) : std::nullopt);
+    EXPECT_EQ(line->command.index(), c.job);
+    EXPECT_EQ(promptOf(line->command), c.prompt ? std::optional<std::string>(c.prompt) : std::nullopt);
   }
-  EXPECT_TRUE(parse({"session", "--sign-in-google"})->signInWithGoogle);
-  EXPECT_EQ(parse({"screens", "--png", "out.png"})->pngPath, "out.png");
-  EXPECT_EQ(parse({"dictate", "speech.wav"})->dictationWav, "speech.wav");
+  EXPECT_TRUE(as<SessionCommand>(parse({"session", "--sign-in-google"})).signInWithGoogle);
+  EXPECT_EQ(as<ScreenCommand>(parse({"screens", "--png", "out.png"})).pngPath, "out.png");
+  EXPECT_EQ(as<DictateCommand>(parse({"dictate", "speech.wav"})).wav, "speech.wav");
   EXPECT_FALSE(parse({"dictate"}));
   auto voice = parse({"voice", "--input", "q.wav", "--output", "r.wav"});
-  EXPECT_EQ(voice->voiceInputWav, "q.wav");
-  EXPECT_EQ(voice->voiceOutputWav, "r.wav");
+  EXPECT_EQ(as<VoiceCommand>(voice).inputWav, "q.wav");
+  EXPECT_EQ(as<VoiceCommand>(voice).outputWav, "r.wav");
   EXPECT_FALSE(parse({"voice", "--output", "r.wav"}));                                 // nothing to say
   EXPECT_FALSE(parse({"voice", "--input", "q.wav", "--text", "hi", "--output", "r.wav"}));  // both
   EXPECT_FALSE(parse({"voice", "--input", "q.wav"}));                                  // nowhere to play
   EXPECT_FALSE(parse({"--input", "q.wav", "--output", "r.wav"}));                        // without --voice
-  EXPECT_EQ(parse({"voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url", "ws://127.0.0.1:9/realtime"})->voiceUrl,
+  EXPECT_EQ(as<VoiceCommand>(parse({"voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url", "ws://127.0.0.1:9/realtime"})).voiceUrl,
             "ws://127.0.0.1:9/realtime");
   EXPECT_FALSE(parse({"voice", "--text", "hi", "--output", "r.wav", "--voice-url", "ws://127.0.0.1:9/realtime"}));
   EXPECT_FALSE(parse({"voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url", "http://127.0.0.1:9/realtime"}));
-  EXPECT_EQ(parse({"voice", "--text", "hi", "--output", "r.wav", "--camera", "pattern"})->voiceCamera, "pattern");
+  EXPECT_EQ(as<VoiceCommand>(parse({"voice", "--text", "hi", "--output", "r.wav", "--camera", "pattern"})).camera, "pattern");
   EXPECT_FALSE(parse({"--camera", "pattern"}));                                           // without --voice
   EXPECT_FALSE(parse({"voice", "--text", "hi", "--output", "r.wav", "--camera"}));     // no source
-  EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
+  EXPECT_EQ(as<ChatCommand>(parse({"--read-aloud", "reply.wav", "hi"})).readAloudWav, "reply.wav");
   EXPECT_FALSE(parse({"screens", "--read-aloud", "reply.wav", "--png", "b.png"}));
   EXPECT_FALSE(parse({"--read-aloud"}));
-  EXPECT_EQ(parse({"--model", "Fast", "hi"})->model, "Fast");
+  EXPECT_EQ(as<ChatCommand>(parse({"--model", "Fast", "hi"})).model, "Fast");
   EXPECT_FALSE(parse({"dictate", "a.wav", "--png", "b.png"}));
   auto clip = parse({"companion-clip", "clip.mp4", "--png", "puppet.png", "--audio", "reply.wav"});
-  EXPECT_EQ(clip->companionClipPath, "clip.mp4");
-  EXPECT_EQ(clip->companionClipAudio, "reply.wav");
-  EXPECT_EQ(clip->pngPath, "puppet.png");
-  EXPECT_EQ(parse({"companion-clip", "clip.mp4"})->companionClipAudio, std::nullopt);
+  EXPECT_EQ(as<CompanionClipCommand>(clip).out, "clip.mp4");
+  EXPECT_EQ(as<CompanionClipCommand>(clip).audio, "reply.wav");
+  EXPECT_EQ(as<CompanionClipCommand>(clip).pngPath, "puppet.png");
+  EXPECT_EQ(as<CompanionClipCommand>(parse({"companion-clip", "clip.mp4"})).audio, std::nullopt);
   for (std::vector<const char*> refused : {std::vector<const char*>{"--audio", "reply.wav"},
                                            {"companion-clip"},
                                            {"companion-clip", "clip.mp4", "--dictate", "a.wav"},
@@ -89,16 +118,16 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
     EXPECT_FALSE(parse(refused)) << refused[0];
   }
   auto share = parse({"clip-share", "share.mp4", "--audio", "reply.wav"});
-  EXPECT_EQ(share->clipSharePath, "share.mp4");
-  EXPECT_EQ(share->companionClipAudio, "reply.wav");
+  EXPECT_EQ(as<ClipShareCommand>(share).out, "share.mp4");
+  EXPECT_EQ(as<ClipShareCommand>(share).audio, "reply.wav");
   auto trimmed = parse({"clip-share", "share.mp4", "--user-audio", "me.wav", "--trim", "1.5:4", "--uncaptioned", "p.mp4"});
-  EXPECT_EQ(trimmed->clipUserAudio, "me.wav");
-  EXPECT_EQ(trimmed->clipUncaptioned, "p.mp4");
-  EXPECT_EQ(trimmed->clipTrim, (std::pair<double, double>{1.5, 4}));
-  EXPECT_EQ(parse({"clip-share", "a.mp4", "--trim", "-6.5:-3"})->clipTrim, (std::pair<double, double>{-6.5, -3}));
+  EXPECT_EQ(as<ClipShareCommand>(trimmed).userAudio, "me.wav");
+  EXPECT_EQ(as<ClipShareCommand>(trimmed).uncaptioned, "p.mp4");
+  EXPECT_EQ(as<ClipShareCommand>(trimmed).trim, (std::pair<double, double>{1.5, 4}));
+  EXPECT_EQ(as<ClipShareCommand>(parse({"clip-share", "a.mp4", "--trim", "-6.5:-3"})).trim, (std::pair<double, double>{-6.5, -3}));
   // Around the end of the review's last words.
-  EXPECT_EQ(parse({"clip-share", "a.mp4", "--trim", "-1:2"})->clipTrim, (std::pair<double, double>{-1, 2}));
-  EXPECT_EQ(parse({"companion-screens", "dir"})->companionScreensDir, "dir");
+  EXPECT_EQ(as<ClipShareCommand>(parse({"clip-share", "a.mp4", "--trim", "-1:2"})).trim, (std::pair<double, double>{-1, 2}));
+  EXPECT_EQ(as<CompanionScreensCommand>(parse({"companion-screens", "dir"})).directory, "dir");
   for (std::vector<const char*> refused : {std::vector<const char*>{"clip-share"},
                                            {"clip-share", "a.mp4", "--trim", "4:1.5"},
                                            {"clip-share", "a.mp4", "--trim", "-1:-2"},
@@ -117,28 +146,28 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
     EXPECT_FALSE(parse(refused)) << refused[0] << " " << refused.size();
   }
   auto screen = parse({"screens", "--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
-  EXPECT_EQ(screen->screen, "symbols");
-  EXPECT_TRUE(screen->dark);
-  EXPECT_EQ(screen->size, (std::pair<double, double>{820, 1180.5}));
-  EXPECT_FALSE(parse({"screens", "--png", "out.png"})->dark);
-  EXPECT_EQ(parse({"screens", "--png", "b.png", "--screen", "composer-attached", "--attach", "notes.pdf"})->attach, "notes.pdf");
-  EXPECT_EQ(parse({"gallery", "renders"})->galleryDirectory, "renders");
-  EXPECT_EQ(parse({"gallery", "renders", "--backend", "http://127.0.0.1:8080"})->backend->port, 8080);
+  EXPECT_EQ(as<ScreenCommand>(screen).screen, "symbols");
+  EXPECT_TRUE(as<ScreenCommand>(screen).look.dark);
+  EXPECT_EQ(as<ScreenCommand>(screen).look.size, (std::pair<double, double>{820, 1180.5}));
+  EXPECT_FALSE(as<ScreenCommand>(parse({"screens", "--png", "out.png"})).look.dark);
+  EXPECT_EQ(as<ScreenCommand>(parse({"screens", "--png", "b.png", "--screen", "composer-attached", "--attach", "notes.pdf"})).attach, "notes.pdf");
+  EXPECT_EQ(as<GalleryCommand>(parse({"gallery", "renders"})).directory, "renders");
+  EXPECT_EQ(as<GalleryCommand>(parse({"gallery", "renders", "--backend", "http://127.0.0.1:8080"})).backend->port, 8080);
   EXPECT_FALSE(parse({"gallery", "renders", "a prompt"}));
-  EXPECT_EQ(parse({"toolbar", "toolbar"})->galleryDirectory, "toolbar");
+  EXPECT_EQ(as<ToolbarCommand>(parse({"toolbar", "toolbar"})).directory, "toolbar");
   EXPECT_FALSE(parse({"toolbar", "toolbar", "a prompt"}));
   EXPECT_FALSE(parse({"toolbar", "toolbar", "--model", "fast"}));
-  EXPECT_EQ(parse({"cards", "cards", "--backend", "http://127.0.0.1:8080"})->cardsDirectory, "cards");
+  EXPECT_EQ(as<CardsCommand>(parse({"cards", "cards", "--backend", "http://127.0.0.1:8080"})).directory, "cards");
   EXPECT_FALSE(parse({"cards"}));
-  EXPECT_EQ(parse({"report", "Too long"})->reportText, "Too long");
+  EXPECT_EQ(as<ReportCommand>(parse({"report", "Too long"})).text, "Too long");
   EXPECT_FALSE(parse({"report"}));
   EXPECT_FALSE(parse({"report", "x", "--png", "out.png"}));
   EXPECT_FALSE(parse({"report", "\xff"}));
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
   auto signIn = parse({"sign-in", "--sign-in-email", "ann+mfa@example.com"});
-  EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");
-  EXPECT_FALSE(signIn->skip);
-  EXPECT_TRUE(parse({"sign-in", "--skip"})->skip);
+  EXPECT_EQ(as<SignInCommand>(signIn).email, "ann+mfa@example.com");
+  EXPECT_FALSE(as<SignInCommand>(signIn).skip);
+  EXPECT_TRUE(as<SignInCommand>(parse({"sign-in", "--skip"})).skip);
 }
 
 TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
@@ -244,14 +273,14 @@ namespace {
 TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   auto printed = parseCommandLine(std::vector<const char*>{"sidebar", "--search", "trip", "--sign-in-google", "--seed-conversations", "200"});
   ASSERT_TRUE(printed.ok());
-  EXPECT_EQ(printed->job, CommandLine::Job::sidebar);
-  EXPECT_EQ(printed->sidebarSearch, "trip");
-  EXPECT_EQ(printed->seedConversations, 200);
-  EXPECT_TRUE(printed->signInWithGoogle);
+  ASSERT_TRUE(std::holds_alternative<SidebarCommand>(printed->command));
+  EXPECT_EQ(as<SidebarCommand>(printed).search, "trip");
+  EXPECT_EQ(as<SidebarCommand>(printed).seedConversations, 200);
+  EXPECT_TRUE(as<SidebarCommand>(printed).signInWithGoogle);
   auto drawn = parseCommandLine(std::vector<const char*>{"screens", "--png", "s.png", "--page", "sidebar", "--dark"});
   ASSERT_TRUE(drawn.ok());
-  EXPECT_EQ(drawn->job, CommandLine::Job::sidebar);
-  EXPECT_EQ(drawn->pngPath, "s.png");
+  ASSERT_TRUE(std::holds_alternative<SidebarCommand>(drawn->command));
+  EXPECT_EQ(as<SidebarCommand>(drawn).pngPath, "s.png");
   // The main screen's other pages are the main scene's screens.
   static const struct {
     std::vector<const char*> arguments;
@@ -265,8 +294,8 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   for (const auto& c : pages) {
     auto line = parseCommandLine(c.arguments);
     ASSERT_TRUE(line.ok()) << line.error().message();
-    EXPECT_EQ(line->job, CommandLine::Job::png);
-    EXPECT_EQ(line->screen, c.screen);
+    ASSERT_TRUE(std::holds_alternative<ScreenCommand>(line->command));
+    EXPECT_EQ(as<ScreenCommand>(line).screen, c.screen);
   }
   static const struct {
     std::vector<const char*> arguments;
@@ -293,25 +322,25 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
 TEST(CommandLineTest, AScreenDrawnWithoutANameIsTheAppsChatPage) {
   auto prompt = parseCommandLine(std::vector<const char*>{"screens", "--png", "chat.png", "What is a fox?"});
   ASSERT_TRUE(prompt.ok());
-  EXPECT_EQ(prompt->screen, "conversation-finished");
+  EXPECT_EQ(as<ScreenCommand>(prompt).screen, "conversation-finished");
   auto streaming = parseCommandLine(
       std::vector<const char*>{"screens", "--png", "chat.png", "--screen", "conversation-streaming", "What is a fox?", "--dark"});
   ASSERT_TRUE(streaming.ok());
-  EXPECT_EQ(streaming->screen, "conversation-streaming");
-  EXPECT_EQ(parseCommandLine(std::vector<const char*>{"screens", "--png", "start.png"})->screen, "main-anonymous")
+  EXPECT_EQ(as<ScreenCommand>(streaming).screen, "conversation-streaming");
+  EXPECT_EQ(as<ScreenCommand>(parseCommandLine(std::vector<const char*>{"screens", "--png", "start.png"})).screen, "main-anonymous")
       << "no prompt: the chat page the app opens on";
 }
 
 TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
   auto paged = parseCommandLine(std::vector<const char*>{"screens", "--png", "l.png", "--long", "1000"});
   ASSERT_TRUE(paged.ok());
-  EXPECT_EQ(paged->job, CommandLine::Job::png);
-  EXPECT_EQ(paged->longTurns, 1000);
-  EXPECT_EQ(paged->screen, "conversation-long-paged");
+  ASSERT_TRUE(std::holds_alternative<ScreenCommand>(paged->command));
+  EXPECT_EQ(as<ScreenCommand>(paged).longTurns, 1000);
+  EXPECT_EQ(as<ScreenCommand>(paged).screen, "conversation-long-paged");
   auto bottom = parseCommandLine(
       std::vector<const char*>{"screens", "--png", "l.png", "--long", "5", "--screen", "conversation-long-bottom", "--dark"});
   ASSERT_TRUE(bottom.ok());
-  EXPECT_EQ(bottom->screen, "conversation-long-bottom");
+  EXPECT_EQ(as<ScreenCommand>(bottom).screen, "conversation-long-bottom");
   static const struct {
     std::vector<const char*> arguments;
     const char* says;
@@ -332,15 +361,15 @@ TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
 TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
   auto line = parse({"companion", "mirel", "--say", "spin", "--say", "beach"});
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->companionId, "mirel");
-  EXPECT_EQ(line->companionSay, (std::vector<std::string>{"spin", "beach"}));
-  EXPECT_FALSE(line->companionSilence);
-  EXPECT_TRUE(parse({"companion", "mirel", "--say", "hi", "--silence"})->companionSilence);
+  EXPECT_EQ(as<CompanionCommand>(line).id, "mirel");
+  EXPECT_EQ(as<CompanionCommand>(line).say, (std::vector<std::string>{"spin", "beach"}));
+  EXPECT_FALSE(as<CompanionCommand>(line).silence);
+  EXPECT_TRUE(as<CompanionCommand>(parse({"companion", "mirel", "--say", "hi", "--silence"})).silence);
   auto drawn = parse({"companion", "mirel", "--png", "c.png", "--dark", "--size", "1024x1366"});
   ASSERT_TRUE(drawn) << drawn.error().message();
-  EXPECT_EQ(drawn->pngPath, "c.png");
-  EXPECT_TRUE(drawn->dark);
-  EXPECT_EQ(drawn->size, std::make_pair(1024.0, 1366.0));
+  EXPECT_EQ(as<CompanionCommand>(drawn).pngPath, "c.png");
+  EXPECT_TRUE(as<CompanionCommand>(drawn).look.dark);
+  EXPECT_EQ(as<CompanionCommand>(drawn).look.size, std::make_pair(1024.0, 1366.0));
   static const struct {
     std::vector<const char*> arguments;
     const char* says;
@@ -400,7 +429,7 @@ TEST(CommandLineTest, EachJobIsACommandAndNotAnOptionOfItsOwn) {
     SCOPED_TRACE(c.command[0]);
     auto command = parse(c.command);
     ASSERT_TRUE(command) << command.error().message();
-    EXPECT_EQ(command->command, c.command[0]);
+    EXPECT_EQ(command->name, c.command[0]);
     auto older = parse(c.older);
     ASSERT_FALSE(older);
     EXPECT_EQ(older.error().message(), std::string("unknown option ") + c.older[0]);
@@ -410,33 +439,34 @@ TEST(CommandLineTest, EachJobIsACommandAndNotAnOptionOfItsOwn) {
 TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
   auto chat = parse({"chat", "--conversation", "conv-7", "--json", "--verbose", "hi"});
   ASSERT_TRUE(chat) << chat.error().message();
-  EXPECT_EQ(chat->conversationId, "conv-7");
-  EXPECT_TRUE(chat->json);
+  EXPECT_EQ(as<ChatCommand>(chat).conversationId, "conv-7");
+  EXPECT_TRUE(as<ChatCommand>(chat).json);
   EXPECT_TRUE(chat->verbose);
   auto older = parse({"--conversation", "conv-7", "--json", "hi"});
   ASSERT_TRUE(older) << older.error().message();
-  EXPECT_EQ(older->conversationId, "conv-7");
+  EXPECT_EQ(as<ChatCommand>(older).conversationId, "conv-7");
   auto listed = parse({"screens", "--list"});
   ASSERT_TRUE(listed) << listed.error().message();
-  EXPECT_TRUE(listed->listScreens);
+  EXPECT_TRUE(std::holds_alternative<ScreenListCommand>(listed->command));
   auto drawn = parse({"voice", "--png", "dir"});
   ASSERT_TRUE(drawn) << drawn.error().message();
-  EXPECT_EQ(drawn->job, CommandLine::Job::voiceScreens);
-  EXPECT_EQ(drawn->voiceScreensDir, "dir");
+  ASSERT_TRUE(std::holds_alternative<VoiceScreensCommand>(drawn->command));
+  EXPECT_EQ(as<VoiceScreensCommand>(drawn).directory, "dir");
   // --help ends the command line, and is the help of the command before it.
   for (std::vector<const char*> asked : {std::vector<const char*>{"gallery", "--help"},
                                          {"gallery", "-h", "--bogus"},
                                          {"voice", "--text", "hi", "--help"}}) {
     auto help = parse(asked);
     ASSERT_TRUE(help) << asked[0] << ": " << help.error().message();
-    EXPECT_EQ(help->job, CommandLine::Job::help);
-    EXPECT_NE(help->helpText.find(std::string("Usage: zorb ") + asked[0]), std::string::npos) << help->helpText;
+    ASSERT_TRUE(std::holds_alternative<HelpCommand>(help->command));
+    EXPECT_NE(as<HelpCommand>(help).text.find(std::string("Usage: zorb ") + asked[0]), std::string::npos)
+        << as<HelpCommand>(help).text;
   }
-  const std::string help = parse({"--help"})->helpText;
+  const std::string help = as<HelpCommand>(parse({"--help"})).text;
   EXPECT_TRUE(help.starts_with("Runs the Zorb app")) << help;
   EXPECT_NE(help.find("\nUsage: zorb [COMMAND] [OPTIONS] [PROMPT]\n"), std::string::npos) << help;
   EXPECT_EQ(help.find("deprecated"), std::string::npos) << help;
-  EXPECT_EQ(parse({"--version"})->job, CommandLine::Job::version);
+  EXPECT_TRUE(as<HelpCommand>(parse({"--version"})).text.starts_with("zorb "));
 
   static const struct {
     std::vector<const char*> arguments;
@@ -466,16 +496,17 @@ TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
 TEST(CommandLineTest, TheWindowCommandTakesItsLookSizeAndBackend) {
   auto phone = parse({"window"});
   ASSERT_TRUE(phone) << phone.error().message();
-  EXPECT_EQ(phone->job, CommandLine::Job::window);
-  EXPECT_FALSE(phone->dark || phone->light || phone->size || phone->backend);
+  ASSERT_TRUE(std::holds_alternative<WindowCommand>(phone->command));
+  const WindowCommand& window = as<WindowCommand>(phone);
+  EXPECT_FALSE(window.look.dark || window.light || window.look.size || window.backend);
 
   auto tablet = parse({"window", "--size", "1024x1366", "--dark", "--backend", "http://127.0.0.1:9000"});
   ASSERT_TRUE(tablet) << tablet.error().message();
-  EXPECT_EQ(tablet->size, (std::pair<double, double>{1024, 1366}));
-  EXPECT_TRUE(tablet->dark);
-  ASSERT_TRUE(tablet->backend);
-  EXPECT_EQ(tablet->backend->port, 9000);
-  EXPECT_TRUE(parse({"window", "--light"})->light);
+  EXPECT_EQ(as<WindowCommand>(tablet).look.size, (std::pair<double, double>{1024, 1366}));
+  EXPECT_TRUE(as<WindowCommand>(tablet).look.dark);
+  ASSERT_TRUE(as<WindowCommand>(tablet).backend);
+  EXPECT_EQ(as<WindowCommand>(tablet).backend->port, 9000);
+  EXPECT_TRUE(as<WindowCommand>(parse({"window", "--light"})).light);
 
   static const struct {
     std::vector<const char*> arguments;
@@ -500,9 +531,9 @@ TEST(CommandLineTest, TheImageCommandReadsEachOfItsOptions) {
                     "2", "--png-viewer", "viewer", "--save-to-photos", "--backend", "http://127.0.0.1:9000",
                     "--feed-url", "ws://127.0.0.1:9001/feed", "--verbose"});
   ASSERT_TRUE(all) << all.error().message();
-  EXPECT_EQ(all->job, CommandLine::Job::imagine);
+  ASSERT_TRUE(std::holds_alternative<ImagineJobOptions>(all->command));
   EXPECT_TRUE(all->verbose);
-  const ImagineJobOptions& o = all->imagine;
+  const ImagineJobOptions& o = as<ImagineJobOptions>(all);
   EXPECT_EQ(o.prompt, "a fox");
   EXPECT_EQ(o.outDirectory, "dir");
   EXPECT_TRUE(o.more && o.save && o.video);
@@ -525,9 +556,10 @@ TEST(CommandLineTest, TheImageCommandReadsEachOfItsOptions) {
   // A spoken prompt in place of a typed one; nothing else asked for.
   auto spoken = parse({"imagine", "--speak", "a purple octopus", "--out", "dir"});
   ASSERT_TRUE(spoken) << spoken.error().message();
-  EXPECT_EQ(spoken->imagine.speak, "a purple octopus");
-  EXPECT_EQ(spoken->imagine.prompt, "");
-  EXPECT_FALSE(spoken->imagine.tab.any() || spoken->imagine.library.any() || spoken->imagine.viewer.any());
+  const ImagineJobOptions& said = as<ImagineJobOptions>(spoken);
+  EXPECT_EQ(said.speak, "a purple octopus");
+  EXPECT_EQ(said.prompt, "");
+  EXPECT_FALSE(said.tab.any() || said.library.any() || said.viewer.any());
   EXPECT_FALSE(spoken->verbose);
 
   static const struct {
@@ -561,11 +593,55 @@ TEST(CommandLineTest, TheImageCommandReadsEachOfItsOptions) {
     EXPECT_EQ(line.error().message(), c.says);
   }
   // Every option is in the command's help.
-  const std::string help = parse({"imagine", "--help"})->helpText;
+  const std::string help = as<HelpCommand>(parse({"imagine", "--help"})).text;
   for (const char* option : {"--speak", "--out", "--more", "--save", "--video", "--speech", "--edit", "--png-feed",
                              "--png-input", "--png-library", "--pick", "--camera", "--photos", "--share", "--open",
                              "--png-viewer", "--save-to-photos", "--backend", "--feed-url", "--verbose"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+// The program's own options before a command: the prompt and --backend go
+// to a command that takes them, --verbose to any; the chat job's others are
+// refused, as is anything else with the image command.
+TEST(CommandLineTest, TheProgramsOptionsGoToTheCommandThatTakesThem) {
+  auto gallery = parse({"--backend", "http://127.0.0.1:9000", "--verbose", "gallery", "d"});
+  ASSERT_TRUE(gallery) << gallery.error().message();
+  ASSERT_TRUE(as<GalleryCommand>(gallery).backend);
+  EXPECT_EQ(as<GalleryCommand>(gallery).backend->port, 9000);
+  EXPECT_TRUE(gallery->verbose);
+  auto cards = parse({"weathercard", "cards", "d"});
+  ASSERT_TRUE(cards) << cards.error().message();
+  EXPECT_EQ(as<CardsCommand>(cards).prompt, "weathercard");
+  auto chat = parse({"--json", "--conversation", "conv-7", "chat", "hi"});
+  ASSERT_TRUE(chat) << chat.error().message();
+  EXPECT_TRUE(as<ChatCommand>(chat).json);
+  EXPECT_EQ(as<ChatCommand>(chat).conversationId, "conv-7");
+  EXPECT_EQ(as<ChatCommand>(chat).prompt, "hi");
+
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } refused[] = {
+      {{"weathercard", "cards", "d", "citations"}, "one prompt only; quote a prompt of several words"},
+      {{"hi", "chat", "there"}, "one prompt only; quote a prompt of several words"},
+      {{"hi", "session"}, "a prompt cannot go with session"},
+      {{"hi", "companion-screens", "d"}, "companion-screens takes nothing else"},
+      {{"--backend", "http://h:1", "sign-out"}, "--backend cannot go with sign-out"},
+      {{"--backend", "http://h:1", "session", "--seed-conversations", "3"}, "--seed-conversations cannot go with --backend"},
+      {{"--model", "fast", "session"}, "--model goes with the chat job"},
+      {{"--read-aloud", "r.wav", "session"}, "--read-aloud cannot go with session"},
+      {{"hi", "imagine", "--out", "d"}, "PROMPT cannot go with imagine"},
+      // What is wrong with the words is said before what is wrong with a
+      // value, and an image command's missing prompt before its folder.
+      {{"gallery", "d", "--gallery-part", "9", "--bogus"}, "unknown option --bogus"},
+      {{"gallery", "--gallery-part", "9"}, "gallery needs DIR"},
+      {{"imagine"}, "imagine needs a prompt"},
+  };
+  for (const auto& c : refused) {
+    auto line = parse(c.arguments);
+    ASSERT_FALSE(line) << c.says;
+    EXPECT_EQ(line.error().message(), c.says);
   }
 }
 
