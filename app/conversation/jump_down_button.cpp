@@ -6,6 +6,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "app/ui/background_highlight_view.h"
+#include "app/ui/touch_region.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -122,6 +123,11 @@ ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model, std::function<ui:
       // The padding below is room around the button, not part of it: a
       // touch there belongs to the transcript or the composer beneath.
       if (touchRegion) button = touchRegion(std::move(button));
+      // Faded out, it takes no touch and its region reads empty, whatever
+      // its host says of the transcript's end (the toolbar hears of it
+      // throttled, and the button also goes while the transcript follows
+      // its end): what shows beneath gets the touches there.
+      button = appui::takesTouches(std::move(button), visible);
       content = std::move(button)
                     .padding(ui::Edge::horizontal, 16)
                     .padding(ui::Edge::bottom, bottom)

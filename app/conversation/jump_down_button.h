@@ -74,7 +74,8 @@ class JumpDownButton : public ui::Button {
 // else the button faded and scaled by the model's visibility. `touchRegion`
 // wraps the button alone, inside the room kept around it, so a host that
 // takes touches only in the regions it is told of leaves that room to what
-// lies beneath.
+// lies beneath. Faded out, the button takes no touches and the regions in
+// it read as empty (`appui::takesTouches`).
 ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model,
                          std::function<ui::Node(ui::Node)> touchRegion = {});
 

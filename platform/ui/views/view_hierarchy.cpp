@@ -127,8 +127,11 @@ void ViewHierarchy::walkWillMoveToWindow(Window* newWindow) {
 }
 
 void ViewHierarchy::notifyWindowChange(Window* oldWindow, Window* newWindow) {
-  window_ = newWindow;
+  // A first responder inside resigns while its branch is still in the old
+  // window, so that its end of editing reaches that window (a text input
+  // puts the keyboard away there).
   if (oldWindow) oldWindow->viewLeavingWindow(&self());
+  window_ = newWindow;
   self().didMoveToWindow();
   for (const auto& s : std::vector<std::shared_ptr<View>>(subviews_)) {
     s->notifyWindowChange(oldWindow, newWindow);

@@ -10,6 +10,7 @@
 #include "app/markdown/content/markdown_content_view.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/models/survey.h"
+#include "app/ui/touch_region.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/system_color.h"
@@ -504,6 +505,46 @@ TEST_F(ConversationViewControllerTest, TheJumpButtonShowsAwayFromTheEndOfAConver
   EXPECT_NEAR(sv.contentOffset().y, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height(),
               0.5);
   EXPECT_TRUE(controller_->scrollModel()->isAtBottom.value());
+}
+
+// Faded out, the jump-down button leaves the touches where it stands to what
+// shows beneath, and its region reads as empty, whatever its host still says
+// of the transcript's end; shown, it takes them itself.
+TEST_F(ConversationViewControllerTest, TheFadedJumpButtonLeavesItsPlaceToWhatShowsBeneath) {
+  using namespace ui::nodes;
+  auto jump = JumpDownModel::create(loop_, vm_, /*inlineFollowUps=*/false);
+  jump->isConversationEmpty.send(false);
+  std::optional<ui::Rect> region;
+  app_ = std::make_unique<ui::TestApp>();
+  app_->setRoot(ZStack({Button(ColorNode(ui::Color::gray(0.5)).frame(390, 200), [] {}).accessibilityIdentifier("beneath"),
+                        JumpDownWrapper(jump, [&region](ui::Node button) {
+                          return appui::readTouchRegion(std::move(button), [&region](ui::Rect r) { region = r; });
+                        })}));
+  static const struct {
+    const char* state;
+    bool atBottom, stick, takes;
+  } cases[] = {
+      {"away from the end", false, false, true},
+      {"following the end", false, true, false},
+      {"at the end", true, false, false},
+      {"away from the end again", false, false, true},
+  };
+  for (const auto& k : cases) {
+    jump->isAtBottom.send(k.atBottom);
+    jump->stickToBottom.send(k.stick);
+    app_->advance(1);
+    app_->layout();
+    ui::View* button = app_->find(ui::byId("JumpDownButton"));
+    ui::View* beneath = app_->find(ui::byId("beneath"));
+    ASSERT_TRUE(button && beneath) << k.state << "\n" << app_->dump();
+    const ui::Rect f = app_->frameInWindow(*button);
+    ui::View* hit = app_->window().hitTest({f.midX(), f.midY()});
+    ASSERT_NE(hit, nullptr) << k.state;
+    EXPECT_EQ(hit->isDescendant(button), k.takes) << k.state << ": the touch goes to " << hit->className();
+    EXPECT_EQ(hit->isDescendant(beneath), !k.takes) << k.state << ": the touch goes to " << hit->className();
+    ASSERT_TRUE(region) << k.state;
+    EXPECT_EQ(region->isEmpty(), !k.takes) << k.state;
+  }
 }
 
 TEST_F(ConversationViewControllerTest, AServerConversationOfThousandsOfMessagesWithEmptyTextsLoadsOnePage) {

@@ -60,6 +60,26 @@ TEST_F(ComposerPresetsTest, TalkToNoluStartsVoiceModeFromTheInputBar) {
   EXPECT_EQ(presetEvents(), (std::vector<std::string>{"Talk to Nolu"}));
 }
 
+// The composer gives way to the voice bar's field: its keyboard goes with it
+// and the bar stands at the foot of the screen, not where the keyboard was.
+TEST_F(ComposerPresetsTest, TalkToNoluWithTheKeyboardUpPutsItAwayAndTheVoiceBarAtTheFoot) {
+  ASSERT_TRUE(signInWithGoogle());
+  ui::Window& window = app_->window();
+  ASSERT_TRUE(tapOnScreen(ui::byId("textField")));
+  ASSERT_TRUE(waitUntil([&] { return window.isKeyboardVisible(); })) << "tapping the composer raised no keyboard";
+  const double keyboardTop = window.keyboardFrame().minY();
+  ASSERT_TRUE(tapOnScreen(ui::byId("preset:Talk to Nolu"))) << whatTakes(ui::byId("preset:Talk to Nolu"));
+  ui::View* field = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (field = shown(ui::byId("voiceBar.field"))) != nullptr; })) << "no voice bar on screen";
+  EXPECT_FALSE(window.isKeyboardVisible()) << "the keyboard stays up with nothing to type into";
+  EXPECT_EQ(window.firstResponder(), nullptr);
+  // The bar follows the keyboard down with its animation.
+  EXPECT_TRUE(waitUntil([&] {
+    field = shown(ui::byId("voiceBar.field"));
+    return field && ui::WindowDriver(window).frameInWindow(*field).maxY() > keyboardTop;
+  })) << "the voice bar stands where the keyboard's top was";
+}
+
 TEST_F(ComposerPresetsTest, CreateImagesBringsTheImagePageIn) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(tapOnScreen(ui::byId("preset:Create Images"))) << whatTakes(ui::byId("preset:Create Images"));

@@ -201,7 +201,9 @@ bool paints(const ui::View& v) {
   return v.subviews().empty() && v.className() != "View";
 }
 
-bool contains(const ui::Rect& r, ui::Point p) { return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY(); }
+// As the views' hit tests and clips count it: the far edges lie outside (a
+// centre on a scroll view's bottom edge is the first line it clips away).
+bool contains(const ui::Rect& r, ui::Point p) { return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY(); }
 
 // Texts to type: words, and now and then letters beyond ASCII.
 const std::vector<std::string> kWords = {"hello", "fox", "table", "zebra", "quick", "brown", "jumps", "lazy", "dog", "note"};

@@ -347,5 +347,41 @@ TEST(TextFieldTest, TypingAsksTheDelegateAndEditingDrivesTheKeyboard) {
   EXPECT_EQ(delegate->calls.back(), "end");
 }
 
+// A focused input taken out of the window, itself or with a view around it,
+// ends its editing there: the keyboard does not stay up with nothing to
+// type into.
+TEST(TextFieldTest, AFocusedInputLeavingTheWindowPutsTheKeyboardAway) {
+  const struct {
+    const char* name;
+    bool textView;
+    bool removeContainer;
+  } cases[] = {
+      {"a field removed", false, false},
+      {"a field's container removed", false, true},
+      {"a text view's container removed", true, true},
+  };
+  for (const auto& c : cases) {
+    ManualTimeline clock;
+    auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+    auto container = std::make_shared<View>(Rect{0, 0, 390, 200});
+    std::shared_ptr<View> input;
+    if (c.textView) {
+      input = std::make_shared<TextView>(Rect{16, 100, 358, 44});
+    } else {
+      input = std::make_shared<TextField>(Rect{16, 100, 358, 44});
+    }
+    auto delegate = std::make_shared<FieldDelegate>();
+    dynamic_cast<TextInput&>(*input).inputDelegate = delegate;
+    container->addSubview(input);
+    window->addSubview(container);
+    ASSERT_TRUE(input->becomeFirstResponder()) << c.name;
+    ASSERT_TRUE(window->isKeyboardVisible()) << c.name;
+    (c.removeContainer ? container : input)->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), nullptr) << c.name;
+    EXPECT_FALSE(window->isKeyboardVisible()) << c.name;
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "end"})) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui
