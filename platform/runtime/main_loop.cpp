@@ -139,8 +139,8 @@ struct MainLoop::Impl {
       wake();
       return;
     }
-    timer.expires_at(std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(next.time_since_epoch())));
+    // Waits by the loop's clock, which need not read the steady clock's time.
+    timer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(next - clock.now()));
     timer.async_wait([this](const boost::system::error_code& ec) {
       if (!ec) serveDue();
     });
@@ -290,6 +290,12 @@ void MainLoop::runUntilIdle() { advance(Duration::zero()); }
 std::size_t MainLoop::pendingCount() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->jobs.size();
+}
+
+std::optional<Clock::TimePoint> MainLoop::nextDueTime() const {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->jobs.empty()) return std::nullopt;
+  return impl_->jobs.begin()->first.due;
 }
 
 boost::asio::io_context& MainLoop::ioContext() { return impl_->io; }

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/clock.h"
@@ -47,7 +48,9 @@ class MainLoop final : public Executor {
  public:
   using Duration = Clock::Duration;
 
-  // A loop on real time (RealClock::shared() unless given).
+  // A loop on real time (RealClock::shared() unless given): it waits for
+  // its jobs by `clock`, whatever time that reads, as long as real time
+  // moves it.
   explicit MainLoop(Clock& clock = RealClock::shared());
   // A loop on virtual time, driven by `advance` and `runUntilIdle`.
   explicit MainLoop(VirtualClock& clock);
@@ -99,6 +102,12 @@ class MainLoop final : public Executor {
 
   // Number of jobs and timer ticks waiting, due or not.
   std::size_t pendingCount() const;
+  // When the earliest of them falls due on the loop's clock (already past
+  // for a job due now), or nothing when none waits. A cancelled timer's
+  // pending tick counts until it comes due and runs as a no-op, as it still
+  // wakes the loop then. Any thread; a job posted meanwhile from another
+  // thread may come sooner.
+  std::optional<Clock::TimePoint> nextDueTime() const;
 
   // The I/O context whose handlers run on this loop (served by run(), and
   // polled by advance() and runUntilIdle()).

@@ -172,7 +172,11 @@ void ZorbThinkingView::tick() {
 
 void ZorbThinkingView::didMoveToWindow() {
   ui::View::didMoveToWindow();
-  if (!window() || !timer_) return;
+  if (!timer_) return;
+  if (!window()) {
+    timer_->pause();
+    return;
+  }
   // Back in a window: the seconds it missed show at once, and the counter
   // goes on on its beat.
   tick();

@@ -37,6 +37,12 @@ void RepeatingTimer::fire() {
   block();
 }
 
+void RepeatingTimer::pause() {
+  if (!state_->valid || state_->paused || !state_->shownIn || state_->shownIn->window()) return;
+  state_->paused = true;
+  state_->next.cancel();
+}
+
 void RepeatingTimer::resume() {
   if (!state_->valid || !state_->paused) return;
   state_->paused = false;

@@ -61,7 +61,8 @@ void ShimmeringBackgroundView::startShimmering() {
 
 void ShimmeringBackgroundView::didMoveToWindow() {
   View::didMoveToWindow();
-  if (window() && timer_) timer_->resume();
+  if (!timer_) return;
+  window() ? timer_->resume() : timer_->pause();
 }
 
 void ShimmeringBackgroundView::stopShimmering() {

@@ -16,6 +16,11 @@ TimerHandle ManualTimeline::schedule(double delay, std::function<void()> fn) {
   });
 }
 
+std::optional<double> ManualTimeline::nextDueTime() const {
+  if (state_->timers.empty()) return std::nullopt;
+  return state_->timers.begin()->first.first;
+}
+
 bool ManualTimeline::runNext(double until) {
   if (state_->timers.empty()) return false;
   auto it = state_->timers.begin();

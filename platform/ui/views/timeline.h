@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zorb::ui {
@@ -71,6 +72,9 @@ class ManualTimeline final : public Timeline {
   // `limit` timers so a repeating timer cannot loop forever.
   void runUntilIdle(int limit = 100000);
   std::size_t pendingCount() const { return state_->timers.size(); }
+  // When the earliest pending timer falls due (never before now()), or
+  // nothing when none is pending; a cancelled timer is no longer pending.
+  std::optional<double> nextDueTime() const;
   // The timers run so far: each is a turn a window on the real clock
   // draws a frame after, so a count that stays put tells that the views
   // ask for none.

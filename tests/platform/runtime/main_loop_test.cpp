@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <random>
 #include <string>
@@ -108,6 +109,26 @@ TEST_F(MainLoopTest, LateRepeatingTimerSkipsMissedTicks) {
   EXPECT_EQ(at, (std::vector<Clock::Duration>{37ms, 40ms, 50ms, 60ms}));
 }
 
+TEST_F(MainLoopTest, NextDueTimeIsTheEarliestWaitingJobACancelledTimersTickIncluded) {
+  EXPECT_EQ(loop.nextDueTime(), std::nullopt);
+  const Clock::TimePoint start = clock.now();
+  loop.asyncAfter(30ms, [] {});
+  Cancellable timer = loop.scheduleTimer(10ms, false, [] {});
+  EXPECT_EQ(loop.nextDueTime(), start + 10ms);
+  // Cancelled, its tick still wakes the loop at 10 ms, to do nothing.
+  timer.cancel();
+  EXPECT_EQ(loop.nextDueTime(), start + 10ms);
+  loop.advance(10ms);
+  EXPECT_EQ(loop.nextDueTime(), start + 30ms);
+  // A repeating timer always has its next tick waiting.
+  Cancellable repeating = loop.scheduleTimer(5ms, true, [] {});
+  loop.advance(20ms);
+  EXPECT_EQ(loop.nextDueTime(), start + 35ms);
+  repeating.cancel();
+  loop.advance(5ms);
+  EXPECT_EQ(loop.nextDueTime(), std::nullopt);
+}
+
 // Random delays, some jobs posting more: the run order must match a model
 // sorted by (due time, posting order), and each job must see its due time.
 TEST_F(MainLoopTest, RandomScheduleMatchesTheOrderModel) {
@@ -192,6 +213,32 @@ TEST(MainLoopRealTimeTest, RunServesJobsFromOtherThreadsUntilStopped) {
   });
   loop.run();
   EXPECT_EQ(ticks, 3);
+}
+
+// A clock an hour ahead of the steady clock, moving with real time.
+class AheadClock final : public Clock {
+ public:
+  TimePoint now() const override { return RealClock::shared().now() + 1h; }
+  WallTime wallNow() const override { return RealClock::shared().wallNow() + 1h; }
+};
+
+TEST(MainLoopRealTimeTest, WaitsForItsJobsByItsOwnClock) {
+  AheadClock clock;
+  MainLoop loop(clock);
+  std::atomic<bool> ran{false};
+  loop.asyncAfter(20ms, [&] {
+    ran = true;
+    loop.stop();
+  });
+  // Stops the run from outside, should the job wait for the steady clock
+  // to reach the loop's time.
+  std::thread guard([&] {
+    for (int i = 0; i < 500 && !ran; ++i) std::this_thread::sleep_for(10ms);
+    loop.stop();
+  });
+  loop.run();
+  guard.join();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

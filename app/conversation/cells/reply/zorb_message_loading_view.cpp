@@ -81,7 +81,8 @@ void ZorbMessageLoadingView::reveal() {
 
 void ZorbMessageLoadingView::didMoveToWindow() {
   View::didMoveToWindow();
-  if (window() && processingLabel_->shimmerTimer) processingLabel_->shimmerTimer->resume();
+  if (!processingLabel_->shimmerTimer) return;
+  window() ? processingLabel_->shimmerTimer->resume() : processingLabel_->shimmerTimer->pause();
 }
 
 ui::Size ZorbMessageLoadingView::sizeThatFits(ui::Size size) const {

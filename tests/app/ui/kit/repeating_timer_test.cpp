@@ -58,6 +58,30 @@ TEST(RepeatingTimerTest, ATimerOfAViewInNoWindowRunsNoTimerAndResumesOnItsBeat) 
   EXPECT_EQ(ticks, (std::vector<double>{2, 16, 18}));
 }
 
+// Paused as its view leaves the window, the timer takes its tick off the
+// views' clock at once: not even one frame comes to find the view gone;
+// back in the window it ticks on its old beat.
+TEST(RepeatingTimerTest, PausedAsItsViewLeavesItRunsNoTimerAtAll) {
+  ui::TestApp app;
+  auto view = ui::View::make({0, 0, 10, 10});
+  app.window().addSubview(view);
+  const double start = app.clock().now();
+  std::vector<double> ticks;
+  RepeatingTimer timer(app.clock(), 2.0, [&] { ticks.push_back(app.clock().now() - start); }, view.get());
+  app.advance(2.5);
+  view->removeFromSuperview();
+  timer.pause();
+  EXPECT_TRUE(timer.isPaused());
+  const std::uint64_t before = app.clock().timersRun();
+  app.advance(2);  // past the beat at 4
+  EXPECT_EQ(app.clock().timersRun(), before) << "a timer ran to find its view in no window";
+
+  app.window().addSubview(view);
+  timer.resume();
+  app.advance(1.6);  // to 6.1: the beat at 6
+  EXPECT_EQ(ticks, (std::vector<double>{2, 6}));
+}
+
 // A view that leaves and rejoins its window between two ticks (a cell
 // measured and taken off again in one layout pass) keeps its beat: no
 // pause, and resuming a running timer adds no tick.
