@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/image/bounded_image_decoder.h"
 #include "platform/media/media_reader.h"
@@ -28,14 +31,17 @@ struct DemoClipPlayer::Frames {
 namespace {
 
 constexpr int kFrameSide = 160;
-// Clips whose frames stay read; tiles of other clips read theirs again.
+// Clips whose frames stay read after their last tile went; tiles of other
+// clips read theirs again.
 constexpr std::size_t kClipsKept = 6;
 
-std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path);
-
+// The clips read: every clip some player holds is found here, so the tiles
+// of one clip (the wall's outgoing and incoming rows among them) share one
+// copy of its frames; the last `kClipsKept` read stay held for the wall's
+// next arrangement.
 struct ClipCache {
-  std::map<std::string, std::shared_ptr<const DemoClipPlayer::Frames>> byPath;
-  std::vector<std::string> order;
+  std::map<std::string, std::weak_ptr<const DemoClipPlayer::Frames>> held;
+  std::vector<std::shared_ptr<const DemoClipPlayer::Frames>> recent;  // newest last
 };
 
 ClipCache& clipCache() {
@@ -43,20 +49,15 @@ ClipCache& clipCache() {
   return cache;
 }
 
-}  // namespace
-
-namespace {
-
-std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path) {
-  auto& cache = clipCache();
-  if (auto it = cache.byPath.find(path); it != cache.byPath.end()) return it->second;
+std::shared_ptr<const DemoClipPlayer::Frames> decodeFrames(const std::string& path) {
   auto reader = media::MediaReader::open(path);
   if (!reader) return nullptr;
   auto decoded = (*reader)->decodeVideo();
   if (!decoded || decoded->empty()) return nullptr;
   auto frames = std::make_shared<DemoClipPlayer::Frames>();
   if ((*reader)->info().frameRate > 0) frames->frameRate = (*reader)->info().frameRate;
-  for (const auto& f : *decoded) {
+  frames->images.reserve(decoded->size());
+  for (auto& f : *decoded) {
     ui::PixelBuffer pixels(f.width, f.height);
     for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
       pixels.rgba[i] = f.bgra[i + 2];
@@ -64,14 +65,25 @@ std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path
       pixels.rgba[i + 2] = f.bgra[i];
       pixels.rgba[i + 3] = 255;
     }
+    std::vector<std::uint8_t>().swap(f.bgra);  // the full-size frame goes once its copy is made
     frames->images.push_back(ui::Image::fromPixels(image::BoundedImageDecoder::downscaled(pixels, kFrameSide)));
   }
-  cache.byPath[path] = frames;
-  cache.order.push_back(path);
-  while (cache.order.size() > kClipsKept) {
-    cache.byPath.erase(cache.order.front());
-    cache.order.erase(cache.order.begin());
+  return frames;
+}
+
+std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path) {
+  auto& cache = clipCache();
+  std::shared_ptr<const DemoClipPlayer::Frames> frames;
+  if (auto it = cache.held.find(path); it != cache.held.end()) frames = it->second.lock();
+  if (!frames) {
+    frames = decodeFrames(path);
+    if (!frames) return nullptr;
+    cache.held[path] = frames;
   }
+  std::erase(cache.recent, frames);
+  cache.recent.push_back(frames);
+  if (cache.recent.size() > kClipsKept) cache.recent.erase(cache.recent.begin());
+  std::erase_if(cache.held, [](const auto& entry) { return entry.second.expired(); });
   return frames;
 }
 

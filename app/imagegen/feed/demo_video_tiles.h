@@ -8,7 +8,8 @@
 // The player plays a clip once to its end and stays paused there; asked to
 // play again while not playing, it starts over from the beginning. Frames
 // are decoded once per clip (small, and only for the few clips shown) and
-// the first frame stands for the clip until it plays.
+// shared by every player of the clip while any holds them; the first frame
+// stands for the clip until it plays.
 //
 // Main loop only.
 //

@@ -206,12 +206,13 @@ std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<
                                 const std::vector<Snapshot>& after,
                                 const std::function<std::optional<Appearance>(View&)>& insertedFrom,
                                 std::function<void(bool)> completion) {
-  std::size_t index = records_.size();
+  std::size_t index = firstRecord_ + records_.size();
   AnimationRecord record;
   record.parameters = p;
   record.startTime = timeline_.now() + p.delay;
   auto run = std::make_unique<Running>();
   run->index = index;
+  run->parameters = p;
   run->start = timeline_.now() + p.delay;
   run->duration = p.effectiveDuration();
   run->completion = std::move(completion);
@@ -257,6 +258,12 @@ std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<
   }
   record.changedProperties = static_cast<int>(run->tracks.size());
   records_.push_back(record);
+  // The animator lives as long as its window: the oldest records go, many
+  // at a time, so the history stays bounded at little cost per animation.
+  if (records_.size() >= 2 * kRecordsKept) {
+    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(kRecordsKept));
+    firstRecord_ += kRecordsKept;
+  }
 
   if (mode_ == AnimationMode::stepped && !run->tracks.empty()) {
     for (auto& [from, to] : run->tracks) apply(from, to, 0);
@@ -288,7 +295,7 @@ ViewAnimator::Running* ViewAnimator::find(std::size_t index) {
 }
 
 void ViewAnimator::finish(Running& r, bool finished) {
-  records_[r.index].finished = finished;
+  if (r.index >= firstRecord_) records_[r.index - firstRecord_].finished = finished;
   auto completion = std::move(r.completion);
   std::size_t index = r.index;
   running_.erase(std::remove_if(running_.begin(), running_.end(),
@@ -307,10 +314,10 @@ void ViewAnimator::step(double now) {
     if (r->pausedAt >= 0 || r->tracks.empty()) continue;
     double elapsed = now - r->start;
     if (elapsed < 0) continue;
-    const Timing& timing = records_[r->index].parameters.timing;
+    const Timing& timing = r->parameters.timing;
     double k;
     if (timing.kind == CurveKind::spring) {
-      double scale = records_[r->index].parameters.durationFromSpring ? 1.0 : timing.settlingDuration() / std::max(1e-9, r->duration);
+      double scale = r->parameters.durationFromSpring ? 1.0 : timing.settlingDuration() / std::max(1e-9, r->duration);
       k = elapsed >= r->duration ? 1 : timing.progress(elapsed * scale);
     } else {
       k = timing.progress(std::min(1.0, elapsed / std::max(1e-9, r->duration)));
@@ -331,7 +338,7 @@ void ViewAnimator::setFraction(std::size_t index, double fraction) {
   Running* r = find(index);
   if (!r) return;
   double f = std::clamp(fraction, 0.0, 1.0);
-  const Timing& timing = records_[index].parameters.timing;
+  const Timing& timing = r->parameters.timing;
   double k = timing.kind == CurveKind::spring ? f : timing.progress(f);
   for (auto& [from, to] : r->tracks) apply(from, to, k);
   r->start = timeline_.now() - f * r->duration;

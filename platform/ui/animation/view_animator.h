@@ -84,6 +84,10 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   // Runs `changes` without animation (inside an animation block too).
   static void performWithoutAnimation(const std::function<void()>& changes) { changes(); }
 
+  // The records of the latest animations, oldest first: at least the last
+  // `kRecordsKept`; older ones go, as the animator lives as long as its
+  // window.
+  static constexpr std::size_t kRecordsKept = 1000;
   const std::vector<AnimationRecord>& records() const { return records_; }
   std::size_t runningCount() const { return running_.size(); }
   // Stops animation `index`: stepped properties stay where they are, its
@@ -106,6 +110,7 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   };
   struct Running {
     std::size_t index;
+    AnimationParameters parameters;
     std::vector<std::pair<Snapshot, Snapshot>> tracks;
     double start;
     double duration;
@@ -131,6 +136,7 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   std::weak_ptr<View> root_;
   AnimationMode mode_;
   std::vector<AnimationRecord> records_;
+  std::size_t firstRecord_ = 0;  // the index of records_.front()
   std::vector<std::unique_ptr<Running>> running_;
   std::shared_ptr<DisplayLink> link_;
 };

@@ -124,6 +124,24 @@ TEST(DemoClipPlayerTest, PlaysOnceToTheEndAndStartsOverWhenAskedAgainWhileNotPla
   EXPECT_FALSE(missing.frame(0));
 }
 
+TEST(DemoClipPlayerTest, PlayersOfOneClipShareOneCopyOfItsFramesWhileAnyHoldsThem) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_EQ(urls.size(), 9u);
+  DemoClipPlayer first(urls[0]);
+  const auto picture = first.frame(0);
+  ASSERT_TRUE(picture && picture->pixels());
+  // Every other clip read since, as the wall's rotations read them: the
+  // clip still showing in `first` is not read a second time.
+  for (std::size_t i = 1; i < urls.size(); ++i) {
+    DemoClipPlayer other(urls[i]);
+    ASSERT_TRUE(other.frame(0)) << urls[i];
+  }
+  DemoClipPlayer second(urls[0]);
+  const auto again = second.frame(0);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->pixels(), picture->pixels());
+}
+
 TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWait) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);

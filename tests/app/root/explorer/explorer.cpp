@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 #include <execinfo.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -142,6 +144,20 @@ long peakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// Resident memory now and its peak, and the heap's bytes in use (objects
+// alive) and free (freed but kept by the allocator, as holes or an untrimmed
+// top, which stay resident): resident memory that grows while the bytes in
+// use stay is the heap's keeping, not objects kept alive.
+void printMemory(int steps) {
+  long pages = 0;
+  long resident = 0;
+  if (std::ifstream statm("/proc/self/statm"); !(statm >> pages >> resident)) resident = 0;
+  const struct mallinfo2 heap = mallinfo2();
+  std::printf("explorer: memory after %d steps: resident %ld kB (peak %ld kB), heap %zu kB in use, %zu kB free\n", steps,
+              resident * (sysconf(_SC_PAGESIZE) / 1024), peakKilobytes(), (heap.uordblks + heap.hblkhd) / 1024,
+              heap.fordblks / 1024);
 }
 
 std::string lower(std::string s) {
@@ -1121,7 +1137,7 @@ const std::vector<std::pair<StepKind, const char*>> kKindNames = {
 // Runs `next` steps on one fresh app, checking after each; known faults
 // are counted. `next` gives the next step, or nothing at the end.
 RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& next, bool verbose, int total,
-               const std::string& journalFile = {}) {
+               const std::string& journalFile = {}, int memoryEvery = 0) {
   RunResult result;
   std::ofstream journal;
   if (!journalFile.empty()) journal.open(journalFile);
@@ -1142,6 +1158,7 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
     if (journal) journal << describe(*step) << std::endl;
     std::optional<Failure> failure = app.run(*step);
     if (i + 1 == 500) result.peakKilobytesAt500 = peakKilobytes();
+    if (memoryEvery > 0 && (i + 1) % memoryEvery == 0) printMemory(i + 1);
     if (failure) {
       if (const KnownFault* known = knownFaultsAllowed ? knownFault(*failure) : nullptr) {
         const std::string line = failure->invariant + ": " + known->reason;
@@ -1236,7 +1253,8 @@ RunResult explore(const RunOptions& options) {
         if (i >= options.steps) return std::nullopt;
         return app.choose(rng);
       },
-      options.verbose, options.steps, "explorer-steps-seed-" + std::to_string(options.seed) + ".jsonl");
+      options.verbose, options.steps, "explorer-steps-seed-" + std::to_string(options.seed) + ".jsonl",
+      options.memoryEvery);
 }
 
 RunResult replay(const std::vector<Step>& steps, bool verbose) {

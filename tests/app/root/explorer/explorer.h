@@ -48,6 +48,7 @@
 //   build/tests/app/root/app_explorer --seed 7 --steps 5000
 //   build/tests/app/root/app_explorer --replay steps.jsonl
 //   build/tests/app/root/app_explorer --seed 7 --steps 300 --all-faults  (known faults fail too)
+//   build/tests/app/root/app_explorer --seed 7 --steps 5000 --memory-every 250
 //
 // Main loop of the calling thread.
 #pragma once
@@ -93,6 +94,9 @@ struct RunOptions {
   double shrinkSeconds = 240;
   // Prints each step and the rest figures as it goes.
   bool verbose = false;
+  // Every this many steps, prints resident memory and the heap's bytes in
+  // use and free (0: never).
+  int memoryEvery = 0;
 };
 
 struct RunResult {

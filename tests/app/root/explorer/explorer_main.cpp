@@ -1,5 +1,5 @@
 // The app explorer's program (see explorer.h):
-//   app_explorer --seed S --steps N [--shrink-seconds T] [--all-faults] [--verbose]
+//   app_explorer --seed S --steps N [--shrink-seconds T] [--all-faults] [--verbose] [--memory-every K]
 //   app_explorer --replay FILE [--verbose]
 // A failing run prints its seed, the failure and the steps shrunk to the
 // shortest failing list found, and writes them to
@@ -94,12 +94,14 @@ int main(int argc, char** argv) {
       replayFile = value();
     } else if (arg == "--all-faults") {
       knownFaultsAllowed = false;
+    } else if (arg == "--memory-every") {
+      options.memoryEvery = std::stoi(value());
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else {
       std::fprintf(stderr,
                    "app_explorer: unknown argument %s\nusage: app_explorer --seed S --steps N [--shrink-seconds T] "
-                   "[--all-faults] [--verbose] | --replay FILE [--verbose]\n",
+                   "[--all-faults] [--verbose] [--memory-every K] | --replay FILE [--verbose]\n",
                    arg.c_str());
       return 2;
     }

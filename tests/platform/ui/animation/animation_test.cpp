@@ -73,6 +73,27 @@ TEST(TimingTest, AnimationCurveRawValuesOfKeyboardNotifications) {
   EXPECT_DOUBLE_EQ(k.progress(1), 1);
 }
 
+TEST_F(AnimatorTest, ALongLivedAnimatorKeepsABoundedHistoryAndStillDrivesItsLatestAnimation) {
+  auto animator = ViewAnimator::make(clock, *root);
+  for (int i = 0; i < 5000; ++i) {
+    animator->animate({.duration = 0.1}, [&] { box->setAlpha(i % 2 == 0 ? 0.5 : 1); });
+    clock.advance(0.2);
+  }
+  EXPECT_GE(animator->records().size(), ViewAnimator::kRecordsKept);
+  EXPECT_LT(animator->records().size(), 2 * ViewAnimator::kRecordsKept);
+  EXPECT_TRUE(animator->records().back().finished);
+
+  animator->setMode(AnimationMode::stepped);
+  std::vector<bool> done;
+  const std::size_t index = animator->animate({.duration = 1, .timing = Timing::linear()}, [&] { box->setAlpha(0); },
+                                              [&](bool finished) { done.push_back(finished); });
+  animator->setFraction(index, 0.5);
+  EXPECT_DOUBLE_EQ(box->alpha(), 0.5);
+  animator->stop(index);
+  EXPECT_EQ(done, (std::vector<bool>{false}));
+  EXPECT_FALSE(animator->records().back().finished);
+}
+
 TEST_F(AnimatorTest, ImmediateModeAppliesFinalValuesAndCompletesOnTheClock) {
   auto animator = ViewAnimator::make(clock, *root);
   std::vector<bool> done;
