@@ -75,6 +75,13 @@ struct WindowHost::Impl {
   // The tracker's last sketch is of the views as they are (no turn of
   // the loop ran since it was made).
   bool sketched = false;
+  // A turn of the loop ran since the last sketch: the next frame's update
+  // phase sketches the views.
+  bool sketchWanted = false;
+  // The widgets over the drawing area are to follow the views in the next
+  // update phase.
+  bool placeWanted = false;
+  std::uint64_t sketches = 0;
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   bool pending = false;  // a frame asked for and not drawn yet
@@ -179,6 +186,7 @@ struct WindowHost::Impl {
       pending = true;
     }
     // The frame's update phase lays the app out before it is painted.
+    placeWanted = true;
     if (clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
   }
 
@@ -208,36 +216,52 @@ struct WindowHost::Impl {
   }
 
   // After a turn of the loop: what it changed on screen, if anything, is
-  // drawn in the next frame; a turn that changed nothing draws nothing.
+  // found in the next frame's update phase and drawn in that frame. However
+  // many turns run between two frames (an animation's step, the redraw it
+  // posts, a poll), the views are sketched once a frame.
   void noticeChanges() {
     if (!area || !gtk_widget_get_realized(area)) return;
-    // With a frame on its way, that frame finds what changed.
-    if (pending) {
-      sketched = false;
+    sketched = false;
+    if (!clock) {
+      findDamage();
       return;
     }
+    if (sketchWanted) return;
+    sketchWanted = true;
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+  }
+
+  // Sketches the shown windows and asks for the pixels that differ from the
+  // last sketch; a sketch that is the same asks for nothing.
+  void findDamage() {
+    // With a frame on its way, that frame finds what changed.
+    if (pending) return;
     layoutAll();
     const Surface s = surface();
     const auto shown = shownWindows();
     ui::DamageTracker::Damage d = damage.update(shown, renderOptions(shown, s.scale), s.pixels());
+    ++sketches;
     sketched = true;
-    if (d.isEmpty()) {
-      // Nothing to draw; the widgets over the drawing area follow the views
-      // in the frame's update phase.
-      if (d.placesChanged && clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
-      return;
-    }
+    // The widgets over the drawing area follow the views in the update
+    // phase, also when no pixel changed.
+    if (d.placesChanged) placeWanted = true;
+    if (d.isEmpty()) return;
     if (d.full) damagedWhole = true;
     for (const ui::PixelRect& r : d.rects) {
       damaged.push_back(r);
       queueArea(r, s.scale);
     }
     pending = true;
-    if (clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+    placeWanted = true;
   }
 
   void update() {
-    if (!beforePaint) return;
+    if (sketchWanted) {
+      sketchWanted = false;
+      findDamage();
+    }
+    if (!beforePaint || !(placeWanted || pending)) return;
+    placeWanted = false;
     layoutAll();
     beforePaint();
   }
@@ -253,7 +277,10 @@ struct WindowHost::Impl {
     const ui::RenderOptions render = renderOptions(shown, s.scale);
     // The last turn's sketch is the frame's when nothing ran since.
     ui::DamageTracker::Damage d;
-    if (!sketched) d = damage.update(shown, render, s.pixels());
+    if (!sketched) {
+      d = damage.update(shown, render, s.pixels());
+      ++sketches;
+    }
     sketched = false;
     std::vector<ui::PixelRect> rects = std::move(damaged);
     damaged.clear();
@@ -715,6 +742,8 @@ GtkOverlay* WindowHost::overlay() const { return GTK_OVERLAY(impl_->overlay); }
 void WindowHost::redraw() { impl_->redraw(); }
 
 std::uint64_t WindowHost::framesDrawn() const { return impl_->frames; }
+
+std::uint64_t WindowHost::sketchesMade() const { return impl_->sketches; }
 
 bool WindowHost::redrawPending() const { return impl_->pending; }
 

@@ -6,7 +6,8 @@
 //    each turn of the main loop (animations step on its timers) and after
 //    input the windows are sketched (damage_tracker.h): a turn that changed
 //    nothing on screen draws nothing, and a change draws again only the
-//    pixels it damaged, over the frame kept from before;
+//    pixels it damaged, over the frame kept from before. The windows are
+//    sketched once a frame, in its update phase, however many turns ran;
 //  - the pointer: a press, drag and release of the first button are one
 //    finger's touch (taps, double taps, long presses, pans, swipes and the
 //    pager's drags all come from the gesture recognisers); moving without a
@@ -113,6 +114,10 @@ class WindowHost {
   // to rest it stays the same while nothing changes (a test counts the
   // frames of a second of rest).
   std::uint64_t framesDrawn() const;
+  // The sketch passes made so far (each walks the shown views to find what
+  // changed): at most one a frame however many turns the loop runs between
+  // two frames, and none while no turn runs.
+  std::uint64_t sketchesMade() const;
   // Whether a frame was asked for and not drawn yet.
   bool redrawPending() const;
   // The X window's id, once shown.

@@ -40,8 +40,9 @@ void DisplayLink::invalidate() {
   waitingForSight_ = false;
 }
 
-void DisplayLink::runWhileSeen(std::weak_ptr<View> view) {
+void DisplayLink::runWhileSeen(std::weak_ptr<View> view, std::function<bool(const View&)> covered) {
   seen_ = std::move(view);
+  covered_ = std::move(covered);
   watchesSight_ = true;
   if (waitingForSight_) lookAgain();
 }
@@ -49,7 +50,7 @@ void DisplayLink::runWhileSeen(std::weak_ptr<View> view) {
 void DisplayLink::lookAgain() {
   if (!waitingForSight_) return;
   auto view = seen_.lock();
-  if (view && !canBeSeen(*view)) {
+  if (view && !seen(*view)) {
     // Perhaps in another window now: its layout passes are the ones to hear.
     if (view->window()) waitForSight(view->window());
     return;
@@ -80,7 +81,7 @@ void DisplayLink::schedule() {
     auto self = weak.lock();
     if (!self || !self->running_ || self->paused_ || self->waitingForSight_ || !self->tick_) return;
     if (self->watchesSight_) {
-      if (auto view = self->seen_.lock(); view && !canBeSeen(*view)) {
+      if (auto view = self->seen_.lock(); view && !self->seen(*view)) {
         // Out of its window: the passes of the window it was seen in
         // bring it back when it rejoins.
         Window* window = view->window();

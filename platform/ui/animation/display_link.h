@@ -49,8 +49,10 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   // again in the passes of the window it was last seen in, so it goes on
   // when it rejoins. A drawing that no one sees costs nothing.
   // A later call watches another view; a view that has gone holds nothing
-  // back.
-  void runWhileSeen(std::weak_ptr<View> view);
+  // back. `covered`, when given, tells of a view that canBeSeen finds but
+  // that lies hidden all the same (under an opaque screen drawn over it):
+  // it counts as not seen.
+  void runWhileSeen(std::weak_ptr<View> view, std::function<bool(const View&)> covered = {});
   // Looks at once whether the watched view can be seen (it moved into a
   // window).
   void lookAgain();
@@ -69,6 +71,7 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   DisplayLink(Timeline& timeline, double fps) : timeline_(timeline), fps_(fps) {}
   void schedule();
   void waitForSight(Window* window);
+  bool seen(const View& view) const { return canBeSeen(view) && !(covered_ && covered_(view)); }
   Timeline& timeline_;
   double fps_;
   std::function<bool(double)> tick_;
@@ -76,6 +79,7 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   bool paused_ = false;
   bool running_ = false;
   std::weak_ptr<View> seen_;
+  std::function<bool(const View&)> covered_;
   bool watchesSight_ = false;
   bool waitingForSight_ = false;
   std::weak_ptr<View> sightWindow_;  // whose layout passes it hears

@@ -1,15 +1,68 @@
 #include "platform/ui/declarative/timeline_view.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/animation/display_link.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/visual_effect_view.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::ui::nodes {
 
 namespace {
+
+// Whether the drawing of `v` and all it draws lies plainly, as laid out:
+// shown, opaque as a whole, not masked, blurred, grouped, blended or turned.
+bool drawsPlainly(const View& v) {
+  if (v.isHidden() || v.alpha() < 1 || v.layer().mask || !v.layer().drawingTransform.isIdentity()) return false;
+  const AffineTransform& t = v.transform();
+  if (t.b != 0 || t.c != 0 || t.a < 0 || t.d < 0) return false;
+  if (auto* node = dynamic_cast<const NodeView*>(&v)) {
+    return node->blurRadius <= 0 && node->hueRotation == 0 && !node->drawingGroup &&
+           node->blendMode == BlendMode::normal;
+  }
+  return true;
+}
+
+// Whether `v`, or a view a few levels inside it that its ancestors up to
+// `v` draw plainly, fills the whole of `window` with an opaque colour and
+// square corners: what is drawn before it in the window cannot show.
+bool coversWindow(const View& v, const Window& window, int depth) {
+  if (!drawsPlainly(v) || dynamic_cast<const VisualEffectView*>(&v)) return false;
+  const Rect wb = window.bounds();
+  const Rect inWindow = window.convertFrom(v.bounds(), &v);
+  const bool spans = inWindow.minX() <= wb.minX() && inWindow.minY() <= wb.minY() && inWindow.maxX() >= wb.maxX() &&
+                     inWindow.maxY() >= wb.maxY();
+  const std::optional<Color> fill = v.backgroundColor();
+  if (spans && fill && v.layer().cornerRadius <= 0 && fill->resolved(v.traitCollection()).alpha() >= 1) return true;
+  // A clip narrower than the window holds its subviews narrower too.
+  if (depth == 0 || (v.clipsToBounds() && !spans)) return false;
+  for (const auto& s : v.subviews()) {
+    if (coversWindow(*s, window, depth - 1)) return true;
+  }
+  return false;
+}
+
+// Whether a view drawn after `v` in its window covers the whole window (a
+// screen presented over the page `v` is on).
+bool underACover(const View& v) {
+  const Window* window = v.window();
+  if (!window) return false;
+  for (const View* a = &v; a && a != window; a = a->superview()) {
+    const View* parent = a->superview();
+    if (!parent) break;
+    const std::vector<View*> order = parent->subviewsInDrawingOrder();
+    auto at = std::find(order.begin(), order.end(), a);
+    for (auto it = at == order.end() ? at : at + 1; it != order.end(); ++it) {
+      if (coversWindow(**it, *window, 4)) return true;
+    }
+  }
+  return false;
+}
 
 // Owns the frames of one timeline view; kept in the component's state, so
 // it goes (and the link ends) with the component. While the view cannot be
@@ -29,7 +82,7 @@ struct FrameDriver {
   void watch(View& view) {
     if (watched.lock().get() == &view) return;
     watched = view.sharedSelf();
-    link->runWhileSeen(watched);
+    link->runWhileSeen(watched, underACover);
   }
 };
 

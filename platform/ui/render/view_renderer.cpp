@@ -57,7 +57,9 @@ thread_local const DamagedRegion* gRegion = nullptr;
 // drawing costs no blur). Entries not used for a while are dropped.
 struct KeptBitmap {
   std::uint64_t key = 0;
-  PixelBuffer pixels;
+  // Drawn itself while it stays: one image, so that the context turns its
+  // pixels into a surface once and not on every frame that draws it.
+  Image image;
   // The images the drawing holds: their pixels' addresses are in `key`.
   std::vector<Image> held;
   std::uint64_t used = 0;
@@ -162,6 +164,18 @@ void rotateHue(PixelBuffer& pixels, double radians) {
       pixels.rgba[i + k] = v <= 0 ? 0 : v >= 254.5 ? 255 : static_cast<std::uint8_t>(v + 0.5);
     }
   }
+}
+
+// Draws `image` into `area` with its hue turned by `radians`: the image
+// itself when it is not turned.
+void drawTurned(const Image& image, double radians, const Rect& area, GraphicsContext& ctx) {
+  if (radians == 0) {
+    ctx.drawImage(image, area, Color::black());
+    return;
+  }
+  PixelBuffer pixels = *image.pixels();
+  rotateHue(pixels, radians);
+  ctx.drawImage(Image::fromPixels(std::move(pixels), image.scale()), area, Color::black());
 }
 
 BlendMode blendModeOf(const View& v) {
@@ -667,9 +681,8 @@ void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
   }
   KeptBitmap& kept = gKeptShadows[&v];
   kept.used = gFrame;
-  if (options.reusesBitmaps && kept.key == key && kept.pixels.width > 0) {
-    ctx.drawImage(Image::fromPixels(kept.pixels, scale), area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y),
-                  Color::black());
+  if (options.reusesBitmaps && kept.key == key && kept.image.pixels() && kept.image.pixels()->width > 0) {
+    ctx.drawImage(kept.image, area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y), Color::black());
     return;
   }
   CairoContext content(w, h, scale, options.fonts, ctx.traits());
@@ -711,10 +724,9 @@ void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
     }
   }
   kept.key = key;
-  kept.pixels = pixels;
+  kept.image = Image::fromPixels(std::move(pixels), scale);
   kept.held = std::move(held);
-  ctx.drawImage(Image::fromPixels(std::move(pixels), scale),
-                area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y), Color::black());
+  ctx.drawImage(kept.image, area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y), Color::black());
 }
 
 bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
@@ -751,10 +763,8 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   }
   KeptBitmap& kept = gKeptOffscreens[&v];
   kept.used = gFrame;
-  if (options.reusesBitmaps && kept.key == key && kept.pixels.width > 0) {
-    PixelBuffer pixels = kept.pixels;
-    if (const double hue = hueRotationOf(v); hue != 0) rotateHue(pixels, hue);
-    ctx.drawImage(Image::fromPixels(std::move(pixels), scale), area, Color::black());
+  if (options.reusesBitmaps && kept.key == key && kept.image.pixels() && kept.image.pixels()->width > 0) {
+    drawTurned(kept.image, hueRotationOf(v), area, ctx);
     return true;
   }
   CairoContext content(w, h, scale, options.fonts, traits);
@@ -781,10 +791,9 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   // A blur radius reads as about two standard deviations.
   if (blur > 0) gaussianBlur(pixels, blur / 2 * scale);
   kept.key = key;
-  kept.pixels = pixels;
+  kept.image = Image::fromPixels(std::move(pixels), scale);
   kept.held = std::move(held);
-  if (const double hue = hueRotationOf(v); hue != 0) rotateHue(pixels, hue);
-  ctx.drawImage(Image::fromPixels(std::move(pixels), scale), area, Color::black());
+  drawTurned(kept.image, hueRotationOf(v), area, ctx);
   return true;
 }
 

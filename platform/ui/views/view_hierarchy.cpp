@@ -39,8 +39,10 @@ std::vector<View*> ViewHierarchy::subviewsInDrawingOrder() const {
   std::vector<View*> out;
   out.reserve(subviews_.size());
   for (const auto& s : subviews_) out.push_back(s.get());
-  std::stable_sort(out.begin(), out.end(),
-                   [](const View* a, const View* b) { return a->layer().zPosition < b->layer().zPosition; });
+  const auto byZ = [](const View* a, const View* b) { return a->layer().zPosition < b->layer().zPosition; };
+  // Most subviews share one z position: already in order, with nothing to
+  // sort (nor a buffer to sort in, on every walk of the tree).
+  if (!std::is_sorted(out.begin(), out.end(), byZ)) std::stable_sort(out.begin(), out.end(), byZ);
   return out;
 }
 

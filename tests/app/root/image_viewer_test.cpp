@@ -99,6 +99,23 @@ TEST_F(ImageViewerTest, TheViewersHiddenUploadSpinnerTurnsNoFramesAtRest) {
 }
 
 
+// The viewer covers the whole window: the camera-roll gate's glow under
+// it, which turns on every frame while the feed shows, asks for no frames
+// while the viewer is open, and turns again once it is closed.
+TEST_F(ImageViewerTest, TheFeedsGlowUnderTheOpenViewerAsksForNoFrames) {
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  ASSERT_NE(hands_->find(ui::byId("lumoraAnimatedForeground")), nullptr) << "no glow under the viewer";
+  std::uint64_t timers = 0;
+  EXPECT_TRUE(restsForASecond(std::chrono::seconds(10), &timers)) << "still asking for frames: " << timers
+                                                                   << " timers a second";
+  hands_->tap(*shown->backButton());
+  ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
+  const std::uint64_t before = clock_.timersRun();
+  for (int frame = 0; frame < 30; ++frame) settle(1.0 / 30);
+  EXPECT_GT(clock_.timersRun() - before, 20u) << "the glow did not turn again with the viewer closed";
+}
+
 // A swipe across the open viewer, as one from page to page, leaves the
 // pager on the image page: the viewer covers the feed only and does not
 // slide with the pages, so a swipe that moved the pager on would leave it

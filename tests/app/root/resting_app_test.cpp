@@ -4,7 +4,10 @@
 // artifact cards (a drawing, a paper) and with the sidebar open, the views
 // ask for no frame (their clock runs no timer in a second of rest), as the
 // desktop window draws none while nothing changes; a draft with its
-// typeaheads rests too while they are handed out again.
+// typeaheads rests too while they are handed out again. The image page's
+// moving parts (its demo wall's clips, its glow) stop once the page is off
+// screen: back on the chat page, on the companions page or with the
+// sidebar open, the views ask for no frame.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -62,6 +65,38 @@ TEST_F(RestingAppTest, SignedInWithTheSidebarOpenTheAppAsksForNoFrames) {
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("sidebar-settings")) != nullptr; })) << hands_->dump();
   std::uint64_t timers = 0;
   EXPECT_TRUE(restsForASecond(15s, &timers)) << "still asking for frames: " << timers << " timers a second";
+}
+
+// The companions page is visited first, so that no promotion badge is left
+// pulsing in the top bar (it does by design while a tab is unvisited).
+TEST_F(RestingAppTest, AfterTheImagePageTheOtherPagesAskForNoFrames) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  settle(1);
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(waitUntil([&] { return hands_->findAll(ui::byId("demoClip")).size() == 9; })) << "no demo wall";
+  // The wall's top row plays and the glow turns while the page shows.
+  settle(3);
+  struct Step {
+    const char* what;
+    std::function<bool()> go;
+  };
+  const std::vector<Step> steps = {
+      {"the chat page", [&] { return tapWhenShown(ui::byText("Ask")); }},
+      {"the companions page", [&] { return tapWhenShown(ui::byText("Companions")); }},
+      {"the open sidebar",
+       [&] {
+         return tapWhenShown(ui::byText("Ask")) && tapOnScreen(ui::byAccessibilityLabel("Open sidebar")) &&
+                waitUntil([&] { return shown(ui::byId("sidebar-settings")) != nullptr; });
+       }},
+  };
+  std::uint64_t timers = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.go()) << hands_->dump();
+    EXPECT_TRUE(restsForASecond(15s, &timers)) << "still asking for frames: " << timers << " timers a second";
+  }
 }
 
 // A draft in the composer with its typeaheads showing: each time the text

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,46 @@ TEST_F(WindowHostTest, DrawsAfterAChangeAndNotWhileNothingHappens) {
   EXPECT_NE(labelIs, labelWas) << "the label's new text is not drawn";
   EXPECT_EQ(buttonIs, buttonWas);
   EXPECT_EQ((*host)->scaleFactor(), 1);
+}
+
+// An animation whose steps come in several turns of the loop a frame (a
+// timer's step, the redraw it posts): the windows are sketched once a
+// frame, not once a turn, and what the last turn left is what is drawn.
+TEST_F(WindowHostTest, ManyTurnsBetweenTwoFramesAreSketchedOnce) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  const std::uint64_t framesBefore = (*host)->framesDrawn();
+  const std::uint64_t sketchesBefore = (*host)->sketchesMade();
+  int turns = 0;
+  // A change every 2 ms, each in a turn of its own: several a frame.
+  auto stepping = loop.scheduleTimer(2ms, true, [&] { label->setText("step " + std::to_string(++turns)); });
+  loop.asyncAfter(500ms, [&] { loop.stop(); });
+  loop.run();
+  stepping = {};
+  ASSERT_TRUE(runUntil([&] { return !(*host)->redrawPending(); }));
+  const std::uint64_t frames = (*host)->framesDrawn() - framesBefore;
+  const std::uint64_t sketches = (*host)->sketchesMade() - sketchesBefore;
+  ASSERT_GT(turns, 100);
+  EXPECT_GT(frames, 0u);
+  // A frame's sketch, and one more for a turn that came after the last frame.
+  EXPECT_LE(sketches, frames + 2) << turns << " turns, " << frames << " frames";
+  // The last step is on the screen: the frame kept is the one a whole frame
+  // of the label's last text draws.
+  const std::string last = label->text();
+  cairo_surface_t* kept = (*host)->lastFrame();
+  cairo_surface_flush(kept);
+  (*host)->redraw();
+  const std::uint64_t shownAt = (*host)->framesDrawn();
+  std::vector<std::uint32_t> before(cairo_image_surface_get_height(kept) * cairo_image_surface_get_stride(kept) / 4);
+  std::memcpy(before.data(), cairo_image_surface_get_data(kept), before.size() * 4);
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > shownAt; }));
+  cairo_surface_t* whole = (*host)->lastFrame();
+  cairo_surface_flush(whole);
+  EXPECT_EQ(std::memcmp(before.data(), cairo_image_surface_get_data(whole), before.size() * 4), 0)
+      << "the frame kept differs from a whole frame of \"" << last << "\"";
 }
 
 TEST_F(WindowHostTest, AClickIsATouchOfTheViewUnderThePointer) {
