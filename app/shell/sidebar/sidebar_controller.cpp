@@ -67,15 +67,7 @@ void SidebarController::start() {
     if (auto self = weak.lock()) self->update([&](SidebarState& s) { s.signedIn = signedIn; });
   }));
   auto takeList = [weak](const chat::ConversationListSnapshot& list) {
-    auto self = weak.lock();
-    if (!self) return;
-    auto kept = std::make_shared<const SidebarListing>(list, self->host_->friendsConversations());
-    self->update([&](SidebarState& s) {
-      // The listing shown stays for an equal one: a new object would
-      // publish the state and draw the whole column again for nothing.
-      if (s.conversations && *s.conversations == *kept) return;
-      s.conversations = std::move(kept);
-    });
+    if (auto self = weak.lock()) self->takeList(list);
   };
   cancellables_.push_back(store_->list().conversations().throttle(1s, loop).sink(takeList));
   cancellables_.push_back(store_->history().conversationsFetchState().sink([weak](const ConversationsFetchState& f) {
@@ -95,8 +87,12 @@ void SidebarController::start() {
     if (auto self = weak.lock()) self->update([](SidebarState& s) { s.settingsPresented = false; });
   }));
   cancellables_.push_back(host_->sidebarShownPercent().sink([weak](double shown) {
-    if (shown >= 0.95) return;
-    if (auto self = weak.lock()) self->searchFocused_ = false;
+    auto self = weak.lock();
+    if (!self) return;
+    const bool comesIntoView = self->shownPercent_ <= 0 && shown > 0;
+    self->shownPercent_ = shown;
+    if (comesIntoView) self->takeList(self->store_->list().conversations().value());
+    if (shown < 0.95) self->searchFocused_ = false;
   }));
   cancellables_.push_back(host_->userProfile().sink([weak](const std::optional<models::UserProfile>& profile) {
     if (auto self = weak.lock()) self->update([&](SidebarState& s) { s.profile = profile; });
@@ -112,6 +108,10 @@ void SidebarController::start() {
       self->refreshCompanionRings(s);
     });
   }));
+  cancellables_.push_back(host_->isSidebarShown().sink([weak](SidebarLayout layout) {
+    auto self = weak.lock();
+    if (self && layout == SidebarLayout::left) self->takeList(self->store_->list().conversations().value());
+  }));
   cancellables_.push_back(host_->isSidebarShown()
                               .filter([](SidebarLayout l) { return l == SidebarLayout::left; })
                               .throttle(1s, loop)
@@ -120,6 +120,19 @@ void SidebarController::start() {
                                 if (!self) return;
                                 self->keep(runtime::spawn(self->store_->context().loop(), refreshOnOpen(weak)));
                               }));
+}
+
+// The throttled intake and the column coming into view both land here. A
+// list taken at once is the one the throttle holds back, so its delivery
+// later finds an equal listing and publishes nothing.
+void SidebarController::takeList(const chat::ConversationListSnapshot& list) {
+  auto kept = std::make_shared<const SidebarListing>(list, host_->friendsConversations());
+  update([&](SidebarState& s) {
+    // The listing shown stays for an equal one: a new object would publish
+    // the state and draw the whole column again for nothing.
+    if (s.conversations && *s.conversations == *kept) return;
+    s.conversations = std::move(kept);
+  });
 }
 
 runtime::Task<void> SidebarController::refreshOnOpen(std::weak_ptr<SidebarController> weak) {

@@ -5,6 +5,13 @@
 // and buttons do: open, pin, rename, delete, new conversation, tasks,
 // settings, and the next page when the list's footer shows.
 //
+// The column coming into view (the sidebar opened, or dragged out from
+// hidden) takes the store's list as it stands rather than waiting for the
+// throttle: the throttle holds a change back for up to a second after the
+// one before (a conversation just started, the first page fetched after
+// sign-in), and a column opened meanwhile would show the older list (the
+// empty state in place of the rows) under the finger about to tap a row.
+//
 // The next page is asked for once per page token: the footer may come into
 // view many times while a page loads, and each request appends a page.
 //
@@ -179,6 +186,8 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   SidebarController(std::shared_ptr<chat::ConversationsManager> store, std::shared_ptr<SidebarViewModel> viewModel,
                     std::shared_ptr<SidebarHost> host);
   void update(const std::function<void(SidebarState&)>& change);
+  // Lists `list` unless the listing held shows the same rows.
+  void takeList(const chat::ConversationListSnapshot& list);
   void keep(runtime::TaskHandle<void> task);
   static runtime::Task<void> refreshOnOpen(std::weak_ptr<SidebarController> weak);
   static runtime::Task<void> companionSession(std::weak_ptr<SidebarController> weak, std::string avatarID, bool call);
@@ -199,6 +208,7 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   std::vector<runtime::TaskHandle<void>> tasks_;
   std::set<std::string> requestedPages_;
   bool searchFocused_ = false;
+  double shownPercent_ = 0;  // the column's last shown fraction
 };
 
 }  // namespace zorb::sidebar

@@ -7,7 +7,8 @@
 // that follows a search's Cancel and after a call, the settings' theme and
 // text size and the sheet closing, and beside a sidebar opened while it
 // glided it shows the page it glided to, and beside the open sidebar the page
-// left of the one shown does not show; the sidebar's search field keeps what
+// left of the one shown does not show; the sidebar opened right after a send
+// lists the new conversation at once; the sidebar's search field keeps what
 // is typed into it key by key and filters the rows by it.
 #include <chrono>
 #include <cmath>
@@ -160,7 +161,59 @@ class MainScreenSidebarTest : public testing::RunningAppFixture {
     auto* input = dynamic_cast<ui::TextInput*>(text);
     return input ? input->text() : "";
   }
+  // The server id of the conversation on screen.
+  std::string openConversationID() {
+    return app_->conversations()->list().selectedConversation().conversationID.value_or("");
+  }
+  // Whether the sidebar's column holds the row of conversation `id`.
+  bool listsRow(const std::string& id) { return hands_->find(ui::byId("row-" + id)) != nullptr; }
 };
+
+// The sidebar opened right after a conversation was started lists it at
+// once, by its button or dragged out from the chat's leading side, and a tap
+// on an older one opens that: the store's list reaches the column through a
+// one-second throttle, and the column opened within that second showed the
+// list from before the send, without the new row and, after sign-in, as the
+// empty state where the finger went for a row.
+TEST_F(MainScreenSidebarTest, TheSidebarOpenedRightAfterASendListsTheNewConversationAndOpensAnOlderOne) {
+  static const struct {
+    const char* way;
+    bool drag;
+  } cases[] = {{"its button", false}, {"a drag", true}};
+  ASSERT_TRUE(signInWithGoogle());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    ASSERT_TRUE(send("hello there"));
+    const std::string first = openConversationID();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(tapOnScreen(ui::byAccessibilityLabel("New conversation")))
+        << whatTakes(ui::byAccessibilityLabel("New conversation"));
+    // Sent, and the sidebar opened as soon as the server named the new
+    // conversation, before its reply has ended.
+    ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+    ASSERT_TRUE(hands_->type("Show me a table"));
+    ASSERT_TRUE(tapWhenShown(ui::byId("sendButton:send")));
+    ASSERT_TRUE(waitUntil([&] { return !openConversationID().empty(); }));
+    const std::string second = openConversationID();
+    ASSERT_NE(second, first);
+
+    if (c.drag) {
+      hands_->drag({40, 422}, {290, 0}, 0.3);
+    } else {
+      ASSERT_TRUE(tapOnScreen(ui::byAccessibilityLabel("Open sidebar")));
+    }
+    // Looked at as the sidebar starts to show, well within the throttle's
+    // second after the send.
+    ASSERT_TRUE(waitUntil([&] { return main().mainViewModel()->sidebarsManager()->sidebarShownPercent.value() > 0; }));
+    EXPECT_TRUE(listsRow(second)) << "the new conversation " << second << " is not listed as the sidebar opens";
+    ASSERT_TRUE(waitUntil([&] { return sidebarOpen(); })) << "the sidebar did not open";
+
+    ASSERT_TRUE(tapOnScreen(ui::byId("row-" + first))) << whatTakes(ui::byId("row-" + first));
+    EXPECT_TRUE(waitUntil([&] { return openConversationID() == first && sidebarClosed(); }))
+        << "on screen: " << openConversationID() << ", not " << first;
+    ASSERT_TRUE(tapOnScreen(ui::byAccessibilityLabel("New conversation")));
+  }
+}
 
 // Closed with its dismiss button, the sidebar leaves the chat's leading
 // part to the fingers: a tap on the composer's leading part focuses it and

@@ -112,7 +112,9 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
 
   // Opening the sidebar refreshes the first page from the server.
   main_->sidebarsManager()->triggerDetentShown.send(SidebarLayout::left);
-  ASSERT_TRUE(settle([&] { return shownTitles().size() == 3; })) << shownTitles().size();
+  ASSERT_TRUE(settle([&] {
+    return shownTitles().size() == 3 && main_->sidebarsManager()->sidebarShownPercent.value() == 1;
+  })) << shownTitles().size();
   auto shown = shownTitles();
   std::sort(shown.begin(), shown.end());
   auto expected = titles;
