@@ -16,7 +16,6 @@
 #include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/pointer_router.h"
-#include "platform/ui/render/system_overlays.h"
 #include "platform/window/glib_loop_pump.h"
 #include "platform/window/key_press.h"
 #include "platform/window/x11_window.h"
