@@ -15,7 +15,7 @@
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/layered_png.h"
-#include "platform/ui/render/system_overlays.h"
+#include "platform/ui/render/pointer_router.h"
 #include "platform/window/glib_loop_pump.h"
 #include "platform/window/key_press.h"
 #include "platform/window/x11_window.h"
@@ -87,9 +87,9 @@ struct WindowHost::Impl {
   bool pending = false;  // a frame asked for and not drawn yet
   ui::Size told;  // the size last told to `resized`
   bool buttonDown = false;
-  // The press went to an alert or a menu the system shows, not to the views.
-  bool onAlert = false;
-  bool onMenu = false;
+  // The pointer's presses, to the views or to an alert or menu the system
+  // shows over them.
+  ui::PointerRouter router{windows, kPointerFinger};
   ui::Point pointer;
 
   struct Wheel {
@@ -345,54 +345,23 @@ struct WindowHost::Impl {
 
   // --- The pointer ----------------------------------------------------------------
 
-  // The frontmost shown window with an alert up, whose buttons take the
-  // pointer while it shows (the alert is modal).
-  ui::Window* windowWithAlert() const {
-    auto all = windows.windows();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      if (!(*it)->isHidden() && !ui::shownAlertButtons(**it).empty()) return *it;
-    }
-    return nullptr;
-  }
-
-  // The frontmost shown window with a menu open, which takes the pointer
-  // while it shows: a row chooses its action, anywhere else closes it.
-  ui::Window* windowWithMenu() const {
-    auto all = windows.windows();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      if (!(*it)->isHidden() && ui::openMenuFrame(**it)) return *it;
-    }
-    return nullptr;
-  }
+  // While the system shows an alert or a menu, a press goes to it, never
+  // to the views under it (the router keeps where the press went).
+  bool modal() const { return ui::PointerRouter::modal(windows); }
 
   void press(ui::Point p) {
     liftWheel();
     endPinch();
     layoutAll();
     buttonDown = true;
-    onAlert = windowWithAlert() != nullptr;
-    onMenu = !onAlert && windowWithMenu() != nullptr;
-    if (!onAlert && !onMenu) windows.touchDown(kPointerFinger, p);
+    router.down(p);
     requestFrame();
-  }
-
-  void releaseOnMenu(ui::Point p) {
-    ui::Window* w = windowWithMenu();
-    if (!w) return;
-    for (const ui::OverlayButton& row : ui::shownMenuRows(*w)) {
-      if (row.frame.contains(p)) {
-        w->system().chooseMenuAction(row.title);
-        return;
-      }
-    }
-    if (!ui::openMenuFrame(*w)->contains(p)) w->system().dismissMenu();
   }
 
   void move(ui::Point p) {
     pointer = p;
-    if (buttonDown && (onAlert || onMenu)) return;
     if (buttonDown) {
-      windows.touchMove(kPointerFinger, p);
+      router.move(p);
     } else if (ui::Window* w = windows.windowAt(p)) {
       w->pointerMove(p);
     }
@@ -402,23 +371,7 @@ struct WindowHost::Impl {
   void release(ui::Point p) {
     if (!buttonDown) return;
     buttonDown = false;
-    if (onAlert) {
-      onAlert = false;
-      // A release over one of its buttons chooses that action.
-      if (ui::Window* w = windowWithAlert()) {
-        for (const ui::OverlayButton& button : ui::shownAlertButtons(*w)) {
-          if (button.frame.contains(p)) {
-            w->system().chooseAlertAction(button.alert, button.title);
-            break;
-          }
-        }
-      }
-    } else if (onMenu) {
-      onMenu = false;
-      releaseOnMenu(p);
-    } else {
-      windows.touchUp(kPointerFinger, p);
-    }
+    router.up(p);
     requestFrame();
   }
 
@@ -431,7 +384,7 @@ struct WindowHost::Impl {
   // --- The wheel --------------------------------------------------------------------
 
   void scrolled(double notchesX, double notchesY) {
-    if (buttonDown || pinching() || windowWithAlert() || windowWithMenu()) return;
+    if (buttonDown || pinching() || modal()) return;
     // The content follows the finger: scrolling down drags it up.
     wheel.pending.x -= notchesX * kPointsPerNotch;
     wheel.pending.y -= notchesY * kPointsPerNotch;
@@ -498,7 +451,7 @@ struct WindowHost::Impl {
 
   void beginPinch(ui::Point at, bool byWheel) {
     endPinch();
-    if (buttonDown || windowWithAlert() || windowWithMenu()) return;
+    if (buttonDown || modal()) return;
     liftWheel();
     layoutAll();
     ui::Window* w = windows.windowAt(at);

@@ -353,9 +353,10 @@ TEST_F(ImageFeedRestTest, ThePromptHeaderTakesTouchesOnItsPillOnly) {
   const std::size_t menus = system.menus.size();
   hands_->longPress(*pill);
   ASSERT_EQ(system.menus.size(), menus + 1) << "a long press on the pill shows no menu";
-  const ui::MenuAction* copy = system.menus.back()->find("Copy");
-  ASSERT_NE(copy, nullptr);
-  copy->handler();
+  ASSERT_NE(system.menus.back()->find("Copy"), nullptr);
+  // Chosen as a person chooses it, which closes the menu: while it is open
+  // a tap reaches nothing under it.
+  ASSERT_TRUE(system.chooseMenuAction("Copy"));
   EXPECT_EQ(system.pasteboard.string(), "a heron at dawn");
 
   const auto isPill = [pill](const ui::View& v) { return &v == pill; };

@@ -33,6 +33,8 @@
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/render/layered_png.h"
+#include "platform/ui/render/pointer_router.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/control.h"
@@ -273,8 +275,9 @@ class RunningAppFixture : public ::testing::Test {
 
   // Taps the centre of what `query` finds once a person could see it, as a
   // finger would: through the window stack, to the frontmost window that
-  // takes the touch and the view its hit test finds there. True when that
-  // view was the one found or inside it.
+  // takes the touch and the view its hit test finds there, or, while the
+  // system shows an alert or a menu, to that (pointer_router.h). True when
+  // the view found was the one the touch reached or inside it.
   bool tapOnScreen(const ui::ViewQuery& query, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     ui::View* view = nullptr;
     auto visible = [&] {
@@ -289,10 +292,25 @@ class RunningAppFixture : public ::testing::Test {
     const ui::Point centre{f.midX(), f.midY()};
     ui::Window* front = app_->windows().windowAt(centre);
     ui::View* hit = front ? front->hitTest(centre) : nullptr;
-    const bool onView = hit && hit->isDescendant(view);
-    app_->windows().tap(centre);
+    ui::PointerRouter finger(app_->windows(), 1);
+    const bool onView = finger.down(centre) == ui::PointerRouter::Target::views && hit && hit->isDescendant(view);
+    finger.up(centre);
     settle(0.05);
     return onView;
+  }
+  // Taps the button titled `title` of the alert the system shows over a
+  // window, where it is drawn, as a finger would; false when no alert
+  // shows such a button.
+  bool tapAlertButton(const std::string& title) {
+    ui::Window* window = ui::PointerRouter::windowWithAlert(app_->windows());
+    if (!window) return false;
+    for (const ui::OverlayButton& button : ui::shownAlertButtons(*window)) {
+      if (button.title != title) continue;
+      ui::PointerRouter(app_->windows(), 1).tap({button.frame.midX(), button.frame.midY()});
+      settle(0.05);
+      return true;
+    }
+    return false;
   }
   // Answers the app's notification prompt and the birth-year sheet.
   void answerPrompts() {

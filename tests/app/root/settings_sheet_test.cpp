@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "app/chat/conversations_manager.h"
+#include "platform/ui/render/pointer_router.h"
 #include "platform/ui/views/label.h"
 #include "tests/app/root/running_app_fixture.h"
 #include "tools/devbackend/long_conversation.h"
@@ -141,6 +142,36 @@ TEST_F(SettingsHistoryTest, DeletingAllConversationsEmptiesTheListedHistory) {
   const auto paths = backend_->receivedPaths();
   EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/SoftDeleteAllConversations"), paths.end())
       << "the server was not asked";
+}
+
+// The deletion's confirmation is modal: a tap on what shows under it (the
+// page's Back) reaches nothing, and its Cancel, tapped where it is drawn,
+// keeps the history.
+TEST_F(SettingsHistoryTest, UnderTheDeletionAlertTapsReachNothingAndItsCancelKeepsTheHistory) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto listsTheHistory = [&] {
+    auto titles = listedTitles();
+    return std::find(titles.begin(), titles.end(), devbackend::kLongConversationTitle) != titles.end();
+  };
+  ASSERT_TRUE(waitUntil(listsTheHistory)) << "the seeded conversation is not listed";
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Data Controls"))) << hands_->dump();
+  ASSERT_TRUE(tapOnScreen(ui::byId("settings.row:Delete All Conversations"))) << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return ui::PointerRouter::windowWithAlert(app_->windows()) != nullptr; }));
+  EXPECT_EQ(app_->window().system().alerts.back().title, "Confirm Conversations Deletion");
+
+  EXPECT_FALSE(tapOnScreen(ui::byAccessibilityLabel("Back"))) << "Back under the alert took the tap";
+  settle(1);
+  EXPECT_TRUE(shown(ui::byId("settings.row:Delete All Conversations"))) << "the page under the alert went back";
+  EXPECT_TRUE(ui::PointerRouter::windowWithAlert(app_->windows())) << "a tap beside its buttons answered the alert";
+
+  ASSERT_TRUE(tapAlertButton("Cancel"));
+  EXPECT_TRUE(waitUntil([&] { return ui::PointerRouter::windowWithAlert(app_->windows()) == nullptr; }));
+  settle(0.5);
+  EXPECT_TRUE(listsTheHistory());
+  const auto paths = backend_->receivedPaths();
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/SoftDeleteAllConversations"), paths.end());
+  EXPECT_TRUE(tapOnScreen(ui::byAccessibilityLabel("Back"))) << "once answered, Back takes taps";
 }
 
 }  // namespace

@@ -38,6 +38,8 @@
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/runtime/main_loop_tracing.h"
 #include "platform/ui/render/layered_png.h"
+#include "platform/ui/render/pointer_router.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/ui/testing/layout_audit.h"
 #include "platform/ui/views/document_picker_view_controller.h"
 #include "platform/ui/views/gesture_recognizer.h"
@@ -88,6 +90,9 @@ const std::vector<KnownFault>& knownFaults() {
        {"1 timer(s) fired, 1 view change(s)", "changed Modifier in Modifier#toolbarRowsAnchor",
         "State<int>::set(int) const < zorb::runtime::Publisher<std::monostate>::sink"},
        "now and then the toolbar's rows change once after the app seemed at rest: one of the toolbar's pauses (the presets' 0.5 s after the composer is emptied, the button presses' 1 s after a swipe) ends on the main loop's clock between the explorer's fast frames and shows or hides its row; the rest check does not yet wait for such pending one-shot jobs"},
+      {"layout",
+       {"text-overlap", "NewMarkdownTableCellView"},
+       "a reply's table can rest moved down over the text after it: its horizontal scroll view (no vertical bounce) is left at a vertical offset (-135 after seed 15's 499 steps: a vertical drag on a tablet, the window turned to a phone, a drag down from under the top bar) instead of going back to its top"},
       {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
@@ -443,6 +448,10 @@ class ExplorerApp final : public testing::RunningAppFixture {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     const ui::Rect bounds = app_->window().bounds();
+    // While an alert or a menu shows, a person mostly answers it: a tap
+    // anywhere else reaches nothing under it.
+    const bool modal = ui::PointerRouter::modal(app_->windows());
+    if (modal && pick(5) != 0) return answer(rng);
     // Kinds by weight.
     static const std::vector<std::pair<StepKind, int>> weights = {
         {StepKind::tap, 34}, {StepKind::type, 10}, {StepKind::returnKey, 4}, {StepKind::drag, 14}, {StepKind::wheel, 4},
@@ -462,6 +471,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     step.kind = kind;
     switch (kind) {
       case StepKind::tap: {
+        if (modal) return answer(rng);
         // Half of the taps on back, close, tabs and sheets, when any shows.
         std::vector<ui::View*> all = tappable();
         std::vector<ui::View*> named;
@@ -516,9 +526,49 @@ class ExplorerApp final : public testing::RunningAppFixture {
         break;
       case StepKind::returnKey:
       case StepKind::settle:
+      case StepKind::answer:
         break;
     }
     return step;
+  }
+
+  // A tap on the alert or the menu the system shows: one of the alert's
+  // buttons, or one of the menu's rows or a point outside it, which closes
+  // it. The excluded taps are left out while another choice remains.
+  Step answer(std::mt19937& rng) {
+    struct Choice {
+      ui::Point at;
+      std::string aim;
+    };
+    std::vector<Choice> choices;
+    ui::WindowStack& stack = app_->windows();
+    if (ui::Window* w = ui::PointerRouter::windowWithAlert(stack)) {
+      const auto buttons = ui::shownAlertButtons(*w);
+      const std::string title = w->system().alerts[buttons.front().alert].title;
+      for (const ui::OverlayButton& b : buttons) {
+        choices.push_back({{b.frame.midX(), b.frame.midY()}, "alert \"" + title + "\": " + b.title});
+      }
+    } else if (ui::Window* w = ui::PointerRouter::windowWithMenu(stack)) {
+      for (const ui::OverlayButton& row : ui::shownMenuRows(*w)) {
+        choices.push_back({{row.frame.midX(), row.frame.midY()}, "menu: " + row.title});
+      }
+      const ui::Rect card = *ui::openMenuFrame(*w);
+      const ui::Rect b = w->bounds();
+      for (ui::Point p : {ui::Point{b.minX() + 8, b.minY() + 8}, ui::Point{b.maxX() - 8, b.maxY() - 8},
+                          ui::Point{b.minX() + 8, b.maxY() - 8}, ui::Point{b.maxX() - 8, b.minY() + 8}}) {
+        if (!card.contains(p)) {
+          choices.push_back({p, "outside the menu"});
+          break;
+        }
+      }
+    }
+    if (choices.empty()) return Step{.text = "nothing to answer"};
+    std::vector<Choice> allowed;
+    std::copy_if(choices.begin(), choices.end(), std::back_inserter(allowed),
+                 [](const Choice& c) { return !excludedTap(c.aim); });
+    const auto& from = allowed.empty() ? choices : allowed;
+    const Choice& c = from[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, static_cast<int>(from.size()) - 1)(rng))];
+    return Step{.kind = StepKind::answer, .x = c.at.x, .y = c.at.y, .text = c.aim};
   }
 
   // Does `step` and checks the invariants after it; the first broken one.
@@ -527,8 +577,9 @@ class ExplorerApp final : public testing::RunningAppFixture {
     std::optional<Failure> during;
     switch (step.kind) {
       case StepKind::tap:
+      case StepKind::answer:
         settleFrames(2);
-        app_->windows().tap({step.x, step.y});
+        ui::PointerRouter(app_->windows(), 1).tap({step.x, step.y});
         break;
       case StepKind::type:
         during = typeText(step.text);
@@ -541,8 +592,9 @@ class ExplorerApp final : public testing::RunningAppFixture {
         break;
       case StepKind::wheel:
         // As the desktop window turns the wheel: a finger dragged in ticks
-        // of 16 ms, lifted once the wheel rests.
-        drag({step.x, step.y}, {0, step.dy}, 8, 0.016);
+        // of 16 ms, lifted once the wheel rests; while an alert or a menu
+        // shows it turns nothing.
+        if (!ui::PointerRouter::modal(app_->windows())) drag({step.x, step.y}, {0, step.dy}, 8, 0.016);
         break;
       case StepKind::prompt:
         during = sendPrompt(step.text);
@@ -657,15 +709,15 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
 
   void drag(ui::Point from, ui::Point travel, int moves, double interval) {
-    ui::WindowStack& stack = app_->windows();
+    ui::PointerRouter finger(app_->windows(), 1);
     settleFrames(2);
-    stack.touchDown(1, from);
+    finger.down(from);
     for (int i = 1; i <= moves; ++i) {
       frame(0);
-      stack.touchMove(1, {from.x + travel.x * i / moves, from.y + travel.y * i / moves});
+      finger.move({from.x + travel.x * i / moves, from.y + travel.y * i / moves});
       if (interval > 1.0 / 60) clock_.advance(interval - 1.0 / 60);
     }
-    stack.touchUp(1, {from.x + travel.x, from.y + travel.y});
+    finger.up({from.x + travel.x, from.y + travel.y});
   }
 
   std::optional<Failure> typeText(const std::string& text) {
@@ -685,6 +737,8 @@ class ExplorerApp final : public testing::RunningAppFixture {
 
   // The composer's field tapped, the prompt typed and sent.
   std::optional<Failure> sendPrompt(const std::string& text) {
+    // Under an alert or a menu neither the field nor Send takes a tap.
+    if (ui::PointerRouter::modal(app_->windows())) return std::nullopt;
     ui::View* field = shown(ui::byId("textField"));
     if (!field) return std::nullopt;
     ui::WindowDriver(*field->window()).tap(*field);
@@ -933,6 +987,8 @@ class ExplorerApp final : public testing::RunningAppFixture {
 
   std::optional<Failure> checkHittable() {
     ui::WindowStack& stack = app_->windows();
+    // While an alert or a menu shows, no view under it takes a touch.
+    if (ui::PointerRouter::modal(stack)) return std::nullopt;
     const auto windows = stack.windows();
     auto level = [&](const ui::Window* w) { return std::find(windows.begin(), windows.end(), w) - windows.begin(); };
     for (ui::Window* w : shownWindowsTopFirst()) {
@@ -1136,7 +1192,8 @@ class ExplorerApp final : public testing::RunningAppFixture {
 const std::vector<std::pair<StepKind, const char*>> kKindNames = {
     {StepKind::tap, "tap"},       {StepKind::type, "type"},     {StepKind::returnKey, "return"},
     {StepKind::drag, "drag"},     {StepKind::wheel, "wheel"},   {StepKind::prompt, "prompt"},
-    {StepKind::resize, "resize"}, {StepKind::appearance, "appearance"}, {StepKind::settle, "settle"}};
+    {StepKind::resize, "resize"}, {StepKind::appearance, "appearance"}, {StepKind::settle, "settle"},
+    {StepKind::answer, "answer"}};
 
 // Runs `next` steps on one fresh app, checking after each; known faults
 // are counted. `next` gives the next step, or nothing at the end.
@@ -1202,6 +1259,7 @@ std::string describe(const Step& step) {
   }
   switch (step.kind) {
     case StepKind::tap:
+    case StepKind::answer:
       j["x"] = step.x;
       j["y"] = step.y;
       j["aim"] = step.text;

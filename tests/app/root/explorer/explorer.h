@@ -11,7 +11,8 @@
 //    names where its timers were scheduled from;
 //  - "hittable": every view that is shown, uncovered (nothing drawn over its
 //    centre) and declares it takes touches (an enabled control, an enabled
-//    gesture recogniser) gets the touch at its centre;
+//    gesture recogniser) gets the touch at its centre; while the system
+//    shows an alert or a menu, nothing under it takes touches;
 //  - "pager": the main screen's pager rests on a page, and each main page
 //    is as wide as the window;
 //  - "typing": every character typed into the focused field arrives in it,
@@ -32,6 +33,9 @@
 //
 // The system's own choosers (files, photos) are closed before each step, as
 // a person closes them: headless they draw nothing to tap.
+// Taps, drags and the wheel go through the pointer router the desktop
+// window uses (platform/ui/render/pointer_router.h): while an alert or a
+// menu shows, they reach no view under it, and most steps answer it.
 // Left out of the random taps: signing out or deleting, the microphone,
 // calls and voice, and the camera (see `excludedTap`).
 //
@@ -60,18 +64,21 @@
 
 namespace zorb::root::explorer {
 
-enum class StepKind { tap, type, returnKey, drag, wheel, prompt, resize, appearance, settle };
+// `answer`: while the system shows an alert or a menu, the tap a person
+// makes on it (a button, a row, or outside the menu to close it); a tap
+// anywhere else reaches nothing under it.
+enum class StepKind { tap, type, returnKey, drag, wheel, prompt, resize, appearance, settle, answer };
 
 // One step as data: enough to do it again on a fresh app.
 struct Step {
   StepKind kind = StepKind::settle;
-  // tap, drag, wheel: the point in window coordinates.
+  // tap, answer, drag, wheel: the point in window coordinates.
   double x = 0;
   double y = 0;
   // drag, wheel: the travel.
   double dx = 0;
   double dy = 0;
-  // type, prompt: the text. tap: what the point aimed at, for people.
+  // type, prompt: the text. tap, answer: what the point aimed at, for people.
   std::string text;
   // resize: tablet; appearance: dark.
   bool flag = false;
