@@ -406,7 +406,8 @@ inline detail::IsCancelledAwaiter isCancelled() noexcept { return {}; }
 inline detail::CurrentExecutorAwaiter currentExecutor() noexcept { return {}; }
 
 // `co_await sleep(d)`: waits `d` on the task executor's clock. Returns
-// Error::cancelled() at once when the task is or gets cancelled.
+// Error::cancelled() at once when the task is or gets cancelled, and then
+// takes its delayed job back off the executor's queue.
 inline detail::SleepAwaiter sleep(Clock::Duration duration) { return {duration, nullptr}; }
 
 // `co_await runOn(executor, fn)`: runs fn() on `executor` (typically the
