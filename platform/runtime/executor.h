@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/delayed_job.h"
 #include "platform/runtime/unique_function.h"
 
 namespace zorb::runtime {
@@ -42,6 +43,10 @@ class Executor {
   virtual void post(Job job) = 0;
   // Runs `job` once `delay` has passed on clock().
   virtual void postAfter(Clock::Duration delay, Job job) = 0;
+  // As postAfter, and the handle takes the job back while it waits. By
+  // default a withdrawn job is dropped at once but its empty turn stays
+  // queued until due; executors that can take it off their queue override.
+  virtual DelayedJob postAfterWithdrawable(Clock::Duration delay, Job job);
   // True when called from a thread this executor runs work on.
   virtual bool isCurrent() const = 0;
   virtual Clock& clock() const = 0;

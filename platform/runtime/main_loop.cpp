@@ -58,7 +58,15 @@ struct Key {
 }  // namespace
 
 struct MainLoop::Impl {
-  Impl(Clock& c, VirtualClock* v) : clock(c), virtualClock(v), timer(io) {}
+  Impl(Clock& c, VirtualClock* v) : clock(c), virtualClock(v), timer(io) { anchor->impl = this; }
+
+  // How withdrawals reach the loop: the handles of delayed jobs may outlive
+  // it, and the loop's destructor clears `impl` before anything goes.
+  struct Anchor {
+    std::mutex mutex;
+    Impl* impl = nullptr;
+  };
+  const std::shared_ptr<Anchor> anchor = std::make_shared<Anchor>();
 
   Clock& clock;
   VirtualClock* virtualClock;  // set on virtual time
@@ -73,9 +81,14 @@ struct MainLoop::Impl {
   boost::asio::steady_timer timer;
   std::atomic<bool> running{false};
   std::atomic<bool> wakePosted{false};
+  std::atomic<bool> rearmPosted{false};
+  bool serving = false;                 // loop thread only: inside serveDue
   UniqueFunction<void()> turnObserver;  // loop thread only
 
-  void schedule(Clock::TimePoint due, Job job) {
+  bool isCurrent() const { return owner.load() == std::this_thread::get_id(); }
+
+  // Queues `job`; its key, for a withdrawal.
+  Key schedule(Clock::TimePoint due, Job job) {
     if (auto onRun = tracePost()) {
       job = Job([inner = std::move(job), onRun = std::move(onRun)]() mutable {
         onRun();
@@ -83,17 +96,47 @@ struct MainLoop::Impl {
       });
     }
     bool earliest = false;
+    Key key{due, 0};
     {
       std::unique_lock lock(mutex);
       if (closed) {
         lock.unlock();
         job = nullptr;  // dropped outside the lock: it may post again
-        return;
+        return key;
       }
-      auto it = jobs.emplace(Key{due, nextSequence++}, std::move(job)).first;
+      key.sequence = nextSequence++;
+      auto it = jobs.emplace(key, std::move(job)).first;
       earliest = it == jobs.begin();
     }
-    if (earliest && running.load()) wake();
+    // A job posting one: the end of its turn looks at the queue again, so
+    // the loop is not woken for a turn that finds the job already run.
+    if (earliest && running.load() && !(isCurrent() && serving)) wake();
+    return key;
+  }
+
+  // Takes the job of `key` off the queue, if it still waits there, for the
+  // caller to drop outside the locks (dropping it may post again). When it
+  // was the next job due, the wait for it is set again for the next one:
+  // at the end of the turn when withdrawn by a job, else by a handler of the
+  // loop's I/O context.
+  Job withdraw(const Key& key) {
+    Job job;
+    bool wasNext = false;
+    {
+      std::lock_guard lock(mutex);
+      auto it = jobs.find(key);
+      if (it == jobs.end()) return job;
+      wasNext = it == jobs.begin();
+      job = std::move(it->second);
+      jobs.erase(it);
+    }
+    if (wasNext && running.load() && !(isCurrent() && serving) && !rearmPosted.exchange(true)) {
+      boost::asio::post(io, [this] {
+        rearmPosted.store(false);
+        rearm();
+      });
+    }
+    return job;
   }
 
   // Takes the first job due at or before `limit`, if any.
@@ -115,6 +158,7 @@ struct MainLoop::Impl {
   // Real time: runs the jobs due now, then sleeps until the next one.
   void serveDue() {
     wakePosted.store(false);
+    serving = true;
     // Bounded so that a job reposting itself cannot starve I/O handlers.
     std::size_t budget;
     {
@@ -128,11 +172,21 @@ struct MainLoop::Impl {
       job = nullptr;
     }
     if (turnObserver) turnObserver();
+    serving = false;
+    rearm();
+  }
+
+  // Real time, on the loop thread: waits for the next job due, or for
+  // nothing when none waits.
+  void rearm() {
     if (!running.load()) return;
     Clock::TimePoint next;
     {
       std::lock_guard lock(mutex);
-      if (jobs.empty()) return;
+      if (jobs.empty()) {
+        timer.cancel();
+        return;
+      }
       next = jobs.begin()->first.due;
     }
     if (next <= clock.now()) {
@@ -157,7 +211,11 @@ MainLoop::MainLoop(Clock& clock) : impl_(std::make_unique<Impl>(clock, nullptr))
 MainLoop::MainLoop(VirtualClock& clock) : impl_(std::make_unique<Impl>(clock, &clock)) {}
 
 MainLoop::~MainLoop() {
-  // Wake-ups from other threads stop here first.
+  // Withdrawals and wake-ups from other threads stop here first.
+  {
+    std::lock_guard lock(impl_->anchor->mutex);
+    impl_->anchor->impl = nullptr;
+  }
   closeLink();
   // Pending jobs are dropped unrun. Dropping one may free a waiting task,
   // whose cleanup may post again: those posts are dropped too.
@@ -178,7 +236,16 @@ void MainLoop::postAfter(Duration delay, Job job) {
   impl_->schedule(impl_->clock.now() + std::max(delay, Duration::zero()), std::move(job));
 }
 
-bool MainLoop::isCurrent() const { return impl_->owner.load() == std::this_thread::get_id(); }
+DelayedJob MainLoop::postAfterWithdrawable(Duration delay, Job job) {
+  const Key key = impl_->schedule(impl_->clock.now() + std::max(delay, Duration::zero()), std::move(job));
+  return DelayedJob([anchor = impl_->anchor, key] {
+    Job dropped;
+    std::lock_guard lock(anchor->mutex);
+    if (anchor->impl != nullptr) dropped = anchor->impl->withdraw(key);
+  });
+}
+
+bool MainLoop::isCurrent() const { return impl_->isCurrent(); }
 
 Clock& MainLoop::clock() const { return impl_->clock; }
 
@@ -195,10 +262,11 @@ struct TimerState {
   UniqueFunction<void()> fn;
   Clock::Duration interval;
   bool repeats;
+  DelayedJob tick;  // the pending tick, withdrawn on cancel
 };
 
 void scheduleTick(MainLoop& loop, std::shared_ptr<TimerState> state, Clock::TimePoint due) {
-  loop.postAfter(due - loop.clock().now(), [&loop, state, due] {
+  DelayedJob tick = loop.postAfterWithdrawable(due - loop.clock().now(), [&loop, state, due] {
     {
       std::lock_guard lock(state->mutex);
       if (state->cancelled) return;
@@ -221,6 +289,15 @@ void scheduleTick(MainLoop& loop, std::shared_ptr<TimerState> state, Clock::Time
     if (next <= now) next += ((now - next) / state->interval + 1) * state->interval;
     scheduleTick(loop, state, next);
   });
+  {
+    std::lock_guard lock(state->mutex);
+    // Cancelled meanwhile from another thread: the tick goes at once.
+    if (!state->cancelled) {
+      state->tick = std::move(tick);
+      return;
+    }
+  }
+  tick.withdraw();
 }
 }  // namespace
 
@@ -232,10 +309,16 @@ Cancellable MainLoop::scheduleTimer(Duration interval, bool repeats, UniqueFunct
   scheduleTick(*this, state, impl_->clock.now() + state->interval);
   return Cancellable([state] {
     UniqueFunction<void()> dropped;
-    std::lock_guard lock(state->mutex);
-    state->cancelled = true;
-    // A tick in progress drops the function itself once it returns.
-    if (!state->firing) dropped = std::move(state->fn);
+    DelayedJob tick;
+    {
+      std::lock_guard lock(state->mutex);
+      state->cancelled = true;
+      tick = std::move(state->tick);
+      // A tick in progress drops the function itself once it returns.
+      if (!state->firing) dropped = std::move(state->fn);
+    }
+    // Outside the lock: the withdrawn tick, dropped, lets go of `state`.
+    tick.withdraw();
   });
 }
 

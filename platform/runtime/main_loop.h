@@ -67,12 +67,16 @@ class MainLoop final : public Executor {
   // Calls `fn` on the loop every `interval` (or once, when `repeats` is
   // false) until the returned handle is cancelled or dropped. A repeating
   // timer that falls behind skips the missed ticks rather than bunching them.
-  // Intervals shorter than 100 microseconds are raised to that.
+  // Intervals shorter than 100 microseconds are raised to that. Cancelling
+  // takes the pending tick off the queue: the loop no longer wakes for it.
   Cancellable scheduleTimer(Duration interval, bool repeats, UniqueFunction<void()> fn);
 
   // Executor.
   void post(Job job) override;
   void postAfter(Duration delay, Job job) override;
+  // Withdrawing takes the job off the queue at once, so the loop neither
+  // wakes for it nor counts it; the other jobs keep their order.
+  DelayedJob postAfterWithdrawable(Duration delay, Job job) override;
   bool isCurrent() const override;
   Clock& clock() const override;
 
@@ -103,10 +107,9 @@ class MainLoop final : public Executor {
   // Number of jobs and timer ticks waiting, due or not.
   std::size_t pendingCount() const;
   // When the earliest of them falls due on the loop's clock (already past
-  // for a job due now), or nothing when none waits. A cancelled timer's
-  // pending tick counts until it comes due and runs as a no-op, as it still
-  // wakes the loop then. Any thread; a job posted meanwhile from another
-  // thread may come sooner.
+  // for a job due now), or nothing when none waits. Withdrawn jobs and
+  // cancelled timers' ticks are not among them. Any thread; a job posted
+  // meanwhile from another thread may come sooner.
   std::optional<Clock::TimePoint> nextDueTime() const;
 
   // The I/O context whose handlers run on this loop (served by run(), and

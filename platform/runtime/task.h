@@ -54,6 +54,7 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -262,6 +263,61 @@ std::shared_ptr<TaskContext> sharedContextOf(std::coroutine_handle<P> h) {
   return h.promise().context;
 }
 
+// A sleep's delayed job, taken back by the cancellation that wins over it so
+// that the executor does not keep it queued (and wake for it) until it falls
+// due. Shared by the sleep and its cancel callback, which may run on another
+// thread before the job is even posted.
+struct SleepTimer {
+  std::mutex mutex;
+  DelayedJob job;
+  bool withdrawn = false;
+
+  void set(DelayedJob posted) {
+    {
+      std::lock_guard lock(mutex);
+      if (!withdrawn) {
+        job = std::move(posted);
+        return;
+      }
+    }
+    posted.withdraw();
+  }
+  void withdraw() {
+    DelayedJob taken;
+    {
+      std::lock_guard lock(mutex);
+      withdrawn = true;
+      taken = std::move(job);
+    }
+    taken.withdraw();
+  }
+};
+
+// Held by a sleep's delayed job: dropped unrun (its executor went away)
+// before any wake-up claimed the task, it destroys the chain; once a
+// cancellation claimed it, that one resumes the task and this does nothing.
+class SleepGuard {
+ public:
+  SleepGuard(std::shared_ptr<Wakeup> wakeup, std::shared_ptr<TaskContext> context)
+      : wakeup_(std::move(wakeup)), context_(std::move(context)) {}
+  SleepGuard(SleepGuard&& other) noexcept
+      : wakeup_(std::move(other.wakeup_)), context_(std::move(other.context_)) {}
+  SleepGuard& operator=(SleepGuard&&) = delete;
+  ~SleepGuard() {
+    if (context_ && wakeup_->claim(true)) context_->destroyChain();
+  }
+  // Claims the wake-up for the delay's end and resumes the task, unless a
+  // cancellation came first.
+  void fire() {
+    context_.reset();
+    if (wakeup_->claim(false)) wakeup_->handle.resume();
+  }
+
+ private:
+  std::shared_ptr<Wakeup> wakeup_;
+  std::shared_ptr<TaskContext> context_;
+};
+
 struct SleepAwaiter {
   Clock::Duration duration;
   std::shared_ptr<Wakeup> wakeup;
@@ -281,15 +337,23 @@ struct SleepAwaiter {
     const auto delay = duration;
     Executor& executor = shared->executor();
     auto w = wakeup;
-    cancelId = context->onCancel([w] { Wakeup::firePosted(w, true); });
+    auto timer = std::make_shared<SleepTimer>();
+    cancelId = context->onCancel([w, timer] {
+      if (!w->claim(true)) return;
+      // Claimed first, so the delayed job no longer resumes the task.
+      timer->withdraw();
+      if (auto home = w->context.lock()) {
+        TaskContext& context = *home;
+        context.post(ResumeJob(w->handle, std::move(home)));
+      }
+    });
     if (cancelId == 0) {
       wakeup->cancelled = true;
       return false;
     }
-    executor.postAfter(delay, [w, guard = ChainGuard(std::move(shared))]() mutable {
-      guard.disarm();
-      if (w->claim(false)) w->handle.resume();
-    });
+    timer->set(executor.postAfterWithdrawable(delay, [guard = SleepGuard(w, std::move(shared))]() mutable {
+      guard.fire();
+    }));
     return true;
   }
   Result<void> await_resume() {
@@ -342,7 +406,8 @@ inline detail::IsCancelledAwaiter isCancelled() noexcept { return {}; }
 inline detail::CurrentExecutorAwaiter currentExecutor() noexcept { return {}; }
 
 // `co_await sleep(d)`: waits `d` on the task executor's clock. Returns
-// Error::cancelled() at once when the task is or gets cancelled.
+// Error::cancelled() at once when the task is or gets cancelled, and then
+// takes its delayed job back off the executor's queue.
 inline detail::SleepAwaiter sleep(Clock::Duration duration) { return {duration, nullptr}; }
 
 // `co_await runOn(executor, fn)`: runs fn() on `executor` (typically the

@@ -80,9 +80,11 @@ void ThreadPool::stop() {
 
 void ThreadPool::post(Job job) { shared_->enqueue(std::move(job)); }
 
-void ThreadPool::postAfter(Clock::Duration delay, Job job) {
+void ThreadPool::postAfter(Clock::Duration delay, Job job) { postAfterWithdrawable(delay, std::move(job)); }
+
+DelayedJob ThreadPool::postAfterWithdrawable(Clock::Duration delay, Job job) {
   // Timed on the main loop; a pool gone by then drops the job.
-  mainLoop_.postAfter(delay, [weak = std::weak_ptr<Shared>(shared_), job = std::move(job)]() mutable {
+  return mainLoop_.postAfterWithdrawable(delay, [weak = std::weak_ptr<Shared>(shared_), job = std::move(job)]() mutable {
     if (auto shared = weak.lock()) shared->enqueue(std::move(job));
   });
 }

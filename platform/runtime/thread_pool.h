@@ -45,6 +45,8 @@ class ThreadPool final : public Executor {
   // Executor.
   void post(Job job) override;
   void postAfter(Clock::Duration delay, Job job) override;
+  // Withdrawing takes the job off the main loop's queue while it waits.
+  DelayedJob postAfterWithdrawable(Clock::Duration delay, Job job) override;
   bool isCurrent() const override;
   Clock& clock() const override;
 

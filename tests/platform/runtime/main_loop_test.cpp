@@ -109,24 +109,54 @@ TEST_F(MainLoopTest, LateRepeatingTimerSkipsMissedTicks) {
   EXPECT_EQ(at, (std::vector<Clock::Duration>{37ms, 40ms, 50ms, 60ms}));
 }
 
-TEST_F(MainLoopTest, NextDueTimeIsTheEarliestWaitingJobACancelledTimersTickIncluded) {
+TEST_F(MainLoopTest, NextDueTimeIsTheEarliestWaitingJobAndCancelledTimersLeaveNone) {
   EXPECT_EQ(loop.nextDueTime(), std::nullopt);
   const Clock::TimePoint start = clock.now();
   loop.asyncAfter(30ms, [] {});
   Cancellable timer = loop.scheduleTimer(10ms, false, [] {});
   EXPECT_EQ(loop.nextDueTime(), start + 10ms);
-  // Cancelled, its tick still wakes the loop at 10 ms, to do nothing.
+  // Cancelled, its tick goes off the queue at once.
   timer.cancel();
-  EXPECT_EQ(loop.nextDueTime(), start + 10ms);
-  loop.advance(10ms);
   EXPECT_EQ(loop.nextDueTime(), start + 30ms);
-  // A repeating timer always has its next tick waiting.
+  EXPECT_EQ(loop.pendingCount(), 1u);
+  // A repeating timer has its next tick waiting until cancelled, also from
+  // its own tick.
   Cancellable repeating = loop.scheduleTimer(5ms, true, [] {});
-  loop.advance(20ms);
-  EXPECT_EQ(loop.nextDueTime(), start + 35ms);
+  loop.advance(12ms);
+  EXPECT_EQ(loop.nextDueTime(), start + 15ms);
   repeating.cancel();
+  EXPECT_EQ(loop.nextDueTime(), start + 30ms);
+  Cancellable self;
+  self = loop.scheduleTimer(5ms, true, [&] { self.cancel(); });
   loop.advance(5ms);
+  EXPECT_EQ(loop.nextDueTime(), start + 30ms);
+  loop.advance(15ms);
   EXPECT_EQ(loop.nextDueTime(), std::nullopt);
+}
+
+TEST_F(MainLoopTest, WithdrawnJobsAreDroppedAtOnceAndTheOthersKeepTheirOrder) {
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  loop.asyncAfter(10ms, record("a"));
+  DelayedJob b = loop.postAfterWithdrawable(10ms, [this, held = std::move(held)] { log.push_back("b"); });
+  DelayedJob c = loop.postAfterWithdrawable(10ms, record("c"));
+  loop.asyncAfter(10ms, record("d"));
+  b.withdraw();
+  EXPECT_TRUE(watch.expired()) << "the withdrawn job is still held";
+  b.withdraw();
+  EXPECT_EQ(loop.pendingCount(), 3u);
+  loop.advance(10ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "d"}));
+  c.withdraw();  // it ran: nothing to take back
+
+  // A handle that outlives its loop withdraws nothing.
+  DelayedJob late;
+  {
+    VirtualClock otherClock;
+    MainLoop gone(otherClock);
+    late = gone.postAfterWithdrawable(1s, [] {});
+  }
+  late.withdraw();
 }
 
 // Random delays, some jobs posting more: the run order must match a model
@@ -213,6 +243,27 @@ TEST(MainLoopRealTimeTest, RunServesJobsFromOtherThreadsUntilStopped) {
   });
   loop.run();
   EXPECT_EQ(ticks, 3);
+}
+
+// The loop sleeps through the due time of timers cancelled before it, on
+// the loop or from another thread: it turns only for the job cancelling
+// them and for the one that stops it.
+TEST(MainLoopRealTimeTest, ALoopDoesNotWakeForCancelledTimers) {
+  MainLoop loop;
+  int ticks = 0;
+  Cancellable onLoop = loop.scheduleTimer(60ms, true, [&] { ++ticks; });
+  Cancellable fromThread = loop.scheduleTimer(60ms, false, [&] { ++ticks; });
+  int turns = 0;
+  loop.setTurnObserver([&] { ++turns; });
+  loop.async([&] {
+    onLoop.cancel();
+    std::thread([&] { fromThread.cancel(); }).join();
+    loop.asyncAfter(150ms, [&] { loop.stop(); });
+  });
+  loop.run();
+  loop.setTurnObserver(nullptr);
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(turns, 2) << "the loop woke for the cancelled ticks";
 }
 
 // A clock an hour ahead of the steady clock, moving with real time.

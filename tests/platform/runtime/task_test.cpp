@@ -98,7 +98,9 @@ TEST_F(TaskTest, CancelWakesTheWaitAtOnceAndLetsTheTaskCleanUp) {
   ASSERT_TRUE(handle.isDone());
   EXPECT_TRUE(handle.result().error().isCancelled());
   EXPECT_EQ(elapsed(), 1s);
-  EXPECT_EQ(loop.pendingCount(), 1u);  // the stale sleep timer, which does nothing
+  // The sleep's delayed job went with the cancellation.
+  EXPECT_EQ(loop.pendingCount(), 0u);
+  EXPECT_EQ(loop.nextDueTime(), std::nullopt);
   loop.advance(10s);
   EXPECT_EQ(log.size(), 2u);
 }
@@ -309,6 +311,34 @@ TEST(TaskThreadTest, TaskSpawnedOnThePoolSleepsOnTheLoopClock) {
   }
   EXPECT_TRUE(handle.isDone());
   EXPECT_TRUE(resumedOnPool.load());
+}
+
+// Sleeps cancelled on the loop and from another thread leave nothing for
+// the loop to wake for: it turns for the job cancelling them, for the
+// tasks' return from their sleeps, and for the job that stops it.
+TEST(TaskThreadTest, ALoopDoesNotWakeForCancelledSleeps) {
+  MainLoop loop;
+  auto sleeper = []() -> Task<bool> {
+    auto slept = co_await sleep(60ms);
+    co_return slept.ok();
+  };
+  auto onLoop = spawn(loop, sleeper());
+  auto fromThread = spawn(loop, sleeper());
+  int turns = 0;
+  loop.setTurnObserver([&] { ++turns; });
+  // Runs after both tasks went to sleep, in the run's first turn.
+  loop.async([&] {
+    onLoop.cancel();
+    std::thread([&] { fromThread.cancel(); }).join();
+    loop.asyncAfter(150ms, [&] { loop.stop(); });
+  });
+  loop.run();
+  loop.setTurnObserver(nullptr);
+  ASSERT_TRUE(onLoop.isDone());
+  ASSERT_TRUE(fromThread.isDone());
+  EXPECT_FALSE(onLoop.result());
+  EXPECT_FALSE(fromThread.result());
+  EXPECT_EQ(turns, 3) << "the loop woke for the cancelled sleeps";
 }
 
 }  // namespace
