@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/render/system_overlays.h"
 #include "platform/ui/text/utf16.h"
 #include "platform/ui/views/key_command.h"
 #include "platform/ui/views/text_input.h"
@@ -107,6 +108,39 @@ bool edit(ui::TextInput& text, ui::Window& window, const KeyPress& key) {
 }
 
 }  // namespace
+
+bool deliverKeyToAlert(ui::Window& window, const KeyPress& key, std::size_t& field) {
+  const std::vector<ui::OverlayField> fields = ui::shownAlertFields(window);
+  if (fields.empty()) return !ui::shownAlertButtons(window).empty();
+  if (field >= fields.size()) field = 0;
+  if (key.edit == EditKey::none && key.input == "\t") {
+    field = (field + 1) % fields.size();
+    return true;
+  }
+  ui::SystemRecorder& system = window.system();
+  const std::size_t alert = fields[field].alert;
+  const std::vector<std::string>& texts = system.alerts[alert].textFieldTexts;
+  std::string text = field < texts.size() ? texts[field] : std::string();
+  switch (key.edit) {
+    case EditKey::text:
+      text += key.input;
+      break;
+    case EditKey::paste:
+      if (auto s = system.pasteboard.string()) text += *s;
+      break;
+    case EditKey::deleteBackward: {
+      // The last character a reader sees goes, with all its code points.
+      const std::u16string units = ui::toUtf16(text);
+      if (units.empty()) return true;
+      text = ui::toUtf8(std::u16string_view(units).substr(0, previousBoundary(ui::graphemeBoundaries(units), units.size())));
+      break;
+    }
+    default:
+      return true;
+  }
+  system.typeInAlert(alert, field, text);
+  return true;
+}
 
 std::optional<KeyPress> keyPressFor(unsigned keyval, unsigned state) {
   const unsigned flags = modifiersOf(state);

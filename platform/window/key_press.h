@@ -58,4 +58,10 @@ std::optional<KeyPress> keyPressFor(unsigned keyval, unsigned state);
 // responder's text. False when nothing took it.
 bool deliverKey(ui::Window& window, const KeyPress& key);
 
+// Gives `key` to the alert the system shows over `window`, which is modal:
+// the views under it hear no key. Text typed, pasted or deleted backward
+// edits its text field `field` (SystemRecorder::typeInAlert), and Tab moves
+// `field` on to the next field. False when `window` shows no alert.
+bool deliverKeyToAlert(ui::Window& window, const KeyPress& key, std::size_t& field);
+
 }  // namespace zorb::window

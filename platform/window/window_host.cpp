@@ -16,6 +16,7 @@
 #include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/pointer_router.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/window/glib_loop_pump.h"
 #include "platform/window/key_press.h"
 #include "platform/window/x11_window.h"
@@ -90,6 +91,12 @@ struct WindowHost::Impl {
   // The pointer's presses, to the views or to an alert or menu the system
   // shows over them.
   ui::PointerRouter router{windows, kPointerFinger};
+  // The text field of the shown alert that keys go to.
+  struct AlertField {
+    const ui::Window* window = nullptr;
+    std::size_t alert = 0;
+    std::size_t field = 0;
+  } alertField;
   ui::Point pointer;
 
   struct Wheel {
@@ -354,6 +361,12 @@ struct WindowHost::Impl {
     endPinch();
     layoutAll();
     buttonDown = true;
+    if (ui::Window* w = ui::PointerRouter::windowWithAlert(windows)) {
+      followShownAlert(*w);
+      for (const ui::OverlayField& field : ui::shownAlertFields(*w)) {
+        if (field.frame.contains(p)) alertField.field = field.field;
+      }
+    }
     router.down(p);
     requestFrame();
   }
@@ -512,6 +525,7 @@ struct WindowHost::Impl {
     if (gtk_im_context_filter_keypress(im, event)) return true;
     if (event->type != GDK_KEY_PRESS) return false;
     auto key = keyPressFor(event->keyval, event->state);
+    if (key && typeIntoAlert(*key)) return true;
     ui::Window* target = keyWindow();
     if (!key || !target) return false;
     const bool taken = deliverKey(*target, *key);
@@ -520,8 +534,29 @@ struct WindowHost::Impl {
   }
 
   void typed(const char* text) {
+    if (typeIntoAlert(KeyPress::typed(text))) return;
     if (ui::Window* target = keyWindow()) deliverKey(*target, KeyPress::typed(text));
     requestFrame();
+  }
+
+  // While the system shows an alert, keys go to it, never to the views
+  // under it: to the text field last pressed (the first when the alert is
+  // new). False when no alert shows.
+  bool typeIntoAlert(const KeyPress& key) {
+    ui::Window* w = ui::PointerRouter::windowWithAlert(windows);
+    if (!w) return false;
+    followShownAlert(*w);
+    deliverKeyToAlert(*w, key, alertField.field);
+    requestFrame();
+    return true;
+  }
+
+  // The field keys go to starts at the first of each alert shown.
+  void followShownAlert(ui::Window& w) {
+    const std::vector<ui::OverlayButton> buttons = ui::shownAlertButtons(w);
+    const std::size_t alert = buttons.empty() ? 0 : buttons.front().alert;
+    if (alertField.window == &w && alertField.alert == alert) return;
+    alertField = {&w, alert, 0};
   }
 
   // --- GTK's signals --------------------------------------------------------------

@@ -193,6 +193,21 @@ Rect alertFrame(const Window& window, const AlertRecord& alert) {
   return {b.midX() - kAlertWidth / 2, b.midY() - (textBlock + buttons) / 2, kAlertWidth, textBlock + buttons};
 }
 
+// Its text fields, in order, below its title and message (as alertFrame
+// leaves room for them).
+std::vector<Rect> alertFieldFrames(const Window& window, const AlertRecord& alert, const Rect& frame) {
+  const double textWidth = kAlertWidth - 32;
+  const double titleH = textHeight(window, alert.title, Font::systemFont(17, FontWeight::semibold), textWidth);
+  const double messageH = textHeight(window, alert.message, Font::systemFont(13), textWidth);
+  double y = frame.minY() + 20 + titleH + (messageH > 0 ? 4 + messageH : 0) + 12;
+  std::vector<Rect> frames;
+  for (std::size_t f = 0; f < alert.textFieldPlaceholders.size(); ++f) {
+    frames.push_back({frame.minX() + 16, y, textWidth, kAlertField});
+    y += kAlertField + 8;
+  }
+  return frames;
+}
+
 // Its buttons, in the order of its actions: two side by side, more stacked.
 std::vector<Rect> alertButtonFrames(const AlertRecord& alert, const Rect& frame) {
   const bool sideBySide = alert.actions.size() == 2;
@@ -248,7 +263,6 @@ void drawAlert(const Window& window, GraphicsContext& ctx, const AlertRecord& al
   const Font titleFont = Font::systemFont(17, FontWeight::semibold);
   const Font messageFont = Font::systemFont(13);
   const double messageH = textHeight(window, alert.message, messageFont, textWidth);
-  const double fields = static_cast<double>(alert.textFieldPlaceholders.size()) * (kAlertField + 8);
   const Rect frame = alertFrame(window, alert);
   drawCard(ctx, frame, kAlertCorner);
   double y = frame.minY() + 20;
@@ -256,18 +270,17 @@ void drawAlert(const Window& window, GraphicsContext& ctx, const AlertRecord& al
                 textWidth, TextAlignment::center, 0);
   if (messageH > 0) {
     y += 4;
-    y += drawLine(window, ctx, alert.message, messageFont, Color::system(SystemColor::label), {frame.minX() + 16, y},
-                  textWidth, TextAlignment::center, 0);
+    drawLine(window, ctx, alert.message, messageFont, Color::system(SystemColor::label), {frame.minX() + 16, y},
+             textWidth, TextAlignment::center, 0);
   }
-  if (fields > 0) y += 12;
-  for (std::size_t f = 0; f < alert.textFieldPlaceholders.size(); ++f) {
-    const Rect field{frame.minX() + 16, y, textWidth, kAlertField};
+  const std::vector<Rect> fieldFrames = alertFieldFrames(window, alert, frame);
+  for (std::size_t f = 0; f < fieldFrames.size(); ++f) {
+    const Rect& field = fieldFrames[f];
     ctx.fill(Path::roundedRect(field, 6), Color::system(SystemColor::systemBackground));
     const std::string shown = alert.shownFieldText(f);
     drawLine(window, ctx, shown.empty() ? alert.textFieldPlaceholders[f] : shown, messageFont,
              Color::system(shown.empty() ? SystemColor::placeholderText : SystemColor::label),
              {field.minX() + 6, field.minY() + 6}, field.width() - 12);
-    y += kAlertField + 8;
   }
   const Color line = Color::system(SystemColor::separator);
   const std::vector<Rect> frames = alertButtonFrames(alert, frame);
@@ -334,6 +347,18 @@ std::vector<OverlayButton> shownAlertButtons(const Window& window) {
     if (frames[i].width() > 0) buttons.push_back({index, shown->actions[i].title, frames[i]});
   }
   return buttons;
+}
+
+std::vector<OverlayField> shownAlertFields(const Window& window) {
+  const SystemRecorder& system = const_cast<Window&>(window).system();
+  auto shown = std::find_if(system.alerts.rbegin(), system.alerts.rend(),
+                            [](const AlertRecord& a) { return !a.dismissed; });
+  if (shown == system.alerts.rend() || shown->actionSheet) return {};
+  const std::size_t index = static_cast<std::size_t>(std::distance(shown, system.alerts.rend())) - 1;
+  std::vector<OverlayField> fields;
+  const std::vector<Rect> frames = alertFieldFrames(window, *shown, alertFrame(window, *shown));
+  for (std::size_t f = 0; f < frames.size(); ++f) fields.push_back({index, f, frames[f]});
+  return fields;
 }
 
 std::optional<Rect> openMenuFrame(const Window& window) {

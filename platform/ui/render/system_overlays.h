@@ -36,6 +36,20 @@ struct OverlayButton {
 // alert shows.
 std::vector<OverlayButton> shownAlertButtons(const Window& window);
 
+// A text field of the alert the system shows over a window: the alert's
+// index in the window's recorder, the field's index among the alert's and
+// where it is drawn.
+struct OverlayField {
+  std::size_t alert = 0;
+  std::size_t field = 0;
+  Rect frame;  // window coordinates
+};
+
+// The text fields of the alert shown over `window`, in order, for typing
+// into one (SystemRecorder::typeInAlert); empty when no alert shows or it
+// has none.
+std::vector<OverlayField> shownAlertFields(const Window& window);
+
 // The rows of the menu open over `window` that choose an action
 // (SystemRecorder::chooseMenuAction), by title; empty when no menu is open.
 std::vector<OverlayButton> shownMenuRows(const Window& window);

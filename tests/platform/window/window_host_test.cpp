@@ -223,6 +223,66 @@ TEST_F(WindowHostTest, TheSystemsAlertAndMenuTakeTheClicksOnThem) {
   EXPECT_TRUE(ui::shownAlertButtons(*window).empty());
 }
 
+// Keys typed while the system shows an alert go to the alert's text
+// fields, never to the field focused under it: to the first field, to the
+// next after Tab, to the one clicked; once the alert is answered they reach
+// the views again.
+TEST_F(WindowHostTest, KeysTypedUnderAnAlertGoToItsTextFields) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  auto under = std::make_shared<ui::TextField>(ui::Rect{20, 120, 160, 40});
+  window->addSubview(under);
+  ASSERT_TRUE(under->becomeFirstResponder());
+  std::vector<std::string> heard;
+  bool answered = false;
+  ui::AlertRecord alert{.title = "Create a PIN",
+                        .actions = {{"Cancel", ui::AlertActionStyle::cancel, {}},
+                                    {"Next", ui::AlertActionStyle::defaultStyle, [&] { answered = true; }}},
+                        .textFieldPlaceholders = {"Name", "PIN"},
+                        .textFieldTexts = {"", ""},
+                        .textFieldSecure = {false, true}};
+  alert.textFieldChanged = {[&](const std::string& t) { heard.push_back("name " + t); },
+                            [&](const std::string& t) { heard.push_back("pin " + t); }};
+  window->system().alerts.push_back(std::move(alert));
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  const auto fields = ui::shownAlertFields(*window);
+  ASSERT_EQ(fields.size(), 2u);
+  const auto& texts = window->system().alerts[0].textFieldTexts;
+  const std::string id = std::to_string((*host)->xWindow());
+
+  std::thread typing([&] { xdotool("type --delay 20 ab"); });
+  EXPECT_TRUE(runUntil([&] { return texts[0] == "ab"; })) << texts[0];
+  typing.join();
+  std::thread pin([&] { xdotool("key --delay 20 Tab 1 2 3 BackSpace"); });
+  EXPECT_TRUE(runUntil([&] { return heard.size() == 6; }));
+  pin.join();
+  EXPECT_EQ(texts[1], "12");
+  EXPECT_EQ(window->system().alerts[0].shownFieldText(1), "\u2022\u2022");
+  std::thread back([&] {
+    xdotool("mousemove --sync --window " + id + " " + std::to_string(static_cast<int>(fields[0].frame.midX())) + " " +
+            std::to_string(static_cast<int>(fields[0].frame.midY())) + " click 1");
+    xdotool("type --delay 20 c");
+  });
+  EXPECT_TRUE(runUntil([&] { return texts[0] == "abc"; })) << texts[0];
+  back.join();
+  EXPECT_EQ(under->text(), "") << "a key reached the field under the alert";
+
+  const auto buttons = ui::shownAlertButtons(*window);
+  ASSERT_EQ(buttons.size(), 2u);
+  std::thread answer([&] {
+    xdotool("mousemove --sync --window " + id + " " + std::to_string(static_cast<int>(buttons[1].frame.midX())) + " " +
+            std::to_string(static_cast<int>(buttons[1].frame.midY())) + " click 1");
+  });
+  EXPECT_TRUE(runUntil([&] { return answered; }));
+  answer.join();
+  std::thread after([&] { xdotool("type --delay 20 z"); });
+  EXPECT_TRUE(runUntil([&] { return under->text() == "z"; })) << under->text();
+  after.join();
+  EXPECT_EQ(heard, (std::vector<std::string>{"name a", "name ab", "pin 1", "pin 12", "pin 123", "pin 12", "name abc"}));
+}
+
 TEST_F(WindowHostTest, ResizingTheWindowIsToldInPoints) {
   GlibLoopPump pump(loop);
   std::optional<ui::Size> told;
