@@ -679,7 +679,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   if (e.kind != NodeKind::hosted || untransformedFrame() != frame) v.setFrame(frame);
   if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
-    host_.animationRecords().push_back({e.path, old, frame, *animation});
+    host_.recordFrameAnimation(pass, {e.path, old, frame, *animation});
   }
   Size size = frame.size;
   Rect local{0, 0, size.width, size.height};

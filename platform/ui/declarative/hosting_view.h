@@ -102,8 +102,15 @@ class HostingView : public View {
   void update();
   // Number of component bodies run so far (for tests of re-evaluation).
   int bodyEvaluations() const { return bodyEvaluations_; }
-  // Frame changes made under an animation in the last passes.
-  std::vector<FrameAnimationRecord>& animationRecords() { return animations_; }
+  // Frame changes made under an animation in the last layout pass that
+  // made any (earlier passes' are dropped, so a host animating for hours
+  // holds one pass's worth).
+  const std::vector<FrameAnimationRecord>& animationRecords() const { return animations_; }
+  void recordFrameAnimation(int pass, FrameAnimationRecord record) {
+    if (pass != animationsPass_) animations_.clear();
+    animationsPass_ = pass;
+    animations_.push_back(std::move(record));
+  }
   // How changes made inside withAnimation move on screen: applied at once
   // and recorded (immediate), or frame by frame on the window's timeline.
   AnimationMode animationMode = AnimationMode::immediate;
@@ -140,6 +147,7 @@ class HostingView : public View {
   int bodyEvaluations_ = 0;
   std::vector<std::function<void()>> afterPass_;
   std::vector<FrameAnimationRecord> animations_;
+  int animationsPass_ = 0;
   std::shared_ptr<ViewAnimator> animator_;
   // The views that left under an animation, until they are gone.
   std::vector<std::weak_ptr<View>> leaving_;

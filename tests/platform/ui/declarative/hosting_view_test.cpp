@@ -287,6 +287,19 @@ TEST_F(HostingTest, ChangesInsideWithAnimationMoveFrameByFrame) {
   wide->set(false);  // outside withAnimation: at once
   clock.advance(0);
   EXPECT_EQ(bar->frame().width(), 100);
+
+  // Each animated change's records replace the last ones: a host that
+  // animates for hours keeps one pass's worth.
+  for (bool on : {true, false, true}) {
+    withAnimation(Animation::linear(0.1), [&] { wide->set(on); });
+    clock.advance(0.2);
+  }
+  EXPECT_EQ(bar->frame().width(), 300);
+  ASSERT_FALSE(h->animationRecords().empty());
+  for (const FrameAnimationRecord& r : h->animationRecords()) {
+    EXPECT_EQ(r.from.width(), 100) << r.path;
+    EXPECT_EQ(r.to.width(), 300) << r.path;
+  }
 }
 
 TEST_F(HostingTest, AnImplicitAnimationPlaysTheUpdatesThatChangeItsValue) {
