@@ -6,6 +6,8 @@
 #include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
 #include "app/chat/assets_manager.h"
+#include "app/companions/appearance/controller/avatar_appearance_controller.h"
+#include "app/companions/characters/companion_call.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/screen/lumora_intro.h"
@@ -377,6 +379,57 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
       chatParts->mirrored.push_back(parts.viewModel->featureFlagsUpdated.sink(
           [loop = parts.loop, readIntroGate](const std::monostate&) { loop->async(readIntroGate); }));
     }
+    // The appearance editor's fitting mode and its full-screen mode: the
+    // companion's Outfit control turns them on in the main screen's model;
+    // the chat page shows its Cancel and Done while they are on, and those
+    // turn them off, with the paging switch, in its own. Each pair follows
+    // the other (an equal value is not sent again, so neither echoes).
+    std::weak_ptr<shell::MainViewModel> screen = main;
+    std::weak_ptr<conversation::MainScreenState> page = conversationMain;
+    using Flag = runtime::CurrentValueSubject<bool>;
+    auto follow = [&](Flag& from, std::function<Flag*()> to) {
+      chatParts->mirrored.push_back(from.sink([to](bool on) {
+        if (Flag* f = to(); f && f->value() != on) f->send(on);
+      }));
+    };
+    follow(main->presentation().isFittingModeEnabled(), [page]() -> Flag* {
+      auto p = page.lock();
+      return p ? &p->isFittingModeEnabled : nullptr;
+    });
+    follow(conversationMain->isFittingModeEnabled, [screen]() -> Flag* {
+      auto m = screen.lock();
+      return m ? &m->presentation().isFittingModeEnabled() : nullptr;
+    });
+    follow(main->presentation().isFullscreenModeEnabled(), [page]() -> Flag* {
+      auto p = page.lock();
+      return p ? &p->isFullscreenModeEnabled : nullptr;
+    });
+    follow(conversationMain->isFullscreenModeEnabled, [screen]() -> Flag* {
+      auto m = screen.lock();
+      return m ? &m->presentation().isFullscreenModeEnabled() : nullptr;
+    });
+    std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager();
+    chatParts->mirrored.push_back(conversationMain->disableHorizontalPaging.sink([sidebars](bool off) {
+      if (auto s = sidebars.lock(); s && s->disableHorizontalPaging.value() != off) s->disableHorizontalPaging.send(off);
+    }));
+    // Cancel rolls the companion's appearance back to the one it had
+    // before the editor opened, then leaves fitting mode.
+    std::weak_ptr<AppCompanionCalls> calls = companionCalls;
+    conversationMain->stopAppearanceFitting = [calls, loop = parts.loop](std::function<void()> done) {
+      auto c = calls.lock();
+      companions::CompanionCall* call = c ? c->call() : nullptr;
+      std::shared_ptr<companions::AvatarAppearanceController> controller =
+          call ? call->avatarViewModel().appearanceController : nullptr;
+      if (!controller) {
+        done();
+        return;
+      }
+      runtime::spawnDetached(*loop, [](std::shared_ptr<companions::AvatarAppearanceController> controller,
+                                       std::function<void()> done) -> runtime::Task<void> {
+        co_await controller->cancel();
+        done();
+      }(controller, std::move(done)));
+    };
     // The input bar's size, which the transcript keeps clear at its bottom,
     // as the toolbar reports it.
     auto sizes = chatParts->toolbar;

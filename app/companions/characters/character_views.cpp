@@ -213,7 +213,9 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
                            .accessibilityIdentifier("toolbar");
     if (model.isFittingModeEnabled) {
       // The editor rests low enough for the character to show above it, at
-      // two heights 0.01 points apart, in the dark look.
+      // two heights 0.01 points apart, in the dark look; the character and
+      // the controls around it keep their touches, and only the chat
+      // screen's Cancel and Done close it.
       const bool compact = ctx.traits().horizontalSizeClass == ui::SizeClass::compact;
       const double height = compact ? kEditorSheetCompactHeight : kEditorSheetRegularHeight;
       toolbar = toolbar.sheet(
@@ -225,7 +227,10 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
                   if (model.editorAppeared) model.editorAppeared();
                 });
           },
-          ui::Node::FixedSheet{.heights = {height, height + 0.01}, .style = ui::UserInterfaceStyle::dark});
+          ui::Node::FixedSheet{.heights = {height, height + 0.01},
+                               .style = ui::UserInterfaceStyle::dark,
+                               .presenterInteractive = true,
+                               .interactivelyDismissible = false});
     }
     if (model.voiceSettings) {
       if (model.voiceSettingsPresented) {

@@ -19,6 +19,7 @@ constexpr long kDefaultCompanionsBadgeThreshold = 5;
 }  // namespace
 
 ui::View* NavigationBarPassthroughView::hitTest(ui::Point p) {
+  if (fadedOut_) return nullptr;
   const ui::Rect frame = model_->navigationBarContentFrame.value().value_or(ui::Rect{});
   if (!frame.contains(convert(p, nullptr))) return nullptr;
   return ui::View::hitTest(p);
@@ -91,7 +92,10 @@ void NavigationBarViewController::subscribe() {
   cancellables_.push_back(main.presentation().isCharacterPresented().sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.characterPresented = v; })));
   cancellables_.push_back(main.presentation().isFullscreenModeEnabled().sink(
-      update([](NavigationBarViewController& self, bool v) { self.snapshot_.fullscreen = v; })));
+      update([](NavigationBarViewController& self, bool v) {
+        self.snapshot_.fullscreen = v;
+        if (self.isViewLoaded()) static_cast<NavigationBarPassthroughView*>(self.view())->setFadedOut(v);
+      })));
   cancellables_.push_back(main.companionsSwitch().enableAvatarsPublisher().sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.enableAvatars = v; })));
   cancellables_.push_back(bar.showBackgroundBlur.sink(
@@ -181,6 +185,7 @@ void NavigationBarViewController::subscribe() {
 void NavigationBarViewController::loadView() {
   auto root = std::make_shared<NavigationBarPassthroughView>(deps_.navigationBarViewModel);
   root->setAlpha(deps_.navigationBarViewModel->showNavigationBar.value() ? 1 : 0);
+  root->setFadedOut(snapshot_.fullscreen);
   setView(root);
   host_ = std::make_shared<ui::HostingController>();
   addChild(host_);

@@ -66,9 +66,14 @@ class NavigationBarPassthroughView final : public ui::View {
       : model_(std::move(model)) {}
   std::string className() const override { return "NavigationBarPassthroughView"; }
   ui::View* hitTest(ui::Point p) override;
+  // While the bar is faded out for the full-screen mode every touch passes
+  // through it to the page beneath (the appearance editor's Cancel and
+  // Done lie where the bar was).
+  void setFadedOut(bool faded) { fadedOut_ = faded; }
 
  private:
   std::shared_ptr<chat::NavigationBarViewModel> model_;
+  bool fadedOut_ = false;
 };
 
 class NavigationBarViewController final : public ui::ViewController {

@@ -28,9 +28,27 @@ class PresentedHostingController : public HostingController {
   std::function<void()> didDisappear;
   void viewDidDisappear(bool animated) override {
     HostingController::viewDidDisappear(animated);
+    // Dismissed: what it showed disappears with it.
+    if (isBeingDismissed() && isViewLoaded()) hostingView().contentDisappeared();
     if (didDisappear) didDisappear();
   }
 };
+
+void collectDisappearing(Element& e, std::vector<std::function<void()>>& out) {
+  for (auto& c : e.children) collectDisappearing(*c, out);
+  if (e.secondary) collectDisappearing(*e.secondary, out);
+  if (e.disappear) out.push_back(std::exchange(e.disappear, nullptr));
+}
+
+void collectHosts(View& v, std::vector<std::weak_ptr<View>>& out) {
+  for (const auto& sub : v.subviews()) {
+    if (dynamic_cast<HostingView*>(sub.get())) {
+      out.push_back(sub);
+    } else {
+      collectHosts(*sub, out);
+    }
+  }
+}
 
 // A sheet of fixed heights: its detents at the bottom edge of a compact
 // width; in a regular width a card of the form width as high as the
@@ -195,6 +213,17 @@ HostingView::HostingView(Node root)
     : root_(std::move(root)), passes_(std::make_unique<HostPasses>(*this)) {}
 
 HostPasses& HostingView::passes() { return *passes_; }
+
+void HostingView::contentDisappeared() {
+  std::vector<std::function<void()>> actions;
+  if (rootElement_) collectDisappearing(*rootElement_, actions);
+  std::vector<std::weak_ptr<View>> inner;
+  collectHosts(*this, inner);
+  for (auto& action : actions) action();
+  for (const auto& weak : inner) {
+    if (auto host = weak.lock()) static_cast<HostingView&>(*host).contentDisappeared();
+  }
+}
 
 HostingView::~HostingView() {
   *alive_ = false;
@@ -502,6 +531,11 @@ void HostingView::layoutSubviews() {
           if (const auto& fixed = latest->fixed) {
             applyFixedHeights(*vc, fixed->heights);
             if (fixed->style != UserInterfaceStyle::unspecified) vc->setOverrideUserInterfaceStyle(fixed->style);
+            if (fixed->presenterInteractive && !fixed->heights.empty()) {
+              const double tallest = *std::max_element(fixed->heights.begin(), fixed->heights.end());
+              vc->sheetPresentationController().largestUndimmedDetentIdentifier = std::to_string(tallest);
+            }
+            vc->isModalInPresentation = !fixed->interactivelyDismissible;
           }
           auto binding = latest->isPresented;
           vc->sheetPresentationController().onDismiss = [binding] { binding.set(false); };

@@ -100,6 +100,10 @@ class HostingView : public View {
 
   // Re-evaluates now if anything is dirty (tests and hosts of hosts).
   void update();
+  // The content left the screen for good (the sheet it shows in was
+  // dismissed): each element's disappearance action runs once, here and in
+  // the hosts within, before the views go.
+  void contentDisappeared();
   // Number of component bodies run so far (for tests of re-evaluation).
   int bodyEvaluations() const { return bodyEvaluations_; }
   // Frame changes made under an animation in the last layout pass that

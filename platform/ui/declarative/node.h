@@ -439,6 +439,13 @@ class Node {
   struct FixedSheet {
     std::vector<double> heights;
     UserInterfaceStyle style = UserInterfaceStyle::unspecified;
+    // What the sheet shows over stays in view and takes its touches: it is
+    // never dimmed, and in a regular-width window the card rests at the
+    // window's foot rather than in its middle.
+    bool presenterInteractive = false;
+    // False: neither a swipe nor a tap beside it dismisses the sheet, only
+    // the controls that close it.
+    bool interactivelyDismissible = true;
   };
   Node sheet(Binding<bool> isPresented, std::function<Node()> content, FixedSheet fixed) const;
   Node fullScreenCover(Binding<bool> isPresented, std::function<Node()> content) const;

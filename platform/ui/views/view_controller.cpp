@@ -176,8 +176,25 @@ Rect ViewController::cardFrame(const Window& w) const {
   }
   size.width = std::min(size.width, roomWidth);
   size.height = std::min(size.height, roomHeight);
-  return {safe.left + (b.width() - safe.left - safe.right - size.width) / 2,
-          safe.top + (b.height() - safe.top - safe.bottom - size.height) / 2, size.width, size.height};
+  const double x = safe.left + (b.width() - safe.left - safe.right - size.width) / 2;
+  if (undimmedAtEveryDetent()) return {x, b.maxY() - safe.bottom - kCardMargin - size.height, size.width, size.height};
+  return {x, safe.top + (b.height() - safe.top - safe.bottom - size.height) / 2, size.width, size.height};
+}
+
+bool ViewController::undimmedAtEveryDetent() const {
+  if (!sheet_.largestUndimmedDetentIdentifier || sheet_.detents.empty()) return false;
+  // The largest detent is the last one that resolves tallest; without a
+  // window, at an unbounded height.
+  const SheetDetent* largest = nullptr;
+  double tallest = -1;
+  for (const auto& d : sheet_.detents) {
+    const double h = d.resolve ? d.resolve(1e9) : 1e9;
+    if (h >= tallest) {
+      tallest = h;
+      largest = &d;
+    }
+  }
+  return largest && largest->identifier == *sheet_.largestUndimmedDetentIdentifier;
 }
 
 void ViewController::applySheetCorners(const Window& w) {
@@ -212,7 +229,8 @@ double ViewController::sheetRestingHeight(const Window& w) const {
 
 bool ViewController::dimsPresenter(const Window& w) const {
   if (effectivePresentationStyle() != ModalPresentationStyle::pageSheet) return false;
-  if (showsAsCard(w) || !sheet_.largestUndimmedDetentIdentifier) return true;
+  if (showsAsCard(w)) return !undimmedAtEveryDetent();
+  if (!sheet_.largestUndimmedDetentIdentifier) return true;
   const double maximum = sheetMaximumHeight(w);
   for (const auto& d : sheet_.detents) {
     if (d.identifier != *sheet_.largestUndimmedDetentIdentifier) continue;

@@ -71,7 +71,9 @@ struct SheetPresentation {
   std::optional<std::string> largestUndimmedDetentIdentifier;
   // In a regular-width window a sheet does not use its detents: it is a
   // card in the middle of the window, all its corners rounded, over a
-  // dimmed presenter (a tap on the dimming dismisses it as a swipe would).
+  // dimmed presenter (a tap on the dimming dismisses it as a swipe would);
+  // one undimmed at its largest detent leaves the presenter undimmed and
+  // rests at the window's foot, so that what it shows over stays in view.
   // The card is as wide as readable content and nearly as high as the
   // window (page sizing), or of the form size, or the controller's
   // preferred content size where it gives one (form sizing, which the
@@ -221,6 +223,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Whether this sheet shows as a centred card in `w` (regular width).
   bool showsAsCard(const Window& w) const;
   Rect cardFrame(const Window& w) const;
+  // Whether the sheet is left undimmed at its largest detent, so at all.
+  bool undimmedAtEveryDetent() const;
   // Rounds the corners the sheet shows in `w`: the top ones at the bottom
   // edge, all four as a card.
   void applySheetCorners(const Window& w);

@@ -108,6 +108,78 @@ TEST_F(CompanionsPageTest, TheOutfitControlOpensTheAppearanceEditorWhoseTilesDre
   }, 30s)) << "the tile did not dress the companion";
 }
 
+// The editor rests at the window's foot on a phone and on a tablet, the
+// character in view above it and undimmed; it leaves only by the chat
+// screen's Cancel, which takes the hair style tried back, and Done, which
+// keeps it.
+TEST_F(CompanionsPageTest, TheAppearanceEditorRestsBelowTheCharacterAndClosesByCancelOrDone) {
+  ASSERT_TRUE(openMirelsControls());
+  companions::AvatarAppearanceController& controller = *app_->companionCalls()->call()->avatarViewModel().appearanceController;
+  std::optional<companions::AvatarAppearance::HairStyle> worn = controller.activeAppearance().hairStyle;
+  // One not worn whose tile shows in the grid, picked once the grid shows.
+  std::optional<companions::AvatarAppearance::HairStyle> other;
+  auto wearing = [&](const std::optional<companions::AvatarAppearance::HairStyle>& style) {
+    const auto& now = controller.activeAppearance().hairStyle;
+    return now.has_value() == style.has_value() && (!now || now->id == style->id);
+  };
+  auto openEditor = [&]() -> ::testing::AssertionResult {
+    if (!shown(ui::byId("control.outfit")) && !tapWhenShown(ui::byId("toolbar.toggle"))) {
+      return ::testing::AssertionFailure() << "no character controls";
+    }
+    if (!tapWhenShown(ui::byId("control.outfit"))) return ::testing::AssertionFailure() << "no Outfit control";
+    if (!tapWhenShown(ui::byId("tab-Hair"))) return ::testing::AssertionFailure() << "the Outfit control opened no editor";
+    settle(1);
+    return ::testing::AssertionSuccess();
+  };
+  auto tryOn = [&]() -> ::testing::AssertionResult {
+    for (const auto& mock : controller.collection().hairStyles) {
+      if (other || (worn && mock.item.id == worn->id)) continue;
+      if (shown(ui::byId("tile-" + mock.item.id))) other = mock.item;
+    }
+    if (!other) return ::testing::AssertionFailure() << "the grid shows no other hair style";
+    if (!tapWhenShown(ui::byId("tile-" + other->id))) return ::testing::AssertionFailure() << "no tile " << other->id;
+    if (!waitUntil([&] { return wearing(other) && !controller.isLoading(); }, 30s)) {
+      return ::testing::AssertionFailure() << "the tile did not change the hair style";
+    }
+    return ::testing::AssertionSuccess();
+  };
+
+  for (const testing::Look& look : {testing::phoneLook(), testing::tabletLook()}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    settle(1);
+    ASSERT_TRUE(openEditor());
+    ui::View* tabs = shown(ui::byId("tab-Outfit"));
+    ASSERT_NE(tabs, nullptr);
+    const ui::Rect editor = ui::WindowDriver(*tabs->window()).frameInWindow(*tabs);
+    EXPECT_GT(editor.minY(), look.size.height / 2) << "the editor stands over the character's face";
+    EXPECT_EQ(shown(ui::byId("sheet.dimming")), nullptr) << "the character is dimmed behind the editor";
+
+    // A drag down on the editor leaves it up.
+    hands_->drag(*tabs, {0, 400}, 0.3);
+    settle(1);
+    ASSERT_NE(shown(ui::byId("tab-Outfit")), nullptr) << "a swipe dismissed the editor";
+
+    // Cancel takes the hair style tried back and closes the editor.
+    ASSERT_TRUE(tryOn());
+    ASSERT_TRUE(tapOnScreen(ui::byId("fittingCancel"))) << whatTakes(ui::byId("fittingCancel"));
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui::byId("tab-Outfit")); }, 30s)) << "Cancel left the editor up";
+    EXPECT_TRUE(wearing(worn)) << "Cancel left the hair style tried on: " << (controller.activeAppearance().hairStyle ? controller.activeAppearance().hairStyle->id : "none") << " not " << (worn ? worn->id : "none") << " tried " << other->id;
+
+    // Done keeps it.
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(tryOn());
+    ASSERT_TRUE(tapOnScreen(ui::byId("fittingDone"))) << whatTakes(ui::byId("fittingDone"));
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui::byId("tab-Outfit")); }, 30s)) << "Done left the editor up";
+    settle(1);
+    EXPECT_TRUE(wearing(other)) << "Done took the hair style back";
+    EXPECT_FALSE(controller.isStarted()) << "closing the editor kept its session open";
+    // The next look starts from the hair style now worn.
+    worn = other;
+    other.reset();
+  }
+}
+
 // In a call, a tap at the centre of each of the character's controls
 // reaches that control, not a layer of the page over it.
 TEST_F(CompanionsPageTest, TheCharactersControlsTakeTheirTaps) {

@@ -244,6 +244,44 @@ TEST_F(HostingTest, AFixedHeightSheetFollowsTheWidthClassWhileItIsUp) {
   EXPECT_EQ(presented->view()->frame(), (Rect{0, 844 - 320, 390, 320}));
 }
 
+// A fixed sheet that leaves what it shows over interactive is never
+// dimmed and on a tablet rests at the window's foot; one not dismissible
+// stays up under a swipe. Its content hears that it disappeared when the
+// sheet closes, however it is closed.
+TEST_F(HostingTest, AnInteractiveFixedSheetRestsAtTheFootUndimmedAndItsContentHearsItClose) {
+  bool shown = true;
+  int appeared = 0;
+  int disappeared = 0;
+  auto h = host(Text("main").sheet(
+      Binding<bool>([&] { return shown; }, [&](bool v) { shown = v; }),
+      [&] {
+        return Text("editor").onAppear([&] { ++appeared; }).onDisappear([&] { ++disappeared; });
+      },
+      Node::FixedSheet{.heights = {390, 390.01}, .presenterInteractive = true, .interactivelyDismissible = false}));
+  window->setFrame({0, 0, 1024, 1366});
+  window->setWindowSafeAreaInsets({24, 0, 20, 0});
+  window->setWindowTraits(TraitCollection::pad());
+  h->setFrame(window->bounds());
+  window->layoutIfNeeded();
+  h->update();
+  auto* presented = root->presentedViewController();
+  ASSERT_NE(presented, nullptr);
+  window->layoutIfNeeded();
+  EXPECT_EQ(presented->view()->frame(), (Rect{222, 1366 - 20 - 20 - 390, 580, 390}));
+  EXPECT_EQ(WindowDriver(*window).find(byId("sheet.dimming")), nullptr);
+  EXPECT_FALSE(presented->interactiveDismiss());
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(appeared, 1);
+  EXPECT_EQ(disappeared, 0);
+
+  shown = false;
+  h->setNeedsLayout();
+  h->update();
+  clock.advance(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(disappeared, 1) << "the sheet's content never heard it close";
+}
+
 // Presenters asking at once act in the order of the tree, whatever order
 // they came in: a row inserted above another one alerts first.
 TEST_F(HostingTest, PresentersAskingAtOnceActInTheOrderOfTheTree) {
