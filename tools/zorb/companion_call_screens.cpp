@@ -89,10 +89,9 @@ class CallScreens {
     if (!co_await run_.waitUntil([&] { return controller.activeAppearance().outfit && controller.activeAppearance().outfit->id == other; }, 30s)) {
       co_return fail("the tapped outfit was not applied");
     }
-    // The person swipes the sheet down (the app shows no Done over it).
-    ui::ViewController* sheet = ui::outermostController(shownInApp(run_, ui::byId("tab-Outfit")));
-    if (!sheet || !sheet->interactiveDismiss() ||
-        !co_await run_.waitUntil([&] { return shownInApp(run_, ui::byId("tab-Outfit")) == nullptr; }, 10s)) {
+    // The person keeps the outfit with Done above the editor.
+    if (!co_await tapWhenShown(run_, ui::byId("fittingDone"), 5s)) co_return fail("the editor shows no Done");
+    if (!co_await run_.waitUntil([&] { return shownInApp(run_, ui::byId("tab-Outfit")) == nullptr; }, 10s)) {
       co_return fail("the editor does not close");
     }
     co_return Result<void>();

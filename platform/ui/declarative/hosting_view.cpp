@@ -68,12 +68,16 @@ bool fixedHeightsChanged(const ViewController& vc, const std::vector<double>& he
   return false;
 }
 
-void applyFixedHeights(ViewController& vc, const std::vector<double>& heights) {
+void applyFixedHeights(ViewController& vc, const std::vector<double>& heights, bool presenterInteractive) {
   if (!fixedHeightsChanged(vc, heights)) return;
   auto& sheet = vc.sheetPresentationController();
   const double resting = restingOf(heights);
   sheet.detents.clear();
   for (double h : heights) sheet.detents.push_back(SheetDetent::custom(std::to_string(h), [h](double) { return h; }));
+  // Undimmed up to the tallest of the heights, so at all of them.
+  if (presenterInteractive && !heights.empty()) {
+    sheet.largestUndimmedDetentIdentifier = std::to_string(*std::max_element(heights.begin(), heights.end()));
+  }
   vc.preferredContentSize.height = resting;
   if (vc.presentingViewController()) vc.selectDetent("");
 }
@@ -529,12 +533,8 @@ void HostingView::layoutSubviews() {
             }
           }
           if (const auto& fixed = latest->fixed) {
-            applyFixedHeights(*vc, fixed->heights);
+            applyFixedHeights(*vc, fixed->heights, fixed->presenterInteractive);
             if (fixed->style != UserInterfaceStyle::unspecified) vc->setOverrideUserInterfaceStyle(fixed->style);
-            if (fixed->presenterInteractive && !fixed->heights.empty()) {
-              const double tallest = *std::max_element(fixed->heights.begin(), fixed->heights.end());
-              vc->sheetPresentationController().largestUndimmedDetentIdentifier = std::to_string(tallest);
-            }
             vc->isModalInPresentation = !fixed->interactivelyDismissible;
           }
           auto binding = latest->isPresented;
@@ -549,8 +549,9 @@ void HostingView::layoutSubviews() {
         // Heights worked out for the window's width class follow it while
         // the sheet is up (a phone's look turned into a tablet's).
         std::weak_ptr<ViewController> shown = e->presented;
-        afterPass_.push_back([shown, heights = presentation->fixed->heights] {
-          if (auto vc = shown.lock(); vc && vc->presentingViewController()) applyFixedHeights(*vc, heights);
+        afterPass_.push_back([shown, heights = presentation->fixed->heights,
+                              interactive = presentation->fixed->presenterInteractive] {
+          if (auto vc = shown.lock(); vc && vc->presentingViewController()) applyFixedHeights(*vc, heights, interactive);
         });
       }
     }

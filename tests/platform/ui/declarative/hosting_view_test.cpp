@@ -252,12 +252,18 @@ TEST_F(HostingTest, AnInteractiveFixedSheetRestsAtTheFootUndimmedAndItsContentHe
   bool shown = true;
   int appeared = 0;
   int disappeared = 0;
-  auto h = host(Text("main").sheet(
-      Binding<bool>([&] { return shown; }, [&](bool v) { shown = v; }),
-      [&] {
-        return Text("editor").onAppear([&] { ++appeared; }).onDisappear([&] { ++disappeared; });
-      },
-      Node::FixedSheet{.heights = {390, 390.01}, .presenterInteractive = true, .interactivelyDismissible = false}));
+  auto h = host(Component([&](BuildContext& ctx) {
+    const double height = ctx.traits().horizontalSizeClass == SizeClass::compact ? 320 : 390;
+    return Text("main").sheet(
+        Binding<bool>([&] { return shown; }, [&](bool v) { shown = v; }),
+        [&] { return Text("editor").onAppear([&] { ++appeared; }).onDisappear([&] { ++disappeared; }); },
+        Node::FixedSheet{.heights = {height, height + 0.01}, .presenterInteractive = true, .interactivelyDismissible = false});
+  }));
+  h->update();
+  ASSERT_NE(root->presentedViewController(), nullptr);
+  EXPECT_EQ(root->presentedViewController()->view()->frame(), (Rect{0, 844 - 320, 390, 320}));
+  EXPECT_EQ(WindowDriver(*window).find(byId("sheet.dimming")), nullptr);
+  // Turned into a tablet while it is up: its heights follow, still undimmed.
   window->setFrame({0, 0, 1024, 1366});
   window->setWindowSafeAreaInsets({24, 0, 20, 0});
   window->setWindowTraits(TraitCollection::pad());
