@@ -27,6 +27,7 @@
 #include <string>
 
 #include "app/telemetry/analytics_value.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/declarative/node.h"
 
@@ -67,6 +68,8 @@ struct AppCompanionShareSheetParts {
   // app window's); while it answers none (no window yet) the sheet shows
   // the clip's preview alone.
   std::function<ui::Timeline*()> timeline;
+  // The privacy permissions the sheet's saving starts from.
+  permissions::PermissionSettings permissions;
 };
 
 class AppCompanionShareSheet {

@@ -19,7 +19,7 @@ Result<std::unique_ptr<ReplyRendering>> ReplyRendering::create(ReplyRenderingOpt
   ZORB_CHECK_MSG(options.cardView, "ReplyRendering: made without its answer-card views");
   runtime::MainLoop& loop = *options.loop;
   std::unique_ptr<ReplyRendering> rendering(new ReplyRendering());
-  rendering->highlighter_ = CodeHighlighter::create(loop, CodeHighlighter::defaultResources());
+  rendering->highlighter_ = CodeHighlighter::create(loop, CodeHighlighter::defaultResources(options.javaScriptBundles));
   if (!rendering->highlighter_) return Error("markdown", "the code highlighter did not start");
   rendering->threads_ = std::make_unique<OldContentLoaderThreads>(loop);
   rendering->formulas_ = std::make_unique<runtime::ThreadPool>(1, loop);
@@ -27,7 +27,7 @@ Result<std::unique_ptr<ReplyRendering>> ReplyRendering::create(ReplyRenderingOpt
 
   auto log = options.log;
   const FormulaTypesetter typesetter =
-      FormulaTypesetter::reporting(FormulaTypesetter::using_(LaTeXRenderer::shared()), [log](const std::string& line) {
+      FormulaTypesetter::reporting(FormulaTypesetter::using_(LaTeXRenderer::shared(options.javaScriptBundles)), [log](const std::string& line) {
         if (log) log(line, telemetry::LogLevel::warning);
       });
   auto checkGate = options.checkGate;

@@ -19,6 +19,7 @@
 //   cells.markdown = (*rendering)->services();
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,9 @@ struct ReplyRenderingOptions {
   std::function<std::shared_ptr<MainScreenReading>()> mainViewModel;
   // Where the chart page comes from; empty keeps the services' default.
   std::string artifactContentOrigin;
+  // The folder of the TeX typesetter and code highlighter bundles; empty:
+  // those built with the app.
+  std::filesystem::path javaScriptBundles;
 };
 
 class ReplyRendering {
