@@ -16,7 +16,7 @@
 // Threading: every operation may be called from any thread.
 //
 // Example:
-//   auto image = LaTeXRenderer::shared().image("\\frac{a}{b}", 1.0);
+//   auto image = LaTeXRenderer::shared(bundleFolder).image("\\frac{a}{b}", 1.0);
 //   if (image) draw((*image)->image);
 #pragma once
 

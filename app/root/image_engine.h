@@ -118,7 +118,7 @@ struct AppImageEngineParts {
   // defaults.
   const featureflags::FeatureFlagClient* flags = nullptr;
   // The device's microphone, which spoken prompts capture while the app's
-  // microphone permission (ZORB_PERMISSION_MICROPHONE) is granted.
+  // microphone permission (see `permissions`) is granted.
   audio::VirtualAudioDevices audio;
   // The app's scene: active, and coming back to the foreground.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
@@ -224,7 +224,8 @@ class AppImageEngine {
   std::unique_ptr<shortvideo::ShortVideoShareSdk> shortVideo_;
   // The viewers' save into that library.
   std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving_;
-  // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
+  // The app's permissions from the parts: the microphone of the input bar
+  // and the camera of the image page.
   std::unique_ptr<permissions::PermissionStore> permissions_;
   runtime::Cancellable page_;
   // What the feed page keeps (its stacked screens), the popover's follow,
