@@ -5,8 +5,11 @@
 // the device's photo library.
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,69 @@ TEST_P(AppSettingsTest, TheSettingsGivenToTheAppReachTheImagePagesCameraAndThePh
 
 INSTANTIATE_TEST_SUITE_P(Cameras, AppSettingsTest, ::testing::ValuesIn(kCameraCases),
                          [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
+
+// The variables the settings read beyond plain text: a time zone's leading
+// ':', the camera's "0", the permissions' words, and what is left at its
+// default when unset, empty or unreadable.
+TEST(AppSettingsFromEnvironmentTest, EachVariableIsReadIntoItsSetting) {
+  const auto camera = static_cast<std::size_t>(Permission::camera);
+  const auto speech = static_cast<std::size_t>(Permission::speechRecognition);
+  const auto microphone = static_cast<std::size_t>(Permission::microphone);
+  const struct {
+    std::vector<std::pair<const char*, const char*>> variables;
+    std::function<void(const ZorbAppSettings&)> check;
+  } cases[] = {
+      {{}, [&](const ZorbAppSettings& s) {
+         EXPECT_EQ(s.timeZone, "");
+         EXPECT_TRUE(s.cameraAvailable);
+         EXPECT_EQ(s.permissions.statuses[camera], PermissionStatus::undetermined);
+         EXPECT_TRUE(s.permissions.grantOnPrompt[camera]);
+         EXPECT_EQ(s.javaScriptBundles, "");
+         EXPECT_EQ(s.companionService, "");
+         EXPECT_EQ(s.companionBundle, "");
+       }},
+      {{{"TZ", ":Europe/Paris"}, {"ZORB_CAMERA_AVAILABLE", "0"}}, [](const ZorbAppSettings& s) {
+         EXPECT_EQ(s.timeZone, "Europe/Paris");
+         EXPECT_FALSE(s.cameraAvailable);
+       }},
+      {{{"TZ", "Asia/Tokyo"}, {"ZORB_CAMERA_AVAILABLE", "1"}}, [](const ZorbAppSettings& s) {
+         EXPECT_EQ(s.timeZone, "Asia/Tokyo");
+         EXPECT_TRUE(s.cameraAvailable);
+       }},
+      {{{"ZORB_PERMISSION_CAMERA", "denied"},
+        {"ZORB_PERMISSION_CAMERA_ANSWER", "deny"},
+        {"ZORB_PERMISSION_SPEECH", "restricted"},
+        {"ZORB_PERMISSION_MICROPHONE", "yes"},
+        {"ZORB_PERMISSION_MICROPHONE_ANSWER", "no"}},
+       [&](const ZorbAppSettings& s) {
+         EXPECT_EQ(s.permissions.statuses[camera], PermissionStatus::denied);
+         EXPECT_FALSE(s.permissions.grantOnPrompt[camera]);
+         EXPECT_EQ(s.permissions.statuses[speech], PermissionStatus::restricted);
+         EXPECT_EQ(s.permissions.statuses[microphone], PermissionStatus::undetermined);
+         EXPECT_TRUE(s.permissions.grantOnPrompt[microphone]);
+       }},
+      {{{"ZORB_JS_DIR", "/opt/js"},
+        {"ZORB_COMPANION_SERVICE", "http://127.0.0.1:9/"},
+        {"ZORB_COMPANION_BUNDLE", ""},
+        {"ZORB_FEATURE_FLAGS_OVERRIDES", "/etc/overrides.json"},
+        {"ZORB_NTP_POOL", "pool.ntp.example"}},
+       [](const ZorbAppSettings& s) {
+         EXPECT_EQ(s.javaScriptBundles, "/opt/js");
+         EXPECT_EQ(s.companionService, "http://127.0.0.1:9/");
+         EXPECT_EQ(s.companionBundle, "");
+         EXPECT_EQ(s.featureFlags.overridePath, "/etc/overrides.json");
+         EXPECT_EQ(s.ntpPool, "pool.ntp.example");
+       }},
+  };
+  // Each case on an environment holding none of the variables but its own.
+  for (const auto& c : cases) {
+    for (const auto& other : cases) {
+      for (const auto& [name, value] : other.variables) ::unsetenv(name);
+    }
+    for (const auto& [name, value] : c.variables) ::setenv(name, value, 1);
+    c.check(ZorbAppSettings::fromEnvironment());
+  }
+}
 
 }  // namespace
 }  // namespace zorb::root
