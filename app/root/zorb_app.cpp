@@ -180,14 +180,17 @@ ZorbAppSettings ZorbAppSettings::fromEnvironment() {
   s.productAnalyticsEndpoint = environmentValue("ZORB_PRODUCT_ANALYTICS_ENDPOINT", "");
   s.telemetryApiToken = environmentValue("ZORB_TELEMETRY_API_TOKEN", "");
   s.telemetryCollectorHost = environmentValue("ZORB_TELEMETRY_COLLECTOR_HOST", "");
-  s.featureFlags = {environmentValue("ZORB_FEATURE_FLAGS_CLIENT_KEY", ""), environmentValue("ZORB_FEATURE_FLAGS_BOOTSTRAP", ""),
+  s.featureFlags = {environmentValue("ZORB_FEATURE_FLAGS_CLIENT_KEY", ""),
+                    environmentValue("ZORB_FEATURE_FLAGS_BOOTSTRAP", ""),
                     environmentValue("ZORB_FEATURE_FLAGS_OVERRIDES", "")};
   s.ntpPool = environmentValue("ZORB_NTP_POOL", "");
   s.timeZone = environmentValue("TZ", "");
   if (s.timeZone.starts_with(':')) s.timeZone.erase(0, 1);
   if (auto folder = environmentValue("ZORB_JS_DIR")) s.javaScriptBundles = *folder;
   s.permissions = permissionsFromEnvironment();
-  if (const char* available = std::getenv("ZORB_CAMERA_AVAILABLE")) s.cameraAvailable = std::string_view(available) != "0";
+  if (const char* available = std::getenv("ZORB_CAMERA_AVAILABLE")) {
+    s.cameraAvailable = std::string_view(available) != "0";
+  }
   if (auto folder = environmentValue("ZORB_PHOTO_LIBRARY")) s.photoLibrary = *folder;
   s.companionService = environmentValue("ZORB_COMPANION_SERVICE", "");
   if (auto path = environmentValue("ZORB_COMPANION_ENGINE")) s.companionEngine = *path;

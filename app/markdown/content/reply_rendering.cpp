@@ -26,10 +26,10 @@ Result<std::unique_ptr<ReplyRendering>> ReplyRendering::create(ReplyRenderingOpt
   rendering->renders_ = std::make_unique<runtime::ThreadPool>(2, loop);
 
   auto log = options.log;
-  const FormulaTypesetter typesetter =
-      FormulaTypesetter::reporting(FormulaTypesetter::using_(LaTeXRenderer::shared(options.javaScriptBundles)), [log](const std::string& line) {
-        if (log) log(line, telemetry::LogLevel::warning);
-      });
+  const FormulaTypesetter formulas = FormulaTypesetter::using_(LaTeXRenderer::shared(options.javaScriptBundles));
+  const FormulaTypesetter typesetter = FormulaTypesetter::reporting(formulas, [log](const std::string& line) {
+    if (log) log(line, telemetry::LogLevel::warning);
+  });
   auto checkGate = options.checkGate;
   const FeatureGate gate = [checkGate](std::string_view name) { return checkGate && checkGate(std::string(name)); };
 
