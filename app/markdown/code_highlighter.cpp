@@ -34,10 +34,8 @@ bool isThemeName(const std::string& name) {
 
 }  // namespace
 
-CodeHighlighter::Resources CodeHighlighter::defaultResources() {
-  if (const char* dir = std::getenv("ZORB_JS_DIR"); dir && *dir) {
-    return {std::filesystem::path(dir) / "highlight.js", std::filesystem::path(dir) / "highlight-styles"};
-  }
+CodeHighlighter::Resources CodeHighlighter::defaultResources(const std::filesystem::path& folder) {
+  if (!folder.empty()) return {folder / "highlight.js", folder / "highlight-styles"};
   return {std::filesystem::path(ZORB_HIGHLIGHT_BUNDLE), std::filesystem::path(ZORB_HIGHLIGHT_THEME_DIR)};
 }
 

@@ -5,15 +5,13 @@
 // The engine and the theme live on the highlighter's own serial queue (a
 // one-thread pool); `setTheme` and `highlight` are queued there in call
 // order, so a highlight uses the theme selected before it was asked for.
-// Completions are delivered on the main loop. `shared` is the one
-// process-wide highlighter, created on first use; it stays absent when the
-// bundle cannot be loaded, and then nothing is ever highlighted.
+// Completions are delivered on the main loop. `create` answers none when
+// the bundle cannot be loaded.
 //
 // Threading: every method may be called from any thread; completions run on
 // the main loop given at creation.
 // Ownership: the caller owns a created highlighter; queued work is dropped
-// when it is destroyed (completions already posted still run). The shared
-// one lives for the process.
+// when it is destroyed (completions already posted still run).
 //
 // Example:
 //   auto highlighter = CodeHighlighter::create(loop, CodeHighlighter::defaultResources());
@@ -51,9 +49,9 @@ class CodeHighlighter {
   };
   using Completion = std::function<void(std::optional<ui::AttributedString>)>;
 
-  // The bundle and themes built with the app (or in the folder named by
-  // $ZORB_JS_DIR: "highlight.js" and "highlight-styles").
-  static Resources defaultResources();
+  // The bundle and themes in `folder` ("highlight.js" and
+  // "highlight-styles"); with no folder, those built with the app.
+  static Resources defaultResources(const std::filesystem::path& folder = {});
 
   // Starts the engine and loads the bundle; null when it cannot start.
   // Blocks the caller while the bundle loads.

@@ -1,7 +1,7 @@
 #include "app/markdown/latex_renderer.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -21,9 +21,8 @@ Error uninitialized() {
                static_cast<int>(LaTeXRendererError::mathJaxUninitialized));
 }
 
-std::filesystem::path defaultBundle() {
-  if (const char* dir = std::getenv("ZORB_JS_DIR"); dir && *dir) return std::filesystem::path(dir) / "mathjax.js";
-  return std::filesystem::path(ZORB_JS_BUNDLE_DIR) / "mathjax.js";
+std::filesystem::path bundleIn(const std::filesystem::path& folder) {
+  return (folder.empty() ? std::filesystem::path(ZORB_JS_BUNDLE_DIR) : folder) / "mathjax.js";
 }
 
 Result<std::string> readFile(const std::filesystem::path& path) {
@@ -127,16 +126,20 @@ LaTeXRenderer::EngineOptions LaTeXRenderer::engineOptions() {
   return {texOptions().dump(), svgOptions().dump(), convertOptions().dump(), documentOptions().dump()};
 }
 
-LaTeXRenderer& LaTeXRenderer::shared() {
-  static LaTeXRenderer renderer;
-  return renderer;
+LaTeXRenderer& LaTeXRenderer::shared(const std::filesystem::path& folder) {
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::unique_ptr<LaTeXRenderer>> renderers;
+  std::lock_guard lock(mutex);
+  std::unique_ptr<LaTeXRenderer>& renderer = renderers[folder];
+  if (!renderer) renderer = std::make_unique<LaTeXRenderer>(LaTeXRendererSettings{.bundle = bundleIn(folder)});
+  return *renderer;
 }
 
 LaTeXRenderer::LaTeXRenderer(LaTeXRendererSettings settings)
     : settings_(std::move(settings)),
       imageCache_(std::make_unique<Cache<std::shared_ptr<const LaTeXImage>>>(settings_.cacheCapacity)),
       plainCache_(std::make_unique<Cache<ui::Image>>(settings_.cacheCapacity)) {
-  if (settings_.bundle.empty()) settings_.bundle = defaultBundle();
+  if (settings_.bundle.empty()) settings_.bundle = bundleIn({});
   if (!settings_.logError) {
     settings_.logError = [](const std::string& line) { markdownLog(line, MarkdownLogLevel::error); };
   }

@@ -16,7 +16,7 @@
 // Threading: every operation may be called from any thread.
 //
 // Example:
-//   auto image = LaTeXRenderer::shared().image("\\frac{a}{b}", 1.0);
+//   auto image = LaTeXRenderer::shared(bundleFolder).image("\\frac{a}{b}", 1.0);
 //   if (image) draw((*image)->image);
 #pragma once
 
@@ -46,8 +46,7 @@ inline constexpr std::string_view kLaTeXErrorDomain = "latex";
 enum class LaTeXRendererError { mathJaxUninitialized = 1 };
 
 struct LaTeXRendererSettings {
-  // The typesetter bundle; empty means the one built with the app (or the
-  // folder named by $ZORB_JS_DIR).
+  // The typesetter bundle; empty means the one built with the app.
   std::filesystem::path bundle;
   std::chrono::milliseconds timeLimit{5000};
   std::size_t cacheCapacity = 512;
@@ -64,8 +63,10 @@ class LaTeXRenderer {
     ui::Image image;
   };
 
-  // The process-wide renderer with default settings.
-  static LaTeXRenderer& shared();
+  // The process-wide renderer of the typesetter bundle in `folder`
+  // ("mathjax.js"; with no folder, the one built with the app), made on
+  // first use and kept for the process, one for each folder.
+  static LaTeXRenderer& shared(const std::filesystem::path& folder = {});
 
   explicit LaTeXRenderer(LaTeXRendererSettings settings = {});
   ~LaTeXRenderer();

@@ -1,6 +1,5 @@
 #include "app/root/companion_call_support.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <utility>
 
@@ -60,9 +59,10 @@ Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& st
 }
 
 
-fs::path companionPathFromEnvironment(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? fs::path(value) : fs::path(fallback);
+CompanionPaths CompanionPaths::orBuilt() const {
+  return {.engine = engine.empty() ? fs::path(ZORB_COMPANION_ENGINE_DEFAULT_PATH) : engine,
+          .bundle = bundle.empty() ? fs::path(ZORB_COMPANION_BUNDLE_DIR) : bundle,
+          .resources = resources.empty() ? fs::path(ZORB_COMPANION_RESOURCES_DIR) : resources};
 }
 
 }  // namespace zorb::root

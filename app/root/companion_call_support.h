@@ -1,8 +1,6 @@
-// What the program's companion jobs share with its companion calls, apart
-// from the calls so that the jobs include none of the call's parts: the
-// resources staged into an on-demand resource store, the flag values file
-// of a call, a wait on the main loop, and the paths of the engine, bundle
-// and resources.
+// What the companion calls use beside their parts: the shipped resources
+// staged into an on-demand resource store, a wait on the main loop, and
+// where the engine, bundle and resources are.
 #pragma once
 
 #include <chrono>
@@ -29,8 +27,15 @@ Result<void> stageCompanionResources(const std::filesystem::path& shipped, const
 // would be destroyed twice by g++ 12.
 runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound);
 
-// The path the environment variable `name` holds, or `fallback` when it is
-// unset or empty: where the companion engine, bundle and resources are.
-std::filesystem::path companionPathFromEnvironment(const char* name, const char* fallback);
+// Where the companion engine plug-in, the companions' bundle and their
+// shipped resources are; an empty path names the one built with the app.
+struct CompanionPaths {
+  std::filesystem::path engine;
+  std::filesystem::path bundle;
+  std::filesystem::path resources;
+
+  // These paths, each empty one replaced by the built one.
+  CompanionPaths orBuilt() const;
+};
 
 }  // namespace zorb::root

@@ -1,7 +1,6 @@
 #include "app/root/companion_calls.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
@@ -25,11 +24,9 @@
 #include "app/voice/session/voice_manager.h"
 #include "app/root/voice_mode.h"
 #include "platform/audio/audio_engine.h"
-#include "platform/foundation/app_home.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
-#include "platform/photos/photo_library.h"
 #include "platform/websocket/web_socket_client.h"
 #include "app/root/companion_call_journal.h"
 #include "app/root/companion_calls_state.h"
@@ -92,12 +89,13 @@ void AppCompanionCalls::build() {
   if (!s.made || s.built || s.closed) return;
   s.built = true;
   runtime::MainLoop* loop = s.parts.loop;
-  Result<fs::path> home = foundation::AppHome::rootFromEnvironment();
-  if (!loop || !s.parts.flags || !s.parts.users || !home) {
+  const fs::path& home = s.parts.home;
+  if (!loop || !s.parts.flags || !s.parts.users || home.empty()) {
     s.log("companion calls are not available", telemetry::LogLevel::warning);
     return;
   }
-  s.root = *home / "companion";
+  s.root = home / "companion";
+  const CompanionPaths paths = s.parts.paths.orBuilt();
   s.onDemand = std::make_unique<foundation::LocalOnDemandResources>(
       *loop, s.root / "store",
       std::map<std::string, std::string>{{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
@@ -105,7 +103,7 @@ void AppCompanionCalls::build() {
   s.onDemand->requiredVersion = appui::ODRManager::kDefaultVersion;
   s.odr = std::make_unique<appui::ODRManager>(*loop, *loop, *s.onDemand, s.root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
-  engineSettings.pluginPath = companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  engineSettings.pluginPath = paths.engine;
   // The engine records each clip under one name: in the app's own folder,
   // so that two apps on the machine never write into each other's clip.
   engineSettings.temporaryDirectory = s.root / "tmp";
@@ -159,7 +157,7 @@ void AppCompanionCalls::build() {
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &s.audioSession;
-  services.bundleDirectory = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  services.bundleDirectory = paths.bundle;
   // The app's one card decoder, the card library's.
   services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), [loop] { return models::Date::now(loop->clock()); });
   services.supportsHaptics = false;
@@ -192,7 +190,8 @@ void AppCompanionCalls::build() {
   s.voice->companions().configureAvatars();
   if (!s.call) s.log("companions are not enabled", telemetry::LogLevel::warning);
   AppCompanionShareSheetParts share{loop, s.review.get(), s.engine.get(), &s.audioSession, s.voice.get(),
-                                    photos::PhotoLibrary::defaultFolder(*home)};
+                                    s.parts.photoLibrary.empty() ? home / "PhotoLibrary" : s.parts.photoLibrary};
+  share.permissions = s.parts.permissions;
   share.companionId = [self] { return self->selected(); };
   share.analytics = [event](const std::string& name, const telemetry::AnalyticsProperties& properties) {
     if (event) event(name, eventProperties(properties));
@@ -239,14 +238,13 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.debug = print;
   deps.controller.loop = loop;
   deps.controller.defaults = deps.model.defaults;
-  const fs::path bundle = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  const fs::path bundle = parts.paths.orBuilt().bundle;
   deps.controller.bundleResource = [bundle](const std::string& name) -> std::optional<fs::path> {
     fs::path file = bundle / fs::path(name).filename();
     return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
   };
   deps.controller.print = print;
-  const char* service = std::getenv("ZORB_COMPANION_SERVICE");
-  const std::string serviceURL = service ? service : "";
+  const std::string serviceURL = parts.serviceURL;
   std::weak_ptr<session::ZorbModel> session = parts.session;
   CompanionGameParts gameParts{loop, serviceURL,
                                 [session]() -> std::optional<session::Credentials> {
@@ -278,7 +276,7 @@ runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
   // The shipped resource set stands in for the store's download.
   if (!fs::exists(s.root / "store" / "Models")) {
     if (Result<void> staged = stageCompanionResources(
-            companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), s.root / "store");
+            s.parts.paths.orBuilt().resources, s.root / "store");
         !staged) {
       s.log(staged.error().describe(), telemetry::LogLevel::error);
       co_return false;
@@ -337,5 +335,6 @@ companions::CompanionCall* AppCompanionCalls::call() const { return state_->call
 companions::RenderingEngineManager* AppCompanionCalls::engine() const { return state_->engine.get(); }
 companions::AnimationReviewController* AppCompanionCalls::review() const { return state_->review.get(); }
 AppCompanionShareSheet* AppCompanionCalls::shareSheet() const { return state_->shareSheet.get(); }
+CompanionPaths AppCompanionCalls::paths() const { return state_->parts.paths.orBuilt(); }
 
 }  // namespace zorb::root

@@ -7,9 +7,9 @@
 // Files live under the app home's "companion" folder: the on-demand
 // resource store (the shipped resource set copied in on first use), the
 // pictures and music the games fetch and the call's played audio. The
-// companion dialogue service's base address is the ZORB_COMPANION_SERVICE
-// environment variable (none: the games send nothing); the realtime voice
-// address comes from the "voice_mode_config" flag as for every voice call.
+// companion dialogue service's base address is the parts' `serviceURL`
+// (none: the games send nothing); the realtime voice address comes from
+// the "voice_mode_config" flag as for every voice call.
 //
 // Runs on the main loop. Made once with the main screen's model; borrows
 // the flags, which must outlive it or its `close()`.
@@ -33,6 +33,7 @@
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
 #include "app/root/companion_call_support.h"
@@ -80,6 +81,19 @@ struct AppCompanionParts {
   // and plays on; without a file of the loudspeaker's own, what plays goes
   // to "call.wav" in the companion folder.
   audio::VirtualAudioDevices audio;
+  // The app's home folder, which holds the calls' "companion" folder;
+  // empty: the calls stay unavailable.
+  std::filesystem::path home;
+  // The dialogue service's base address; empty: the games ask nothing.
+  std::string serviceURL;
+  // The rendering engine plug-in, the companions' bundle and their shipped
+  // resources; each empty one: the one built with the app.
+  CompanionPaths paths;
+  // The device's photo library, which the share sheet saves clips to;
+  // empty: "PhotoLibrary" in the home.
+  std::filesystem::path photoLibrary;
+  // The permissions the share sheet starts from.
+  permissions::PermissionSettings permissions;
 };
 
 class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls> {
@@ -128,6 +142,9 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   // the voice session is built.
   companions::AnimationReviewController* review() const;
   AppCompanionShareSheet* shareSheet() const;
+  // Where the engine, bundle and resources are, the built ones for those
+  // the parts leave empty (all of them before `make`).
+  CompanionPaths paths() const;
 
   // The calls' own state (also what their companion adapter reads).
   struct State;

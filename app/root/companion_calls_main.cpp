@@ -63,7 +63,7 @@ void AppMainCompanions::ensureRequiredResourcesLoaded(std::function<void()> then
   // The shipped resource set stands in for the store's download.
   if (!fs::exists(state_.root / "store" / "Models")) {
     if (Result<void> staged = stageCompanionResources(
-            companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), state_.root / "store");
+            state_.parts.paths.orBuilt().resources, state_.root / "store");
         !staged) {
       state_.log(staged.error().describe(), telemetry::LogLevel::error);
     }

@@ -27,10 +27,12 @@ namespace zorb::root {
 // The presenter's lasting parts, and the objects of the sheet last made
 // (kept until the next, as its nodes share them).
 struct AppCompanionShareSheet::State {
+  explicit State(const permissions::PermissionSettings& settings) : permissions(settings) {}
+
   AppCompanionShareSheetParts parts;
   std::shared_ptr<const ui::FreeTypeTextMeasurer> fonts;
   std::unique_ptr<runtime::ThreadPool> pool;
-  permissions::PermissionStore permissions = permissions::PermissionStore::fromEnvironment();
+  permissions::PermissionStore permissions;
   std::unique_ptr<photos::PhotoLibrary> photos;
   std::unique_ptr<companions::FolderClipLibrary> library;
   ui::SystemRecorder system;
@@ -47,7 +49,7 @@ Result<std::unique_ptr<AppCompanionShareSheet>> AppCompanionShareSheet::create(A
   }
   auto fonts = ui::FreeTypeTextMeasurer::create();
   if (!fonts) return fonts.error();
-  auto state = std::make_unique<State>();
+  auto state = std::make_unique<State>(parts.permissions);
   state->fonts = std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts));
   state->pool = std::make_unique<runtime::ThreadPool>(1, *parts.loop);
   state->photos = std::make_unique<photos::PhotoLibrary>(parts.photoLibrary);

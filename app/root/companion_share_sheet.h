@@ -2,12 +2,11 @@
 // opens its review (the voice session's showCharacterShareSheet), the
 // companions page covers the call's screen with the sheet made here: the
 // review controller and the engine of the calls, the sheet's own audio
-// player, captions recognised on a background thread (as the environment's
-// permission store allows, in the language of the environment's locale),
-// and Save's export sheet, which saves the clip into the photo library
-// folder of the app home, plays it (looped, silent until unmuted) and
-// offers the share destinations. Close ends the
-// review and starts a new call.
+// player, captions recognised on a background thread (as the permissions
+// the parts start from allow, in the language of the device's locale), and
+// Save's export sheet, which saves the clip into the parts' photo library
+// folder, plays it (looped, silent until unmuted) and offers the share
+// destinations. Close ends the review and starts a new call.
 //
 // Each sheet made gets a model, captions and player of its own; the last
 // one stays readable (for a program that reads what the sheet holds) until
@@ -27,6 +26,7 @@
 #include <string>
 
 #include "app/telemetry/analytics_value.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/declarative/node.h"
 
@@ -67,6 +67,8 @@ struct AppCompanionShareSheetParts {
   // app window's); while it answers none (no window yet) the sheet shows
   // the clip's preview alone.
   std::function<ui::Timeline*()> timeline;
+  // The privacy permissions the sheet's saving starts from.
+  permissions::PermissionSettings permissions;
 };
 
 class AppCompanionShareSheet {

@@ -350,7 +350,7 @@ std::shared_ptr<ui::ViewController> makeCompanionsPage(AppCompanionsPageParts pa
   }
   // The grid's portraits, the backdrops and the download overlay's pictures
   // are the files the build draws into the companions' bundle.
-  companions::setCompanionPictureFolder(companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR));
+  companions::setCompanionPictureFolder(parts.calls->paths().bundle);
   return std::make_shared<CompanionsPage>(std::move(parts));
 }
 

@@ -201,12 +201,13 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
   input_ = std::make_shared<imagegen::ImageInputEngine>();
   imagegen::linkImageInputEngine(*input_, *manager_);
   pool_ = std::make_unique<runtime::ThreadPool>(1, *parts_.loop);
-  library_ = std::make_unique<photos::PhotoLibrary>(photos::PhotoLibrary::defaultFolder(parts_.home));
+  library_ = std::make_unique<photos::PhotoLibrary>(parts_.photoLibrary.empty() ? parts_.home / "PhotoLibrary"
+                                                                                : parts_.photoLibrary);
   mediaSaver_ = std::make_unique<photos::PhotoMediaSaver>(*library_);
   shortVideo_ = std::make_unique<shortvideo::ShortVideoShareSdk>();
   cameraRoll_ = std::make_unique<imagegen::LumoraCameraRollViewModel>(*parts_.loop, *pool_, *library_,
                                                                       imagegen::LumoraCameraRollViewModel::Services{});
-  permissions_ = std::make_unique<permissions::PermissionStore>(permissions::PermissionStore::fromEnvironment());
+  permissions_ = std::make_unique<permissions::PermissionStore>(parts_.permissions);
   permissions::PermissionStore* store = permissions_.get();
   // The input bar's speak button listens under the app's microphone
   // permission (without it, it asks for the permission instead).
@@ -301,11 +302,8 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
   // The feed's and the viewer's streamed videos and tracks are paths on the
   // same assets server.
   page.assetsServer = parts_.uploadAssetsServer;
-  // The camera is there unless ZORB_CAMERA_AVAILABLE=0.
-  page.cameraAvailable = [] {
-    const char* available = std::getenv("ZORB_CAMERA_AVAILABLE");
-    return !available || std::string_view(available) != "0";
-  };
+  // The camera is there unless the settings say the device has none.
+  page.cameraAvailable = [available = parts_.cameraAvailable] { return available; };
   page.permissions = permissions_.get();
   page.checkGate = parts_.isGateOn;
   page.mainViewModelExists = [links] {

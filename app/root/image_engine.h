@@ -34,6 +34,7 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/log_level.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
@@ -79,10 +80,6 @@ namespace zorb::shortvideo {
 class ShortVideoShareSdk;
 }
 
-namespace zorb::permissions {
-class PermissionStore;
-}
-
 namespace zorb::runtime {
 class ThreadPool;
 }
@@ -121,7 +118,7 @@ struct AppImageEngineParts {
   // defaults.
   const featureflags::FeatureFlagClient* flags = nullptr;
   // The device's microphone, which spoken prompts capture while the app's
-  // microphone permission (ZORB_PERMISSION_MICROPHONE) is granted.
+  // microphone permission (see `permissions`) is granted.
   audio::VirtualAudioDevices audio;
   // The app's scene: active, and coming back to the foreground.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
@@ -132,6 +129,13 @@ struct AppImageEngineParts {
   // The app's identifier with the photo-sharing service (the app's
   // settings), which the media share sheet's Instagram hand-off names.
   std::string instagramApplicationID;
+  // The device's photo library; empty: "PhotoLibrary" in the home.
+  std::filesystem::path photoLibrary;
+  // The privacy permissions the engine starts from (the microphone of the
+  // input bar and the camera of the image page).
+  permissions::PermissionSettings permissions;
+  // Whether the device has a camera the image page films with.
+  bool cameraAvailable = true;
 };
 
 // What the toolbar's image controls reach beyond the engine, each
@@ -184,9 +188,8 @@ class AppImageEngine {
   // hides; held weakly (none: nothing to hide).
   void linkEducation(const std::shared_ptr<shell::EducationManager>& education);
   std::shared_ptr<shell::EducationManager> education() const;
-  // The device's photo library (a folder: $ZORB_PHOTO_LIBRARY or the
-  // home's), which the camera-roll strip and the picker show and the
-  // viewers save to.
+  // The device's photo library (the parts' folder, else the home's), which
+  // the camera-roll strip and the picker show and the viewers save to.
   photos::PhotoLibrary& photoLibrary() { return *library_; }
   // What the lightboxes' Save and Download buttons save with: this photo
   // library and its saving thread, the app's settings page for a refused
@@ -207,8 +210,8 @@ class AppImageEngine {
   std::shared_ptr<Links> links_;
   std::unique_ptr<imagegen::ImageGenerationManager> manager_;
   std::shared_ptr<imagegen::ImageInputEngine> input_;
-  // The photo library of the camera-roll strip ($ZORB_PHOTO_LIBRARY or the
-  // home's), the thread its reads and saves run on, and the strip's model.
+  // The photo library of the camera-roll strip, the thread its reads and
+  // saves run on, and the strip's model.
   // The thread goes first: a save still running when the engine goes ends
   // with the library there (the pool waits for its running jobs).
   std::unique_ptr<photos::PhotoLibrary> library_;
@@ -221,7 +224,8 @@ class AppImageEngine {
   std::unique_ptr<shortvideo::ShortVideoShareSdk> shortVideo_;
   // The viewers' save into that library.
   std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving_;
-  // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
+  // The app's permissions from the parts: the microphone of the input bar
+  // and the camera of the image page.
   std::unique_ptr<permissions::PermissionStore> permissions_;
   runtime::Cancellable page_;
   // What the feed page keeps (its stacked screens), the popover's follow,

@@ -18,11 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/root/companion_call_support.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/permissions/permission_store.h"
 
 namespace zorb::appui {
 class AuthenticatedAssetRequests;
@@ -161,6 +163,17 @@ struct AppMainScreenParts {
   // The app's control-menu host, which the main screen's overlay
   // registers with (the app's windows hand it to their views).
   std::shared_ptr<appui::ControlMenuHost> controlMenus;
+  // The device's time-zone identifier, which proposed tasks are scheduled
+  // in; empty: "UTC".
+  std::string timeZone;
+  // What the companion calls take from the app: its home folder, their
+  // dialogue service's address, where their engine, bundle and resources
+  // are, and the photo library and permissions of their share sheet.
+  std::filesystem::path home;
+  std::string companionService;
+  CompanionPaths companionPaths;
+  std::filesystem::path photoLibrary;
+  permissions::PermissionSettings permissions;
 };
 
 struct ChatParts;

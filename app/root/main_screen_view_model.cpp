@@ -232,6 +232,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   d.logUserActiveTime = [hooks = parts.hooks] { hooks->userActiveTime(); };
   auto main = shell::MainViewModel::create(std::move(d));
   chatParts->main = main;
+  const std::string timeZone = parts.timeZone.empty() ? std::string("UTC") : parts.timeZone;
   chatParts->tasks = shell::tasks::TasksManager::create(
       {.loop = parts.loop,
        .backend = [session] { return session->backend(); },
@@ -239,6 +240,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .event = [event = parts.event](const std::string& name) {
          if (event) event(name, foundation::Json::object());
        },
+       .timeZoneIdentifier = [zone = timeZone] { return zone; },
        .offerNotificationsRequest = [loop = parts.loop, weak = std::weak_ptr<session::ZorbModel>(session)] {
          if (auto model = weak.lock()) runtime::spawnDetached(*loop, model->requestNotificationsIfNeeded(true));
        }});
@@ -252,6 +254,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   chatParts->replyTimeline = std::make_shared<ui::MainLoopTimeline>(*parts.loop);
   chatParts->replyMain = std::make_shared<markdown::MainScreenReading>();
   chatParts->replyMain->tasksManager = markdown::TasksManager::make(*chatParts->replyTimeline, parts.markdown);
+  chatParts->replyMain->tasksManager->timeZoneIdentifier = [timeZone] { return timeZone; };
   {
     std::weak_ptr<shell::tasks::TasksManager> tasks = chatParts->tasks;
     chatParts->replyMain->tasksManager->showTasks
@@ -437,8 +440,21 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         [sizes](const std::optional<ui::Size>& size) { sizes->toolbarVoiceChatInputSize.send(size); }));
   }
   std::weak_ptr<shell::MainViewModel> weakMain = main;
-  companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel,
-                        [weakMain] { return weakMain.lock(); }, parts.audio});
+  companionCalls->make({.loop = parts.loop,
+                        .session = session,
+                        .flags = parts.flags,
+                        .users = users,
+                        .store = store,
+                        .log = parts.log,
+                        .event = parts.event,
+                        .viewModel = parts.viewModel,
+                        .mainViewModel = [weakMain] { return weakMain.lock(); },
+                        .audio = parts.audio,
+                        .home = parts.home,
+                        .serviceURL = parts.companionService,
+                        .paths = parts.companionPaths,
+                        .photoLibrary = parts.photoLibrary,
+                        .permissions = parts.permissions});
   // Voice mode draws and drives the app's one voice session, the one the
   // main view model starts and closes.
   chatParts->voice = makeVoiceMode(parts, session, main, store, companionCalls);

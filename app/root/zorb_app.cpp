@@ -66,6 +66,31 @@ std::optional<std::string> environmentValue(const char* name) {
   return value && *value ? std::optional<std::string>(value) : std::nullopt;
 }
 
+// ZORB_PERMISSION_<NAME> and its _ANSWER for each permission.
+permissions::PermissionSettings permissionsFromEnvironment() {
+  permissions::PermissionSettings settings;
+  static const struct {
+    permissions::Permission permission;
+    const char* name;
+  } names[] = {{permissions::Permission::microphone, "MICROPHONE"},
+               {permissions::Permission::speechRecognition, "SPEECH"},
+               {permissions::Permission::camera, "CAMERA"}};
+  for (const auto& n : names) {
+    const std::string key = std::string("ZORB_PERMISSION_") + n.name;
+    const auto index = static_cast<std::size_t>(n.permission);
+    if (const char* value = std::getenv(key.c_str())) {
+      const std::string_view v(value);
+      if (v == "granted") settings.statuses[index] = permissions::PermissionStatus::granted;
+      if (v == "denied") settings.statuses[index] = permissions::PermissionStatus::denied;
+      if (v == "restricted") settings.statuses[index] = permissions::PermissionStatus::restricted;
+    }
+    if (const char* answer = std::getenv((key + "_ANSWER").c_str())) {
+      settings.grantOnPrompt[index] = std::string_view(answer) != "deny";
+    }
+  }
+  return settings;
+}
+
 // The origin ("scheme://host:port") of an http or websocket address, its
 // websocket scheme read as the matching web one; none when unreadable.
 std::optional<std::string> webOrigin(const std::string& address) {
@@ -130,7 +155,10 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
                                               .enableKidsMode = users->get(chat::settings::enableKidsMode),
                                               .enableNSFW = false};
       },
-      .instagramApplicationID = options.settings.instagramApplicationID});
+      .instagramApplicationID = options.settings.instagramApplicationID,
+      .photoLibrary = options.settings.photoLibrary,
+      .permissions = options.settings.permissions,
+      .cameraAvailable = options.settings.cameraAvailable});
 }
 
 }  // namespace
@@ -152,6 +180,22 @@ ZorbAppSettings ZorbAppSettings::fromEnvironment() {
   s.productAnalyticsEndpoint = environmentValue("ZORB_PRODUCT_ANALYTICS_ENDPOINT", "");
   s.telemetryApiToken = environmentValue("ZORB_TELEMETRY_API_TOKEN", "");
   s.telemetryCollectorHost = environmentValue("ZORB_TELEMETRY_COLLECTOR_HOST", "");
+  s.featureFlags = {environmentValue("ZORB_FEATURE_FLAGS_CLIENT_KEY", ""),
+                    environmentValue("ZORB_FEATURE_FLAGS_BOOTSTRAP", ""),
+                    environmentValue("ZORB_FEATURE_FLAGS_OVERRIDES", "")};
+  s.ntpPool = environmentValue("ZORB_NTP_POOL", "");
+  s.timeZone = environmentValue("TZ", "");
+  if (s.timeZone.starts_with(':')) s.timeZone.erase(0, 1);
+  if (auto folder = environmentValue("ZORB_JS_DIR")) s.javaScriptBundles = *folder;
+  s.permissions = permissionsFromEnvironment();
+  if (const char* available = std::getenv("ZORB_CAMERA_AVAILABLE")) {
+    s.cameraAvailable = std::string_view(available) != "0";
+  }
+  if (auto folder = environmentValue("ZORB_PHOTO_LIBRARY")) s.photoLibrary = *folder;
+  s.companionService = environmentValue("ZORB_COMPANION_SERVICE", "");
+  if (auto path = environmentValue("ZORB_COMPANION_ENGINE")) s.companionEngine = *path;
+  if (auto path = environmentValue("ZORB_COMPANION_BUNDLE")) s.companionBundle = *path;
+  if (auto path = environmentValue("ZORB_COMPANION_RESOURCES")) s.companionResources = *path;
   return s;
 }
 

@@ -36,9 +36,11 @@
 
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"
+#include "platform/featureflags/feature_flag_settings.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/result.h"
@@ -142,14 +144,51 @@ struct ZorbAppSettings {
   // The app's identifier with the photo-sharing service (16 decimal
   // digits), which the Instagram Stories and Reels hand-offs name.
   std::string instagramApplicationID = "1234567890123456";
+  // The feature-flag client's key and its bootstrap and override values
+  // files; an empty key or bootstrap: the options' `flagClientKey` and
+  // `flagBootstrap`.
+  featureflags::FeatureFlagSettings featureFlags;
+  // The time server pool the telemetry clock synchronises with; empty: the
+  // device's clock only.
+  std::string ntpPool;
+  // The device's time-zone identifier, which new tasks are scheduled in;
+  // empty: "UTC".
+  std::string timeZone;
+  // The folder of the built JavaScript bundles (the TeX typesetter, the
+  // code highlighter); empty: those built with the app.
+  std::filesystem::path javaScriptBundles;
+  // The system's privacy permissions as the app starts and what its prompts
+  // answer.
+  permissions::PermissionSettings permissions;
+  // Whether the device has a camera the image page can film with.
+  bool cameraAvailable = true;
+  // The device's photo library; empty: "PhotoLibrary" in the home.
+  std::filesystem::path photoLibrary;
+  // The companion calls: the base address their games send dialogue,
+  // picture and music requests to (empty: nothing is asked), and the
+  // rendering engine, the companions' bundle and their shipped resources
+  // (empty: those built with the app).
+  std::string companionService;
+  std::filesystem::path companionEngine;
+  std::filesystem::path companionBundle;
+  std::filesystem::path companionResources;
 
+  // The process environment, the one place the app reads it:
   // ZORB_WEB_HOST, ZORB_ACCOUNTS_HOST, ZORB_VOLTARA_REDIRECT_URL,
   // ZORB_VOLTARA_DEVELOPMENT_REDIRECT_URL, ZORB_ARTIFACT_CONTENT_ORIGIN,
   // ZORB_FAVICON_ORIGIN, ZORB_CRASH_REPORT_DSN, ZORB_MESSAGING_API_KEY,
   // ZORB_MESSAGING_APP_ID, ZORB_APP_GROUP, ZORB_INSTAGRAM_APPLICATION_ID,
   // ZORB_PRODUCT_ANALYTICS_TOKEN, ZORB_PRODUCT_ANALYTICS_ENDPOINT,
-  // ZORB_TELEMETRY_API_TOKEN and ZORB_TELEMETRY_COLLECTOR_HOST, each with
-  // the default above when unset or empty.
+  // ZORB_TELEMETRY_API_TOKEN, ZORB_TELEMETRY_COLLECTOR_HOST,
+  // ZORB_FEATURE_FLAGS_CLIENT_KEY, ZORB_FEATURE_FLAGS_BOOTSTRAP,
+  // ZORB_FEATURE_FLAGS_OVERRIDES, ZORB_NTP_POOL, TZ (a leading ':' left
+  // out), ZORB_JS_DIR, ZORB_PHOTO_LIBRARY, ZORB_COMPANION_SERVICE,
+  // ZORB_COMPANION_ENGINE, ZORB_COMPANION_BUNDLE and
+  // ZORB_COMPANION_RESOURCES, each with the default above when unset or
+  // empty; ZORB_CAMERA_AVAILABLE ("0": no camera); and for NAME in
+  // MICROPHONE, SPEECH and CAMERA, ZORB_PERMISSION_<NAME>
+  // (granted|denied|restricted; else undetermined) and
+  // ZORB_PERMISSION_<NAME>_ANSWER ("deny": the prompt denies; else grants).
   static ZorbAppSettings fromEnvironment();
 };
 
@@ -174,8 +213,8 @@ struct ZorbAppOptions {
   // "https://" + the settings' accounts host.
   std::optional<std::string> accountsSite;
   // The feature-flag client's key and the values it starts from when the
-  // environment (ZORB_FEATURE_FLAGS_CLIENT_KEY, ZORB_FEATURE_FLAGS_BOOTSTRAP)
-  // names none; without a key the client has no values, so every gate is off.
+  // settings' `featureFlags` name none; without a key the client has no
+  // values, so every gate is off.
   std::string flagClientKey;
   std::filesystem::path flagBootstrap;
   // The window the scene makes: its size, safe area and traits, and the

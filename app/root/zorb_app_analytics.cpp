@@ -96,7 +96,7 @@ void ZorbApp::startAnalytics() {
   const ZorbAppSettings& appSettings = options_.settings;
 
   telemetry::AnalyticsStartSettings settings;
-  settings.featureFlags = featureflags::FeatureFlagSettings::fromEnvironment();
+  settings.featureFlags = appSettings.featureFlags;
   if (settings.featureFlags.bootstrapPath.empty()) settings.featureFlags.bootstrapPath = options_.flagBootstrap.string();
   if (settings.featureFlags.clientKey.empty()) settings.featureFlags.clientKey = options_.flagClientKey;
   settings.productAnalyticsToken = appSettings.productAnalyticsToken;
@@ -125,6 +125,7 @@ void ZorbApp::startAnalytics() {
   context.telemetry.spanWorker = context.telemetry.metricWorker = context.telemetry.background = p.pool.get();
   context.telemetry.notifications = &foundation::NotificationCenter::defaultCenter();
   context.telemetry.applicationSupport = options_.home->root() / "Library" / "Application Support";
+  context.telemetry.ntpPoolHost = appSettings.ntpPool;
   context.telemetryRegistry = p.telemetry;
   context.log = p.log;
   context.owner = std::weak_ptr<const void>(p.alive);

@@ -244,7 +244,15 @@ void ZorbApp::buildMainScreen() {
        .faviconOrigin = options_.settings.faviconOrigin,
        .keyboard = [this]() -> std::shared_ptr<conversation::KeyboardChanges> { return parts_->keyboardTracking; },
        .onboarding = [this] { return parts_->onboarding; },
-       .controlMenus = p.controlMenus});
+       .controlMenus = p.controlMenus,
+       .timeZone = options_.settings.timeZone,
+       .home = options_.home->root(),
+       .companionService = options_.settings.companionService,
+       .companionPaths = {.engine = options_.settings.companionEngine,
+                          .bundle = options_.settings.companionBundle,
+                          .resources = options_.settings.companionResources},
+       .photoLibrary = options_.settings.photoLibrary,
+       .permissions = options_.settings.permissions});
   p.main = main.controller;
   p.chat = main.chat;
 }

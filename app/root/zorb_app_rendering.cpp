@@ -83,6 +83,7 @@ Result<void> ZorbApp::buildRendering() {
                                        [this] { return parts_->cardEnvironment->assets.get(); });
   options.mainViewModel = [slot = p.replyMain] { return slot->lock(); };
   options.artifactContentOrigin = options_.settings.artifactContentOrigin;
+  options.javaScriptBundles = options_.settings.javaScriptBundles;
   auto rendering = markdown::ReplyRendering::create(std::move(options));
   if (!rendering) return rendering.error();
   p.rendering = std::move(*rendering);

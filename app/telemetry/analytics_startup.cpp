@@ -1,22 +1,11 @@
 #include "app/telemetry/analytics_startup.h"
 
-#include <cstdlib>
-
 #include "app/telemetry/app_log.h"
 #include "app/telemetry/chronosphere.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_coding.h"
 
 namespace zorb::telemetry {
-
-AnalyticsStartSettings AnalyticsStartSettings::fromEnvironment() {
-  auto env = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  return {featureflags::FeatureFlagSettings::fromEnvironment(), env("ZORB_PRODUCT_ANALYTICS_TOKEN"),
-          env("ZORB_PRODUCT_ANALYTICS_ENDPOINT"), TelemetrySettings::fromEnvironment()};
-}
 
 std::optional<models::UserProfile> cachedUserProfile(const foundation::UserDefaults& defaults) {
   const auto text = defaults.string("cachedUserProfile");

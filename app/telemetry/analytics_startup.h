@@ -3,7 +3,7 @@
 // after `startAnalytics` returns, so events before it reach the no-op
 // telemetry client), the feature-flag client with the user and its options,
 // and last the product-analytics client. Every key, token and endpoint is a
-// setting read from the environment; without a collector host there is
+// setting the app is started with; without a collector host there is
 // nowhere to export to, so the telemetry set-up is left out and events keep
 // reaching the no-op telemetry client.
 //
@@ -11,7 +11,7 @@
 // Ownership: the context's clients and loop are borrowed and must outlive
 // the started services; the caller owns the product-analytics client.
 // Example:
-//   auto productAnalytics = startAnalytics(context, AnalyticsStartSettings::fromEnvironment());
+//   auto productAnalytics = startAnalytics(context, {.productAnalyticsToken = token, .telemetry = telemetry});
 #pragma once
 
 #include <functional>
@@ -35,10 +35,9 @@ class ChronosphereRegistry;
 
 struct AnalyticsStartSettings {
   featureflags::FeatureFlagSettings featureFlags;
-  std::string productAnalyticsToken;     // ZORB_PRODUCT_ANALYTICS_TOKEN
-  std::string productAnalyticsEndpoint;  // ZORB_PRODUCT_ANALYTICS_ENDPOINT; empty: upload off
+  std::string productAnalyticsToken;
+  std::string productAnalyticsEndpoint;  // empty: upload off
   TelemetrySettings telemetry;
-  static AnalyticsStartSettings fromEnvironment();
 };
 
 struct AnalyticsStartContext {

@@ -1,7 +1,5 @@
 #include "app/telemetry/chronosphere_configuration.h"
 
-#include <cstdlib>
-
 namespace zorb::telemetry {
 
 std::vector<std::pair<std::string, std::string>> exportHeaders(const CollectorConfiguration& collector) {
@@ -15,14 +13,6 @@ std::string describeCollector(const CollectorConfiguration& collector) {
   }
   const auto& c = std::get<CollectorEndpoint>(collector);
   return std::string("collector ") + c.host + ":" + std::to_string(c.port) + (c.isInsecure ? " (plaintext)" : " (TLS)");
-}
-
-TelemetrySettings TelemetrySettings::fromEnvironment() {
-  auto env = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  return {env("ZORB_TELEMETRY_API_TOKEN"), env("ZORB_TELEMETRY_COLLECTOR_HOST")};
 }
 
 ChronosphereConfiguration appTelemetryConfiguration(const TelemetrySettings& settings) {

@@ -1,13 +1,13 @@
 // The telemetry client's configuration: service name, where telemetry goes
 // (a collector, or the service's own ingest endpoint with an API token), and
-// the span and metric export settings. Built once at start-up from settings
-// (ZORB_TELEMETRY_API_TOKEN, ZORB_TELEMETRY_COLLECTOR_HOST), never literals.
+// the span and metric export settings. Built once at start-up from the
+// app's settings (its telemetry token and collector host), never literals.
 //
 // The API token is a secret: `describeCollector` never prints it.
 //
 // Threading: immutable values.
 // Example:
-//   auto config = appTelemetryConfiguration(TelemetrySettings::fromEnvironment());
+//   auto config = appTelemetryConfiguration({.apiToken = token, .collectorHost = host});
 //   auto headers = exportHeaders(config.collector);  // {"API-Token", token}
 #pragma once
 
@@ -66,10 +66,10 @@ std::vector<std::pair<std::string, std::string>> exportHeaders(const CollectorCo
 // "host:port" with the mode, the token shown as "<redacted>".
 std::string describeCollector(const CollectorConfiguration& collector);
 
+// The telemetry API's token and the collector's host (empty: telemetry is off).
 struct TelemetrySettings {
   std::string apiToken;
   std::string collectorHost;
-  static TelemetrySettings fromEnvironment();
 };
 
 // The configuration the app starts with.

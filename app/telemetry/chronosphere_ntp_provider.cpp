@@ -1,7 +1,6 @@
 #include "app/telemetry/chronosphere_ntp_provider.h"
 
 #include <atomic>
-#include <cstdlib>
 
 #include "app/telemetry/ntp_sync_log.h"
 #include "app/telemetry/system_log.h"
@@ -54,11 +53,6 @@ void ChronosphereNTPProvider::synchronize() {
   clock_->synchronize(poolHost_, 4, [device](std::optional<double> date, std::optional<double> offset) {
     for (const auto& line : ntpSyncLogLines(date, offset, device.now())) systemLog(line);
   });
-}
-
-std::string ntpPoolHostFromEnvironment() {
-  const char* host = std::getenv("ZORB_NTP_POOL");
-  return host ? host : "";
 }
 
 }  // namespace zorb::telemetry

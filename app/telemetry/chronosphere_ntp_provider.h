@@ -1,6 +1,6 @@
 // The telemetry client's network-corrected clock: the network clock's time
-// once a synchronisation with the time server pool (a setting:
-// ZORB_NTP_POOL) has succeeded, the device's wall clock until then. It
+// once a synchronisation with the time server pool (the app's setting,
+// handed in) has succeeded, the device's wall clock until then. It
 // synchronises when asked and whenever the app returns to the foreground;
 // each synchronisation ends with the "[NTP Sync]" lines in the system log.
 //
@@ -13,8 +13,7 @@
 // and executor, which must outlive it.
 // Example:
 //   auto wrapper = std::make_shared<NetworkClockWrapper>(RealClock::shared(), pool);
-//   auto ntp = std::make_shared<ChronosphereNTPProvider>(wrapper, RealClock::shared(),
-//                                                        ntpPoolHostFromEnvironment());
+//   auto ntp = std::make_shared<ChronosphereNTPProvider>(wrapper, RealClock::shared(), "pool.ntp.example");
 //   ntp->synchronize();
 #pragma once
 
@@ -73,8 +72,5 @@ class ChronosphereNTPProvider final : public DateProviderProtocol, public Applic
   WallClockDateProvider device_;
   std::string poolHost_;
 };
-
-// The pool host from the environment (ZORB_NTP_POOL); empty when unset.
-std::string ntpPoolHostFromEnvironment();
 
 }  // namespace zorb::telemetry

@@ -1,13 +1,13 @@
-// Where the feature-flag client's key and values files come from: the
-// process environment, never the source.
+// Where the feature-flag client's key and values files come from: settings
+// the app is started with, never the source.
 //
-//   ZORB_FEATURE_FLAGS_CLIENT_KEY   the client key
-//   ZORB_FEATURE_FLAGS_BOOTSTRAP    path of the bootstrap values file
-//   ZORB_FEATURE_FLAGS_OVERRIDES    path of the override values file
+//   clientKey       the client key
+//   bootstrapPath   path of the bootstrap values file
+//   overridePath    path of the override values file
 //
-// Threading: reads the environment; call at start-up.
+// Threading: a plain value.
 // Example:
-//   auto settings = FeatureFlagSettings::fromEnvironment();
+//   FeatureFlagSettings settings{.clientKey = key, .bootstrapPath = bootstrap.string()};
 #pragma once
 
 #include <string>
@@ -18,8 +18,6 @@ struct FeatureFlagSettings {
   std::string clientKey;
   std::string bootstrapPath;
   std::string overridePath;
-
-  static FeatureFlagSettings fromEnvironment();
 };
 
 }  // namespace zorb::featureflags

@@ -1,8 +1,5 @@
 #include "platform/permissions/permission_store.h"
 
-#include <cstdlib>
-#include <string>
-
 namespace zorb::permissions {
 
 namespace {
@@ -19,26 +16,8 @@ PermissionStore::PermissionStore(const PermissionStore& other) {
   settingsOpened_ = other.settingsOpened_;
 }
 
-PermissionStore PermissionStore::fromEnvironment() {
-  PermissionStore store;
-  static const struct {
-    Permission permission;
-    const char* name;
-  } names[] = {{Permission::microphone, "MICROPHONE"}, {Permission::speechRecognition, "SPEECH"}, {Permission::camera, "CAMERA"}};
-  for (const auto& n : names) {
-    const std::string key = std::string("ZORB_PERMISSION_") + n.name;
-    if (const char* value = std::getenv(key.c_str())) {
-      const std::string v(value);
-      if (v == "granted") store.setStatus(n.permission, PermissionStatus::granted);
-      if (v == "denied") store.setStatus(n.permission, PermissionStatus::denied);
-      if (v == "restricted") store.setStatus(n.permission, PermissionStatus::restricted);
-    }
-    if (const char* answer = std::getenv((key + "_ANSWER").c_str())) {
-      store.setPromptAnswer(n.permission, std::string(answer) != "deny");
-    }
-  }
-  return store;
-}
+PermissionStore::PermissionStore(const PermissionSettings& settings)
+    : statuses_(settings.statuses), answers_(settings.grantOnPrompt) {}
 
 PermissionStatus PermissionStore::status(Permission permission) const {
   std::lock_guard lock(mutex_);

@@ -8,15 +8,14 @@
 // permission answers true, on a denied or restricted one false, without a
 // prompt. Opening the app's page in the system settings is recorded.
 //
-// `fromEnvironment` reads, for NAME in MICROPHONE, SPEECH and CAMERA:
-//   ZORB_PERMISSION_<NAME>=granted|denied|undetermined|restricted
-//   ZORB_PERMISSION_<NAME>_ANSWER=grant|deny
+// The statuses and answers a store starts from are its settings; the
+// store never reads the process environment.
 //
 // Threading: every method may be called from any thread; `request` answers
 // through the given loop, as the system's prompt answers later.
 // Ownership: one per app, borrowed by the permission flows.
 //
-//   PermissionStore store;
+//   PermissionStore store(settings);
 //   store.request(Permission::microphone, loop, [](bool granted) { ... });
 #pragma once
 
@@ -32,10 +31,17 @@ namespace zorb::permissions {
 enum class Permission : std::uint8_t { microphone, speechRecognition, camera };
 enum class PermissionStatus : std::uint8_t { undetermined, granted, denied, restricted };
 
+// What a store starts from, indexed by `Permission`: each status, and
+// whether the prompt grants an undetermined permission.
+struct PermissionSettings {
+  std::array<PermissionStatus, 3> statuses{};
+  std::array<bool, 3> grantOnPrompt{true, true, true};
+};
+
 class PermissionStore {
  public:
   PermissionStore() = default;
-  static PermissionStore fromEnvironment();
+  explicit PermissionStore(const PermissionSettings& settings);
   PermissionStore(const PermissionStore& other);
 
   PermissionStatus status(Permission permission) const;

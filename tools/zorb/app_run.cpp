@@ -164,10 +164,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     run->localVoice = std::move(servers->voice);
     run->localWeb = std::move(servers->web);
     // The companion calls' games find their dialogue service here unless
-    // the environment names another.
-    if (const char* service = std::getenv("ZORB_COMPANION_SERVICE"); !service || !*service) {
-      ::setenv("ZORB_COMPANION_SERVICE", run->localWeb->baseURL().c_str(), 1);
-    }
+    // the settings name another.
+    if (app.settings.companionService.empty()) app.settings.companionService = run->localWeb->baseURL();
     app.backend = root::ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(run->localBackend->port())};
     app.assetsServer = run->localWeb->baseURL();
     // The sources' site icons come from the development web server's

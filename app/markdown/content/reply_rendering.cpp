@@ -19,17 +19,17 @@ Result<std::unique_ptr<ReplyRendering>> ReplyRendering::create(ReplyRenderingOpt
   ZORB_CHECK_MSG(options.cardView, "ReplyRendering: made without its answer-card views");
   runtime::MainLoop& loop = *options.loop;
   std::unique_ptr<ReplyRendering> rendering(new ReplyRendering());
-  rendering->highlighter_ = CodeHighlighter::create(loop, CodeHighlighter::defaultResources());
+  rendering->highlighter_ = CodeHighlighter::create(loop, CodeHighlighter::defaultResources(options.javaScriptBundles));
   if (!rendering->highlighter_) return Error("markdown", "the code highlighter did not start");
   rendering->threads_ = std::make_unique<OldContentLoaderThreads>(loop);
   rendering->formulas_ = std::make_unique<runtime::ThreadPool>(1, loop);
   rendering->renders_ = std::make_unique<runtime::ThreadPool>(2, loop);
 
   auto log = options.log;
-  const FormulaTypesetter typesetter =
-      FormulaTypesetter::reporting(FormulaTypesetter::using_(LaTeXRenderer::shared()), [log](const std::string& line) {
-        if (log) log(line, telemetry::LogLevel::warning);
-      });
+  const FormulaTypesetter formulas = FormulaTypesetter::using_(LaTeXRenderer::shared(options.javaScriptBundles));
+  const FormulaTypesetter typesetter = FormulaTypesetter::reporting(formulas, [log](const std::string& line) {
+    if (log) log(line, telemetry::LogLevel::warning);
+  });
   auto checkGate = options.checkGate;
   const FeatureGate gate = [checkGate](std::string_view name) { return checkGate && checkGate(std::string(name)); };
 

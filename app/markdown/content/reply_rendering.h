@@ -1,7 +1,8 @@
 // ReplyRendering: the markdown renderer services of the app, made once and
 // handed to every place that renders a reply: the formula typesetter over
-// the shared LaTeX renderer (each formula that fails reported once, at the
-// warning level, to the log given), the code highlighter, the declarative
+// the process-wide LaTeX renderer of the options' bundles (each formula
+// that fails reported once, at the warning level, to the log given), the
+// code highlighter over the same bundles' folder, the declarative
 // markdown views over both, the queue the content loaders render on, and
 // the card views, image loader, gates, analytics and log handed in.
 //
@@ -19,6 +20,7 @@
 //   cells.markdown = (*rendering)->services();
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +52,9 @@ struct ReplyRenderingOptions {
   std::function<std::shared_ptr<MainScreenReading>()> mainViewModel;
   // Where the chart page comes from; empty keeps the services' default.
   std::string artifactContentOrigin;
+  // The folder of the TeX typesetter and code highlighter bundles; empty:
+  // those built with the app.
+  std::filesystem::path javaScriptBundles;
 };
 
 class ReplyRendering {

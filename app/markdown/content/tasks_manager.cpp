@@ -1,8 +1,6 @@
 #include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/tasks_manager.h"
 
-#include <cstdlib>
-
 #include "app/markdown/content/markdown_content_services.h"
 
 namespace zorb::markdown {
@@ -26,12 +24,7 @@ models::TaskWithSchedule TasksManager::newTask(const ZorbTaskMessageCard& card) 
   schedule.taskCadence = card.cadence;
   schedule.isEnabled = true;
   schedule.timeOfDay = card.timeOfDay;
-  if (timeZoneIdentifier) {
-    schedule.timezone = timeZoneIdentifier();
-  } else {
-    const char* tz = std::getenv("TZ");
-    schedule.timezone = tz && *tz ? tz : "UTC";
-  }
+  schedule.timezone = timeZoneIdentifier ? timeZoneIdentifier() : "UTC";
   schedule.isCompleted = false;
   task.schedules.push_back(std::move(schedule));
   return task;

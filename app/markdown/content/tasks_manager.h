@@ -37,7 +37,7 @@ class TasksManager : public std::enable_shared_from_this<TasksManager> {
 
   runtime::PassthroughSubject<std::optional<models::TaskWithSchedule>> editTask;
   runtime::PassthroughSubject<std::monostate> showTasks;
-  // The device's time-zone identifier; the TZ variable, else "UTC", when unset.
+  // The device's time-zone identifier; "UTC" when unset.
   std::function<std::string()> timeZoneIdentifier;
   const std::vector<ZorbTaskMessageCard>& openedTaskMessages() const { return opened_; }
 

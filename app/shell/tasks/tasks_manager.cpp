@@ -1,7 +1,5 @@
 #include "app/shell/tasks/tasks_manager.h"
 
-#include <cstdlib>
-
 #include "api/backend/backend_error.h"
 #include "app/telemetry/app_log.h"
 #include "platform/runtime/check.h"
@@ -140,9 +138,7 @@ void TasksManager::offerNotificationsRequest() const {
 }
 
 std::string TasksManager::timeZoneIdentifier() const {
-  if (deps_.timeZoneIdentifier) return deps_.timeZoneIdentifier();
-  const char* tz = std::getenv("TZ");
-  return tz && *tz ? (tz[0] == ':' ? tz + 1 : tz) : "UTC";
+  return deps_.timeZoneIdentifier ? deps_.timeZoneIdentifier() : "UTC";
 }
 
 models::TaskWithSchedule TasksManager::newTask(const TaskProposal& proposal) const {

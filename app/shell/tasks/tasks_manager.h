@@ -63,7 +63,7 @@ struct TasksManagerDependencies {
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   // One analytics event without value, sent to every destination.
   std::function<void(const std::string& name)> event;
-  // The device's time-zone identifier; TZ, else "UTC", when unset.
+  // The device's time-zone identifier; "UTC" when unset.
   std::function<std::string()> timeZoneIdentifier;
   // Asks the session model to offer the notification-permission request
   // (forced) after a task was saved.

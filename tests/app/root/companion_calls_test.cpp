@@ -33,7 +33,6 @@ using namespace std::chrono_literals;
 struct AppWorld {
   AppWorld() {
     fs::create_directories(root);
-    ::setenv("ZORB_HOME", root.c_str(), 1);
     devbackend::writeCompanionFlagValues(root / "flags.json", {});
     featureflags::FeatureFlagOptions options;
     options.bootstrapPath = (root / "flags.json").string();
@@ -49,8 +48,12 @@ struct AppWorld {
     services.companionSystemPrompt = calls->systemPromptHook();
     store = chat::ConversationsManager::create(loop, [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); },
                                                services);
-    calls->make({&loop, nullptr, &flags, users, store,
-                 [this](std::string_view line, telemetry::LogLevel) { logged.emplace_back(line); }, {}});
+    calls->make({.loop = &loop,
+                 .flags = &flags,
+                 .users = users,
+                 .store = store,
+                 .log = [this](std::string_view line, telemetry::LogLevel) { logged.emplace_back(line); },
+                 .home = root});
   }
   ~AppWorld() {
     calls.reset();

@@ -46,7 +46,6 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
     HistoryFixture::SetUp();
     fs::remove_all(root_);
     fs::create_directories(root_);
-    ::setenv("ZORB_HOME", root_.c_str(), 1);
     web_ = std::make_unique<devbackend::DevWebServer>();
     peer_ = server_.makeRealtimeVoicePeer({});
     peer_->serveOn(*web_);
@@ -78,8 +77,13 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
     d.showAgeVerification = &ageVerification_;
     main_ = shell::MainViewModel::create(std::move(d));
     std::weak_ptr<shell::MainViewModel> weak = main_;
-    calls_->make({&loop_, nullptr, &flags_, users_, store_, [](std::string_view, telemetry::LogLevel) {}, {}, nullptr,
-                  [weak] { return weak.lock(); }});
+    calls_->make({.loop = &loop_,
+                   .flags = &flags_,
+                   .users = users_,
+                   .store = store_,
+                   .log = [](std::string_view, telemetry::LogLevel) {},
+                   .mainViewModel = [weak] { return weak.lock(); },
+                   .home = root_});
     prompts_ = ageVerification_.sink([this](const std::optional<session::ShowAgeVerificationOptions>& o) {
       if (o) ++prompts;
     });

@@ -111,7 +111,6 @@ class RunningAppFixture : public ::testing::Test {
     auto fonts = ui::FreeTypeTextMeasurer::create();
     ASSERT_TRUE(fonts);
     fonts_ = std::move(*fonts);
-    ::setenv("ZORB_HOME", home_->root().c_str(), 1);
 
     // The development flag values: anonymous use, companions, the toolbar's
     // presets and typeaheads, the backend's model list, the companion
@@ -160,7 +159,6 @@ class RunningAppFixture : public ::testing::Test {
     web_.reset();
     backend_.reset();
     if (log_) std::fclose(log_);
-    ::unsetenv("ZORB_HOME");
   }
 
   // Runs the loop (real time, the views' clock moving along) until `done`
