@@ -163,6 +163,21 @@ cmark_node* MarkupTree::parseChunk(std::string_view text) {
 
 namespace {
 
+// The nodes of the tree under `root`, and `root`.
+std::size_t nodeCountOf(cmark_node* root) {
+  std::size_t count = 0;
+  for (cmark_node* node = root; node;) {
+    ++count;
+    if (node->first_child) {
+      node = node->first_child;
+      continue;
+    }
+    while (node != root && !node->next) node = node->parent;
+    node = node == root ? nullptr : node->next;
+  }
+  return count;
+}
+
 int childCountOf(cmark_node* node) {
   int count = 0;
   for (cmark_node* child = node->first_child; child; child = child->next) ++count;
@@ -174,10 +189,11 @@ int childCountOf(cmark_node* node) {
 void MarkupTree::build() {
   if (!options_.parseBlockDirectives) {
     cmark_node* root = parseChunk(source_);
-    // Places for the nodes a text of this length usually makes (some one
-    // for every 20 bytes; the list grows for a denser one). Bounded by the
-    // text, it needs no walk over the parser's nodes first.
-    nodes_.reserve(source_.size() / 16 + 16);
+    // Places for as many nodes as the parser made (and a few more for the
+    // head and body of each table): the list never grows, which would move
+    // every node made before.
+    const std::size_t count = nodeCountOf(root);
+    nodes_.reserve(count + count / 16 + 16);
     nodes_.emplace_back().kind = NodeKind::Document;
     nodes_[0].cmark = root;
     nodes_[0].range = rangeOf(root, 0, 0);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "app/markdown/components/view_hierarchy.h"
 
@@ -97,6 +98,31 @@ std::vector<ViewComponent>& ComponentList::mutableItems() {
     sharedSize_ = 0;
   }
   return own_;
+}
+
+void ComponentList::replace(std::vector<std::pair<std::size_t, ViewComponent>> changes) {
+  std::optional<std::vector<Part>> parts;
+  // The parts copied so far, by their place among the parts.
+  std::vector<std::pair<std::size_t, std::shared_ptr<std::vector<ViewComponent>>>> copied;
+  for (auto& [index, component] : changes) {
+    if (index >= sharedSize_) {
+      own_[index - sharedSize_] = std::move(component);
+      continue;
+    }
+    if (!parts) parts = *shared_;
+    const auto part = std::upper_bound(parts->begin(), parts->end(), index,
+                                       [](std::size_t i, const Part& p) { return i < p.end; });
+    const std::size_t at = static_cast<std::size_t>(part - parts->begin());
+    const std::size_t start = at == 0 ? 0 : (*parts)[at - 1].end;
+    auto made = std::find_if(copied.begin(), copied.end(), [&](const auto& entry) { return entry.first == at; });
+    if (made == copied.end()) {
+      copied.emplace_back(at, std::make_shared<std::vector<ViewComponent>>(*part->items));
+      made = std::prev(copied.end());
+      part->items = made->second;
+    }
+    (*made->second)[index - start] = std::move(component);
+  }
+  if (parts) shared_ = std::make_shared<const std::vector<Part>>(std::move(*parts));
 }
 
 std::size_t ComponentList::sharedPartCount() const { return shared_ ? shared_->size() : 0; }

@@ -1659,7 +1659,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   // changed (it is then filled in again as a text component).
   std::map<std::size_t, std::pair<ui::AttributedString, bool>> closedTexts;
   std::map<std::string, std::optional<std::string>> targets;  // the link target of each destination
-  bool openChanged = false, componentsChanged = false;
+  bool openChanged = false;
   // The links retargeted in the open text (kOpenText) and in each closed
   // one (by its component), edited together: one pass over a long text's
   // stores for all of them. Made before any other edit of the same text.
@@ -1679,15 +1679,16 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     while (!retargeted.empty()) retargetNow(retargeted.begin()->first);
     if (openChanged) head_.blocks->shareTexts();
     if (!closedTexts.empty()) {
-      std::vector<ViewComponent>& items = head_.components.mutableItems();
+      std::vector<std::pair<std::size_t, ViewComponent>> changes;
+      changes.reserve(closedTexts.size());
       for (auto& [at, text] : closedTexts) {
         ViewComponent replaced = text.second ? ViewComponent::textComponent(std::move(text.first))
                                              : ViewComponent{component::Text{std::move(text.first)}, 0};
-        replaced.indent = items[at].indent;
-        items[at] = std::move(replaced);
+        replaced.indent = head_.components[at].indent;
+        changes.emplace_back(at, std::move(replaced));
       }
+      head_.components.replace(std::move(changes));
     }
-    if (!closedTexts.empty() || componentsChanged) head_.components.appendShared(ComponentList());
     return done;
   };
   // A settled text's splice made in the head's open text or in the closed
@@ -1763,9 +1764,11 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       if (leadingLength > 0 && !spliceText(leading)) return finish(false);
       if (trailingLength > 0 && !spliceText(trailing)) return finish(false);
       if (settled.componentsAt + settled.componentCount > head_.components.size()) return finish(false);
-      std::vector<ViewComponent>& items = head_.components.mutableItems();
-      for (std::size_t i = 0; i < settled.componentCount; ++i) items[settled.componentsAt + i] = (*components.components)[i];
-      componentsChanged = true;
+      std::vector<std::pair<std::size_t, ViewComponent>> changes;
+      for (std::size_t i = 0; i < settled.componentCount; ++i) {
+        changes.emplace_back(settled.componentsAt + i, (*components.components)[i]);
+      }
+      head_.components.replace(std::move(changes));
       shiftAfter(*id, settled.serial, difference(settled.start + leadingLength, settled.end));
       shiftAfter(*id, settled.serial + 1, difference(trailingLength, settled.trailing));
       settled.end = settled.start + leadingLength;
@@ -1804,9 +1807,10 @@ bool IncrementalRenderer::replaceRows(ComponentList& components, std::optional<O
                                       std::size_t at, const ComponentList& rows) const {
   auto replaced = [&](ComponentList& list) {
     if (at + rows.size() > list.size()) return false;
-    std::vector<ViewComponent>& items = list.mutableItems();
-    for (std::size_t i = 0; i < rows.size(); ++i) items[at + i] = rows[i];
-    list.appendShared(ComponentList());
+    std::vector<std::pair<std::size_t, ViewComponent>> changes;
+    changes.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) changes.emplace_back(at + i, rows[i]);
+    list.replace(std::move(changes));
     return true;
   };
   if (open && open->serial == table) return replaced(open->rows);
@@ -1819,8 +1823,9 @@ bool IncrementalRenderer::replaceRows(ComponentList& components, std::optional<O
   // (Made before the list is edited, which may free what `component`
   // points into.)
   ViewComponent next{component::Table{component->headers, std::move(all)}, components[closed->second].indent};
-  components.mutableItems()[closed->second] = std::move(next);
-  components.appendShared(ComponentList());
+  std::vector<std::pair<std::size_t, ViewComponent>> changes;
+  changes.emplace_back(closed->second, std::move(next));
+  components.replace(std::move(changes));
   return true;
 }
 
@@ -1831,9 +1836,10 @@ bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, Comp
   if (splice.components) {
     const std::size_t n = splice.components->size();
     if (splice.componentsAt + n > components.size()) return false;
-    std::vector<ViewComponent>& items = components.mutableItems();
-    for (std::size_t i = 0; i < n; ++i) items[splice.componentsAt + i] = (*splice.components)[i];
-    components.appendShared(ComponentList());
+    std::vector<std::pair<std::size_t, ViewComponent>> changes;
+    changes.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) changes.emplace_back(splice.componentsAt + i, (*splice.components)[i]);
+    components.replace(std::move(changes));
     return true;
   }
   const ui::TextRange range{splice.start, splice.end - splice.start};
@@ -1865,10 +1871,10 @@ bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, Comp
   // (Links that only change targets need nothing filled in.)
   ViewComponent replaced = splice.patch ? ViewComponent{component::Text{std::move(text)}, 0}
                                         : ViewComponent::textComponent(std::move(text));
-  std::vector<ViewComponent>& items = components.mutableItems();
-  replaced.indent = items[at].indent;
-  items[at] = std::move(replaced);
-  components.appendShared(ComponentList());
+  replaced.indent = components[at].indent;
+  std::vector<std::pair<std::size_t, ViewComponent>> changes;
+  changes.emplace_back(at, std::move(replaced));
+  components.replace(std::move(changes));
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -117,6 +118,10 @@ class ComponentList {
   // The components as this list's own vector, for editing in place (a
   // shared part is copied first).
   std::vector<ViewComponent>& mutableItems();
+  // Puts each component of `changes` in place of the one at its index
+  // (each below size()): of the shared parts, only those holding one of
+  // them are copied, each once; copies of this list keep what they had.
+  void replace(std::vector<std::pair<std::size_t, ViewComponent>> changes);
   // The number of parts shared with copies (for tests of the sharing).
   std::size_t sharedPartCount() const;
 

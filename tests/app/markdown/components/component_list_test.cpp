@@ -63,6 +63,58 @@ TEST(ComponentListTest, CopiesShareTheSharedPartAndEditOnlyTheirOwn) {
   EXPECT_EQ(&taken[1], &head[1]);
 }
 
+// Components replaced in place, as a settled text rendered again replaces
+// its component in the head: the list reads as a plain vector edited so,
+// a copy made before reads as it did, and only the parts holding a
+// replaced component stop being shared with it.
+TEST(ComponentListTest, ReplacingComponentsCopiesOnlyThePartsHoldingThem) {
+  ComponentList list;
+  std::vector<std::string> model;
+  for (int piece = 0; piece < 40; ++piece) {
+    ComponentList more;
+    for (int k = 0; k < 3; ++k) {
+      model.push_back(std::to_string(model.size()));
+      more.push_back(codeBlock(model.back()));
+    }
+    list.appendShared(std::move(more));
+  }
+  list.push_back(codeBlock("own"));
+  model.push_back("own");
+  const ComponentList before = list;
+  const std::vector<std::string> modelBefore = model;
+  const std::size_t last = model.size() - 1;
+  const std::size_t parts = list.sharedPartCount();
+  ASSERT_GE(parts, 2u);
+
+  unsigned seed = 11;
+  for (int round = 0; round < 30; ++round) {
+    std::vector<std::pair<std::size_t, ViewComponent>> changes;
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t at = (seed >> 16) % model.size();
+      model[at] = "r" + std::to_string(round) + "." + std::to_string(k);
+      changes.emplace_back(at, codeBlock(model[at]));
+    }
+    // The same index twice in one call: the later change counts.
+    changes.emplace_back(changes.front().first, codeBlock(model[changes.front().first]));
+    list.replace(std::move(changes));
+    ASSERT_EQ(list.size(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(codeOf(list[i]), model[i]) << round << ", " << i;
+  }
+  for (std::size_t i = 0; i < modelBefore.size(); ++i) ASSERT_EQ(codeOf(before[i]), modelBefore[i]) << i;
+  EXPECT_EQ(list.sharedPartCount(), parts) << "the parts keep their sizes";
+
+  // One component replaced in the last part: the others are still shared.
+  ComponentList copy = before;
+  std::vector<std::pair<std::size_t, ViewComponent>> one;
+  one.emplace_back(last - 1, codeBlock("changed"));
+  copy.replace(std::move(one));
+  EXPECT_EQ(&copy[0], &before[0]) << "the first part is not copied";
+  EXPECT_NE(&copy[last - 1], &before[last - 1]);
+  EXPECT_EQ(codeOf(copy[last - 1]), "changed");
+  EXPECT_EQ(codeOf(before[last - 1]), modelBefore[last - 1]);
+}
+
 TEST(ComponentListTest, TakingComponentsTakesABranchsLeadingText) {
   const ViewComponent c = codeBlock("c");
   ViewHierarchy h = ViewHierarchy::branch(ui::AttributedString("L"), {c}, ui::AttributedString("T"));
