@@ -317,6 +317,55 @@ TEST_F(MainScreenSidebarTest, ADragAfterASearchsCancelComesToRestOnAPage) {
   EXPECT_TRUE(restsOnAPage("dragged"));
 }
 
+// The sidebar's search field gives up the keyboard when its search is
+// cancelled and when the sidebar closes while it is focused, by "New
+// Conversation" or dragged shut: left up for a field out of sight, the
+// keyboard held the chat's toolbar (in voice mode its controls) up over
+// the middle of the transcript, where the controls' region took the
+// transcript's touches.
+TEST_F(MainScreenSidebarTest, TheSidebarsSearchFieldGivesUpTheKeyboardWhenItsSearchEndsOrTheSidebarCloses) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ui::Window& window = app_->window();
+  auto searchFocused = [&] {
+    ui::View* field = hands_->find(ui::byId("sidebar-search-field"));
+    ui::View* responder = window.firstResponder();
+    return field && responder && responder->isDescendant(field);
+  };
+  static const struct {
+    const char* name;
+    bool closes;
+  } cases[] = {{"Cancel", false}, {"New Conversation", true}, {"drag", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!sidebarOpen()) {
+      ASSERT_TRUE(openSidebar());
+    }
+    ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-field"))) << whatTakes(ui::byId("sidebar-search-field"));
+    ASSERT_TRUE(hands_->type("t"));
+    ASSERT_TRUE(waitUntil([&] { return searchFocused() && window.isKeyboardVisible(); })) << "the search has no keyboard";
+    if (std::string(c.name) == "Cancel") {
+      ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-cancel"))) << whatTakes(ui::byId("sidebar-search-cancel"));
+    } else if (std::string(c.name) == "New Conversation") {
+      ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-New Conversation"))) << whatTakes(ui::byId("sidebar-New Conversation"));
+    } else {
+      hands_->drag({350, 300}, {-290, 0}, 0.3);
+    }
+    if (c.closes) {
+      EXPECT_TRUE(waitUntil([&] { return sidebarClosed(); })) << "the sidebar did not close";
+    }
+    // A keyboard still up is for a field in sight (the composer that "New
+    // Conversation" focuses).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          ui::View* responder = window.firstResponder();
+          return !searchFocused() && (!window.isKeyboardVisible() || (responder && hands_->isVisible(*responder)));
+        },
+        5s))
+        << "the keyboard stays up for the search field";
+  }
+}
+
 // Route two: a companion's call stopped, then the settings from the
 // sidebar: the night theme and another text size, back, the sheet closed
 // and the sidebar dismissed.
