@@ -144,6 +144,12 @@ NewMarkdownTableView::NewMarkdownTableView(std::shared_ptr<MarkdownContentViewMo
       nestingDepth_(nestingDepth) {
   firstHeaderBackgroundView_->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
   scrollView_->clipEdge = appui::OneEdgeClipScrollView::Edge::right;
+  // The table scrolls sideways only: no inset of its own and none for the
+  // safe area, which it reaches when the transcript carries it under the
+  // top bar.
+  scrollView_->setContentInset({});
+  scrollView_->verticalScrollIndicatorInsets = {};
+  scrollView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
   scrollView_->alwaysBounceVertical = false;
   scrollView_->alwaysBounceHorizontal = true;
   addSubview(scrollView_);

@@ -174,7 +174,11 @@ void MainVoiceMode::finishVoiceConversation(bool isCompanion) {
     hasMessages = !conversation.messages.empty();
   }
   const bool spoke = voice && voice->conversation().lastMessage() && !voice->conversation().messages().empty();
-  const bool keep = spoke || hasMessages || isCompanion;
+  // Only a voice conversation that runs is dropped: with none running (a
+  // switch to another conversation from the history or a shared link), the
+  // selected conversation, empty or not, stays as the server lists it.
+  const bool running = voice && voice->isActiveSession();
+  const bool keep = spoke || hasMessages || isCompanion || !running;
   if (keep) {
     if (voice && !voice->conversation().messages().empty()) refreshAfterVoice(id);
   } else {

@@ -12,8 +12,10 @@
 #include "platform/ui/drawing/graphics_context.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/declarative/gradients.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/state.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::sidebar {
 
@@ -615,6 +617,17 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     SidebarViewModel& model = controller->viewModel();
     std::weak_ptr<SidebarController> weak = controller;
     auto bump = [revision] { revision.set(revision.get() + 1); };
+    // The search field gives up the keyboard when its search is cancelled
+    // and as the sidebar starts to close (as the search's focus does): it
+    // goes out of sight with the column, and a keyboard left up for it
+    // would hold the chat's toolbar up over the transcript.
+    std::weak_ptr<ui::View> column = ctx.hostView().sharedSelf();
+    auto endSearchEditing = [column] {
+      const std::shared_ptr<ui::View> host = column.lock();
+      ui::Window* window = host ? host->window() : nullptr;
+      ui::View* responder = window ? window->firstResponder() : nullptr;
+      if (responder && responder->isDescendant(host.get())) (void)responder->resignFirstResponder();
+    };
 
     SidebarLook look;
     look.searchText = model.searchText().value();
@@ -674,7 +687,10 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     actions.dismiss = with([](SidebarController& c) { c.dismissSidebar(); });
     actions.loadNextPage = with([](SidebarController& c) { c.loadNextPage(); });
     actions.clearSearch = with([](SidebarController& c) { c.clearSearch(); });
-    actions.cancelSearch = with([](SidebarController& c) { c.cancelSearch(); });
+    actions.cancelSearch = with([endSearchEditing](SidebarController& c) {
+      c.cancelSearch();
+      endSearchEditing();
+    });
     actions.retry = with([](SidebarController& c) { c.emptyStateButton(true); });
     actions.companionTapped = [weak](const std::string& id) {
       if (auto c = weak.lock()) c->tapCompanion(id);
@@ -708,12 +724,13 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
         return std::function<void()>([sub] { sub->cancel(); });
       };
     };
-    ui::Node column = SidebarView(content, look, actions)
+    ui::Node shownColumn = SidebarView(content, look, actions)
                           .onReceive(follow(controller->state(), [bump](const SidebarState&) { bump(); }))
                           .onReceive(follow(model.searchResults(), [bump](const std::optional<SearchResults>&) { bump(); }));
     // Only the column beside the chat fades in as it is dragged out.
-    if (!isInSidebar) return column;
-    return column.onReceive(follow(controller->host().sidebarShownPercent(), [shown](double p) {
+    if (!isInSidebar) return shownColumn;
+    return shownColumn.onReceive(follow(controller->host().sidebarShownPercent(), [shown, endSearchEditing](double p) {
+      if (p < 0.95) endSearchEditing();
       if (p != shown.get()) shown.set(p);
     }));
   });

@@ -115,7 +115,11 @@ void ScrollView::updateAdjustedContentInset() {
     case ContentInsetAdjustmentBehavior::never: break;
     case ContentInsetAdjustmentBehavior::always: top = side = true; break;
     case ContentInsetAdjustmentBehavior::scrollableAxes: top = vertical; side = horizontal; break;
-    case ContentInsetAdjustmentBehavior::automatic: top = true; side = horizontal; break;
+    // The top and bottom always, save for a view that scrolls sideways
+    // only: insets there would give it room to move up and down (a row of
+    // cards or a table carried under the top bar by the list around it
+    // would take that list's vertical drags and rest moved down).
+    case ContentInsetAdjustmentBehavior::automatic: top = vertical || !horizontal; side = horizontal; break;
   }
   EdgeInsets adjusted = contentInset_;
   if (top) {

@@ -9,7 +9,9 @@
 // glided it shows the page it glided to, and beside the open sidebar the page
 // left of the one shown does not show; the sidebar opened right after a send
 // lists the new conversation at once; the sidebar's search field keeps what
-// is typed into it key by key and filters the rows by it.
+// is typed into it key by key and filters the rows by it, and gives up the
+// keyboard as its search ends or the sidebar closes; an empty conversation
+// opened from it stays listed when another is opened.
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -315,6 +317,93 @@ TEST_F(MainScreenSidebarTest, ADragAfterASearchsCancelComesToRestOnAPage) {
   EXPECT_TRUE(restsOnAPage("search cancelled"));
   hands_->drag({350, 422}, {-290, 0}, 0.3);
   EXPECT_TRUE(restsOnAPage("dragged"));
+}
+
+// The sidebar's search field gives up the keyboard when its search is
+// cancelled and when the sidebar closes while it is focused, by "New
+// Conversation" or dragged shut: left up for a field out of sight, the
+// keyboard held the chat's toolbar (in voice mode its controls) up over
+// the middle of the transcript, where the controls' region took the
+// transcript's touches.
+TEST_F(MainScreenSidebarTest, TheSidebarsSearchFieldGivesUpTheKeyboardWhenItsSearchEndsOrTheSidebarCloses) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ui::Window& window = app_->window();
+  auto searchFocused = [&] {
+    ui::View* field = hands_->find(ui::byId("sidebar-search-field"));
+    ui::View* responder = window.firstResponder();
+    return field && responder && responder->isDescendant(field);
+  };
+  static const struct {
+    const char* name;
+    bool closes;
+  } cases[] = {{"Cancel", false}, {"New Conversation", true}, {"drag", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!sidebarOpen()) {
+      ASSERT_TRUE(openSidebar());
+    }
+    ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-field"))) << whatTakes(ui::byId("sidebar-search-field"));
+    ASSERT_TRUE(hands_->type("t"));
+    ASSERT_TRUE(waitUntil([&] { return searchFocused() && window.isKeyboardVisible(); })) << "the search has no keyboard";
+    if (std::string(c.name) == "Cancel") {
+      ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-cancel"))) << whatTakes(ui::byId("sidebar-search-cancel"));
+    } else if (std::string(c.name) == "New Conversation") {
+      ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-New Conversation"))) << whatTakes(ui::byId("sidebar-New Conversation"));
+    } else {
+      hands_->drag({350, 300}, {-290, 0}, 0.3);
+    }
+    if (c.closes) {
+      EXPECT_TRUE(waitUntil([&] { return sidebarClosed(); })) << "the sidebar did not close";
+    }
+    // A keyboard still up is for a field in sight (the composer that "New
+    // Conversation" focuses).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          ui::View* responder = window.firstResponder();
+          return !searchFocused() && (!window.isKeyboardVisible() || (responder && hands_->isVisible(*responder)));
+        },
+        5s))
+        << "the keyboard stays up for the search field";
+  }
+}
+
+// An empty conversation the server lists (voice mode opened and closed
+// before anyone spoke leaves one), opened from the sidebar, stays listed
+// under its server id when another one is opened after it: with no voice
+// conversation running there is nothing to drop, and dropping its id left
+// the sidebar without a conversation the server lists until the next
+// refresh.
+TEST_F(MainScreenSidebarTest, AnEmptyConversationOpenedFromTheSidebarStaysListedWhenAnotherIsOpened) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  chat::ConversationsManager& store = *app_->conversations();
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return voice->status().isConnected().value() && !openConversationID().empty(); }, 30s))
+      << "the voice session named no conversation";
+  const std::string empty = openConversationID();
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  ASSERT_TRUE(waitUntil([&] { return !app_->mainScreen().mainViewModel()->presentation().isVoicePresented().value(); }));
+
+  ASSERT_TRUE(openSidebar());
+  ASSERT_TRUE(tapWhenShown(ui::byId("row-" + empty), 20s)) << "the server's empty conversation is not listed";
+  ASSERT_TRUE(waitUntil([&] { return openConversationID() == empty && sidebarClosed(); }));
+  ASSERT_TRUE(openSidebar());
+  ui::View* other = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (ui::View* row : hands_->findAll([&](const ui::View& v) {
+           return v.accessibilityIdentifier().starts_with("row-") && v.accessibilityIdentifier() != "row-" + empty;
+         })) {
+      if (hands_->isHittable(*row)) return (other = row) != nullptr;
+    }
+    return false;
+  }, 20s)) << "no other conversation to open";
+  const std::string otherID = other->accessibilityIdentifier().substr(4);
+  hands_->tap(*other);
+  ASSERT_TRUE(waitUntil([&] { return openConversationID() == otherID; }));
+  EXPECT_TRUE(store.list().conversationWithServerID(empty)) << "the empty conversation " << empty << " lost its server id";
 }
 
 // Route two: a companion's call stopped, then the settings from the

@@ -232,6 +232,26 @@ TEST_F(MainVoiceModeTest, OpeningTheSelectedConversationLeavesVoiceModeAlone) {
   EXPECT_TRUE(voice->isActiveSession());
 }
 
+// Another conversation opened (from the history, a shared link) while no
+// voice conversation runs leaves the selected one as the server lists it,
+// also an empty one: its server id dropped, the history would lose a
+// conversation the server still lists. A voice conversation that runs and
+// in which nobody spoke is still dropped.
+TEST_F(MainVoiceModeTest, OpeningAnotherConversationWithoutAVoiceConversationKeepsTheEmptyOneListed) {
+  auto model = makeModel();
+  selectSaved("c1");
+  auto open = runtime::spawn(loop, model->navigation().openConversation("c2"));
+  loop.runUntilIdle();
+  EXPECT_TRUE(store->list().conversationWithServerID("c1")) << "the empty conversation lost its server id";
+
+  model->voiceMode().startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  ASSERT_TRUE(voice->isActiveSession());
+  auto again = runtime::spawn(loop, model->navigation().openConversation("c2"));
+  loop.runUntilIdle();
+  EXPECT_FALSE(store->list().conversationWithServerID("c1")) << "the unspoken voice conversation stays";
+}
+
 TEST_F(MainVoiceModeTest, TheVoiceSessionIsMadeAtItsFirstUse) {
   auto model = makeModel();
   loop.runUntilIdle();

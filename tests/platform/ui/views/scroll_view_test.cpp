@@ -148,6 +148,37 @@ TEST_F(ScrollViewTest, ASidewaysRowLeavesUpAndDownDragsToTheListAroundIt) {
   EXPECT_EQ(scroll->contentOffset().y, 0);
 }
 
+// A row that scrolls sideways only, carried by the list under the window's
+// top unsafe edge, takes no inset for it: it gets no room to move up or
+// down, leaves up and down drags to the list, and rests at its top. A row
+// that scrolls both ways still takes the insets.
+TEST_F(ScrollViewTest, ASidewaysRowUnderTheTopUnsafeEdgeNeverMovesUpOrDown) {
+  auto row = std::make_shared<ScrollView>(Rect{0, 400, 390, 100});
+  row->alwaysBounceHorizontal = true;
+  scroll->addSubview(row);
+  row->setContentSize({1200, 100});
+  scroll->setContentOffset({0, 420});  // the row lies from -20 to 80, across the unsafe edge at 47
+  window->layoutIfNeeded();
+  ASSERT_GT(row->safeAreaInsets().top, 0);
+  EXPECT_EQ(row->adjustedContentInset(), EdgeInsets{});
+  EXPECT_EQ(row->minimumContentOffset().y, 0);
+  EXPECT_EQ(row->maximumContentOffset().y, 0);
+  for (double dy : {60.0, -60.0}) {
+    SCOPED_TRACE(dy);
+    const double before = scroll->contentOffset().y;
+    drag({200, 65}, {0, dy});
+    EXPECT_EQ(row->contentOffset().y, 0) << "the row moved with the finger";
+    clock.advance(5);
+    EXPECT_EQ(row->contentOffset().y, 0);
+    EXPECT_NE(scroll->contentOffset().y, before) << "the list did not scroll";
+    scroll->setContentOffset({0, 420});
+    window->layoutIfNeeded();
+  }
+  row->setContentSize({1200, 300});
+  window->layoutIfNeeded();
+  EXPECT_GT(row->adjustedContentInset().top, 0);
+}
+
 // The other way round: a list that scrolls only up and down inside a
 // sideways pager leaves a mostly sideways drag to the pager and keeps the
 // ones mostly up or down.
