@@ -5,7 +5,10 @@
 #include "app/cards/finance_card.h"
 #include "app/cards/images_card.h"
 #include "app/cards/place_card.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/models/citation_card.h"
+#include "app/models/image_generation_card.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_users_card.h"
 
 namespace zorb::cards {
 

@@ -12,7 +12,10 @@
 #include "app/cards/zorb_card_view.h"
 #include "app/conversation/reasoning/source_rows.h"
 #include "app/conversation/reasoning/vane_user_view.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/models/image_generation_card.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_user.h"
+#include "app/models/vane_users_card.h"
 
 namespace zorb::root {
 

@@ -8,9 +8,11 @@
 
 #include "app/cards/images_card.h"
 #include "app/cards/place_card.h"
-#include "app/cards/zorb_card_error.h"
 #include "app/cards/wire_forms.h"
+#include "app/cards/zorb_card_error.h"
 #include "app/cards/zorb_card_kind.h"
+#include "app/models/image_generation_card.h"
+#include "app/models/vane_users_card.h"
 #include "platform/foundation/coding_error.h"
 #include "platform/foundation/json_document.h"
 
