@@ -2,9 +2,9 @@
 // from the card object and encoded back into it.
 //
 // The built-in table holds the payloads of this library and of the models
-// (citation, image generation, image search, posts, users, places, finance),
-// plus those of the card kinds built above this library (sports, weather)
-// that the app registered (registerCardKind, card_kind.h): this library
+// (citation, image generation, image search, posts, users), plus those of
+// the card kinds built above this library (sports, weather, places,
+// finance) that the app registered (registerCardKind, card_kind.h): this library
 // cannot name their types, so their folders hand their coders in at
 // start-up. A known card type without a coder decodes to a missingPayload
 // error naming the payload.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/cards/finance/finance_card_view.h"
-#include "app/cards/finance_card.h"
+#include "app/cards/finance/finance_card.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::cards {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/cards/place_card.h"
+#include "app/cards/places/place_card.h"
 #include "app/cards/places/place_card_view.h"
 #include "platform/ui/declarative/node_impl.h"
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/cards/images_card.h"
-#include "app/cards/place_card.h"
+#include "app/cards/places/place_card.h"
+#include "app/cards/places/place_card_kind.h"
 #include "app/cards/wire_forms.h"
 #include "app/cards/zorb_card_error.h"
 #include "app/cards/zorb_card_kind.h"
@@ -18,6 +19,13 @@
 
 namespace zorb::cards {
 namespace {
+
+// The places payload stands for a payload of a kind the app registers; the
+// decoders below read it as the app's do.
+[[maybe_unused]] const bool kDecoderTestKinds = [] {
+  registerCardKind(placeCardKind());
+  return true;
+}();
 
 using foundation::CodingErrorKind;
 using models::Date;
