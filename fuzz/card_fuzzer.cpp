@@ -1,6 +1,8 @@
 // Answer cards: any text decodes to a card or fails with an error; a card
 // encodes (but a finance card, which is never written back), and its text
 // decodes to a card that encodes to the same text.
+#include "app/cards/finance/finance_card.h"
+#include "app/cards/places/place_card.h"
 #include "app/cards/sports/data/sports_card.h"
 #include "app/cards/weather/weather_card.h"
 #include "app/cards/weather/weather_card_kind.h"
@@ -10,12 +12,15 @@
 namespace zorb::cards {
 namespace {
 
-// Every payload the app decodes: the built-in ones, sports and weather.
+// Every payload the app decodes: the built-in ones, sports, weather,
+// places and finance.
 const ZorbCardDecoder& decoder() {
   static const ZorbCardDecoder instance = [] {
     CardPayloadCoders coders = CardPayloadCoders::builtIn();
     addSportsCardCoder(coders);
     coders.add<weather::WeatherCard>(weather::kWeatherCardType);
+    coders.add<PlaceCard>("places_card");
+    coders.add("finance_card", financeCardPayloadCoder());
     return ZorbCardDecoder(std::move(coders), [](std::string_view, foundation::LogLevel) {});
   }();
   return instance;

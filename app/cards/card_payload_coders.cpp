@@ -2,10 +2,11 @@
 
 #include <mutex>
 
-#include "app/cards/finance_card.h"
 #include "app/cards/images_card.h"
-#include "app/cards/place_card.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/models/citation_card.h"
+#include "app/models/image_generation_card.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_users_card.h"
 
 namespace zorb::cards {
 
@@ -39,13 +40,11 @@ int cardPayloadRegistrations() {
 
 CardPayloadCoders CardPayloadCoders::builtIn() {
   CardPayloadCoders coders;
-  coders.add<PlaceCard>("places_card");
   coders.add<ImagesCard>("images_card");
   coders.add<models::ImageGenerationCard>("image_generation_card");
   coders.add<models::VanePostsCard>("vane_posts_card");
   coders.add<models::VaneUsersCard>("vane_users_card");
   coders.add<models::CitationCard>("citation_card");
-  coders.add("finance_card", financeCardPayloadCoder());
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   for (const auto& [type, coder] : r.coders) coders.add(type, coder);

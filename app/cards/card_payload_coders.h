@@ -2,17 +2,18 @@
 // from the card object and encoded back into it.
 //
 // The built-in table holds the payloads of this library and of the models
-// (citation, image generation, image search, posts, users, places, finance),
-// plus those the card kinds built above this library (sports, weather)
-// registered with registerCardPayloadCoder: this library cannot name their
-// types, so their folders hand their coders in at start-up. A known card
-// type without a coder decodes to a missingPayload error naming the payload.
+// (citation, image generation, image search, posts, users), plus those of
+// the card kinds built above this library (sports, weather, places,
+// finance) that the app registered (registerCardKind, card_kind.h): this library
+// cannot name their types, so their folders hand their coders in at
+// start-up. A known card type without a coder decodes to a missingPayload
+// error naming the payload.
 //
 // Built once, then read-only: a const table may be read from any thread.
 // Registration may happen on any thread; tables built before it lack the
 // registered kind.
 //
-//   registerCardPayloadCoder("weather_card", makeCardPayloadCoder<WeatherCard>());  // at start-up
+//   registerCardKind(weather::weatherCardKind());  // at start-up
 //   CardPayloadCoders coders = CardPayloadCoders::builtIn();
 #pragma once
 

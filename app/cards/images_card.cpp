@@ -1,6 +1,5 @@
 #include "app/cards/images_card.h"
 
-#include "app/models/answer_card_payloads.h"
 #include "app/models/card_time_coding.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/foundation/json_fields.h"

@@ -5,7 +5,7 @@
 
 #include "app/cards/zorb_card_error.h"
 #include "app/cards/zorb_card_kind.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/models/card_time.h"
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_encoder.h"

@@ -25,8 +25,14 @@ void CardViews::add(std::string typeString, CardViewBuilder builder) {
 }
 
 CardViewBuilder CardViews::find(std::string_view typeString) const {
-  auto it = builders_.find(typeString);
-  return it == builders_.end() ? CardViewBuilder() : it->second;
+  if (auto it = builders_.find(typeString); it != builders_.end()) return it->second;
+  if (std::shared_ptr<const CardKind> kind = registeredCardKind(typeString)) return kind->view;
+  return {};
+}
+
+ui::Node CardViews::withEnvironment(ui::Node node) const {
+  for (const auto& provide : environment_) node = provide(std::move(node));
+  return node;
 }
 
 ui::Node zorbCardContent(const models::ZorbCard& card, const CardViews* views) {
@@ -64,7 +70,9 @@ ui::Node ZorbCardView(models::ZorbCard zorbCard, std::shared_ptr<const CardViews
     const models::ZorbCard& current = shown->content->zorbCard;
     // Cards lay out for text sizes up to extra-extra-large: larger sizes,
     // the accessibility sizes included, draw as that.
-    return ui::dynamicTypeSize(zorbCardContent(current, views.get()), ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxLarge)
+    ui::Node content = zorbCardContent(current, views.get());
+    if (views && content.impl().kind != ui::NodeKind::empty) content = views->withEnvironment(std::move(content));
+    return ui::dynamicTypeSize(std::move(content), ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxLarge)
         .id(current.cardType + "/" + current.id)
         .accessibilityIdentifier("card:" + current.id)
         .accessibilityHidden(true);

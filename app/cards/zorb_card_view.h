@@ -1,11 +1,12 @@
 // ZorbCardView: every answer card of a reply reaches the screen through this
 // one view, given the decoded card and the app's card views. It builds the
 // view of the card's kind: the images card this library draws itself, every
-// other kind through the builder the app's CardViews hold for it; the app
-// fills them with the kinds built elsewhere (weather, sports and finance
-// above this library, the reply's social-network posts and users cards)
-// when it is made. Image-generation and citation cards, and a kind with no
-// builder, show nothing.
+// other kind through the builder its registered descriptor holds
+// (card_kind.h: weather, sports, places, finance, the reply's social-network
+// posts and users cards), unless the app's CardViews hold one of their own
+// for its type. Image-generation and citation cards, a kind with no
+// builder, and every kind but this library's own when no CardViews are
+// given, show nothing.
 //
 // The dispatcher draws no frame, padding or background of its own; the
 // whole card is hidden from accessibility, its view identified as
@@ -17,7 +18,7 @@
 // happens on the main loop.
 //
 //   auto views = std::make_shared<CardViews>();
-//   views->add("weather_card", [](const models::ZorbCard& c) { return WeatherCardView(c); });
+//   views->provide(linkActions);  // what the builders that open links read
 //   Node node = ZorbCardView(card, views);
 #pragma once
 
@@ -27,25 +28,37 @@
 #include <string>
 #include <string_view>
 
+#include <utility>
+#include <vector>
+
+#include "app/cards/card_kind.h"
 #include "app/models/zorb_card.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::cards {
 
-using CardViewBuilder = std::function<ui::Node(const models::ZorbCard& card)>;
-
-// The builders of the card kinds drawn outside this library, by type
-// string: one set per app (a builder may reach the app, as the users card
-// reaches its window).
+// One app's card views: the environment objects its cards' builders read
+// (what a tap on a card opens in this app's window), and any builder of its
+// own that takes the place of a kind's registered one.
 class CardViews {
  public:
   // Sets the builder of a card type, replacing any earlier one.
   void add(std::string typeString, CardViewBuilder builder);
-  // The builder of `typeString`; empty when none was added.
+  // The builder of `typeString`: the one added here, else the registered
+  // kind's; empty when there is neither.
   CardViewBuilder find(std::string_view typeString) const;
+
+  // Puts `object` into the environment of every card these views build.
+  template <class T>
+  void provide(std::shared_ptr<T> object) {
+    environment_.push_back([object = std::move(object)](ui::Node node) { return node.environmentObject(object); });
+  }
+  // `node` with the objects provided.
+  ui::Node withEnvironment(ui::Node node) const;
 
  private:
   std::map<std::string, CardViewBuilder, std::less<>> builders_;
+  std::vector<std::function<ui::Node(ui::Node)>> environment_;
 };
 
 // What the dispatcher compares before building again: the card's id and

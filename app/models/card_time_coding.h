@@ -1,5 +1,5 @@
 // CardTimeCoding: a card's creation time as a field coding (json_fields.h),
-// read and written in the card time form (see answer_card_payloads.h)
+// read and written in the card time form (see card_time.h)
 // whatever the decoder's date rule: absent or null reads as none, none
 // leaves the key out, a string of another form fails with "Invalid date
 // format: <text>".
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/models/answer_card_payloads.h"
+#include "app/models/card_time.h"
 #include "platform/foundation/decoder.h"
 #include "platform/foundation/encoder.h"
 #include "platform/foundation/json_coding.h"

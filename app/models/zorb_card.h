@@ -5,6 +5,10 @@
 // The payload is immutable and type-erased: the card decoders (app/cards and
 // the card kinds above it) put their payload types in, and views read them
 // back with `payloadAs<T>()`, so the message model needs none of those types.
+// Each payload type has a header of its own, in its kind's folder (the
+// payloads the reply views below the card library read are here: citation,
+// image generation, social-network posts and users), so that a change to
+// one payload rebuilds only what reads it.
 //
 // Plain value. Two cards are equal when their `cardType` texts are equal (the
 // transcript redraws a card only when its type changes); hashing feeds the
@@ -20,7 +24,6 @@
 #include <string>
 #include <utility>
 
-#include "app/models/answer_card_payloads.h"
 #include "app/models/date.h"
 #include "app/models/hasher.h"
 

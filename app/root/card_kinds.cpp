@@ -1,18 +1,17 @@
 #include "app/root/card_kinds.h"
 
+#include <mutex>
 #include <utility>
 
 #include "app/cards/card_kind.h"
 #include "app/cards/card_parsers.h"
-#include "app/cards/finance/finance_card_view.h"
-#include "app/cards/places/place_card_view.h"
-#include "app/cards/sports/data/sports_card.h"
-#include "app/cards/sports/views/sports_card_view.h"
+#include "app/cards/finance/finance_card_kind.h"
+#include "app/cards/places/place_card_kind.h"
+#include "app/cards/sports/views/sports_card_kind.h"
 #include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/zorb_card_view.h"
-#include "app/conversation/reasoning/source_rows.h"
-#include "app/conversation/reasoning/vane_user_view.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/conversation/reasoning/social_card_kinds.h"
+#include "app/models/image_generation_card.h"
 
 namespace zorb::root {
 
@@ -32,46 +31,23 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
 }
 
 void registerCardKinds() {
-  weather::registerWeatherCardKind();
-  cards::registerCardKind({.typeString = cards::kSportsCardType,
-                           .dates = foundation::DateCoding::kIso8601,
-                           .coder = cards::makeCardPayloadCoder<cards::SportsCard>()});
+  static std::once_flag once;
+  std::call_once(once, [] {
+    cards::registerCardKind(weather::weatherCardKind());
+    cards::registerCardKind(cards::sportsCardKind());
+    cards::registerCardKind(cards::financeCardKind());
+    cards::registerCardKind(cards::placeCardKind());
+    cards::registerCardKind(conversation::vanePostsCardKind());
+    cards::registerCardKind(conversation::vaneUsersCardKind());
+  });
 }
 
 std::shared_ptr<cards::CardViews> makeCardViews(markdown::CardActions usersCard) {
   auto views = std::make_shared<cards::CardViews>();
-  weather::addWeatherCardView(*views);
-  views->add(cards::kSportsCardType, [](const models::ZorbCard& card) {
-    const auto* sports = card.payloadAs<cards::SportsCard>();
-    return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
-  });
-  views->add("finance_card", [](const models::ZorbCard& card) {
-    const auto* finance = card.payloadAs<cards::FinanceCard>();
-    return finance ? cards::FinanceCardView(*finance) : ui::nodes::EmptyNode();
-  });
-  views->add("places_card", [](const models::ZorbCard& card) {
-    const auto* places = card.payloadAs<cards::PlaceCard>();
-    return places ? cards::PlaceCardView(card, *places) : ui::nodes::EmptyNode();
-  });
-  // The reply's social-network cards, drawn by the markdown layer below the
-  // card library with the sources views' tiles, which load the avatars,
-  // banners and badges.
-  markdown::SocialTileViews tiles{
-      .post = [](const models::Post& post, int lines, double vertical, double horizontal) {
-        return conversation::PostView{post, lines, vertical, horizontal}.body();
-      },
-      .user = [](const models::VaneUser& user, double banner, double avatar) {
-        return conversation::VaneUserView{user, banner, avatar}.body();
-      }};
-  views->add("vane_posts_card", [tiles](const models::ZorbCard& card) {
-    const auto* posts = card.payloadAs<models::VanePostsCard>();
-    return posts ? markdown::VanePostsCardView(*posts, tiles) : ui::nodes::EmptyNode();
-  });
-  views->add("vane_users_card", [usersCard = std::move(usersCard), tiles](const models::ZorbCard& card) {
-    const auto* users = card.payloadAs<models::VaneUsersCard>();
-    return users ? markdown::VaneUsersCardView(*users, usersCard, tiles) : ui::nodes::EmptyNode();
-  });
+  views->provide(std::make_shared<markdown::CardActions>(std::move(usersCard)));
   return views;
 }
+
+std::vector<cards::CardVariant> cardVariants(const models::ZorbCard& card) { return cards::cardVariants(card); }
 
 }  // namespace zorb::root

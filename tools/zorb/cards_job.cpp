@@ -10,17 +10,13 @@
 #include <sstream>
 #include <set>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/cards/finance_card.h"
-#include "app/cards/place_card.h"
-#include "app/cards/weather/weather_card_kind.h"
-#include "app/cards/weather/weather_unit_store.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/zorb_card.h"
+#include "app/root/card_kinds.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/screen_reach.h"
@@ -50,40 +46,8 @@ std::string fileStem(const std::string& id) {
   return out.empty() ? std::string("card") : out;
 }
 
-// One picture of a card: reached by tapping the views of `taps` in the
-// card (after switching the weather unit to `fahrenheit`, when set), left by
-// tapping those of `back`. A variant with taps and no way back is drawn
-// after all the others, in every look.
-struct CardVariant {
-  std::string suffix;
-  std::optional<bool> fahrenheit;
-  std::vector<std::string> taps;
-  std::vector<std::string> back;
-  bool lasts() const { return !taps.empty() && back.empty(); }
-};
-
-std::vector<CardVariant> variantsOf(const models::ZorbCard& card) {
-  if (card.cardType == weather::kWeatherCardType) {
-    const std::vector<std::string> chevron{"weather.chevron"};
-    return {{"-fahrenheit", true, {}, {}},
-            {"-fahrenheit-expanded", true, chevron, chevron},
-            {"-celsius", false, {}, {}},
-            {"-celsius-expanded", false, chevron, chevron}};
-  }
-  if (const auto* finance = card.payloadAs<cards::FinanceCard>()) {
-    std::vector<CardVariant> variants{{}};
-    const auto* comparison = std::get_if<cards::ComparisonStockCard>(&finance->value);
-    if (comparison && comparison->entities.size() > 1) {
-      const std::string entity = "stock.entity." + comparison->entities[1].symbol();
-      variants.push_back({"-toggled", std::nullopt, {entity}, {entity}});
-    }
-    // The chart keeps the point a tap chose.
-    variants.push_back({"-scrubbed", std::nullopt, {"stock.chart"}, {}});
-    return variants;
-  }
-  if (card.payloadAs<cards::PlaceCard>()) return {{}, {"-selected", std::nullopt, {"place.pin"}, {}}};
-  return {{}};
-}
+using cards::CardSetting;
+using cards::CardVariant;
 
 ui::View* cardView(AppRun& run, const std::string& id) { return run.hands->find(ui::byId("card:" + id)); }
 
@@ -188,10 +152,9 @@ runtime::Task<bool> tapInCard(AppRun& run, std::string id, std::string target) {
   co_return false;
 }
 
-// The weather unit the app's settings hold (absent: Fahrenheit).
-bool fahrenheitChosen(const foundation::UserDefaults& defaults) {
-  const char* key = weather::WeatherUnitStore::kKey;
-  return defaults.contains(key) ? defaults.boolValue(key) : true;
+// The value of a card's setting in the app's settings.
+bool settingValue(const foundation::UserDefaults& defaults, const CardSetting& setting) {
+  return defaults.contains(setting.key) ? defaults.boolValue(setting.key) : setting.whenAbsent;
 }
 
 // Why the app dropped a card, from the rest of its log line: the card's
@@ -238,16 +201,38 @@ struct CardsJob {
   }
 };
 
-// Switches the weather unit with a weather card's switch, as a person taps
-// it (`tapped` then tells so); false when it did not switch.
-runtime::Task<bool> chooseUnit(CardsJob& job, std::string id, bool fahrenheit, bool& tapped) {
-  bool chosen = fahrenheitChosen(*job.defaults) == fahrenheit;
+// Sets a card's setting with the card's switch, as a person taps it
+// (`tapped` then tells so); false when it did not switch.
+runtime::Task<bool> chooseSetting(CardsJob& job, std::string id, CardSetting setting, bool& tapped) {
+  bool chosen = settingValue(*job.defaults, setting) == setting.value;
   if (!chosen) {
     tapped = true;
-    const bool hit = co_await tapInCard(*job.run, std::move(id), "weather.unit");
-    chosen = hit && fahrenheitChosen(*job.defaults) == fahrenheit;
+    const bool hit = co_await tapInCard(*job.run, std::move(id), setting.toggle);
+    chosen = hit && settingValue(*job.defaults, setting) == setting.value;
   }
   co_return chosen;
+}
+
+// The settings the looks of `cards` switch, each once, in the order the
+// cards first switch them.
+std::vector<CardSetting> settingsSwitched(const std::vector<models::ZorbCard>& cards) {
+  std::vector<CardSetting> settings;
+  for (const models::ZorbCard& card : cards) {
+    for (const CardVariant& variant : root::cardVariants(card)) {
+      if (!variant.setting) continue;
+      const bool known = std::any_of(settings.begin(), settings.end(),
+                                     [&](const CardSetting& s) { return s.key == variant.setting->key; });
+      if (!known) settings.push_back(*variant.setting);
+    }
+  }
+  return settings;
+}
+
+// Whether a look of `card` switches the setting `key`.
+bool switches(const models::ZorbCard& card, const std::string& key) {
+  const std::vector<CardVariant> variants = root::cardVariants(card);
+  return std::any_of(variants.begin(), variants.end(),
+                     [&](const CardVariant& v) { return v.setting && v.setting->key == key; });
 }
 
 // Draws the reply's cards in every look: first the variants a person can
@@ -276,13 +261,13 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
           if (!drawn.count(card.id) && nothing.insert(card.id).second) printNow("card " + card.id + ": nothing to draw\n");
           continue;
         }
-        const std::vector<CardVariant> variants = variantsOf(card);
+        const std::vector<CardVariant> variants = root::cardVariants(card);
         for (const CardVariant& variant : variants) {
           if (variant.lasts() != lasting) continue;
           bool tapped = !variant.taps.empty();
-          if (variant.fahrenheit) {
-            const bool switched = co_await chooseUnit(job, card.id, *variant.fahrenheit, tapped);
-            if (!switched) co_return Error("zorb", "the card " + card.id + " did not switch its unit");
+          if (variant.setting) {
+            const bool switched = co_await chooseSetting(job, card.id, *variant.setting, tapped);
+            if (!switched) co_return Error("zorb", "the card " + card.id + " did not switch its " + variant.setting->key);
           }
           for (const std::string& id : variant.taps) {
             if (!co_await tapInCard(run, card.id, id)) co_return Error("zorb", "the card " + card.id + " has no " + id + " to tap");
@@ -338,15 +323,21 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   std::error_code ec;
   std::filesystem::create_directories(job->directory, ec);
   if (ec) co_return failCards("cannot make " + job->directory.string() + ": " + ec.message());
-  const bool fahrenheit = fahrenheitChosen(*job->defaults);
+  // The user's own settings, set again once the cards' looks have switched
+  // them, each with the first card shown that switches it.
+  std::vector<CardSetting> settings = settingsSwitched(answer.zorbCards);
+  for (CardSetting& setting : settings) setting.value = settingValue(*job->defaults, setting);
   auto written = co_await drawCards(*job, answer.zorbCards);
   if (!written) co_return failCards(written.error().describe());
-  // The user's own unit again, as the first weather card switches it.
-  for (const models::ZorbCard& card : answer.zorbCards) {
-    if (card.cardType != weather::kWeatherCardType || !cardView(run, card.id)) continue;
-    bool tapped = false;
-    if (!co_await chooseUnit(*job, card.id, fahrenheit, tapped)) co_return failCards("the weather unit did not switch back");
-    break;
+  for (const CardSetting& setting : settings) {
+    for (const models::ZorbCard& card : answer.zorbCards) {
+      if (!switches(card, setting.key) || !cardView(run, card.id)) continue;
+      bool tapped = false;
+      if (!co_await chooseSetting(*job, card.id, setting, tapped)) {
+        co_return failCards("the setting " + setting.key + " did not switch back");
+      }
+      break;
+    }
   }
   printNow("cards: " + std::to_string(answer.zorbCards.size()) + " cards, " + std::to_string(*written) +
             " pictures written to " + job->directory.string() + "\n");

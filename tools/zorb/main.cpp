@@ -37,7 +37,6 @@
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
 #include "tools/cli/nearest_names.h"
-#include "app/root/card_kinds.h"
 #include "tools/zorb/app_job.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/backend_reach.h"
@@ -302,7 +301,6 @@ int main(int argc, char** argv) {
   // On a terminal the app's log goes to a file in the home unless
   // --verbose: the person sees only what the job itself says.
   zorb::tools::setPersonMessages(zorb::tools::sendLogToFileOnTerminal(*home, line.verbose));
-  zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
   // `zorb voice --png DIR`: the voice scene's states.
   if (const auto* screens = std::get_if<VoiceScreensCommand>(&command)) {

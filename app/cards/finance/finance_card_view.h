@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cards/finance_card.h"
+#include "app/cards/finance/finance_card.h"
 #include "app/cards/stock_chart_entity.h"
 #include "platform/foundation/locale_formatting.h"
 #include "platform/ui/declarative/node.h"

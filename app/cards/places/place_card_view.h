@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "app/cards/place_card.h"
+#include "app/cards/places/place_card.h"
 #include "app/cards/places/place_row_view.h"
 #include "app/models/zorb_card.h"
 #include "platform/ui/declarative/node.h"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "app/cards/place_card.h"
+#include "app/cards/places/place_card.h"
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/text/attributed_string.h"
 

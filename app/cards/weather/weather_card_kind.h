@@ -1,32 +1,27 @@
-// The weather card kind in the answer-card decoder: the answer-card library
-// cannot name the weather payload, so the program registers it at start-up
-// (before any card parser is made) and every card decoder built from the
-// built-in table then reads "weather_card" cards into WeatherCard payloads;
-// an app adds their view to its card views, and the card dispatcher
-// (ZorbCardView) shows them as WeatherCardViews.
+// The weather card kind: "weather_card" cards decode into WeatherCard
+// payloads under the ISO 8601 date rule and show as WeatherCardViews; a
+// person reaches each card in both units (the unit switch, stored in the
+// app's settings), collapsed and expanded (the chevron).
 //
-// Registering is idempotent and may be done from any thread.
+// The app registers the kind as it is made (card_kind.h); tests and
+// screens that decode weather cards without the registry take
+// weatherCardDecoder().
 //
-//   weather::registerWeatherCardKind();
-//   weather::addWeatherCardView(*views);
+//   cards::registerCardKind(weather::weatherCardKind());
 //   auto card = cards::sharedZorbCardDecoder()->fromJSONString(json, now);
 //   const WeatherCard* weather = card->payloadAs<WeatherCard>();
 #pragma once
 
+#include "app/cards/card_kind.h"
 #include "app/cards/card_payload_coders.h"
 #include "app/cards/zorb_card_decoder.h"
-
-namespace zorb::cards {
-class CardViews;
-}
 
 namespace zorb::weather {
 
 inline constexpr const char* kWeatherCardType = "weather_card";
 
 cards::CardPayloadCoder weatherCardPayloadCoder();
-void registerWeatherCardKind();
-void addWeatherCardView(cards::CardViews& views);
+cards::CardKind weatherCardKind();
 
 // A decoder with the built-in table and the weather payload, without
 // touching the process-wide registry (for tests and screens).

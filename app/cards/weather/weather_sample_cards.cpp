@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "app/models/answer_card_payloads.h"
+#include "app/models/card_time.h"
 #include "platform/foundation/iso8601.h"
 
 namespace zorb::weather {

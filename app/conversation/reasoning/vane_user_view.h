@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "app/models/answer_card_payloads.h"
+#include "app/models/vane_user.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation {

@@ -1,4 +1,5 @@
 #include "app/markdown/content/markdown_content_view_model.h"
+#include "app/models/image_generation_card.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "app/markdown/content/citation_pill_view.h"
 #include "app/markdown/content/content_colors.h"
 #include "app/markdown/content/markdown_content_view_model.h"
+#include "app/models/citation_card.h"
 #include "platform/foundation/url_components.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/gesture_recognizer.h"

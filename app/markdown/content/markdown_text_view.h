@@ -30,7 +30,7 @@
 
 #include "app/markdown/content/markdown_content.h"
 #include "app/markdown/custom_ui_text_view.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/models/citation_card.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::markdown {

@@ -17,7 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "app/models/answer_card_payloads.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_user.h"
+#include "app/models/vane_users_card.h"
 #include "app/models/zorb_card.h"
 #include "platform/ui/declarative/node.h"
 

@@ -4,9 +4,11 @@
 #include <string>
 #include <variant>
 
-#include "app/cards/place_card.h"
+#include "app/cards/places/place_card.h"
 #include "app/cards/stock_chart_entity.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/models/image_generation_card.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_user.h"
 #include "platform/foundation/json_decoder.h"
 
 namespace zorb::cards {

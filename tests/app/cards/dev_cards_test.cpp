@@ -8,14 +8,23 @@
 #include <vector>
 
 #include "app/cards/card_parsers.h"
-#include "app/cards/finance_card.h"
+#include "app/cards/finance/finance_card.h"
+#include "app/cards/finance/finance_card_kind.h"
 #include "app/cards/images_card.h"
-#include "app/cards/place_card.h"
+#include "app/cards/places/place_card.h"
+#include "app/cards/places/place_card_kind.h"
 #include "tools/devbackend/scripted_assistant.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::cards {
 namespace {
+
+// The kinds of the development backend's cards that the app registers.
+[[maybe_unused]] const bool kDevCardsTestKinds = [] {
+  registerCardKind(placeCardKind());
+  registerCardKind(financeCardKind());
+  return true;
+}();
 
 struct Parsed {
   std::vector<models::ZorbCard> cards;

@@ -7,15 +7,25 @@
 #include <vector>
 
 #include "app/cards/images_card.h"
-#include "app/cards/place_card.h"
-#include "app/cards/zorb_card_error.h"
+#include "app/cards/places/place_card.h"
+#include "app/cards/places/place_card_kind.h"
 #include "app/cards/wire_forms.h"
+#include "app/cards/zorb_card_error.h"
 #include "app/cards/zorb_card_kind.h"
+#include "app/models/image_generation_card.h"
+#include "app/models/vane_users_card.h"
 #include "platform/foundation/coding_error.h"
 #include "platform/foundation/json_document.h"
 
 namespace zorb::cards {
 namespace {
+
+// The places payload stands for a payload of a kind the app registers; the
+// decoders below read it as the app's do.
+[[maybe_unused]] const bool kDecoderTestKinds = [] {
+  registerCardKind(placeCardKind());
+  return true;
+}();
 
 using foundation::CodingErrorKind;
 using models::Date;

@@ -95,12 +95,24 @@ void RecipeCard::encode(foundation::Encoder& encoder) const {
   foundation::encodeFields(encoder, *this, kRecipeCardFields);
 }
 
-TEST(ZorbCardViewTest, AKindRegisteredInOneCallIsKnownDecodedEncodedAndShown) {
+// What the recipe card's view reads from the app: the name of the kitchen.
+struct Kitchen {
+  std::string name;
+};
+
+TEST(ZorbCardViewTest, AKindRegisteredInOneCallIsKnownDecodedEncodedShownAndListsItsLooks) {
   registerCardKind({.typeString = "recipe_card",
                     .dates = foundation::DateCoding::kSecondsSinceReferenceDate,
-                    .coder = makeCardPayloadCoder<RecipeCard>()});
-  auto views = std::make_shared<CardViews>();
-  views->add("recipe_card", [](const models::ZorbCard& c) { return Text("Recipe: " + c.payloadAs<RecipeCard>()->title); });
+                    .coder = makeCardPayloadCoder<RecipeCard>(),
+                    .view = [](const models::ZorbCard& c) {
+                      return Component([title = c.payloadAs<RecipeCard>()->title](ui::BuildContext& ctx) {
+                        std::shared_ptr<Kitchen> kitchen = ctx.environmentObject<Kitchen>();
+                        return Text("Recipe: " + title + " in " + (kitchen ? kitchen->name : std::string("no kitchen")));
+                      });
+                    },
+                    .variants = [](const models::ZorbCard&) {
+                      return std::vector<CardVariant>{{}, {.suffix = "-steps", .taps = {"recipe.steps"}}};
+                    }});
   const ZorbCardKindInfo* kind = zorbCardKind("recipe_card");
   ASSERT_NE(kind, nullptr);
   EXPECT_EQ(kind->kind, ZorbCardKind::registered);
@@ -121,10 +133,28 @@ TEST(ZorbCardViewTest, AKindRegisteredInOneCallIsKnownDecodedEncodedAndShown) {
       *written,
       R"({"id":"r1","cardType":"recipe_card","created_at":"1970-01-01T00:00:00.000000","title":"Soup","madeOn":86400.0})");
 
+  // The looks a person reaches, as the kind lists them; a kind that lists
+  // none has the card as it first shows.
+  const std::vector<CardVariant> looks = cardVariants(*card);
+  ASSERT_EQ(looks.size(), 2u);
+  EXPECT_EQ(looks[0].suffix, "");
+  EXPECT_EQ(looks[1].suffix, "-steps");
+  EXPECT_TRUE(looks[1].lasts()) << "a look with no way back is drawn last";
+  EXPECT_EQ(cardVariants(::zorb::cards::card("c1", "citation_card")).size(), 1u);
+
+  // Shown by the registered view, in each app with what that app provides;
+  // an app's own builder takes its place; without an app's views nothing
+  // shows.
+  auto first = std::make_shared<CardViews>();
+  first->provide(std::make_shared<Kitchen>(Kitchen{"the first app"}));
+  auto own = std::make_shared<CardViews>();
+  own->add("recipe_card", [](const models::ZorbCard&) { return Text("the app's own recipe"); });
   ui::TestApp app;
-  app.setRoot(ZorbCardView(*card, views));
+  app.setRoot(VStack({ZorbCardView(*card, first), ZorbCardView(*card, own), ZorbCardView(*card)}));
   app.advance(0.1);
-  EXPECT_NE(app.find(ui::byText("Recipe: Soup")), nullptr) << app.dump();
+  EXPECT_NE(app.find(ui::byText("Recipe: Soup in the first app")), nullptr) << app.dump();
+  EXPECT_NE(app.find(ui::byText("the app's own recipe")), nullptr) << app.dump();
+  EXPECT_EQ(app.find(ui::byText("Recipe: Soup in no kitchen")), nullptr) << app.dump();
 }
 
 TEST(ZorbCardViewTest, TheGateKeepsTheShownCardOnlyWhileIdAndTypeStay) {

@@ -1,7 +1,12 @@
-#include "app/models/answer_card_payloads.h"
 
 #include <gtest/gtest.h>
 
+#include "app/models/card_time.h"
+#include "app/models/citation_card.h"
+#include "app/models/image_generation_card.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_user.h"
+#include "app/models/vane_users_card.h"
 #include "platform/foundation/json_decoder.h"
 
 namespace zorb::models {

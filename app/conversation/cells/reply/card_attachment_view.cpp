@@ -1,5 +1,7 @@
 #include "app/conversation/cells/reply/card_attachment_view.h"
 
+#include "app/models/citation_card.h"
+#include "app/models/image_generation_card.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/check.h"

@@ -12,6 +12,7 @@
 
 #include "app/cards/card_parsers.h"
 #include "app/cards/card_theme.h"
+#include "app/cards/finance/finance_card_kind.h"
 #include "app/cards/zorb_card_decoder.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
@@ -21,6 +22,13 @@
 
 namespace zorb::cards {
 namespace {
+
+// Finance cards are decoded as the app decodes them, with the finance kind
+// registered.
+[[maybe_unused]] const bool kFinanceCardViewTestKinds = [] {
+  registerCardKind(financeCardKind());
+  return true;
+}();
 
 using namespace ui::nodes;
 

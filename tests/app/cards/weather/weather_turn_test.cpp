@@ -36,7 +36,7 @@ runtime::Task<void> runAndStop(runtime::Task<T> task, std::optional<T>* out, run
 class WeatherTurnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerWeatherCardKind();
+    cards::registerCardKind(weatherCardKind());
     server_ = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{.tokenInterval = 1ms});
     ASSERT_TRUE(server_->start());
     api_ = std::make_shared<backend::ZorbBackend>(

@@ -11,6 +11,7 @@
 #include "app/conversation/reasoning/plumbex_content_view.h"
 #include "app/conversation/reasoning/source_rows.h"
 #include "app/conversation/reasoning/vane_user_view.h"
+#include "app/models/vane_user.h"
 #include "app/ui/app_environment.h"
 #include "platform/ui/testing/test_app.h"
 

@@ -14,6 +14,8 @@
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/content/markdown_content_view_model.h"
 #include "app/markdown/content/social_network_cards.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_users_card.h"
 #include "platform/ui/core/font.h"
 #include "tests/app/markdown/content/test_markdown_services.h"
 

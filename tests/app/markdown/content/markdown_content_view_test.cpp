@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/zorb_scroll_view_model.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/markdown/components/incremental_renderer.h"
-#include "app/markdown/renderer_configuration.h"
-#include "platform/ui/testing/test_app.h"
 #include "app/markdown/content/markdown_block_quote_view.h"
 #include "app/markdown/content/markdown_code_block_view.h"
 #include "app/markdown/content/markdown_inline_image_view.h"
 #include "app/markdown/content/markdown_task_card_view.h"
 #include "app/markdown/content/markdown_text_view.h"
+#include "app/markdown/renderer_configuration.h"
+#include "app/models/image_generation_card.h"
+#include "app/ui/zorb_scroll_view_model.h"
+#include "platform/ui/testing/test_app.h"
 #include "tests/app/markdown/content/content_fixture.h"
 
 namespace zorb::markdown {

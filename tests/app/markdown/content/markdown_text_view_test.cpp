@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/markdown/content/citation_manager.h"
+#include "app/models/citation_card.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/markdown/content/content_fixture.h"
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/markdown/content/social_network_cards.h"
+#include "app/models/vane_posts_card.h"
+#include "app/models/vane_user.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/testing/window_driver.h"
 #include "tests/app/markdown/content/content_fixture.h"

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/models/image_generation_card.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"

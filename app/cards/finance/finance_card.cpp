@@ -1,4 +1,4 @@
-#include "app/cards/finance_card.h"
+#include "app/cards/finance/finance_card.h"
 
 #include "app/cards/card_dates.h"
 #include "platform/foundation/json_coding.h"

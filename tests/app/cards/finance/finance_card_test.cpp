@@ -2,7 +2,7 @@
 // entities, the strict failures with their kinds and descriptions, prices
 // kept digit for digit and oversized numbers refused; the duration order,
 // the one-day split and the movements; and the exact price arithmetic.
-#include "app/cards/finance_card.h"
+#include "app/cards/finance/finance_card.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,20 @@
 #include <functional>
 
 #include "app/cards/exact_decimal.h"
+#include "app/cards/finance/finance_card_kind.h"
 #include "app/cards/zorb_card_decoder.h"
 #include "platform/foundation/coding_error.h"
 #include "platform/foundation/json_document.h"
 
 namespace zorb::cards {
 namespace {
+
+// Finance cards are decoded as the app decodes them, with the finance kind
+// registered.
+[[maybe_unused]] const bool kFinanceCardTestKinds = [] {
+  registerCardKind(financeCardKind());
+  return true;
+}();
 
 using foundation::CodingErrorKind;
 using foundation::Decimal;

@@ -1,4 +1,4 @@
-#include "app/cards/place_card.h"
+#include "app/cards/places/place_card.h"
 
 #include <algorithm>
 
