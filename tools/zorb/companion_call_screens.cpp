@@ -13,6 +13,7 @@
 #include "app/companions/screens/character_share_sheet_model.h"
 #include "app/companions/screens/clip_export_sheet_model.h"
 #include "app/root/companion_calls.h"
+#include "app/root/driver.h"
 #include "app/root/companion_share_sheet.h"
 #include "app/root/zorb_app.h"
 #include "platform/ui/testing/screen_reach.h"
@@ -167,7 +168,7 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   if (ec) return Error("companion_screens", "cannot make " + directory.string() + ": " + ec.message());
-  useBundledCompanionPictures();
+  root::useBundledCompanionPictures();
   std::map<std::string, std::vector<std::string>> drawn;
   auto draw = [&](const GalleryScreen& screen) -> Result<void> {
     for (const auto& look : galleryLooks()) {

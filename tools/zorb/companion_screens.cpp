@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/companions/screens/companion_pictures.h"
-
 namespace zorb::tools {
 
 namespace {
@@ -14,10 +12,6 @@ std::filesystem::path fromEnvironment(const char* name, const char* fallback) {
 }
 
 }  // namespace
-
-void useBundledCompanionPictures() {
-  companions::setCompanionPictureFolder(fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR));
-}
 
 companions::PuppetEngine builtPuppetEngine() {
   return {.plugin = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH),

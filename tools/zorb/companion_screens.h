@@ -1,8 +1,6 @@
 // The companion puppet of the render review (companionPuppetGalleryScreen)
 // on the build's engine plug-in and character resources, unless
-// ZORB_COMPANION_ENGINE and ZORB_COMPANION_RESOURCES name others; and the
-// companions' pictures (grid portraits) from the build's bundled resources,
-// or from the folder ZORB_COMPANION_BUNDLE names.
+// ZORB_COMPANION_ENGINE and ZORB_COMPANION_RESOURCES name others.
 //
 // Runs on the calling thread.
 //   ui::Node screen = companionPuppetScreen();
@@ -11,8 +9,6 @@
 #include "app/companions/screens/companion_puppet_gallery.h"
 
 namespace zorb::tools {
-
-void useBundledCompanionPictures();
 
 // The engine plug-in and resources the puppet is drawn with.
 companions::PuppetEngine builtPuppetEngine();

@@ -29,6 +29,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "app/cards/card_gallery_screens.h"
 #include "tools/zorb/companion_screens.h"
+#include "app/root/driver.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
 #include "app/voice/screen/voice_gallery_screens.h"
@@ -88,7 +89,7 @@ namespace {
 // (in look `suffix`) into them.
 Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
                     const fs::path& file, std::vector<GalleryFinding>* findings = nullptr, const char* suffix = "") {
-  useBundledCompanionPictures();
+  root::useBundledCompanionPictures();
   ui::TestApp app(testAppOptions(look, fonts));
   app.setRoot(screen.content());
   app.advance(1);

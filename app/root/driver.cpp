@@ -1,0 +1,31 @@
+#include "app/root/driver.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "app/chat/user/user_settings.h"
+#include "app/companions/screens/companion_pictures.h"
+#include "app/root/companion_call_support.h"
+#include "platform/ui/views/web_view.h"
+#include "platform/webkit/webkit_engine_host.h"
+
+namespace zorb::root {
+
+void prepareProcess(runtime::MainLoop& loop, ProcessOptions options) {
+  useBundledCompanionPictures();
+  auto pagesNotDrawn = std::move(options.pagesNotDrawn);
+  if (!pagesNotDrawn) pagesNotDrawn = [](const Error&) {};
+  ui::WebView::setEngineFactory(webkit::WebKitEngineHost::lazyEngineFactory(loop, std::move(pagesNotDrawn)));
+}
+
+void usePagesEngine(ui::WebViewEngineFactory engine) { ui::WebView::setEngineFactory(std::move(engine)); }
+
+void useBundledCompanionPictures() {
+  companions::setCompanionPictureFolder(companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR));
+}
+
+void recordEarlierOpenings(foundation::UserDefaults& settings, int count) {
+  settings.set(chat::settings::appOpenCount.key, static_cast<std::int64_t>(count));
+}
+
+}  // namespace zorb::root
