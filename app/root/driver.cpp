@@ -1,11 +1,15 @@
 #include "app/root/driver.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
+#include "app/chat/user/user_manager.h"
 #include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/companions/screens/companion_pictures.h"
 #include "app/root/companion_call_support.h"
+#include "app/root/zorb_app.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
 
@@ -26,6 +30,12 @@ void useBundledCompanionPictures() {
 
 void recordEarlierOpenings(foundation::UserDefaults& settings, int count) {
   settings.set(chat::settings::appOpenCount.key, static_cast<std::int64_t>(count));
+}
+
+void setVoiceAutoplaySuggestions(ZorbApp& app, bool on) {
+  if (chat::UserManager* users = app.userManager()) {
+    users->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
+  }
 }
 
 }  // namespace zorb::root

@@ -23,6 +23,8 @@
 
 namespace zorb::root {
 
+class ZorbApp;
+
 struct ProcessOptions {
   // Hears, once, why web pages cannot be drawn (no display for the web
   // engine); web views then record what they would load instead.
@@ -50,5 +52,10 @@ void useBundledCompanionPictures();
 // over it) that the app was opened `count` times before, as on a device it
 // ran on earlier; the app counts its next opening on from there.
 void recordEarlierOpenings(foundation::UserDefaults& settings, int count);
+
+// Stores the voice mode's Autoplay Suggestions setting of `app`'s user as
+// the voice settings sheet's switch does (off: a reply's first follow-up is
+// never sent by itself); nothing before the app has a user.
+void setVoiceAutoplaySuggestions(ZorbApp& app, bool on);
 
 }  // namespace zorb::root

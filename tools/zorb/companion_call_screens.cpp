@@ -106,9 +106,10 @@ class CallScreens {
     if (!co_await run_.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
       co_return Error("companion_screens", "the share sheet's audio did not start");
     }
-    // The captions switch (see tapOrDo).
-    tapOrDo(run_, ui::byId("captionsSwitch"), [&sheet] { sheet.captionsToggled(); },
-            [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
+    // The captions switch.
+    runtime::Task<Result<void>> captionsOn = tapToDo(run_, ui::byId("captionsSwitch"), "the share sheet's captions switch",
+                                                     [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
+    if (auto r = co_await std::move(captionsOn); !r) co_return r.error();
     if (!co_await run_.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); }, 60s)) {
       co_return Error("companion_screens", "speech recognition did not finish");
     }
