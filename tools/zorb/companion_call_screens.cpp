@@ -22,7 +22,6 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 #include "tools/zorb/companion_call_run.h"
-#include "tools/zorb/companion_screens.h"
 #include "tools/zorb/gallery.h"
 
 namespace zorb::tools {

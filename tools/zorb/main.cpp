@@ -47,7 +47,6 @@
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
 #include "tools/zorb/companion_call_screens.h"
-#include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_job.h"
 #include "tools/zorb/voice_scene.h"
 #include "tools/zorb/companion_job.h"
