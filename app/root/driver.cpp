@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/chat/conversations_manager.h"
 #include "app/chat/user/user_manager.h"
 #include "app/chat/user/user_settings.h"
 #include "app/chat/user/voice_settings.h"
@@ -36,6 +37,23 @@ void setVoiceAutoplaySuggestions(ZorbApp& app, bool on) {
   if (chat::UserManager* users = app.userManager()) {
     users->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
   }
+}
+
+std::vector<models::Message> shownMessages(const ZorbApp& app) {
+  chat::ConversationsManager* store = app.conversations();
+  return store ? store->list().selectedConversation().messages : std::vector<models::Message>();
+}
+
+std::optional<std::string> shownConversationID(const ZorbApp& app) {
+  chat::ConversationsManager* store = app.conversations();
+  return store ? store->list().selectedConversation().conversationID : std::nullopt;
+}
+
+bool replyInProgress(const ZorbApp& app) {
+  chat::ConversationsManager* store = app.conversations();
+  if (!store) return false;
+  const std::string localID = store->list().selectedConversationLocalID().value();
+  return store->tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
 }
 
 }  // namespace zorb::root

@@ -15,7 +15,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/models/message.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
@@ -57,5 +61,21 @@ void recordEarlierOpenings(foundation::UserDefaults& settings, int count);
 // the voice settings sheet's switch does (off: a reply's first follow-up is
 // never sent by itself); nothing before the app has a user.
 void setVoiceAutoplaySuggestions(ZorbApp& app, bool on);
+
+// What the chat page shows, as the facts a program prints and waits on: the
+// screen draws them, but not in a form a program reads back (a reply's text
+// is laid out markdown; a conversation's id is in its link). Main loop.
+
+// The messages of the conversation the chat page shows, oldest first, as its
+// transcript lists them; empty until the chat is made.
+std::vector<models::Message> shownMessages(const ZorbApp& app);
+
+// The id of the conversation the chat page shows; none for a new one not yet
+// stored, and until the chat is made.
+std::optional<std::string> shownConversationID(const ZorbApp& app);
+
+// Whether the reply in the shown conversation is still coming: its composer
+// offers Stop for it.
+bool replyInProgress(const ZorbApp& app);
 
 }  // namespace zorb::root

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/chat/conversations_manager.h"
+#include "app/root/driver.h"
 #include "app/root/zorb_app.h"
 #include "app/ui/kit/sibling_switcher_action_view.h"
 #include "platform/ui/views/attributed_text_view.h"
@@ -56,7 +56,7 @@ ui::ViewQuery promptText() {
 }
 
 std::string firstMessageID(AppRun& run) {
-  const auto& messages = run.app->conversations()->list().selectedConversation().messages;
+  const std::vector<models::Message> messages = root::shownMessages(*run.app);
   return messages.empty() ? std::string() : messages.front().localID;
 }
 
