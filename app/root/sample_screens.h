@@ -10,12 +10,16 @@
 //   for (const ui::SampleScreen& sample : root::appSampleScreens(pictures)) draw(sample.name, sample.content());
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
 #include "platform/ui/core/image.h"
+#include "platform/ui/core/size.h"
 #include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::companions {
@@ -37,5 +41,18 @@ std::vector<ui::SampleScreen> appSampleScreens(const SamplePictures& pictures);
 // unless ZORB_COMPANION_ENGINE and ZORB_COMPANION_RESOURCES name others:
 // what the puppet sample is drawn with.
 companions::PuppetEngine builtPuppetEngine();
+
+// The sign-in screen's atmospheric sky as its renderer draws it on the GPU
+// stand-in, 2.5 s into its animation: one frame for each look (a size,
+// light or dark), each handed to `each` with its index as it is drawn; the
+// renderer's lines go to `log`. An error when the renderer cannot be made
+// or draws nothing, or what `each` answers. On `loop`'s thread.
+struct SkyLook {
+  ui::Size size;
+  bool dark = false;
+};
+Result<void> drawAtmosphericSkies(runtime::MainLoop& loop, const std::vector<SkyLook>& looks,
+                                  const std::function<Result<void>(std::size_t index, const ui::Image& sky)>& each,
+                                  const std::function<void(const std::string& line)>& log);
 
 }  // namespace zorb::root
