@@ -116,4 +116,19 @@ ui::Node mapScreen() {
                    .frame(std::nullopt, 400)});
 }
 
+std::vector<ui::SampleScreen> cardSampleScreens() {
+  return {
+      {"cards-chrome", cards::cardChromeScreen,
+       "the answer cards' chrome in each variant at once"},
+      {"cards-controls", cards::cardControlsScreen,
+       "the cards' controls in each state at once"},
+      {"cards-table", cards::cardTableScreen,
+       "the table card in each layout at once"},
+      {"cards-stock-headers", cards::stockHeaderScreen,
+       "every stock header variant at once"},
+      {"map", cards::mapScreen,
+       "the map card over fixed tiles, the same every run; `zorb cards DIR` draws a reply's place cards from the app"},
+  };
+}
+
 }  // namespace zorb::cards

@@ -5,7 +5,10 @@
 // Declarative nodes; built on the main loop.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::cards {
 
@@ -16,5 +19,8 @@ ui::Node cardTableScreen();
 ui::Node stockHeaderScreen();
 // The map stand-in with two pins.
 ui::Node mapScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> cardSampleScreens();
 
 }  // namespace zorb::cards

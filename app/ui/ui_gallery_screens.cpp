@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
@@ -209,6 +210,27 @@ ui::Node textScreen() {
                Text("Mixed: \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D and Zorb")})),
       reviewSection("Alignment", Text(paragraph)),
   });
+}
+
+std::vector<ui::SampleScreen> uiSampleScreens() {
+  return {
+      {"controls", appui::controlsScreen,
+       "every shared control in each of its variants on one page; the app shows each where it uses it"},
+      {"control-menu", appui::menuScreen,
+       "every kind of menu row at once; the app's menus each show a few"},
+      {"attachments", appui::attachmentsScreen,
+       "every attachment tile kind and state at once (loading, failed, each file type)"},
+      {"background", appui::backgroundScreen,
+       "the animated background at fixed moments of its animation"},
+      {"banners", appui::bannersScreen,
+       "every banner at once; the app shows one at a time, on conditions of the network and the store"},
+      {"symbols", appui::symbolsScreen,
+       "every symbol the app draws, as a catalogue"},
+      {"assets", appui::assetsScreen,
+       "every named-asset placeholder, as a catalogue"},
+      {"text", appui::textScreen,
+       "text in several scripts, directions and alignments side by side"},
+  };
 }
 
 }  // namespace zorb::appui

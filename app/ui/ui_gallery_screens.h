@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::appui {
 
@@ -30,5 +31,8 @@ ui::Node bannersScreen();
 ui::Node symbolsScreen();
 ui::Node assetsScreen();
 ui::Node textScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> uiSampleScreens();
 
 }  // namespace zorb::appui

@@ -5,8 +5,7 @@
 #include <functional>
 
 #include "api/backend/zorb_backend.h"
-#include "app/chat/conversations_manager.h"
-#include "app/input/composition_manager.h"
+#include "app/root/driver.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
@@ -269,20 +268,19 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
 }
 
 bool typeaheadsShown(AppRun& run) {
-  input::CompositionManager* composer = run.app->composer();
-  auto typeaheads = composer ? composer->typeaheads().value() : std::nullopt;
-  return typeaheads && !typeaheads->typeaheads.empty();
+  // The first suggestion's row, shown over the composer.
+  for (ui::Window* window : run.app->windows().windows()) {
+    if (!window->isHidden() && ui::WindowDriver(*window).findVisible(ui::byId("typeahead:0"))) return true;
+  }
+  return false;
 }
 
-bool generatingReply(AppRun& run) {
-  chat::ConversationsManager& store = *run.app->conversations();
-  const std::string localID = store.list().selectedConversationLocalID().value();
-  return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
-}
+bool generatingReply(AppRun& run) { return root::replyInProgress(*run.app); }
 
-const models::Message* lastReply(AppRun& run) {
-  const auto& messages = run.app->conversations()->list().selectedConversation().messages;
-  return messages.size() >= 2 && messages.back().sender == models::Sender::zorb ? &messages.back() : nullptr;
+std::optional<models::Message> lastReply(AppRun& run) {
+  std::vector<models::Message> messages = root::shownMessages(*run.app);
+  if (messages.size() < 2 || messages.back().sender != models::Sender::zorb) return std::nullopt;
+  return std::move(messages.back());
 }
 
 bool replyFinished(AppRun& run) { return lastReply(run) && !generatingReply(run); }
@@ -293,7 +291,7 @@ runtime::Task<Result<models::Message>> waitForReply(AppRun& run, std::chrono::mi
     return replyFinished(run);
   };
   if (!co_await run.waitUntil(finished, limit)) co_return Error("chat", "the reply did not finish");
-  co_return run.app->conversations()->list().selectedConversation().messages.back();
+  co_return root::shownMessages(*run.app).back();
 }
 
 runtime::Task<bool> tapTabAsAPersonWould(AppRun& run, std::string title) {
@@ -324,7 +322,6 @@ runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text) {
 }
 
 runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::string conversationID) {
-  chat::ConversationsManager& store = *run.app->conversations();
   const std::string link = "https://" + root::ZorbAppSettings::fromEnvironment().webHost + "/chat/" +
                            foundation::percentEncode(conversationID, foundation::UrlCharacterSet::pathAllowed());
   ui::SystemRecorder& system = run.app->window().system();
@@ -338,7 +335,7 @@ runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::str
     for (std::size_t i = alertsBefore; i < system.alerts.size(); ++i) {
       if (!system.alerts[i].dismissed) refused = i;
     }
-    return refused || store.list().selectedConversation().conversationID == conversationID;
+    return refused || root::shownConversationID(*run.app) == conversationID;
   };
   if (!co_await run.waitUntil(answered, 30s) || refused) {
     std::string why;

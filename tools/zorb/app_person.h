@@ -12,10 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/models/message.h"
+#include "app/root/driver.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/testing/window_driver.h"
@@ -65,14 +66,14 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
 // or its Send button does not show.
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
 
-// Whether the composer holds the backend's typeahead suggestions for the
-// text typed.
+// Whether the backend's typeahead suggestions for the text typed show over
+// the composer.
 bool typeaheadsShown(AppRun& run);
-// Whether the selected conversation is generating a reply.
+// Whether the shown conversation's reply is still coming (root::replyInProgress).
 bool generatingReply(AppRun& run);
-// The selected conversation's last message when it is a reply of Zorb's
-// after the prompt; null otherwise.
-const models::Message* lastReply(AppRun& run);
+// The shown conversation's last message when it is a reply of Zorb's after
+// the prompt; none otherwise.
+std::optional<models::Message> lastReply(AppRun& run);
 // Whether the selected conversation's last turn has finished: a reply of
 // Zorb's after the prompt, and nothing of the conversation generating.
 bool replyFinished(AppRun& run);

@@ -19,6 +19,7 @@
 #include "platform/media/audio_samples.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/control.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
@@ -132,15 +133,25 @@ Result<void> runCompanionCallApp(const CompanionCallOptions& options, ScreenLook
   return *outcome;
 }
 
-void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
-             const std::function<bool()>& done) {
-  if (ui::View* control = shownInApp(run, query)) {
-    ui::WindowDriver(*control->window(), [&run](double seconds) { run.settle(seconds); }).tap(*control);
-    run.settle(0.05);
-    if (!done || done()) return;
-    std::fprintf(personMessages(), "zorb: %s took the tap without doing its work\n", control->accessibilityIdentifier().c_str());
-  }
-  instead();
+runtime::Task<Result<void>> tapToDo(AppRun& run, ui::ViewQuery query, std::string what, std::function<bool()> done,
+                                    std::chrono::milliseconds limit) {
+  // A control of the view that is disabled (a switch while its sheet
+  // loads) takes the touch and does nothing: a person waits for it.
+  auto enabled = [](const ui::View& view) {
+    ui::WindowDriver hands(*view.window());
+    auto disabled = [](const ui::View& c) {
+      const auto* control = dynamic_cast<const ui::Control*>(&c);
+      return control && !control->isEnabled();
+    };
+    return hands.findAll(disabled, &view).empty();
+  };
+  ui::View* control = nullptr;
+  auto touchable = [&] { return (control = shownInApp(run, query)) != nullptr && enabled(*control); };
+  if (!co_await run.waitUntil(touchable, limit)) co_return Error("companion", what + " does not show or takes no touch");
+  ui::WindowDriver(*control->window(), [&run](double seconds) { run.settle(seconds); }).tap(*control);
+  run.settle(0.05);
+  if (!co_await run.waitUntil(done, limit)) co_return Error("companion", what + " took the tap without doing its work");
+  co_return Result<void>();
 }
 
 runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {

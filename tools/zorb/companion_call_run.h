@@ -78,11 +78,12 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
 // when the field does not show.
 runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text);
 
-// Taps what `query` finds when a person can touch it now; else, or when
-// `done` says the tap did not do the control's work (said on standard
-// error), runs `instead` (what the control does): a switch of the share
-// sheet tapped just after its export sheet closed may miss the tap.
-void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
-             const std::function<bool()>& done = {});
+// Taps what `query` finds once a person can touch it (it shows, a touch at
+// its middle reaches it and no control of it is disabled), within
+// `limit`, and waits as long again for `done` to say the control did its
+// work; fails naming `what` when the control does not come or the tap
+// does nothing.
+runtime::Task<Result<void>> tapToDo(AppRun& run, ui::ViewQuery query, std::string what, std::function<bool()> done,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 }  // namespace zorb::tools

@@ -13,6 +13,7 @@
 #include "app/companions/screens/character_share_sheet_model.h"
 #include "app/companions/screens/clip_export_sheet_model.h"
 #include "app/root/companion_calls.h"
+#include "app/root/driver.h"
 #include "app/root/companion_share_sheet.h"
 #include "app/root/zorb_app.h"
 #include "platform/ui/testing/screen_reach.h"
@@ -21,7 +22,6 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 #include "tools/zorb/companion_call_run.h"
-#include "tools/zorb/companion_screens.h"
 #include "tools/zorb/gallery.h"
 
 namespace zorb::tools {
@@ -104,9 +104,10 @@ class CallScreens {
     if (!co_await run_.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
       co_return Error("companion_screens", "the share sheet's audio did not start");
     }
-    // The captions switch (see tapOrDo).
-    tapOrDo(run_, ui::byId("captionsSwitch"), [&sheet] { sheet.captionsToggled(); },
-            [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
+    // The captions switch.
+    runtime::Task<Result<void>> captionsOn = tapToDo(run_, ui::byId("captionsSwitch"), "the share sheet's captions switch",
+                                                     [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
+    if (auto r = co_await std::move(captionsOn); !r) co_return r.error();
     if (!co_await run_.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); }, 60s)) {
       co_return Error("companion_screens", "speech recognition did not finish");
     }
@@ -166,7 +167,7 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   if (ec) return Error("companion_screens", "cannot make " + directory.string() + ": " + ec.message());
-  useBundledCompanionPictures();
+  root::useBundledCompanionPictures();
   std::map<std::string, std::vector<std::string>> drawn;
   auto draw = [&](const GalleryScreen& screen) -> Result<void> {
     for (const auto& look : galleryLooks()) {

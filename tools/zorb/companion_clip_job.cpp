@@ -141,11 +141,13 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     }
     // Captions on (the speech recognised on the device when allowed), as
     // the switch does; they stay made while the switch is off.
-    auto switchCaptions = [&](bool on) {
-      if (captions.areCaptionsEnabled() == on) return;
-      tapOrDo(run, ui::byId("captionsSwitch"), [&sheet] { sheet.captionsToggled(); }, [&captions, on] {
-        return captions.areCaptionsEnabled() == on || (on && captions.isCaptionsAlertVisible());
-      });
+    auto switchCaptions = [&](bool on) -> runtime::Task<Result<void>> {
+      if (captions.areCaptionsEnabled() == on) co_return Result<void>();
+      runtime::Task<Result<void>> tapping =
+          tapToDo(run, ui::byId("captionsSwitch"), "the share sheet's captions switch", [&captions, on] {
+            return captions.areCaptionsEnabled() == on || (on && captions.isCaptionsAlertVisible());
+          });
+      co_return co_await std::move(tapping);
     };
     auto recognised = [&]() -> runtime::Task<bool> {
       co_return co_await run.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); },
@@ -154,7 +156,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     if (aroundLastWords) {
       // Where the last words end: the end of the last caption recognised
       // (the review's end when nothing was).
-      switchCaptions(true);
+      if (auto on = co_await switchCaptions(true); !on) co_return on.error();
       if (!co_await recognised()) co_return Error("companion_clip", "speech recognition did not finish");
       double lastWords = reviewSeconds;
       if (const auto& map = captions.captions(); captions.areCaptionsEnabled() && map && !map->captions().empty()) {
@@ -176,13 +178,14 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     }
     if (options.captions) {
       // The user's voice goes into the clip when there is one: the
-      // microphone switch (see tapOrDo).
+      // microphone switch.
       if (userSamples && !sheet.exportUserMic()) {
-        tapOrDo(run, ui::byId("microphoneSwitch"), [&sheet] { sheet.microphoneToggled(); },
-                [&sheet] { return sheet.exportUserMic(); });
+        runtime::Task<Result<void>> tapping = tapToDo(run, ui::byId("microphoneSwitch"), "the share sheet's microphone switch",
+                                                      [&sheet] { return sheet.exportUserMic(); });
+        if (auto on = co_await std::move(tapping); !on) co_return on.error();
       }
       if (options.uncaptionedPath) {
-        switchCaptions(false);
+        if (auto off = co_await switchCaptions(false); !off) co_return off.error();
         auto plain = co_await saveClip(run, sheet);
         if (!plain) co_return plain.error();
         if (auto copied = copyClip(*plain, *options.uncaptionedPath); !copied) co_return copied.error();
@@ -199,7 +202,9 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       }
       // Captions on, then Save, which burns them in from the trim start (a
       // refused permission was asked once already).
-      if (!aroundLastWords || options.uncaptionedPath) switchCaptions(true);
+      if (!aroundLastWords || options.uncaptionedPath) {
+        if (auto on = co_await switchCaptions(true); !on) co_return on.error();
+      }
       if (!co_await recognised()) co_return Error("companion_clip", "speech recognition did not finish");
     }
     auto saved = co_await saveClip(run, sheet);

@@ -91,7 +91,7 @@ runtime::Task<Result<void>> sendComposerTurn(AppRun& run, const SceneRun& scene,
   chat::ConversationsManager& store = *run.app->conversations();
   auto replied = [&] {
     answerAppPrompts(run);
-    const models::Message* reply = lastReply(run);
+    const std::optional<models::Message> reply = lastReply(run);
     return reply && !reply->message.empty();
   };
   if (stop && co_await run.waitUntil([&] { return replied() && run.hands->findVisible(ui::byId("sendButton:stop")); }, 20s)) {

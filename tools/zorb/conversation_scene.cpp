@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/chat/conversations_manager.h"
+#include "app/root/driver.h"
 #include "app/root/zorb_app.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window.h"
@@ -35,7 +35,7 @@ runtime::Task<Result<void>> drawConversation(AppRun& run, const SceneRun& scene)
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
   auto streaming = [&] {
     answerAppPrompts(run);
-    const models::Message* reply = lastReply(run);
+    const std::optional<models::Message> reply = lastReply(run);
     return reply && reply->message.size() > 40;
   };
   if (scene.wants("conversation-streaming") && co_await run.waitUntil(streaming, 20s) && generatingReply(run)) {
@@ -69,15 +69,14 @@ runtime::Task<Result<void>> drawLongConversation(AppRun& run, const SceneRun& sc
   }
   const int turns = scene.longTurns > 0 ? scene.longTurns : kDefaultLongTurns;
   const std::size_t expected = static_cast<std::size_t>(turns) * 2;
-  chat::ConversationsManager& store = *run.app->conversations();
   auto opened = [&] {
     answerAppPrompts(run);
-    return store.list().selectedConversation().messages.size() >= expected &&
+    return root::shownMessages(*run.app).size() >= expected &&
            shown(run, devbackend::LongConversationSeeder::prompt(turns - 1));
   };
   if (!co_await run.waitUntil(opened, 60s)) {
     co_return Error("zorb", "the long conversation did not open (" +
-                                std::to_string(store.list().selectedConversation().messages.size()) + " of " +
+                                std::to_string(root::shownMessages(*run.app).size()) + " of " +
                                 std::to_string(expected) + " messages)");
   }
   if (auto written = co_await drawLooks(run, scene, "conversation-long-bottom"); !written) co_return written;

@@ -27,6 +27,7 @@
 #include "platform/runtime/result.h"
 #include "platform/ui/core/size.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 #include "tools/zorb/scene.h"
 
 namespace zorb::ui {
@@ -36,13 +37,10 @@ class View;
 
 namespace zorb::tools {
 
-struct GalleryScreen {
-  std::string name;  // as --screen takes it
-  std::function<ui::Node()> content;
-  // Why the assembled app cannot reach the state (a sample of the gallery's
-  // table); empty for a screen drawn otherwise.
-  std::string reason;
-};
+// A screen drawn from its content: its name as --screen takes it, and why
+// the assembled app cannot reach the state (a sample of the gallery's
+// table; empty for a screen drawn otherwise).
+using GalleryScreen = ui::SampleScreen;
 
 // The gallery's samples, each with its reason, the start screen first; the
 // other screens are drawn from the app by the scenes (scenes.h).

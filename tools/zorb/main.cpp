@@ -34,9 +34,8 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
-#include "platform/ui/views/web_view.h"
-#include "platform/webkit/webkit_engine_host.h"
 #include "tools/cli/nearest_names.h"
+#include "app/root/driver.h"
 #include "tools/zorb/app_job.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/backend_reach.h"
@@ -47,7 +46,6 @@
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
 #include "tools/zorb/companion_call_screens.h"
-#include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_job.h"
 #include "tools/zorb/voice_scene.h"
 #include "tools/zorb/companion_job.h"
@@ -301,7 +299,7 @@ int main(int argc, char** argv) {
   // On a terminal the app's log goes to a file in the home unless
   // --verbose: the person sees only what the job itself says.
   zorb::tools::setPersonMessages(zorb::tools::sendLogToFileOnTerminal(*home, line.verbose));
-  zorb::tools::useBundledCompanionPictures();
+  zorb::root::useBundledCompanionPictures();
   // `zorb voice --png DIR`: the voice scene's states.
   if (const auto* screens = std::get_if<VoiceScreensCommand>(&command)) {
     return zorb::tools::runVoiceScreens(*home, screens->directory);
@@ -407,10 +405,9 @@ int main(int argc, char** argv) {
   zorb::ui::UiThread::bindToCurrentThread();
   // Web pages run on WebKit, started (with a virtual display when none is
   // set) only once a web view is made.
-  zorb::ui::WebView::setEngineFactory(zorb::webkit::WebKitEngineHost::lazyEngineFactory(
-      loop, [](const zorb::Error& error) {
-        std::fprintf(zorb::tools::personMessages(), "zorb: web pages are not drawn: %s\n", error.describe().c_str());
-      }));
+  zorb::root::prepareProcess(loop, {.pagesNotDrawn = [](const zorb::Error& error) {
+    std::fprintf(zorb::tools::personMessages(), "zorb: web pages are not drawn: %s\n", error.describe().c_str());
+  }});
   // The fonts the app's window measures with; without them only the start-up
   // job runs (it draws nothing unless asked to).
   auto fonts = zorb::ui::FreeTypeTextMeasurer::create();

@@ -3,9 +3,8 @@
 #include <chrono>
 #include <memory>
 
-#include "app/chat/conversations_manager.h"
+#include "app/root/driver.h"
 #include "app/root/zorb_app.h"
-#include "app/ui/kit/sibling_switcher_action_view.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"
@@ -56,7 +55,7 @@ ui::ViewQuery promptText() {
 }
 
 std::string firstMessageID(AppRun& run) {
-  const auto& messages = run.app->conversations()->list().selectedConversation().messages;
+  const std::vector<models::Message> messages = root::shownMessages(*run.app);
   return messages.empty() ? std::string() : messages.front().localID;
 }
 
@@ -80,10 +79,11 @@ SceneStep awaitFirstMessage(std::shared_ptr<std::string> first, bool same, std::
 // The switcher under the prompt: its backward chevron.
 SceneStep tapEarlierVersion() {
   return actNow([](AppRun& run, const SceneRun&) -> Result<void> {
-    auto* switcher = dynamic_cast<appui::SiblingSwitcherActionView*>(
-        run.hands->findVisible(ui::byType("SiblingSwitcherActionView")));
+    ui::View* switcher = run.hands->findVisible(ui::byType("SiblingSwitcherActionView"));
     if (!switcher) return Error("zorb", "the prompt has no version switcher");
-    run.hands->tap(switcher->backwardButton());
+    // The backward chevron is the switcher's leading end.
+    const ui::Rect frame = run.hands->frameInWindow(*switcher);
+    run.hands->tap({frame.minX() + 6, frame.midY()});
     return {};
   });
 }

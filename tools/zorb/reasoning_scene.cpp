@@ -29,7 +29,7 @@ runtime::Task<Result<void>> drawReasoning(AppRun& run, const SceneRun& scene) {
   // While the trace comes in: the reply's research section, live.
   auto tracing = [&] {
     answerAppPrompts(run);
-    const models::Message* m = lastReply(run);
+    const std::optional<models::Message> m = lastReply(run);
     return m && m->plumbexItems.size() >= 2 && generatingReply(run);
   };
   if (scene.wants("reasoning-turn-section")) {

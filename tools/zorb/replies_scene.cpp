@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/root/zorb_app.h"
-#include "app/ui/kit/zorb_image_streaming_view.h"
+#include "platform/ui/views/image_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
@@ -39,11 +39,16 @@ SceneStep chooseFromMoreActions(std::string action) {
   });
 }
 
-// A generated picture of a reply, its image loaded.
+// A generated picture of a reply, its image loaded: the tile's own picture
+// (an image view among its direct subviews) shown with an image in it.
 ui::ViewQuery pictureShown() {
   return [](const ui::View& v) {
-    const auto* tile = dynamic_cast<const appui::ZorbImageStreamingView*>(&v);
-    return tile && tile->showsPicture();
+    if (v.className() != "ZorbImageStreamingView") return false;
+    for (const auto& sub : v.subviews()) {
+      const auto* picture = dynamic_cast<const ui::ImageView*>(sub.get());
+      if (picture && !picture->isHidden() && picture->image().has_value()) return true;
+    }
+    return false;
   };
 }
 

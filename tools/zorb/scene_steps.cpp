@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/root/driver.h"
 #include "app/root/zorb_app.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/system_recorder.h"
@@ -144,7 +145,7 @@ SceneStep openedBefore(int count) {
   // The count the app keeps of its openings, as on a device it ran on
   // before.
   return onDevice([count](SceneApp& app) -> Result<void> {
-    app.defaults->set("appOpenCount", static_cast<std::int64_t>(count));
+    root::recordEarlierOpenings(*app.defaults, count);
     return {};
   });
 }

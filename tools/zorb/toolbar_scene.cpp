@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "app/chat/conversations_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/root/driver.h"
 #include "app/root/zorb_app.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
@@ -54,11 +54,11 @@ Error toolbarFailure(const std::string& what) { return Error("zorb", what); }
 
 // Sends `prompt` as the next turn and waits for its reply to end.
 runtime::Task<Result<void>> sendToolbarTurn(AppRun& run, std::string prompt) {
-  const std::size_t before = run.app->conversations()->list().selectedConversation().messages.size();
+  const std::size_t before = root::shownMessages(*run.app).size();
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
   auto done = [&] {
     answerAppPrompts(run);
-    return replyFinished(run) && run.app->conversations()->list().selectedConversation().messages.size() >= before + 2;
+    return replyFinished(run) && root::shownMessages(*run.app).size() >= before + 2;
   };
   if (!co_await run.waitUntil(done, 60s)) {
     co_return toolbarFailure("the reply to \"" + prompt + "\" did not finish");
@@ -83,7 +83,7 @@ runtime::Task<Result<void>> sendInNewChat(AppRun& run, std::string prompt) {
   if (auto closed = co_await closeReadAloud(run); !closed) co_return closed;
   ui::ViewQuery newChat = ui::byAccessibilityLabel("New conversation");
   if (!co_await tapWhenShown(run, newChat, 10s)) co_return toolbarFailure("the top bar has no new-conversation button");
-  auto started = [&] { return run.app->conversations()->list().selectedConversation().messages.empty(); };
+  auto started = [&] { return root::shownMessages(*run.app).empty(); };
   if (!co_await run.waitUntil(started, 5s)) {
     co_return toolbarFailure("no new conversation started");
   }

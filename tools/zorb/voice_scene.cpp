@@ -8,6 +8,7 @@
 
 #include "app/chat/user/user_manager.h"
 #include "app/chat/user/voice_settings.h"
+#include "app/root/driver.h"
 #include "app/root/voice_mode.h"
 #include "app/root/zorb_app.h"
 #include "app/voice/session/voice_manager.h"
@@ -33,6 +34,20 @@
 namespace zorb::tools {
 
 namespace {
+
+// Whether the switch of the row `row` shows on, as it reads to a person
+// (the switch's accessibility value); none when no window holds the row.
+std::optional<bool> switchShowsOn(AppRun& run, const ui::ViewQuery& row) {
+  for (ui::Window* window : run.app->windows().windows()) {
+    ui::WindowDriver hands(*window);
+    ui::View* found = hands.find(row);
+    if (!found) continue;
+    auto isSwitch = [](const ui::View& v) { return v.accessibilityValue() == "1" || v.accessibilityValue() == "0"; };
+    if (isSwitch(*found)) return found->accessibilityValue() == "1";
+    if (ui::View* control = hands.find(isSwitch, found)) return control->accessibilityValue() == "1";
+  }
+  return std::nullopt;
+}
 
 using namespace std::chrono_literals;
 using permissions::Permission;
@@ -185,14 +200,14 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
                     co_await until([&] { return users.get(chat::settings::voicePersonalityID) == "calm"; }, 5s);
   if (!calm) co_return voiceSceneFailure("the settings sheet did not take the Calm personality");
   const bool highlighting = co_await scrollToAndTap(run, ui::byId("voiceSettingsToggle.Highlight Objects"), 10s) &&
-                            co_await until([&] { return users.get(chat::settings::objectsHighlightingEnabled); }, 5s);
+                            co_await until([&] { return switchShowsOn(run, ui::byId("voiceSettingsToggle.Highlight Objects")) == true; }, 5s);
   if (!highlighting) co_return voiceSceneFailure("the settings sheet's Highlight Objects switch did not turn on");
   // Autoplay would send a reply's first follow-up five seconds of real time
   // after it showed, and again after every reply, wherever the scene then
   // stands: the person has it switched off (as the sheet's Autoplay
   // Suggestions switch stores it), so each state holds the turns the scene
   // made.
-  users.set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(false));
+  root::setVoiceAutoplaySuggestions(s->zorb(), false);
   // Dragged down, the sheet closes.
   s->sheet()->interactiveDismiss();
   const bool closed = co_await until([&] { return s->sheet() == nullptr; }, 10s);

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
-#include "app/session/screens/atmospheric_renderer.h"
+#include "app/root/sample_screens.h"
 #include "platform/runtime/main_loop.h"
-#include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
 #include "tools/zorb/scene_steps.h"
 
@@ -16,28 +16,18 @@ namespace {
 using namespace ui::nodes;
 
 Result<void> drawSky(runtime::MainLoop& loop, const SceneRun& run) {
-  runtime::ThreadPool pool(2, loop);
-  auto device = std::make_shared<metal::Device>(pool);
-  session::screens::registerAtmosphericShaders(metal::FunctionLibrary::defaultLibrary());
-  auto log = [](const std::string& line, foundation::LogLevel) { std::fprintf(stderr, "zorb: %s\n", line.c_str()); };
-  for (std::size_t i = 0; i < run.looks.size(); ++i) {
-    metal::MetalKitView view(loop, device);
-    view.setDrawableSize(run.looks[i].size);
-    auto renderer = session::screens::AtmosphericRenderer::create(view, loop.clock(), log);
-    if (!renderer) return Error("zorb", "the atmospheric renderer could not be made");
-    renderer->isDarkMode = run.looks[i].dark;
-    renderer->startTime = loop.clock().now() - std::chrono::milliseconds(2500);
-    renderer->drawInView(view);
-    if (!renderer->lastCommandBuffer) return Error("zorb", "the atmospheric frame was not drawn");
-    renderer->lastCommandBuffer->waitUntilCompleted();
-    // The drawable the frame went to (the view keeps it until its next frame).
-    ui::Image sky = ui::Image::fromPixels(view.currentDrawable()->pixels());
-    ui::TestApp app(testAppOptions(run.looks[i], *run.fonts));
-    app.setRoot(ImageNode(sky).resizable().ignoresSafeArea());
-    app.advance(1);
-    if (auto written = run.draw("atmospheric", i, app.window()); !written) return written;
-  }
-  return {};
+  std::vector<root::SkyLook> looks;
+  for (const ScreenLook& look : run.looks) looks.push_back({look.size, look.dark});
+  auto log = [](const std::string& line) { std::fprintf(stderr, "zorb: %s\n", line.c_str()); };
+  return root::drawAtmosphericSkies(
+      loop, looks,
+      [&run](std::size_t i, const ui::Image& sky) -> Result<void> {
+        ui::TestApp app(testAppOptions(run.looks[i], *run.fonts));
+        app.setRoot(ImageNode(sky).resizable().ignoresSafeArea());
+        app.advance(1);
+        return run.draw("atmospheric", i, app.window());
+      },
+      log);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/root/driver.h"
 #include "app/shell/managers/notifications_manager.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "platform/audio/sound_server_connection.h"
@@ -25,7 +26,6 @@
 #include "platform/runtime/completion.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/testing/window_driver.h"
-#include "platform/ui/views/web_view.h"
 #include "platform/ui/views/window.h"
 #include "platform/window/glib_loop_pump.h"
 #include "platform/window/window_host.h"
@@ -210,7 +210,7 @@ void startWindowJob(JobStart start, const WindowCommand& command) {
   // Web views record until the window's own web engine is up: the
   // threaded one of other jobs runs a GTK of its own, which cannot share
   // the process with the window's GTK on the main loop.
-  ui::WebView::setEngineFactory({});
+  root::usePagesEngine({});
   auto pump = std::make_shared<window::GlibLoopPump>(start.loop);
   // Web pages as widgets of the window, at their views' frames. Made before
   // the app, on this thread: WebKit takes the thread that first starts its
@@ -237,7 +237,7 @@ void startWindowJob(JobStart start, const WindowCommand& command) {
             [pump, pages, look, forced, sheets, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
     // The look as the window shows it now (its size, the desktop's setting).
     ScreenLook shownLook = look;
-    ui::WebView::setEngineFactory(pages->engineFactory());
+    root::usePagesEngine(pages->engineFactory());
     run.launch();
     std::optional<std::filesystem::path> treeFile;
     if (const char* tree = std::getenv("ZORB_WINDOW_TREE"); tree && *tree) treeFile = tree;
@@ -266,7 +266,7 @@ void startWindowJob(JobStart start, const WindowCommand& command) {
     };
     auto host = window::WindowHost::open(loop, *pump, run.app->windows(), std::move(shown));
     if (!host) {
-      ui::WebView::setEngineFactory({});
+      root::usePagesEngine({});
       co_return failJob("window", host.error().describe());
     }
     drawing = host->get();
@@ -279,7 +279,7 @@ void startWindowJob(JobStart start, const WindowCommand& command) {
     const std::optional<int> status = co_await std::move(closing);
     finish.reset();
     // The pages go with the window; web views made after this record.
-    ui::WebView::setEngineFactory({});
+    root::usePagesEngine({});
     (*host)->setBeforePaint(nullptr);
     drawing = nullptr;
     pages->close();

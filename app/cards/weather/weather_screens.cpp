@@ -1,6 +1,7 @@
 #include "app/cards/weather/weather_screens.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/cards/weather/lightning.h"
 #include "app/cards/weather/scene_random.h"
@@ -181,6 +182,17 @@ Node weatherScenesScreen() {
                           .padding(16)
                           .maxWidth(1e300, ui::Alignment::topLeading()));
   });
+}
+
+std::vector<ui::SampleScreen> weatherSampleScreens() {
+  return {
+      {"weather-cards", weather::weatherCardsScreen,
+       "cards in several conditions and times of day, collapsed and expanded, at once; `zorb cards DIR` draws a \"weathercard\" reply's from the app"},
+      {"weather-cards-celsius", weather::weatherCardsCelsiusScreen,
+       "the same cards in Celsius at once; `zorb cards DIR` draws them from the app with its unit switched"},
+      {"weather-scenes", weather::weatherScenesScreen,
+       "frames of the weather animations on a stepped scene clock"},
+  };
 }
 
 }  // namespace zorb::weather

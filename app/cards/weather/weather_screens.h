@@ -10,12 +10,18 @@
 //   Node cards = weatherCardsScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::weather {
 
 ui::Node weatherCardsScreen();
 ui::Node weatherCardsCelsiusScreen();
 ui::Node weatherScenesScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> weatherSampleScreens();
 
 }  // namespace zorb::weather

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "app/companions/custom/custom_companion_gallery.h"
 
 #include "app/companions/custom/custom_companion_sheet.h"
@@ -51,6 +53,19 @@ ui::Node customCompanionEditorNewGalleryScreen() { return editor("", "", {}, fal
 
 ui::Node customCompanionEditorEditingGalleryScreen() {
   return editor("Captain", "Talk like a pirate and call me matey.", {"Ahoy!", "Arr, you're back"}, true, true);
+}
+
+std::vector<ui::SampleScreen> customCompanionSampleScreens() {
+  return {
+      {"companion-custom-row-empty", companions::customCompanionRowEmptyGalleryScreen,
+       "the custom companions' row with none: nothing of the assembled app presents the custom companion views"},
+      {"companion-custom-row-full", companions::customCompanionRowFullGalleryScreen,
+       "three custom companions, the second chosen: nothing of the assembled app presents the custom companion views"},
+      {"companion-custom-editor-new", companions::customCompanionEditorNewGalleryScreen,
+       "the custom companion editor for a new companion: nothing of the assembled app presents it"},
+      {"companion-custom-editor-editing", companions::customCompanionEditorEditingGalleryScreen,
+       "the custom companion editor on an existing one: nothing of the assembled app presents it"},
+  };
 }
 
 }  // namespace zorb::companions

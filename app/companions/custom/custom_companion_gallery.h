@@ -7,7 +7,10 @@
 //   Node screen = customCompanionRowFullGalleryScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::companions {
 
@@ -15,5 +18,8 @@ ui::Node customCompanionRowEmptyGalleryScreen();
 ui::Node customCompanionRowFullGalleryScreen();
 ui::Node customCompanionEditorNewGalleryScreen();
 ui::Node customCompanionEditorEditingGalleryScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> customCompanionSampleScreens();
 
 }  // namespace zorb::companions

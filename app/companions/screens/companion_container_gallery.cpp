@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "app/companions/screens/companion_container_gallery.h"
 
 #include "app/companions/screens/character_share_button.h"
@@ -79,5 +81,48 @@ ui::Node page(CompanionsPageState state) {
 ui::Node companionsPageGridGalleryScreen() { return page(CompanionsPageState::grid); }
 ui::Node companionsPageDownloadingGalleryScreen() { return page(CompanionsPageState::downloading); }
 ui::Node companionsPageConversationGalleryScreen() { return page(CompanionsPageState::conversation); }
+
+std::vector<ui::SampleScreen> companionSampleScreens() {
+  return {
+      {"companion-clip-captions", companions::clipCaptionsGalleryScreen,
+       "drawn from a real call by `zorb companion-screens`; the gallery holds no call with a recorded clip"},
+      {"companion-clip-share-review", companions::clipShareReviewGalleryScreen,
+       "the clip share sheet after a recorded call: `zorb companion-screens` draws it from the app"},
+      {"companion-clip-share-exporting", companions::clipShareExportingGalleryScreen,
+       "a moment of the clip's export, which passes as it shows"},
+      {"companion-clip-export-saving", companions::clipExportSavingGalleryScreen,
+       "a moment of the saving, which passes as it shows"},
+      {"companion-clip-export-saved", companions::clipExportSavedGalleryScreen,
+       "the export sheet of a saved clip, after a recorded call (`zorb companion-screens`)"},
+      {"companion-clip-export-denied", companions::clipExportDeniedGalleryScreen,
+       "the photo library refused, which the device here never does"},
+      {"companion-clip-export-paused", companions::clipExportPausedGalleryScreen,
+       "the export sheet's clip paused, after a recorded call (`zorb companion-screens`)"},
+      {"companion-editor-outfit", companions::appearanceEditorOutfitGalleryScreen,
+       "the appearance editor over a companion call; `zorb companion-screens` draws it from the app's call"},
+      {"companion-editor-hair", companions::appearanceEditorHairGalleryScreen,
+       "the editor's Hair tab over a companion call (`zorb companion-screens` draws it from the app)"},
+      {"companion-editor-stage", companions::appearanceEditorStageGalleryScreen,
+       "the editor's Stage tab over a companion call (`zorb companion-screens` draws it from the app)"},
+      {"companion-grid", companions::companionGridGalleryScreen,
+       "the grid over a fixed catalogue with sample pictures, the same every run"},
+      {"companion-tile-downloading", companions::companionTileDownloadingGalleryScreen,
+       "a tile part-way through its download, which passes on loopback"},
+      {"companion-download-overlay", companions::companionDownloadOverlayGalleryScreen,
+       "the download overlay, which passes as it shows on loopback"},
+      {"companion-download-overlay-black", companions::companionDownloadOverlayBlackGalleryScreen,
+       "the download overlay while a companion opens, which passes as it shows"},
+      {"companion-background", companions::companionBackgroundGalleryScreen,
+       "the last companion's blurred background alone, without the page over it"},
+      {"companion-clip-save-button", companions::clipShareSaveButtonGalleryScreen,
+       "the Save button idle, exporting and ready at once"},
+      {"companions-page-grid", companions::companionsPageGridGalleryScreen,
+       "the companions page over a fixed catalogue; `zorb companion-screens` draws it from the app"},
+      {"companions-page-downloading", companions::companionsPageDownloadingGalleryScreen,
+       "a companion's assets part-way through their download, which passes on loopback"},
+      {"companions-page-conversation", companions::companionsPageConversationGalleryScreen,
+       "a companion conversation over fixed pictures; `zorb companion-screens` draws it from the app"},
+  };
+}
 
 }  // namespace zorb::companions

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "app/companions/config/avatar_config.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::companions {
 
@@ -31,5 +33,8 @@ ui::Node companionsPageConversationGalleryScreen();
 enum class CompanionsPageState { grid, downloading, conversation };
 ui::Node companionsPageScreen(CompanionsPageState state, AvatarCharacter companion, std::function<ui::Node()> grid,
                               double downloadProgress);
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> companionSampleScreens();
 
 }  // namespace zorb::companions

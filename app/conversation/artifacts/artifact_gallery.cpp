@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "app/conversation/artifacts/artifact_gallery.h"
 
 #include "app/conversation/artifacts/artifact_preview.h"
@@ -108,6 +110,13 @@ Node artifactSheetGalleryScreen() {
   auto model = std::make_shared<markdown::MarkdownViewModel>();
   model->rawArtifacts.send({RawArtifact{"s1", "Fibonacci", "text/python", kCode, false}});
   return ArtifactSheetView(model, "s1", true);
+}
+
+std::vector<ui::SampleScreen> artifactSampleScreens() {
+  return {
+      {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen,
+       "the rich reply blocks streaming, finished and active at once"},
+  };
 }
 
 }  // namespace zorb::conversation::artifacts

@@ -9,11 +9,17 @@
 //   Node screen = artifactBlocksGalleryScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::conversation::artifacts {
 
 ui::Node artifactBlocksGalleryScreen();
 ui::Node artifactSheetGalleryScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> artifactSampleScreens();
 
 }  // namespace zorb::conversation::artifacts

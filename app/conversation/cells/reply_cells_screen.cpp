@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/markdown/content/reply_rendering.h"
@@ -82,6 +83,13 @@ ui::Node replyCellsScreen() {
       appui::reviewSection("Images", cell(images)),
       appui::reviewSection("Ended by voice mode", cell(voice)),
   });
+}
+
+std::vector<ui::SampleScreen> replyCellSampleScreens() {
+  return {
+      {"reply-cells", conversation::replyCellsScreen,
+       "every reply cell kind in one list"},
+  };
 }
 
 }  // namespace zorb::conversation

@@ -9,10 +9,16 @@
 //   Node cells = replyCellsScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::conversation {
 
 ui::Node replyCellsScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> replyCellSampleScreens();
 
 }  // namespace zorb::conversation

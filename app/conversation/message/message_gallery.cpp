@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "app/conversation/message/message_gallery.h"
 
 #include "app/chat/assets_manager_error.h"
@@ -175,6 +177,19 @@ ui::Node messageBannersScreen() {
                caption("Voice quality, without"),
                placed(VoiceQualityBannerView({})).padding(ui::Edge::top, 8).environmentObject(anonymous)},
               services);
+}
+
+std::vector<ui::SampleScreen> messageSampleScreens() {
+  return {
+      {"user-messages", conversation::message::userMessagesScreen,
+       "every kind of user bubble at once"},
+      {"user-attachments", conversation::message::userAttachmentsScreen,
+       "every attachment arrangement with loading and error tiles at once"},
+      {"select-text", conversation::message::selectTextScreen,
+       "the select-text sheet of the declarative message views; the assembled app's transcript cells offer Copy and Edit, no Select Text"},
+      {"message-banners", conversation::message::messageBannersScreen,
+       "the traffic, update and voice-quality banners at once"},
+  };
 }
 
 }  // namespace zorb::conversation::message

@@ -8,7 +8,10 @@
 // Declarative nodes; built on the main loop.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::conversation::message {
 
@@ -16,5 +19,8 @@ ui::Node userMessagesScreen();
 ui::Node userAttachmentsScreen();
 ui::Node selectTextScreen();
 ui::Node messageBannersScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> messageSampleScreens();
 
 }  // namespace zorb::conversation::message

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "app/conversation/reasoning/reasoning_screens.h"
 
 #include "app/conversation/reasoning/plumbex_content_view.h"
@@ -348,6 +350,31 @@ ui::Node reasoningReportScreen() {
                            {ReportIssueSheet(withReply, {}).frame(std::nullopt, 520).id("categories").accessibilityIdentifier("categories"),
                             ReportIssueSheet(settings, {}).frame(std::nullopt, 400).id("settings").accessibilityIdentifier("settings"),
                             ReportIssueSheet(sent, {}).frame(std::nullopt, 400).id("sent").accessibilityIdentifier("sent")}));
+}
+
+std::vector<ui::SampleScreen> reasoningSampleScreens() {
+  return {
+      {"reasoning-leaves", conversation::reasoningLeavesScreen,
+       "the step markers, previews and agent grids in each state at once"},
+      {"reasoning-survey", conversation::reasoningSurveyScreen,
+       "every survey kind and its thanks at once; a reply to \"surveyform\" asks one"},
+      {"reasoning-report", conversation::reasoningReportScreen,
+       "the report-issue sheet with and without categories, failed and sent, at once"},
+      {"reasoning-research", conversation::reasoningResearchScreen,
+       "a running and a finished research timeline side by side; the app draws its reply's live section as reasoning-turn-section"},
+      {"reasoning-research-sheet", conversation::reasoningResearchSheetScreen,
+       "the research timeline as a reasoning sheet lays it out, every row open: the app's reasoning sheet (reasoning-turn-trace) shows a trace as its summary lines instead"},
+      {"reasoning-sources", conversation::reasoningSourcesScreen,
+       "every kind of source row at once, an address that does not parse among them"},
+      {"reasoning-card-preview", conversation::reasoningCardPreviewScreen,
+       "the thinking preview before, during and after thinking at once"},
+      {"reasoning-agents", conversation::reasoningAgentsScreen,
+       "the multi-agent card running, finished and failed at once; a reply to \"brontalbar\" shows one"},
+      {"reasoning-thinking", conversation::reasoningEnhancedThinkingScreen,
+       "the enhanced thinking display streaming, turning into the card and finished, at once"},
+      {"reasoning-thinking-header", conversation::reasoningThinkingHeaderScreen,
+       "the thinking header in each of its states at once"},
+  };
 }
 
 }  // namespace zorb::conversation

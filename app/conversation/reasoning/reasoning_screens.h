@@ -12,7 +12,10 @@
 //   Node trace = reasoningResearchScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::conversation {
 
@@ -40,5 +43,8 @@ ui::Node reasoningEnhancedThinkingScreen();
 // The thinking header: thinking with its counter, a research step expanded
 // into its box, finished with the thinking time, finished research.
 ui::Node reasoningThinkingHeaderScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> reasoningSampleScreens();
 
 }  // namespace zorb::conversation

@@ -1,6 +1,7 @@
 #include "app/conversation/response/reply_gallery.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/chat/chat_errors.h"
 #include "app/conversation/response/action_bar_layout.h"
@@ -385,6 +386,31 @@ ui::Node memoryReferencesScreen() {
 
 ui::Node memoryReferenceDetailScreen() {
   return MemoryReferenceDetailView(sampleReferences()[0], [] {}, [] {}, [] {});
+}
+
+std::vector<ui::SampleScreen> replySampleScreens() {
+  return {
+      {"reply-states", conversation::reply::replyStatesScreen,
+       "every reply state one after another on one page"},
+      {"reply-body", conversation::reply::replyBodyScreen,
+       "a reply body with every kind of block at once"},
+      {"reply-placeholder", [] { return conversation::reply::replyStateScreen("placeholder"); },
+       "the placeholder before the first token, which passes as it shows"},
+      {"reply-loading", [] { return conversation::reply::replyStateScreen("loading"); },
+       "a moment of the loading animation"},
+      {"reply-content-with-research", [] { return conversation::reply::replyStateScreen("content-with-research"); },
+       "a reply's content under a fixed research summary"},
+      {"reply-action-bar", [] { return conversation::reply::replyStateScreen("action-bar"); },
+       "the action bar alone, without the reply above it"},
+      {"reply-more-actions-menu", conversation::reply::replyMoreActionsMenuScreen,
+       "the more-actions menu in each of its variants at once"},
+      {"reply-feedback-menu", conversation::reply::replyFeedbackMenuScreen,
+       "the feedback menu in each of its states at once"},
+      {"reply-images-streaming", [] { return conversation::reply::replyStateScreen("images-streaming"); },
+       "a moment of a picture streaming in, which passes as it shows (\"drawimages\" streams it in the app)"},
+      {"reply-image-finished", [] { return conversation::reply::replyStateScreen("image-finished"); },
+       "a finished picture in a reply, without the conversation around it"},
+  };
 }
 
 }  // namespace zorb::conversation::reply

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::conversation::reply {
 
@@ -41,5 +42,8 @@ ui::Node replyBodyScreen();
 // The referenced-conversations sheet as loaded, and one reference's page.
 ui::Node memoryReferencesScreen();
 ui::Node memoryReferenceDetailScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> replySampleScreens();
 
 }  // namespace zorb::conversation::reply

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/imagegen/feed/lumora_feed_screen_view.h"
 
@@ -159,6 +160,23 @@ ui::Node feedStripLimitedScreen(const SamplePictures& pictures) {
 
 ui::Node feedStripFullScreen(const SamplePictures& pictures) {
   return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::grid, .collapsed = false, .photos = 5, .limited = false}, pictures);
+}
+
+std::vector<ui::SampleScreen> feedSampleScreens(const SamplePictures& pictures) {
+  return {
+      {"feed-loading", [pictures] { return imagegen::feedLoadingScreen(pictures); },
+       "the feed loading, which passes as it shows on loopback"},
+      {"feed-failed", [pictures] { return imagegen::feedFailedScreen(pictures); },
+       "the development feed fails only a prompt carrying \"[fault:error:CODE]\", which the feed would show as the person's own words"},
+      {"feed-initial", [pictures] { return imagegen::feedInitialScreen(pictures); },
+       "the feed over fixed sample pictures"},
+      {"feed-prompts", [pictures] { return imagegen::feedPromptsScreen(pictures); },
+       "prompts streaming with placeholders, a moment that passes"},
+      {"feed-narrow", [pictures] { return imagegen::feedNarrowScreen(pictures); },
+       "the feed's narrow content at every width"},
+      {"feed-strip-full", [pictures] { return imagegen::feedStripFullScreen(pictures); },
+       "the photo strip over fixed sample photos"},
+  };
 }
 
 }  // namespace zorb::imagegen

@@ -12,9 +12,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::imagegen {
 
@@ -33,5 +35,8 @@ ui::Node feedGateMinimalScreen(const SamplePictures& pictures = {});
 ui::Node feedDeniedScreen(const SamplePictures& pictures = {});
 ui::Node feedStripLimitedScreen(const SamplePictures& pictures = {});
 ui::Node feedStripFullScreen(const SamplePictures& pictures = {});
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> feedSampleScreens(const SamplePictures& pictures);
 
 }  // namespace zorb::imagegen

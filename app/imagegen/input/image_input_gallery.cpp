@@ -185,4 +185,29 @@ ui::Node imageTabIntroScreen() {
                              VStack({Spacer(), sheet}).background(ColorNode(ui::Color::gray(0.2)).ignoresSafeArea()));
 }
 
+std::vector<ui::SampleScreen> imageInputSampleScreens() {
+  return {
+      {"image-input-new", imagegen::imageInputNewScreen,
+       "the image tab's bar alone, on an engine of its own"},
+      {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen,
+       "the bar's placeholder for each connection state at once"},
+      {"image-input-counter", imagegen::imageInputCounterScreen,
+       "the bar's counter near its limit"},
+      {"image-input-video", imagegen::imageInputVideoScreen,
+       "the bar's video prompts"},
+      {"image-input-uploaded", imagegen::imageInputUploadedScreen,
+       "the bar editing an uploaded picture"},
+      {"image-input-listening", imagegen::imageInputListeningScreen,
+       "the bar while hold-to-speak listens, a moment of a held touch"},
+      {"image-input-transcript", imagegen::imageInputTranscriptScreen,
+       "the bar with a transcript and its undo"},
+      {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen,
+       "the speak tip, shown once a device"},
+      {"image-camera-popover", imagegen::imageCameraPopoverScreen,
+       "the camera popover above its button"},
+      {"image-tab-intro", imagegen::imageTabIntroScreen,
+       "the chat page raises the intro on its gate's copy in the main view model, which the assembled app never sets"},
+  };
+}
+
 }  // namespace zorb::imagegen

@@ -9,7 +9,10 @@
 //   Node bar = imageInputNewScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::imagegen {
 
@@ -23,5 +26,8 @@ ui::Node imageInputTranscriptScreen();
 ui::Node imageInputSpeakTipScreen();
 ui::Node imageCameraPopoverScreen();
 ui::Node imageTabIntroScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> imageInputSampleScreens();
 
 }  // namespace zorb::imagegen

@@ -1,6 +1,7 @@
 #include "app/imagegen/library/library_gallery_screens.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/imagegen/library/circle_icon_button.h"
 #include "app/imagegen/library/custom_video_button.h"
@@ -322,5 +323,30 @@ ui::Node libraryEmptyGalleryScreen(const SamplePictures& pictures) { return libr
 ui::Node libraryOneGalleryScreen(const SamplePictures& pictures) { return libraryScreen(1, false, pictures); }
 ui::Node libraryManyGalleryScreen(const SamplePictures& pictures) { return libraryScreen(30, false, pictures); }
 ui::Node libraryGeneratingGalleryScreen(const SamplePictures& pictures) { return libraryScreen(5, true, pictures); }
+
+std::vector<ui::SampleScreen> librarySampleScreens(const SamplePictures& pictures) {
+  return {
+      {"image-buttons", imagegen::imageButtonsGalleryScreen,
+       "the image library's round buttons in every state at once"},
+      {"image-toasts", imagegen::imageToastsGalleryScreen,
+       "every toast kind at once"},
+      {"library-button", imagegen::libraryButtonGalleryScreen,
+       "the library button in each of its states at once"},
+      {"media-share-sheet", imagegen::mediaShareSheetGalleryScreen,
+       "the share sheet's destination sets and its copy row's states at once"},
+      {"chat-image-gallery", imagegen::chatImageGalleryScreen,
+       "the chat's picture gallery with loading and failed tiles at once"},
+      {"media-tiles", imagegen::mediaTilesGalleryScreen,
+       "every media tile face at once"},
+      {"library-empty", [pictures] { return imagegen::libraryEmptyGalleryScreen(pictures); },
+       "the library with nothing saved, over a store of its own"},
+      {"library-one", [pictures] { return imagegen::libraryOneGalleryScreen(pictures); },
+       "the library with one sample item"},
+      {"library-many", [pictures] { return imagegen::libraryManyGalleryScreen(pictures); },
+       "the library with many sample items"},
+      {"library-generating", [pictures] { return imagegen::libraryGeneratingGalleryScreen(pictures); },
+       "a video 37 % made, a moment that passes on loopback: the development backend holds no video part-made"},
+  };
+}
 
 }  // namespace zorb::imagegen

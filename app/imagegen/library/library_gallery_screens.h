@@ -9,8 +9,11 @@
 //   ui::Node screen = imageToastsGalleryScreen();
 #pragma once
 
+#include <vector>
+
 #include "app/imagegen/feed/feed_screens.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::imagegen {
 
@@ -28,5 +31,8 @@ ui::Node libraryEmptyGalleryScreen(const SamplePictures& pictures = {});
 ui::Node libraryOneGalleryScreen(const SamplePictures& pictures = {});
 ui::Node libraryManyGalleryScreen(const SamplePictures& pictures = {});
 ui::Node libraryGeneratingGalleryScreen(const SamplePictures& pictures = {});
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> librarySampleScreens(const SamplePictures& pictures);
 
 }  // namespace zorb::imagegen

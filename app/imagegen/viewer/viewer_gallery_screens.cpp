@@ -1,6 +1,7 @@
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/imagegen/viewer/lightbox_speech_editing_view.h"
 #include "app/imagegen/viewer/loading_overlay_view.h"
@@ -138,6 +139,17 @@ ui::Node viewerShareSheetGalleryScreen() {
                        .accessibilityIdentifier("sheet");
   return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
                              ZStack(ui::Alignment::bottom(), {ColorNode(ui::Color(0.2, 0.2, 0.22)), sheet}).ignoresSafeArea());
+}
+
+std::vector<ui::SampleScreen> viewerSampleScreens() {
+  return {
+      {"viewer-upload-overlay", imagegen::viewerUploadOverlayGalleryScreen,
+       "the upload overlay, which passes as it shows on loopback (`zorb imagine --png-viewer` catches it)"},
+      {"viewer-speech-editor", imagegen::viewerSpeechEditorGalleryScreen,
+       "the viewer's speech button, which opens the editor, stays hidden in the assembled app: nothing of it shows the button"},
+      {"viewer-prompt-headers", imagegen::viewerPromptHeadersGalleryScreen,
+       "short, long and open prompt headers at once"},
+  };
 }
 
 }  // namespace zorb::imagegen

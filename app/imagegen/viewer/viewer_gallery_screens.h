@@ -8,7 +8,10 @@
 //   ui::Node screen = viewerVideoTracksGalleryScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::imagegen {
 
@@ -22,5 +25,8 @@ ui::Node viewerUnfavoriteSheetGalleryScreen();
 ui::Node viewerPromptHeadersGalleryScreen();
 // The share sheet of a video with a media post (Vane installed).
 ui::Node viewerShareSheetGalleryScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> viewerSampleScreens();
 
 }  // namespace zorb::imagegen

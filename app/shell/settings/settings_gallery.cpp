@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/chat/user/chat_settings.h"
 #include "app/chat/user/kids_mode_settings.h"
@@ -22,6 +23,13 @@ ui::Node instructionsEditorGalleryScreen() {
                 {editor("", 1500), editor("Warm, slow and a little dry; never rushes a punchline.", 54), Spacer()})
       .padding(16)
       .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)).ignoresSafeArea());
+}
+
+std::vector<ui::SampleScreen> settingsSampleScreens() {
+  return {
+      {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen,
+       "the instructions editor empty and full at once"},
+  };
 }
 
 }  // namespace zorb::shell::settings

@@ -1,6 +1,7 @@
 #include "app/shell/sidebar/sidebar_screens.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/ui/declarative/node_impl.h"
 
@@ -169,5 +170,28 @@ ui::Node sidebarSearchActiveScreen() { return sidebarScreen(SidebarScreenState::
 ui::Node sidebarRenameScreen() { return sidebarScreen(SidebarScreenState::renameAlert); }
 ui::Node sidebarDeleteScreen() { return sidebarScreen(SidebarScreenState::deleteAlert); }
 ui::Node sidebarContextMenuScreen() { return sidebarScreen(SidebarScreenState::contextMenu); }
+
+std::vector<ui::SampleScreen> sidebarSampleScreens() {
+  return {
+      {"sidebar-loading", sidebar::sidebarLoadingScreen,
+       "the sidebar while its history loads, which passes as it shows on loopback"},
+      {"sidebar-empty", sidebar::sidebarEmptyScreen,
+       "the empty sidebar at a fixed date"},
+      {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen,
+       "the sidebar offline: the device here is never offline"},
+      {"sidebar-list", sidebar::sidebarListScreen,
+       "a sample history of 40 conversations at a fixed date, the same every day"},
+      {"sidebar-search", sidebar::sidebarSearchScreen,
+       "search results in the fixed sample history"},
+      {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen,
+       "the active search bar over the fixed sample history"},
+      {"sidebar-rename", sidebar::sidebarRenameScreen,
+       "the rename alert over the fixed sample history"},
+      {"sidebar-delete", sidebar::sidebarDeleteScreen,
+       "the delete alert over the fixed sample history"},
+      {"sidebar-context-menu", sidebar::sidebarContextMenuScreen,
+       "a row's context menu over the fixed sample history"},
+  };
+}
 
 }  // namespace zorb::sidebar

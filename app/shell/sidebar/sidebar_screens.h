@@ -16,6 +16,7 @@
 #include "app/shell/sidebar/sidebar_view.h"
 #include "app/ui/horizontal_pager_detent.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::sidebar {
 
@@ -45,5 +46,8 @@ ui::Node sidebarSearchActiveScreen();
 ui::Node sidebarRenameScreen();
 ui::Node sidebarDeleteScreen();
 ui::Node sidebarContextMenuScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> sidebarSampleScreens();
 
 }  // namespace zorb::sidebar

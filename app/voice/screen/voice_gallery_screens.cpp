@@ -3,9 +3,12 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/voice/camera/camera_permission_view.h"
 #include "app/voice/playback/playback_controls_view.h"
+#include "app/voice/screen/voice_bar_gallery_screens.h"
+#include "app/voice/screen/voice_mode_gallery_screens.h"
 #include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -81,6 +84,25 @@ ui::Node trimBarScreen() {
                 {trimBar("Loaded", 0, 1, 0, false, true), trimBar("Trimmed", 0.2, 0.6, 0.4, false, true),
                  trimBar("Playing", 0.2, 0.6, 0.45, true, true), trimBar("Disabled", 0.2, 0.6, 0.4, false, false)})
       .padding(16);
+}
+
+std::vector<ui::SampleScreen> voiceSampleScreens() {
+  return {
+      {"voice-mode-companion-camera", voice::voiceModeCompanionCameraScreen,
+       "a companion call with the camera on: the gallery's call runs without a camera"},
+      {"voice-bar-companion-text", voice::voiceBarCompanionTextScreen,
+       "the companion's voice bar in its text chat, on scripted sockets"},
+      {"voice-bar-companion-call", voice::voiceBarCompanionCallScreen,
+       "the companion's voice bar in a call, on scripted sockets"},
+      {"camera-permission", voice::cameraPermissionScreen,
+       "the camera permission sheet: the program's device has granted the camera"},
+      {"camera-permission-denied", voice::cameraPermissionDeniedScreen,
+       "camera access denied: the program's device has granted the camera"},
+      {"camera-viewfinder", voice::cameraViewfinderScreen,
+       "the viewfinder alone over the test pattern"},
+      {"trim-bar", voice::trimBarScreen,
+       "the clip trim bar in each of its states at once"},
+  };
 }
 
 }  // namespace zorb::voice

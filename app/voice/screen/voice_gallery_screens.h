@@ -8,7 +8,10 @@
 //   ui::Node screen = cameraPermissionScreen();
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::voice {
 
@@ -16,5 +19,8 @@ ui::Node cameraPermissionScreen();
 ui::Node cameraPermissionDeniedScreen();
 ui::Node cameraViewfinderScreen();
 ui::Node trimBarScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> voiceSampleScreens();
 
 }  // namespace zorb::voice

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "platform/ui/core/image_codec.h"
-#include "tools/zorb/companion_screens.h"
+#include "app/companions/screens/companion_puppet_gallery.h"
+#include "app/root/sample_screens.h"
 
 namespace zorb::tools {
 namespace {
@@ -27,7 +28,7 @@ int near(const ui::PixelBuffer& p, double x0, double y0, double x1, double y1, s
 }
 
 TEST(CompanionScreensTest, ThePuppetIdleSpeakingDressedAndOverABackground) {
-  auto pictures = companions::drawPuppetStates(builtPuppetEngine(), 360, 640);
+  auto pictures = companions::drawPuppetStates(root::builtPuppetEngine(), 360, 640);
   ASSERT_TRUE(pictures.ok()) << pictures.error().message();
   ASSERT_EQ(pictures->size(), 4u);
   const auto folder = std::filesystem::path(ZORB_BUILD_DIR) / "companion-puppet";

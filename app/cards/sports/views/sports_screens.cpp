@@ -84,4 +84,17 @@ ui::Node sportsListsScreen() {
                SportsCardView(standings, sportsPayload(standings)), SportsCardView(stats, sportsPayload(stats))});
 }
 
+std::vector<ui::SampleScreen> sportsSampleScreens() {
+  return {
+      {"sports-boxscores", cards::sportsBoxscoresScreen,
+       "the box scores of several sports side by side; `zorb cards DIR` draws a reply's cards (\"sportscards\") from the app one by one"},
+      {"sports-player", cards::sportsPlayerScreen,
+       "each tab of the player card at once"},
+      {"sports-team", cards::sportsTeamScreen,
+       "each tab of the team card at once"},
+      {"sports-lists", cards::sportsListsScreen,
+       "the schedule collapsed and expanded at once"},
+  };
+}
+
 }  // namespace zorb::cards

@@ -9,9 +9,12 @@
 //   Node screen = sportsPlayerScreen();
 #pragma once
 
+#include <vector>
+
 #include "app/models/zorb_card.h"
 #include "app/cards/sports/data/sports_card.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::cards {
 
@@ -28,5 +31,8 @@ ui::Node sportsBoxscoresScreen();
 ui::Node sportsPlayerScreen();
 ui::Node sportsTeamScreen();
 ui::Node sportsListsScreen();
+
+// This folder's review samples, in the order the review shows them.
+std::vector<ui::SampleScreen> sportsSampleScreens();
 
 }  // namespace zorb::cards

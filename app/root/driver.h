@@ -1,0 +1,81 @@
+// The app's door for a program that drives it (the app program, a test):
+// what such a driver may do beside creating the app (ZorbApp) and tapping
+// and typing in its windows. It names the process-wide setup the app needs
+// and the facts of a device the app keeps, so a driver never registers
+// process-wide hooks or writes the app's settings store itself.
+//
+// Everything here runs on the program's main thread, the one the app's main
+// loop runs on; `prepareProcess` once, before the first app or screen is
+// made.
+//
+//   runtime::MainLoop loop;
+//   root::prepareProcess(loop, {.pagesNotDrawn = [](const Error& e) { say(e); }});
+//   root::recordEarlierOpenings(*defaults, 3);  // as a device that opened it thrice
+//   auto app = root::ZorbApp::create({.loop = &loop, .home = &home, .defaults = defaults.get(), ...});
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/models/message.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "platform/ui/views/web_view.h"
+
+namespace zorb::root {
+
+class ZorbApp;
+
+struct ProcessOptions {
+  // Hears, once, why web pages cannot be drawn (no display for the web
+  // engine); web views then record what they would load instead.
+  std::function<void(const Error&)> pagesNotDrawn;
+};
+
+// The process-wide registrations of the app: web views get their pages
+// from WebKit, started on `loop` when the first web view is made (so a run
+// that shows no page never starts it), and the companions' pictures come
+// from the build's bundle (or the folder ZORB_COMPANION_BUNDLE names). A
+// second call replaces the first's engine with one on its own loop.
+void prepareProcess(runtime::MainLoop& loop, ProcessOptions options = {});
+
+// Web views made from now on get their pages from `engine` (a program's
+// own, as a desktop window's pages drawn as its widgets); none: they record
+// what they would load. Pages already made keep theirs.
+void usePagesEngine(ui::WebViewEngineFactory engine);
+
+// The companions' pictures alone, for a driver that draws screens before
+// any main loop runs (prepareProcess does this too). Calling it again
+// changes nothing.
+void useBundledCompanionPictures();
+
+// Stores in `settings` (the app's settings store, before the app is made
+// over it) that the app was opened `count` times before, as on a device it
+// ran on earlier; the app counts its next opening on from there.
+void recordEarlierOpenings(foundation::UserDefaults& settings, int count);
+
+// Stores the voice mode's Autoplay Suggestions setting of `app`'s user as
+// the voice settings sheet's switch does (off: a reply's first follow-up is
+// never sent by itself); nothing before the app has a user.
+void setVoiceAutoplaySuggestions(ZorbApp& app, bool on);
+
+// What the chat page shows, as the facts a program prints and waits on: the
+// screen draws them, but not in a form a program reads back (a reply's text
+// is laid out markdown; a conversation's id is in its link). Main loop.
+
+// The messages of the conversation the chat page shows, oldest first, as its
+// transcript lists them; empty until the chat is made.
+std::vector<models::Message> shownMessages(const ZorbApp& app);
+
+// The id of the conversation the chat page shows; none for a new one not yet
+// stored, and until the chat is made.
+std::optional<std::string> shownConversationID(const ZorbApp& app);
+
+// Whether the reply in the shown conversation is still coming: its composer
+// offers Stop for it.
+bool replyInProgress(const ZorbApp& app);
+
+}  // namespace zorb::root
