@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/ui/text/reference_text_measurer.h"
 #include "platform/ui/views/button.h"
@@ -305,6 +306,51 @@ TEST(StackViewTest, DistributionsTable) {
           << static_cast<int>(c.distribution) << " item " << i;
     }
     EXPECT_DOUBLE_EQ(s->arrangedSubviews()[2]->frame().maxX(), 200);
+  }
+}
+
+// Random arranging, moving and removing against a plain list that does
+// what the stack promises: a view arranged again leaves its old place, an
+// index past the end appends, a view taken out of the tree stays arranged
+// (as on the platform) until it is arranged again or removed from the list.
+TEST(StackViewTest, ArrangingAgreesWithAPlainListUnderRandomSteps) {
+  std::mt19937 random(7);
+  std::vector<std::shared_ptr<View>> pool;
+  for (int i = 0; i < 12; ++i) pool.push_back(View::make());
+  auto stack = std::make_shared<StackView>();
+  auto elsewhere = View::make();
+  std::vector<View*> model;
+  auto pick = [&] { return pool[random() % pool.size()]; };
+  for (int step = 0; step < 2000; ++step) {
+    const auto v = pick();
+    const auto at = std::find(model.begin(), model.end(), v.get());
+    switch (random() % 5) {
+      case 0:
+        stack->addArrangedSubview(v);
+        if (at != model.end()) model.erase(at);
+        model.push_back(v.get());
+        break;
+      case 1: {
+        const std::size_t index = random() % (model.size() + 3);
+        stack->insertArrangedSubview(v, index);
+        if (at != model.end()) model.erase(at);
+        model.insert(model.begin() + static_cast<long>(std::min(index, model.size())), v.get());
+        break;
+      }
+      case 2:
+        stack->removeArrangedSubview(v.get());
+        if (at != model.end()) model.erase(at);
+        break;
+      case 3:
+        v->removeFromSuperview();
+        break;
+      case 4:
+        elsewhere->addSubview(v);
+        break;
+    }
+    std::vector<View*> arranged;
+    for (const auto& a : stack->arrangedSubviews()) arranged.push_back(a.get());
+    ASSERT_EQ(arranged, model) << "step " << step;
   }
 }
 
