@@ -61,10 +61,10 @@ class StackView : public View {
   double spacingAfter(const View* v) const;
   Rect contentArea() const;
   std::vector<std::shared_ptr<View>> arranged_;
-  // The views of arranged_, so that arranging a view need not look through
-  // the list for an earlier place of it.
-  std::unordered_set<const View*> arrangedSet_;
   std::map<const View*, double> custom_;
+  // The views of arranged_, so that arranging a view need not look through
+  // the list for an earlier place of it. Last: a layout pass never reads it.
+  std::unordered_set<const View*> arrangedSet_;
 };
 
 }  // namespace zorb::ui
