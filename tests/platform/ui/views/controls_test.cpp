@@ -31,6 +31,10 @@ TEST(LabelTest, MeasuresWithLineLimitAndBreakMode) {
   EXPECT_TRUE(label->textLayout().truncated);
   label->preferredMaxLayoutWidth = 40;
   EXPECT_EQ(label->intrinsicContentSize().height, 24);
+  // Emptied, it measures nothing at a width it has measured before.
+  label->setText("");
+  EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{0, 0}));
+  EXPECT_EQ(label->sizeThatFits({0, 0}), (Size{0, 0}));
 }
 
 // A label measures its text as it draws it: whatever the runs and the
@@ -248,6 +252,33 @@ TEST(ButtonTest, TracksTouchesIntoStatesAndFiresPrimaryAction) {
 
   button->setEnabled(false);
   EXPECT_EQ(window->hitTest({150, 120}), window.get());
+}
+
+// A button asks for its title beside its image within its insets, and for
+// the image alone once the title and the image come and go.
+TEST(ButtonTest, MeasuresItsTitleBesideItsImageWithinItsInsets) {
+  auto button = std::make_shared<Button>();
+  button->titleLabel().setFont(Font::systemFont(10));
+  button->contentEdgeInsets = {1, 2, 3, 4};
+  button->imagePadding = 5;
+  const Image image = Image::systemNamed("star", 20);
+  const Size icon = image.size();
+  struct Case {
+    std::optional<std::string> title;
+    bool withImage;
+    Size expected;
+  } cases[] = {
+      {std::nullopt, false, {6, 4}},
+      {"Send", false, {20 + 6, 12 + 4}},  // 4 characters of 5, one line of 12
+      {std::nullopt, true, {icon.width + 6, icon.height + 4}},
+      {"Send", true, {20 + 5 + icon.width + 6, std::max(12.0, icon.height) + 4}},
+      {std::nullopt, false, {6, 4}},
+  };
+  for (const auto& c : cases) {
+    button->setTitle(c.title);
+    button->setImage(c.withImage ? std::optional<Image>(image) : std::nullopt);
+    EXPECT_EQ(button->sizeThatFits({0, 0}), c.expected) << c.title.value_or("(none)") << " " << c.withImage;
+  }
 }
 
 // A view that always asks for the same size, whatever its frame.
