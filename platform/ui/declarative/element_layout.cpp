@@ -116,10 +116,10 @@ bool HostPasses::leafHolds(Element& e) {
   // is asked at each pass as it always was, as some views set themselves
   // up as they are measured.)
   const NodeImpl& n = *e.node;
-  if (n.kind == NodeKind::hosted && n.sizeThatFits && !std::isnan(e.hostedBounds.width())) {
+  if (n.kind == NodeKind::hosted && n.details().sizeThatFits && !std::isnan(e.hostedBounds.width())) {
     return e.view->bounds() == e.hostedBounds && !e.view->needsLayout();
   }
-  if (n.kind == NodeKind::hosted && !n.sizeThatFits && e.cacheCount > 0) {
+  if (n.kind == NodeKind::hosted && !n.details().sizeThatFits && e.cacheCount > 0) {
     bool same = true;
     for (std::size_t i = 0; i < e.cacheCount; ++i) {
       same = defaultHostedSize(e, e.cache[i].first.proposal()) == e.cache[i].second && same;
@@ -187,7 +187,7 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
       return l.sizeThatFits({w, 0});
     }
     case NodeKind::image: {
-      Size s = n.image.size();
+      Size s = n.details().image.size();
       if (!e.env->resizable) return s;
       return {p.width ? *p.width : s.width, p.height ? *p.height : s.height};
     }
@@ -224,7 +224,8 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
     case NodeKind::scroll: {
       if (e.children.empty()) return {};
       bool v = n.axis == ScrollAxis::vertical;
-      const EdgeInsets m = n.scrollOptions ? n.scrollOptions->contentMargins : EdgeInsets{};
+      const auto& options = n.details().scrollOptions;
+      const EdgeInsets m = options ? options->contentMargins : EdgeInsets{};
       auto less = [](std::optional<double> length, double by) {
         return length ? std::optional<double>(std::max(0.0, *length - by)) : std::nullopt;
       };
@@ -241,20 +242,20 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
     }
     case NodeKind::textField: {
       Size s = e.view->sizeThatFits({p.width.value_or(0), 0});
-      if (!n.multiline) return {p.width.value_or(s.width), s.height};
+      if (!n.details().multiline) return {p.width.value_or(s.width), s.height};
       return {p.width.value_or(s.width), s.height};
     }
     case NodeKind::progress:
-      if (!n.progressValue) return {metrics::kProgressCircleSize, metrics::kProgressCircleSize};
+      if (!n.details().progressValue) return {metrics::kProgressCircleSize, metrics::kProgressCircleSize};
       return {p.width.value_or(metrics::kUnspecifiedFlexibleLength), metrics::kProgressBarHeight};
     case NodeKind::customLayout: {
       std::vector<LayoutSubview> subs;
       for (auto& c : e.children) subs.push_back({c.get(), &host_});
-      return n.layout->sizeThatFits(p, subs, e.layoutCache);
+      return n.details().layout->sizeThatFits(p, subs, e.layoutCache);
     }
     case NodeKind::hosted: {
-      if (n.sizeThatFits) {
-        if (std::optional<Size> answered = n.sizeThatFits(p, *e.view)) {
+      if (n.details().sizeThatFits) {
+        if (std::optional<Size> answered = n.details().sizeThatFits(p, *e.view)) {
           e.hostedBounds = e.view->bounds();
           return *answered;
         }
@@ -509,7 +510,7 @@ void HostPasses::placeScrollTargets(Element& e, ScrollView& view) {
     coordinator = std::any_cast<std::shared_ptr<ScrollTargets>>(&e.layoutCache);
     view.delegate = *coordinator;
   }
-  (*coordinator)->update(view, *e.node->scrollOptions, e.node->axis == ScrollAxis::horizontal, std::move(targets));
+  (*coordinator)->update(view, *e.node->details().scrollOptions, e.node->axis == ScrollAxis::horizontal, std::move(targets));
 }
 
 bool HostPasses::insideScroll(const Element& e) {
@@ -725,12 +726,13 @@ void HostPasses::place(Element& e, const Rect& f) {
     case NodeKind::scroll: {
       if (e.children.empty()) break;
       bool vert = n.axis == ScrollAxis::vertical;
-      const EdgeInsets m = n.scrollOptions ? n.scrollOptions->contentMargins : EdgeInsets{};
+      const auto& options = n.details().scrollOptions;
+      const EdgeInsets m = options ? options->contentMargins : EdgeInsets{};
       Size content = measure(*e.children[0], vert ? ProposedSize{std::max(0.0, size.width - m.left - m.right), std::nullopt}
                                                   : ProposedSize{std::nullopt, std::max(0.0, size.height - m.top - m.bottom)});
       auto& sv = static_cast<ScrollView&>(v);
-      sv.showsVerticalScrollIndicator = n.showsIndicators;
-      sv.showsHorizontalScrollIndicator = n.showsIndicators;
+      sv.showsVerticalScrollIndicator = n.details().showsIndicators;
+      sv.showsHorizontalScrollIndicator = n.details().showsIndicators;
       place(*e.children[0], {0, 0, content.width, content.height});
       sv.setContentSize(content);
       if (scrollMeetsEdges) {
@@ -738,7 +740,7 @@ void HostPasses::place(Element& e, const Rect& f) {
         sv.updateAdjustedContentInset();
         if (scrollAtStart) sv.setContentOffset(sv.minimumContentOffset());
       }
-      if (n.scrollOptions) placeScrollTargets(e, sv);
+      if (n.details().scrollOptions) placeScrollTargets(e, sv);
       break;
     }
     case NodeKind::button:
@@ -757,7 +759,7 @@ void HostPasses::place(Element& e, const Rect& f) {
       proxy.safeAreaInsets = v.window() ? v.safeAreaInsets() : EdgeInsets{};
       proxy.view = &v;
       proxy.hostView = &host_;
-      Node content = n.geometry(proxy);
+      Node content = n.details().geometry(proxy);
       reconcileChildren(e, {content.shared()}, e.env);
       syncSubviews(e);
       if (!e.children.empty()) {
@@ -769,7 +771,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     case NodeKind::customLayout: {
       std::vector<LayoutSubview> subs;
       for (auto& c : e.children) subs.push_back({c.get(), &host_});
-      n.layout->placeSubviews(local, {size.width, size.height}, subs, e.layoutCache);
+      n.details().layout->placeSubviews(local, {size.width, size.height}, subs, e.layoutCache);
       break;
     }
     case NodeKind::modifier: placeModifier(e, size); break;

@@ -141,7 +141,7 @@ bool sameEnvironmentEffect(const Modifier& was, const Modifier& next) {
 // What an element must visit on every evaluation, and how long its sizes hold.
 bool isLive(const NodeImpl& n) {
   switch (n.kind) {
-    case NodeKind::hosted: return static_cast<bool>(n.update);
+    case NodeKind::hosted: return static_cast<bool>(n.details().update);
     case NodeKind::toggle:
     case NodeKind::textField: return true;
     // Presenters stay listed with the host while their elements live.
@@ -231,7 +231,7 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
   if (was.kind == NodeKind::component) return was.body.target_type() == next.body.target_type();
   // Likewise a hosted view is kept only for a node that makes it the same
   // way: another node's update may take it for a view of another class.
-  if (was.kind == NodeKind::hosted) return was.make.target_type() == next.make.target_type();
+  if (was.kind == NodeKind::hosted) return was.details().make.target_type() == next.details().make.target_type();
   if (was.kind != NodeKind::modifier) return true;
   if (was.mod->index() != next.mod->index()) return false;
   const auto* a = was.modifierAs<modifiers::Gesture>();
@@ -537,14 +537,14 @@ void HostPasses::ensureView(Element& e) {
     case NodeKind::button: e.view = std::make_shared<NodeControl>("Button"); break;
     case NodeKind::toggle: e.view = std::make_shared<NodeControl>("Toggle"); break;
     case NodeKind::textField:
-      if (n.multiline) {
+      if (n.details().multiline) {
         e.view = std::make_shared<zorb::ui::TextView>();
       } else {
         e.view = std::make_shared<zorb::ui::TextField>();
       }
       break;
     case NodeKind::progress:
-      if (n.progressValue) {
+      if (n.details().progressValue) {
         e.view = std::make_shared<NodeView>("ProgressView");
       } else {
         auto spinner = std::make_shared<ActivityIndicatorView>();
@@ -552,7 +552,7 @@ void HostPasses::ensureView(Element& e) {
         e.view = spinner;
       }
       break;
-    case NodeKind::hosted: e.view = n.make ? n.make() : View::make(); break;
+    case NodeKind::hosted: e.view = n.details().make ? n.details().make() : View::make(); break;
     case NodeKind::modifier: {
       auto v = std::make_shared<NodeView>(std::string("Modifier"));
       e.view = v;
@@ -597,7 +597,8 @@ void HostPasses::configureView(Element& e) {
     case NodeKind::image: {
       auto& iv = static_cast<ImageView&>(v);
       // Symbols take the weight of the font around them.
-      iv.setImage(n.image.isSymbol() && env.weight ? n.image.withSymbolWeight(*env.weight) : n.image);
+      const Image& image = n.details().image;
+      iv.setImage(image.isSymbol() && env.weight ? image.withSymbolWeight(*env.weight) : image);
       iv.setContentMode(ContentMode::scaleToFill);
       iv.setTintColor(env.foreground);
       break;
@@ -618,11 +619,11 @@ void HostPasses::configureView(Element& e) {
     case NodeKind::button: {
       auto& c = static_cast<NodeControl&>(v);
       c.setEnabled(env.enabled);
-      auto action = n.action;
+      auto action = n.details().action;
       c.onPrimary = action;
       HostingView* host = &host_;
       Element* self = &e;
-      c.onPressingChanged = [host, self, pressing = n.pressing](bool isPressed) {
+      c.onPressingChanged = [host, self, pressing = n.details().pressing](bool isPressed) {
         host->markDirty(*self);  // a style redraws the label
         if (pressing) pressing(isPressed);
       };
@@ -631,24 +632,24 @@ void HostPasses::configureView(Element& e) {
     case NodeKind::toggle: {
       auto& c = static_cast<NodeControl&>(v);
       c.setEnabled(env.enabled);
-      c.isOn = n.boolBinding.get();
+      c.isOn = n.details().boolBinding.get();
       c.setAccessibilityValue(c.isOn ? "1" : "0");
-      auto binding = n.boolBinding;
+      auto binding = n.details().boolBinding;
       c.onPrimary = [binding] { binding.set(!binding.get()); };
       if (env.tint) c.onColor = *env.tint;
       break;
     }
     case NodeKind::textField: {
       auto* input = dynamic_cast<TextInput*>(&v);
-      input->placeholder = n.title;
-      std::string value = n.stringBinding.get();
+      input->placeholder = n.details().title;
+      std::string value = n.details().stringBinding.get();
       if (input->text() != value) input->setText(value);
       struct Sync : TextInputDelegate {
         Binding<std::string> binding;
         void didChange(View& view) override { binding.set(dynamic_cast<TextInput&>(view).text()); }
       };
       auto sync = std::make_shared<Sync>();
-      sync->binding = n.stringBinding;
+      sync->binding = n.details().stringBinding;
       // The delegate lives as long as the view: keep it in a gesture-free slot.
       e.layoutCache = std::shared_ptr<TextInputDelegate>(sync);
       input->inputDelegate = sync;
@@ -659,13 +660,14 @@ void HostPasses::configureView(Element& e) {
       } else if (auto* tv = dynamic_cast<zorb::ui::TextView*>(&v)) {
         tv->font = env.font;
       }
-      v.setAccessibilityLabel(n.title);
+      v.setAccessibilityLabel(n.details().title);
       break;
     }
     case NodeKind::progress:
       if (auto* bar = dynamic_cast<NodeView*>(&v)) {
-        double total = n.progressTotal > 0 ? n.progressTotal : 1;
-        bar->progress = std::clamp(n.progressValue.value_or(0) / total, 0.0, 1.0);
+        const NodeDetails& d = n.details();
+        double total = d.progressTotal > 0 ? d.progressTotal : 1;
+        bar->progress = std::clamp(d.progressValue.value_or(0) / total, 0.0, 1.0);
         if (env.tint) bar->progressColor = *env.tint;
       }
       break;
@@ -673,7 +675,7 @@ void HostPasses::configureView(Element& e) {
       if (auto* nested = dynamic_cast<HostingView*>(&v); nested && nested->inheritsEnvironment) {
         nested->setInheritedEnvironment(e.env);
       }
-      if (n.update) n.update(v);
+      if (n.details().update) n.details().update(v);
       break;
     case NodeKind::modifier: {
       auto& nv = static_cast<NodeView&>(v);

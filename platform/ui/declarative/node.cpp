@@ -38,6 +38,11 @@ Node modify(const std::shared_ptr<const NodeImpl>& child, Modifier modifier) {
 
 Node::Node() : impl_(emptyImpl()) {}
 
+const NodeDetails& NodeImpl::emptyDetails() {
+  static const NodeDetails empty;
+  return empty;
+}
+
 const std::shared_ptr<const NodeImpl>* secondaryContent(const Modifier& m) {
   if (auto* b = std::get_if<modifiers::Background>(&m)) return &b->content;
   if (auto* o = std::get_if<modifiers::Overlay>(&m)) return &o->content;
@@ -360,7 +365,7 @@ Node Text(AttributedString text) {
 }
 Node ImageNode(Image image) {
   NodeImpl impl = kind(NodeKind::image);
-  impl.image = std::move(image);
+  impl.detailsToSet().image = std::move(image);
   return makeNode(std::move(impl));
 }
 Node ColorNode(Color color) {
@@ -429,7 +434,7 @@ Node Group(std::vector<Node> c) {
 Node ScrollView(ScrollAxis axis, Node content, bool showsIndicators) {
   NodeImpl impl = kind(NodeKind::scroll);
   impl.axis = axis;
-  impl.showsIndicators = showsIndicators;
+  impl.detailsToSet().showsIndicators = showsIndicators;
   impl.children = {std::move(content)};
   return makeNode(std::move(impl));
 }
@@ -437,8 +442,8 @@ Node ScrollView(Node content) { return ScrollView(ScrollAxis::vertical, std::mov
 Node ScrollView(ScrollAxis axis, Node content, ScrollOptions options) {
   NodeImpl impl = kind(NodeKind::scroll);
   impl.axis = axis;
-  impl.showsIndicators = options.showsIndicators;
-  impl.scrollOptions = std::make_shared<const ScrollOptions>(std::move(options));
+  impl.detailsToSet().showsIndicators = options.showsIndicators;
+  impl.detailsToSet().scrollOptions = std::make_shared<const ScrollOptions>(std::move(options));
   impl.children = {std::move(content)};
   return makeNode(std::move(impl));
 }
@@ -447,59 +452,59 @@ Node Button(std::string title, std::function<void()> action) { return Button(Tex
 Node Button(Node label, std::function<void()> action) {
   NodeImpl impl = kind(NodeKind::button);
   impl.children = {std::move(label)};
-  impl.action = std::move(action);
+  impl.detailsToSet().action = std::move(action);
   return makeNode(std::move(impl));
 }
 Node Button(Node label, std::function<void()> action, std::function<void(bool)> onPressingChanged) {
   NodeImpl impl = kind(NodeKind::button);
   impl.children = {std::move(label)};
-  impl.action = std::move(action);
-  impl.pressing = std::move(onPressingChanged);
+  impl.detailsToSet().action = std::move(action);
+  impl.detailsToSet().pressing = std::move(onPressingChanged);
   return makeNode(std::move(impl));
 }
 Node Toggle(std::string title, Binding<bool> isOn) {
   NodeImpl impl = kind(NodeKind::toggle);
   impl.children = {Text(title)};
-  impl.title = std::move(title);
-  impl.boolBinding = std::move(isOn);
+  impl.detailsToSet().title = std::move(title);
+  impl.detailsToSet().boolBinding = std::move(isOn);
   return makeNode(std::move(impl));
 }
 Node TextField(std::string placeholder, Binding<std::string> text, bool multiline) {
   NodeImpl impl = kind(NodeKind::textField);
-  impl.title = std::move(placeholder);
-  impl.stringBinding = std::move(text);
-  impl.multiline = multiline;
+  impl.detailsToSet().title = std::move(placeholder);
+  impl.detailsToSet().stringBinding = std::move(text);
+  impl.detailsToSet().multiline = multiline;
   return makeNode(std::move(impl));
 }
 Node ProgressView(std::optional<double> value, double total) {
   NodeImpl impl = kind(NodeKind::progress);
-  impl.progressValue = value;
-  impl.progressTotal = total;
+  impl.detailsToSet().progressValue = value;
+  impl.detailsToSet().progressTotal = total;
   return makeNode(std::move(impl));
 }
 Node GeometryReader(std::function<Node(const GeometryProxy&)> content) {
   NodeImpl impl = kind(NodeKind::geometry);
-  impl.geometry = std::move(content);
+  impl.detailsToSet().geometry = std::move(content);
   return makeNode(std::move(impl));
 }
 Node LayoutNode(std::shared_ptr<CustomLayout> layout, std::vector<Node> children) {
   NodeImpl impl = kind(NodeKind::customLayout);
-  impl.layout = std::move(layout);
+  impl.detailsToSet().layout = std::move(layout);
   impl.children = std::move(children);
   return makeNode(std::move(impl));
 }
 Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update) {
   NodeImpl impl = kind(NodeKind::hosted);
-  impl.make = std::move(make);
-  impl.update = std::move(update);
+  impl.detailsToSet().make = std::move(make);
+  impl.detailsToSet().update = std::move(update);
   return makeNode(std::move(impl));
 }
 Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
             std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits) {
   NodeImpl impl = kind(NodeKind::hosted);
-  impl.make = std::move(make);
-  impl.update = std::move(update);
-  impl.sizeThatFits = std::move(sizeThatFits);
+  impl.detailsToSet().make = std::move(make);
+  impl.detailsToSet().update = std::move(update);
+  impl.detailsToSet().sizeThatFits = std::move(sizeThatFits);
   return makeNode(std::move(impl));
 }
 Node Component(std::function<Node(BuildContext&)> body) {

@@ -379,27 +379,13 @@ using Modifier = std::variant<
 // inset content); null for other modifiers.
 const std::shared_ptr<const NodeImpl>* secondaryContent(const Modifier& m);
 
-struct NodeImpl {
-  NodeKind kind = NodeKind::empty;
-  std::shared_ptr<const NodeImpl> child;  // modifiers
-  // Only modifier nodes carry one; kept apart so other nodes stay small.
-  std::unique_ptr<const Modifier> mod;
-  // The modifier of a modifier node as `M`; null for other nodes and other
-  // modifiers.
-  template <typename M>
-  const M* modifierAs() const {
-    return mod ? std::get_if<M>(mod.get()) : nullptr;
-  }
-  std::vector<Node> children;
-  AttributedString text;
+// What images, controls, text fields, scroll views, progress views,
+// geometry readers, custom layouts and hosted views carry, kept apart from
+// NodeImpl: a tree is mostly stacks, texts, shapes and modifiers, and each
+// of its nodes is written when made, read when evaluated and read again
+// when freed, so every line a node spans is paid for three times a round.
+struct NodeDetails {
   Image image;
-  Color color;
-  ShapeSpec shape;
-  std::optional<double> length;
-  StackKind stack = StackKind::vertical;
-  Alignment alignment;
-  std::optional<double> spacing;
-  ScrollAxis axis = ScrollAxis::vertical;
   std::function<void()> action;
   std::function<void(bool)> pressing;  // buttons
   Binding<bool> boolBinding;
@@ -415,7 +401,42 @@ struct NodeImpl {
   std::function<std::shared_ptr<View>()> make;
   std::function<void(View&)> update;
   std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits;
+};
+
+struct NodeImpl {
+  NodeKind kind = NodeKind::empty;
+  std::shared_ptr<const NodeImpl> child;  // modifiers
+  // Only modifier nodes carry one; kept apart so other nodes stay small.
+  std::unique_ptr<const Modifier> mod;
+  // The modifier of a modifier node as `M`; null for other nodes and other
+  // modifiers.
+  template <typename M>
+  const M* modifierAs() const {
+    return mod ? std::get_if<M>(mod.get()) : nullptr;
+  }
+  std::vector<Node> children;
+  AttributedString text;
+  Color color;
+  ShapeSpec shape;
+  std::optional<double> length;
+  StackKind stack = StackKind::vertical;
+  Alignment alignment;
+  std::optional<double> spacing;
+  ScrollAxis axis = ScrollAxis::vertical;
   std::function<Node(BuildContext&)> body;
+
+  // What only the rarer kinds carry; the shared empty details for a node
+  // without any.
+  const NodeDetails& details() const { return details_ ? *details_ : emptyDetails(); }
+  // The details to fill in while the node is made, made on first use.
+  NodeDetails& detailsToSet() {
+    if (!details_) details_ = std::make_unique<NodeDetails>();
+    return *details_;
+  }
+
+ private:
+  static const NodeDetails& emptyDetails();
+  std::unique_ptr<NodeDetails> details_;
 };
 
 }  // namespace zorb::ui

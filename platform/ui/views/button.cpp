@@ -80,8 +80,8 @@ void Button::refresh() {
 void Button::stateDidChange() { refresh(); }
 
 Size Button::sizeThatFits(Size) const {
-  Size t = title_->attributedText().empty() ? Size{} : title_->sizeThatFits({0, 0});
-  Size i = image_->image() ? image_->image()->size() : Size{};
+  Size t = title_->sizeThatFits({0, 0});  // zero for an empty title
+  Size i = image_->imageSize();
   double gap = (t.width > 0 && i.width > 0) ? imagePadding : 0;
   return {t.width + i.width + gap + contentEdgeInsets.horizontal(),
           std::max(t.height, i.height) + contentEdgeInsets.vertical()};
@@ -92,8 +92,8 @@ Size Button::intrinsicContentSize() const { return sizeThatFits({0, 0}); }
 void Button::layoutSubviews() {
   Control::layoutSubviews();
   Rect content = bounds().inset(contentEdgeInsets);
-  Size t = title_->attributedText().empty() ? Size{} : title_->sizeThatFits({0, 0});
-  Size i = image_->image() ? image_->image()->size() : Size{};
+  Size t = title_->sizeThatFits({0, 0});  // zero for an empty title
+  Size i = image_->imageSize();
   double gap = (t.width > 0 && i.width > 0) ? imagePadding : 0;
   t.width = std::min(t.width, std::max(0.0, content.width() - i.width - gap));
   double total = t.width + i.width + gap;

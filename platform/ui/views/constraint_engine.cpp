@@ -13,6 +13,9 @@ namespace zorb::ui {
 namespace {
 
 long gActiveConstraints = 0;
+// Whether any layout has reported an issue; until one has, no view holds
+// issues to clear.
+bool gIssuesReported = false;
 
 double tidy(double v) { return std::round(v * 1e6) / 1e6; }
 
@@ -295,13 +298,19 @@ class Pass {
 
 }  // namespace
 
-std::vector<std::string>& ConstraintEngine::issues(View& v) { return v.layoutIssues_; }
+std::vector<std::string>& ConstraintEngine::issues(View& v) {
+  gIssuesReported = true;
+  return v.layoutIssues_;
+}
 Rect& ConstraintEngine::solvedFrame(LayoutGuide& g) { return g.solvedFrame_; }
 
 void ConstraintEngine::noteActivated() { ++gActiveConstraints; }
 void ConstraintEngine::noteDeactivated() { --gActiveConstraints; }
 
 void ConstraintEngine::layout(View& view) {
+  // A tree without constraints lays out without reading the issues of each
+  // view, which lie lines away from what the layout pass reads of it.
+  if (gActiveConstraints <= 0 && !gIssuesReported) return;
   view.layoutIssues_.clear();
   if (gActiveConstraints <= 0) return;
   Pass pass(view, std::nullopt, 1000, 1000);

@@ -35,12 +35,14 @@ Rect contentRect(ContentMode mode, Size c, const Rect& b) {
   return b;
 }
 
-ImageView::ImageView(std::optional<Image> image) : image_(std::move(image)) {
+ImageView::ImageView(std::optional<Image> image)
+    : imageSize_(image ? image->size() : Size{}), image_(std::move(image)) {
   setUserInteractionEnabled(false);
   if (image_) setFrame({0, 0, image_->size().width, image_->size().height});
 }
 
 void ImageView::setImage(std::optional<Image> image) {
+  imageSize_ = image ? image->size() : Size{};
   image_ = std::move(image);
   invalidateIntrinsicContentSize();
 }
@@ -50,7 +52,7 @@ Size ImageView::intrinsicContentSize() const {
   return image_->size();
 }
 
-Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size{}; }
+Size ImageView::sizeThatFits(Size) const { return imageSize_; }
 
 Rect ImageView::imageRect() const {
   if (!image_) return {};

@@ -21,6 +21,8 @@ class ImageView : public View {
 
   const std::optional<Image>& image() const { return image_; }
   void setImage(std::optional<Image> image);
+  // The image's size; zero without an image.
+  Size imageSize() const { return imageSize_; }
   std::optional<Image> highlightedImage;
   bool isHighlighted = false;
 
@@ -30,6 +32,9 @@ class ImageView : public View {
   Rect imageRect() const;
 
  private:
+  // Read by every measurement, ahead of the image: the optional's flag lies
+  // at its end, a line away from the image's size.
+  Size imageSize_;
   std::optional<Image> image_;
 };
 

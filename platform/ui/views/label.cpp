@@ -134,7 +134,6 @@ TextContainer Label::container(Size size) const {
 }
 
 Size Label::sizeThatFits(Size size) const {
-  if (attributed_.empty()) return {0, 0};
   double width = size.width > 0 ? size.width : std::numeric_limits<double>::infinity();
   if (numberOfLines_ == 1) width = std::numeric_limits<double>::infinity();
   const TextMeasurer* measurer = &measurerFor(this);
@@ -146,6 +145,8 @@ Size Label::sizeThatFits(Size size) const {
   if (hit != end) {
     s = hit->size;
   } else {
+    // Looked at after the cache, which never holds an empty text's size.
+    if (attributed_.empty()) return {0, 0};
     // Several lines shrink to fit the width offered; one line asks for its
     // full width and is cut to the width offered below.
     const Size box{width, std::numeric_limits<double>::infinity()};

@@ -96,12 +96,15 @@ class Label : public View {
     double width;
     Size size;
   };
-  mutable std::array<Measured, 4> cache_;
+  // What a measurement the cache answers reads comes first, in the line
+  // after the view's own fields: the line limit, the counts and the first
+  // entries; the text is read only when it is measured.
+  int numberOfLines_ = 1;
   mutable std::uint8_t cacheCount_ = 0;
   mutable std::uint8_t cacheNext_ = 0;  // the entry a full cache replaces next
+  mutable std::array<Measured, 4> cache_;
   AttributedString attributed_;
   Font font_ = Font::systemFont(17);
-  int numberOfLines_ = 1;
   LineBreakMode lineBreakMode_ = LineBreakMode::byTruncatingTail;
   bool adjustsFontSizeToFitWidth_ = false;
   double minimumScaleFactor_ = 0;

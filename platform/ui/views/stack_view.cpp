@@ -21,7 +21,10 @@ StackView::StackView(std::vector<std::shared_ptr<View>> arranged) {
 void StackView::addArrangedSubview(std::shared_ptr<View> v) { insertArrangedSubview(std::move(v), arranged_.size()); }
 
 void StackView::insertArrangedSubview(std::shared_ptr<View> v, std::size_t index) {
-  arranged_.erase(std::remove(arranged_.begin(), arranged_.end(), v), arranged_.end());
+  if (!v) return;
+  if (!arrangedSet_.insert(v.get()).second) {
+    arranged_.erase(std::find(arranged_.begin(), arranged_.end(), v));
+  }
   index = std::min(index, arranged_.size());
   arranged_.insert(arranged_.begin() + static_cast<long>(index), v);
   if (v->superview() != this) addSubview(v);
@@ -33,6 +36,7 @@ void StackView::removeArrangedSubview(const View* v) {
   arranged_.erase(std::remove_if(arranged_.begin(), arranged_.end(),
                                  [v](const auto& a) { return a.get() == v; }),
                   arranged_.end());
+  arrangedSet_.erase(v);
   custom_.erase(v);
   setNeedsLayout();
 }

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/views/view.h"
@@ -35,7 +36,11 @@ class StackView : public View {
   std::string className() const override { return "StackView"; }
 
   const std::vector<std::shared_ptr<View>>& arrangedSubviews() const { return arranged_; }
+  // Appends `v` (moved to the end when already arranged). Building a stack
+  // of n fresh views takes time linear in n.
   void addArrangedSubview(std::shared_ptr<View> v);
+  // Arranges `v` at `index` (clamped to the end), taking it from where it
+  // was when already arranged; makes it a subview when it is not one.
   void insertArrangedSubview(std::shared_ptr<View> v, std::size_t index);
   // Stops arranging `v`; it stays a subview, as on the platform.
   void removeArrangedSubview(const View* v);
@@ -57,6 +62,9 @@ class StackView : public View {
   Rect contentArea() const;
   std::vector<std::shared_ptr<View>> arranged_;
   std::map<const View*, double> custom_;
+  // The views of arranged_, so that arranging a view need not look through
+  // the list for an earlier place of it. Last: a layout pass never reads it.
+  std::unordered_set<const View*> arrangedSet_;
 };
 
 }  // namespace zorb::ui

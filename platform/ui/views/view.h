@@ -2,12 +2,12 @@
 // type of its own that the view derives from, so that `view->frame()` and
 // `view->addSubview(...)` read as one object:
 //
-//   ViewHierarchy       superview, subviews, window, moves in the tree
+//   ViewHierarchy       superview, subviews, window, hidden, moves in the tree
 //   ViewLayoutRequests  which views the next layout pass visits
 //   ViewSafeArea        the insets the window's unsafe edges cover
 //   ViewGeometry        bounds, centre, transform, frame, conversions,
 //                       autoresizing
-//   ViewAppearance      alpha, hidden, layer, background and tint colours
+//   ViewAppearance      alpha, layer, background and tint colours
 //   ViewConstraints     constraints, priorities, margins, layout guides
 //   ViewTraits          the traits it sees and their overrides
 //   ViewInteraction     touches taken, gesture recognisers, first responder

@@ -18,11 +18,6 @@ void ViewAppearance::setAlpha(double a) {
   alpha_ = next;
 }
 
-void ViewAppearance::setHidden(bool h) {
-  ZORB_ASSERT_UI_THREAD();
-  hidden_ = h;
-}
-
 Color ViewAppearance::tintColor() const {
   for (const View* v = &self(); v; v = v->superview()) {
     if (v->tintColor_) return *v->tintColor_;

@@ -1,6 +1,8 @@
 // ViewAppearance: how a view draws, apart from where it lies: its alpha,
-// whether it is hidden, its layer (corners, border, shadow, mask, clipping,
-// z position), background and tint colours and how its content fills it.
+// its layer (corners, border, shadow, mask, clipping, z position),
+// background and tint colours and how its content fills it. Whether it is
+// hidden is kept with its place in the tree (ViewHierarchy), which every
+// walk over the tree reads.
 //
 // Lives on the main loop (checked in builds with checks on), as a part of
 // its View and never apart from it. Changes of alpha and background colour
@@ -44,8 +46,6 @@ class ViewAppearance {
   // Kept between 0 and 1.
   double alpha() const { return alpha_; }
   void setAlpha(double a);
-  bool isHidden() const { return hidden_; }
-  void setHidden(bool h);
   bool clipsToBounds() const { return layer_.masksToBounds; }
   void setClipsToBounds(bool c) { layer_.masksToBounds = c; }
   Layer& layer() { return layer_; }
@@ -70,9 +70,7 @@ class ViewAppearance {
   View& self();
   const View& self() const;
 
-  // Read as the tree is walked: by hit testing, and for its anchor point by
-  // every geometry reading.
-  bool hidden_ = false;
+  // Read for its anchor point by every geometry reading.
   Layer layer_;  // its anchor point first
   double alpha_ = 1;
   std::optional<Color> tintColor_;

@@ -160,6 +160,11 @@ void ViewHierarchy::sendSubviewToBack(const View* view) {
   subviews_.insert(subviews_.begin(), std::move(keep));
 }
 
+void ViewHierarchy::setHidden(bool h) {
+  ZORB_ASSERT_UI_THREAD();
+  hidden_ = h;
+}
+
 bool ViewHierarchy::isDescendant(const View* ancestor) const {
   for (const View* v = &self(); v; v = v->superview_) {
     if (v == ancestor) return true;

@@ -1,6 +1,7 @@
 // ViewHierarchy: a view's place in the view tree: its superview, its
 // subviews in order, the window at the root and the controller whose root
-// view it is, and the moves between superviews with the hooks they call.
+// view it is, whether it is hidden from the tree's walks, and the moves
+// between superviews with the hooks they call.
 //
 // Lives on the main loop (checked in builds with checks on), as a part of
 // its View and never apart from it. A view owns its subviews through shared
@@ -57,6 +58,10 @@ class ViewHierarchy {
   std::shared_ptr<View> sharedSelf();
   // A number the app gives a view to find it again; 0 by default.
   int tag() const { return tag_; }
+  // A hidden view and its subtree are not drawn, take no touches and take
+  // no space in a stack.
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool h);
   void setTag(int tag) { tag_ = tag; }
   // This view or the first one below it, depth first, with the tag.
   View* viewWithTag(int tag);
@@ -106,17 +111,22 @@ class ViewHierarchy {
   // list it began with.
   void keepSubviewsForWalks();
 
-  // What the layout pass's walk reads of every view comes first (see View).
+  // What the layout pass's walk reads of every view comes first (see View),
+  // and with it the window, which a label reads for its text measurer on
+  // every measurement: in the line the view's type and superview lie in.
   View* superview_ = nullptr;
-  std::vector<std::shared_ptr<View>> subviews_;
-  ViewController* viewController_ = nullptr;
-  // The innermost walk over the subviews under way, if any.
-  SubviewWalk* walk_ = nullptr;
   // The window at the root, kept up to date as the view moves.
   Window* window_ = nullptr;
   // Set by Window; saves a type check on every walk to the root.
   bool isWindow_ = false;
+  // Read by every walk over the tree that skips hidden views (stacks as they
+  // measure and place, hit testing, drawing): beside the superview.
+  bool hidden_ = false;
   int tag_ = 0;
+  std::vector<std::shared_ptr<View>> subviews_;
+  ViewController* viewController_ = nullptr;
+  // The innermost walk over the subviews under way, if any.
+  SubviewWalk* walk_ = nullptr;
 };
 
 }  // namespace zorb::ui

@@ -52,13 +52,14 @@ TEST(ConstraintLayoutTest, IntrinsicSizeHuggingCompressionAndConflicts) {
   left->setText("aaaaaaaaaaaaaaaaaaaaaaaaa");  // 125 wide
   right->setText("bbbbbbbbbbbbbbbbbbbb");      // 100 wide
   right->setContentCompressionResistancePriority(760, LayoutAxis::horizontal);
-  LayoutConstraint::activate({
+  std::vector<std::shared_ptr<LayoutConstraint>> placing{
       left->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
       right->leadingAnchor().constraintEqualTo(left->trailingAnchor()),
       right->trailingAnchor().constraintLessThanOrEqualTo(root->trailingAnchor()),
       left->topAnchor().constraintEqualTo(root->topAnchor()),
       right->topAnchor().constraintEqualTo(root->topAnchor()),
-  });
+  };
+  LayoutConstraint::activate(placing);
   auto conflict = left->heightAnchor().constraintEqualToConstant(30);
   conflict->identifier = "left";
   auto required = left->heightAnchor().constraintEqualToConstant(20);
@@ -70,6 +71,14 @@ TEST(ConstraintLayoutTest, IntrinsicSizeHuggingCompressionAndConflicts) {
   EXPECT_EQ(right->frame().height(), 12);       // hugging its text
   ASSERT_EQ(root->layoutIssues().size(), 1u);
   EXPECT_NE(root->layoutIssues()[0].find("left.height == 30"), std::string::npos);
+
+  // With no constraint left active, the next pass clears what the last found.
+  placing.push_back(required);
+  placing.push_back(conflict);
+  LayoutConstraint::deactivate(placing);
+  root->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_TRUE(root->layoutIssues().empty());
 }
 
 TEST(ConstraintLayoutTest, ScrollContentSizeComesFromConstraintsToItsEdges) {

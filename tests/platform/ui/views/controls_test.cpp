@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/ui/text/reference_text_measurer.h"
 #include "platform/ui/views/button.h"
@@ -30,6 +31,10 @@ TEST(LabelTest, MeasuresWithLineLimitAndBreakMode) {
   EXPECT_TRUE(label->textLayout().truncated);
   label->preferredMaxLayoutWidth = 40;
   EXPECT_EQ(label->intrinsicContentSize().height, 24);
+  // Emptied, it measures nothing at a width it has measured before.
+  label->setText("");
+  EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{0, 0}));
+  EXPECT_EQ(label->sizeThatFits({0, 0}), (Size{0, 0}));
 }
 
 // A label measures its text as it draws it: whatever the runs and the
@@ -249,6 +254,33 @@ TEST(ButtonTest, TracksTouchesIntoStatesAndFiresPrimaryAction) {
   EXPECT_EQ(window->hitTest({150, 120}), window.get());
 }
 
+// A button asks for its title beside its image within its insets, and for
+// the image alone once the title and the image come and go.
+TEST(ButtonTest, MeasuresItsTitleBesideItsImageWithinItsInsets) {
+  auto button = std::make_shared<Button>();
+  button->titleLabel().setFont(Font::systemFont(10));
+  button->contentEdgeInsets = {1, 2, 3, 4};
+  button->imagePadding = 5;
+  const Image image = Image::systemNamed("star", 20);
+  const Size icon = image.size();
+  struct Case {
+    std::optional<std::string> title;
+    bool withImage;
+    Size expected;
+  } cases[] = {
+      {std::nullopt, false, {6, 4}},
+      {"Send", false, {20 + 6, 12 + 4}},  // 4 characters of 5, one line of 12
+      {std::nullopt, true, {icon.width + 6, icon.height + 4}},
+      {"Send", true, {20 + 5 + icon.width + 6, std::max(12.0, icon.height) + 4}},
+      {std::nullopt, false, {6, 4}},
+  };
+  for (const auto& c : cases) {
+    button->setTitle(c.title);
+    button->setImage(c.withImage ? std::optional<Image>(image) : std::nullopt);
+    EXPECT_EQ(button->sizeThatFits({0, 0}), c.expected) << c.title.value_or("(none)") << " " << c.withImage;
+  }
+}
+
 // A view that always asks for the same size, whatever its frame.
 class Sized : public View {
  public:
@@ -305,6 +337,51 @@ TEST(StackViewTest, DistributionsTable) {
           << static_cast<int>(c.distribution) << " item " << i;
     }
     EXPECT_DOUBLE_EQ(s->arrangedSubviews()[2]->frame().maxX(), 200);
+  }
+}
+
+// Random arranging, moving and removing against a plain list that does
+// what the stack promises: a view arranged again leaves its old place, an
+// index past the end appends, a view taken out of the tree stays arranged
+// (as on the platform) until it is arranged again or removed from the list.
+TEST(StackViewTest, ArrangingAgreesWithAPlainListUnderRandomSteps) {
+  std::mt19937 random(7);
+  std::vector<std::shared_ptr<View>> pool;
+  for (int i = 0; i < 12; ++i) pool.push_back(View::make());
+  auto stack = std::make_shared<StackView>();
+  auto elsewhere = View::make();
+  std::vector<View*> model;
+  auto pick = [&] { return pool[random() % pool.size()]; };
+  for (int step = 0; step < 2000; ++step) {
+    const auto v = pick();
+    const auto at = std::find(model.begin(), model.end(), v.get());
+    switch (random() % 5) {
+      case 0:
+        stack->addArrangedSubview(v);
+        if (at != model.end()) model.erase(at);
+        model.push_back(v.get());
+        break;
+      case 1: {
+        const std::size_t index = random() % (model.size() + 3);
+        stack->insertArrangedSubview(v, index);
+        if (at != model.end()) model.erase(at);
+        model.insert(model.begin() + static_cast<long>(std::min(index, model.size())), v.get());
+        break;
+      }
+      case 2:
+        stack->removeArrangedSubview(v.get());
+        if (at != model.end()) model.erase(at);
+        break;
+      case 3:
+        v->removeFromSuperview();
+        break;
+      case 4:
+        elsewhere->addSubview(v);
+        break;
+    }
+    std::vector<View*> arranged;
+    for (const auto& a : stack->arrangedSubviews()) arranged.push_back(a.get());
+    ASSERT_EQ(arranged, model) << "step " << step;
   }
 }
 
