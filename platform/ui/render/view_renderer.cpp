@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/ui/declarative/node_view.h"
@@ -69,11 +70,55 @@ thread_local std::unordered_map<const View*, KeptBitmap> gKeptOffscreens;
 thread_local std::unordered_map<const View*, KeptBitmap> gKeptShadows;
 thread_local std::uint64_t gFrame = 0;
 
+// A masked or grouped view's drawing (no blur, no hue: nothing that works
+// on its pixels one by one) kept as the bitmap it was drawn into, with its
+// mask's, by view. When what it draws changes, only the part of the bitmap
+// the frame draws again is drawn again, as long as the bitmap stands on
+// the frame's pixels as it stood in the frame drawn last: the damage holds
+// every pixel of the frame its drawing changed, so the rest of the bitmap
+// still holds what it draws there.
+struct KeptDrawing {
+  std::uint64_t key = 0;
+  std::unique_ptr<CairoContext> content;
+  std::vector<Image> held;
+  Rect area;
+  double scale = 0;
+  TraitCollection traits;
+  std::uint64_t maskKey = 0;
+  std::unique_ptr<CairoContext> mask;
+  // The frame's device pixel its bitmap's first pixel lies on, when the
+  // two grids meet pixel for pixel (a translation at the frame's scale).
+  std::optional<std::pair<int, int>> placed;
+  // Whether its pixels outside the frame were left as they were.
+  bool partial = false;
+  // The draw that last drew it or found it the same.
+  std::uint64_t drawn = 0;
+  std::uint64_t used = 0;
+};
+thread_local std::unordered_map<const View*, KeptDrawing> gKeptDrawings;
+// Counts the drawings (drawLayered), each of the damaged parts of a frame
+// or of a whole picture.
+thread_local std::uint64_t gDraws = 0;
+
 void dropUnusedBitmaps() {
   ++gFrame;
   for (auto* kept : {&gKeptOffscreens, &gKeptShadows}) {
     std::erase_if(*kept, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
   }
+  std::erase_if(gKeptDrawings, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
+}
+
+// Where the bitmap of `area` (the current coordinates) at `scale` lies on
+// `frame`'s device pixels: its first pixel's place when each of its pixels
+// is one of the frame's.
+std::optional<std::pair<int, int>> placeOnFrame(CairoContext& frame, const Rect& area, double scale) {
+  cairo_matrix_t m;
+  cairo_get_matrix(frame.native(), &m);
+  if (m.xy != 0 || m.yx != 0 || std::abs(m.xx - scale) > 1e-9 || std::abs(m.yy - scale) > 1e-9) return std::nullopt;
+  const double x = m.xx * area.minX() + m.x0, y = m.yy * area.minY() + m.y0;
+  const double rx = std::round(x), ry = std::round(y);
+  if (std::abs(x - rx) > 1e-6 || std::abs(y - ry) > 1e-6) return std::nullopt;
+  return std::pair{static_cast<int>(rx), static_cast<int>(ry)};
 }
 
 // The pixels a material's blur gave, by view, with what it read then:
@@ -755,11 +800,21 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   std::vector<Image> held;
   std::uint64_t key = bitmapKey(v, traits, scale, area, &v, gShadowing, held);
   key = SketchContext::combine(key, SketchContext::hashDouble(blur));
+  std::uint64_t maskKey = 0;
   if (mask) {
     std::vector<Image> maskHeld;
     Rect maskArea = area.offsetBy(origin.x, origin.y);
-    key = SketchContext::combine(key, bitmapKey(*mask, traits, scale, maskArea, gDrawingOffscreen, gShadowing, maskHeld, /*root=*/false));
+    maskKey = bitmapKey(*mask, traits, scale, maskArea, gDrawingOffscreen, gShadowing, maskHeld, /*root=*/false);
+    key = SketchContext::combine(key, maskKey);
     held.insert(held.end(), maskHeld.begin(), maskHeld.end());
+  }
+  // Drawn straight into the picture, with nothing to work out pixel by
+  // pixel: kept as a bitmap of its own and drawn again only where it
+  // changed.
+  if (auto* cairo = dynamic_cast<CairoContext*>(&ctx);
+      cairo && blur == 0 && hueRotationOf(v) == 0 && !gDrawingOffscreen && !gShadowing) {
+    drawKept(v, *cairo, area, scale, key, maskKey, std::move(held));
+    return true;
   }
   KeptBitmap& kept = gKeptOffscreens[&v];
   kept.used = gFrame;
@@ -795,6 +850,102 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   kept.held = std::move(held);
   drawTurned(kept.image, hueRotationOf(v), area, ctx);
   return true;
+}
+
+void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area, double scale, std::uint64_t key,
+                            std::uint64_t maskKey, std::vector<Image> held) {
+  const RenderOptions& options = *gBitmapOptions;
+  const TraitCollection traits = frame.traits();
+  const auto& mask = v.layer().mask;
+  const int w = static_cast<int>(area.width());
+  const int h = static_cast<int>(area.height());
+  KeptDrawing& kept = gKeptDrawings[&v];
+  kept.used = gFrame;
+  const auto placed = placeOnFrame(frame, area, scale);
+  const bool fits = options.reusesBitmaps && kept.content && kept.area == area && kept.scale == scale &&
+                    kept.traits == traits;
+  // A bitmap with pixels left behind off the frame shows them once it
+  // moves: it is drawn afresh.
+  const bool samePlace = !kept.partial || kept.placed == placed;
+  if (fits && samePlace && kept.key == key) {
+    kept.placed = placed;
+    kept.drawn = gDraws;
+    frame.drawContents(*kept.content, area);
+    return;
+  }
+  // Only the damaged pixels, when the bitmap held what the last frame
+  // showed and meets the frame's pixels where it met them then.
+  const bool onlyDamage = fits && gRegion && gFrameSketch && placed && kept.placed == placed &&
+                          kept.drawn + 1 == gDraws;
+  if (!fits) {
+    kept.content = std::make_unique<CairoContext>(w, h, scale, options.fonts, traits);
+    kept.content->translate(-area.minX(), -area.minY());
+    kept.area = area;
+    kept.scale = scale;
+    kept.traits = traits;
+  }
+  if (mask && (!kept.mask || !fits || kept.maskKey != maskKey)) {
+    // The mask's alpha limits what shows; outside it nothing does.
+    kept.mask = std::make_unique<CairoContext>(w, h, scale, options.fonts, traits);
+    kept.mask->translate(-area.minX() - v.bounds().minX(), -area.minY() - v.bounds().minY());
+    const View* saved = gDrawingOffscreen;
+    const DamagedRegion* savedRegion = gRegion;
+    gDrawingOffscreen = &v;
+    gRegion = nullptr;
+    drawTree(*mask, *kept.mask, /*root=*/false);
+    gDrawingOffscreen = saved;
+    gRegion = savedRegion;
+    kept.maskKey = maskKey;
+  }
+  if (!mask) kept.mask.reset();
+  CairoContext& content = *kept.content;
+  cairo_t* cr = content.native();
+  content.save();
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  cairo_identity_matrix(cr);
+  if (onlyDamage) {
+    for (const PixelRect& r : gRegion->rects) {
+      cairo_rectangle(cr, r.x0 - placed->first, r.y0 - placed->second, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    cairo_clip(cr);
+  }
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_matrix(cr, &user);
+  const View* saved = gDrawingOffscreen;
+  const DamagedRegion* savedRegion = gRegion;
+  gDrawingOffscreen = &v;
+  // Drawing only the damage, the views that reach none of it need not be
+  // drawn: the bitmap's pixels are the frame's, moved.
+  if (!onlyDamage) gRegion = nullptr;
+  drawTree(v, content, /*root=*/true);
+  gDrawingOffscreen = saved;
+  gRegion = savedRegion;
+  if (kept.mask) {
+    cairo_surface_t* alpha = cairo_get_target(kept.mask->native());
+    cairo_surface_flush(alpha);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source_surface(cr, alpha, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  content.restore();
+  // Pixels of the bitmap off the frame were left as they were.
+  cairo_surface_t* target = cairo_get_target(frame.native());
+  cairo_surface_t* drawn = cairo_get_target(cr);
+  const bool inside = placed && placed->first >= 0 && placed->second >= 0 &&
+                      placed->first + cairo_image_surface_get_width(drawn) <= cairo_image_surface_get_width(target) &&
+                      placed->second + cairo_image_surface_get_height(drawn) <= cairo_image_surface_get_height(target);
+  kept.partial = onlyDamage ? kept.partial || !inside : false;
+  kept.placed = placed;
+  kept.key = key;
+  kept.held = std::move(held);
+  kept.drawn = gDraws;
+  frame.drawContents(content, area);
 }
 
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
@@ -978,7 +1129,10 @@ void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const
   gBitmapOptions = &options;
   gRegion = region && region->sketch && !region->whole ? region : nullptr;
   gFrameSketch = region ? region->sketch : nullptr;
-  if (!saved) dropUnusedBitmaps();
+  if (!saved) {
+    dropUnusedBitmaps();
+    ++gDraws;
+  }
   if (gFrameSketch) gKeptBackdrops.keepOnly(*gFrameSketch);
   for (const View* view : views) {
     ViewRenderer::draw(*view, ctx);
