@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <typeinfo>
 #include <memory>
 #include <unordered_map>
 
@@ -46,6 +48,10 @@ thread_local SketchContext* gSketch = nullptr;
 // superview's drawing order.
 thread_local const void* gParent = nullptr;
 thread_local std::size_t gIndex = 0;
+// Buffers of subviews in drawing order, one for each depth of the tree
+// being walked.
+thread_local std::deque<std::vector<View*>> gSubviewBuffers;
+thread_local std::size_t gDepth = 0;
 // Set while drawing only the damaged pixels of a frame: views whose
 // drawing reaches none of them are not drawn. Off inside offscreen
 // bitmaps and shadows, which draw all they hold.
@@ -174,18 +180,34 @@ std::uint64_t hashPixels(const PixelBuffer& p) {
                                 SketchContext::combine(static_cast<std::uint64_t>(p.width), static_cast<std::uint64_t>(p.height)));
 }
 
+// Plain views and the declarative tree's containers and modifiers are
+// most of a screen, and draw nothing but their layer: told apart by their
+// exact type before any search of the class tree.
+bool isPlain(const View& v) { return typeid(v) == typeid(View); }
+
+const NodeView* asNode(const View& v) {
+  if (isPlain(v)) return nullptr;
+  if (typeid(v) == typeid(NodeView)) return static_cast<const NodeView*>(&v);
+  return dynamic_cast<const NodeView*>(&v);
+}
+
+const VisualEffectView* asMaterial(const View& v) {
+  if (isPlain(v) || typeid(v) == typeid(NodeView)) return nullptr;
+  return dynamic_cast<const VisualEffectView*>(&v);
+}
+
 double blurRadiusOf(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node ? node->blurRadius : 0;
 }
 
 double hueRotationOf(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node ? node->hueRotation : 0;
 }
 
 bool drawsAsGroup(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node && (node->drawingGroup || node->hueRotation != 0);
 }
 
@@ -224,7 +246,7 @@ void drawTurned(const Image& image, double radians, const Rect& area, GraphicsCo
 }
 
 BlendMode blendModeOf(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node ? node->blendMode : BlendMode::normal;
 }
 
@@ -241,7 +263,7 @@ bool coversItsWindow(const View& v, const TraitCollection& traits) {
   if (!fill || fill->resolved(traits).alpha() < 1) return false;
   const Rect& wb = window->bounds();
   if (v.bounds().width() < wb.width() || v.bounds().height() < wb.height()) return false;
-  if (dynamic_cast<const VisualEffectView*>(&v)) return false;
+  if (asMaterial(v)) return false;
   for (const View* a = &v; a && a != window; a = a->superview()) {
     const Layer& l = a->layer();
     // A turned or skewed view covers less than its bounding box.
@@ -513,6 +535,8 @@ Path roundedPath(const Rect& r, const Layer& layer) {
 }
 
 void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
+  if (isPlain(v)) return;
+  if (typeid(v) == typeid(NodeView) && !static_cast<const NodeView&>(v).progress) return;
   Rect b{0, 0, v.bounds().width(), v.bounds().height()};
   if (auto* label = dynamic_cast<const Label*>(&v)) {
     TextLayout layout = label->textLayout();
@@ -608,7 +632,7 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
 
 bool ViewRenderer::hasFill(const View& v) {
   if (v.backgroundColor()) return true;
-  auto* effect = dynamic_cast<const VisualEffectView*>(&v);
+  auto* effect = asMaterial(v);
   return effect && effect->effect;
 }
 
@@ -1019,9 +1043,11 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   Size s = v.bounds().size;
   if (v.alpha() < 1) ctx.setAlpha(v.alpha());
   Rect b{0, 0, s.width, s.height};
-  Path outline = roundedPath(b, layer);
   std::optional<Color> fill = v.backgroundColor();
-  if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect && gShadowing) {
+  const VisualEffectView* material = asMaterial(v);
+  // Most views neither fill nor clip: no outline is made for them.
+  const Path outline = fill || material || v.clipsToBounds() || layer.drawingClipsToBounds ? roundedPath(b, layer) : Path();
+  if (auto* effect = material; effect && effect->effect && gShadowing) {
     // Drawn for a shadow: the material covers what lies behind it wholly,
     // so the shadow is cast by its whole outline (as far as it shows).
     fill = Color::black().opacity(std::clamp(effect->effectFraction, 0.0, 1.0));
@@ -1068,7 +1094,15 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
-  const std::vector<View*> subviews = v.subviewsInDrawingOrder();
+  // The subviews in drawing order, in a buffer kept for this depth of the
+  // tree: walking a screen allocates nothing once it has been walked.
+  if (gSubviewBuffers.size() <= gDepth) gSubviewBuffers.resize(gDepth + 1);
+  std::vector<View*>& subviews = gSubviewBuffers[gDepth];
+  subviews.clear();
+  for (const auto& sub : v.subviews()) subviews.push_back(sub.get());
+  const auto byZ = [](const View* a, const View* b) { return a->layer().zPosition < b->layer().zPosition; };
+  if (!std::is_sorted(subviews.begin(), subviews.end(), byZ)) std::stable_sort(subviews.begin(), subviews.end(), byZ);
+  ++gDepth;
   std::size_t first = 0;
   // The views under one that hides the whole window are not drawn
   // (offscreen bitmaps and shadows draw all they hold).
@@ -1085,6 +1119,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
     gIndex = i;
     drawTree(*subviews[i], ctx, false);
   }
+  --gDepth;
   ctx.restore();
   if (showsGrabber(v)) {
     ctx.fill(Path::capsule({(s.width - kGrabberSize.width) / 2, kGrabberTop, kGrabberSize.width, kGrabberSize.height}),
