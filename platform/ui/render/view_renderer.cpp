@@ -183,16 +183,20 @@ std::uint64_t hashPixels(const PixelBuffer& p) {
 // Plain views and the declarative tree's containers and modifiers are
 // most of a screen, and draw nothing but their layer: told apart by their
 // exact type before any search of the class tree.
-bool isPlain(const View& v) { return typeid(v) == typeid(View); }
+// The type records are compared by address: one that differs (another
+// copy of the record) only sends the view the slower way.
+bool isExactly(const View& v, const std::type_info& type) { return &typeid(v) == &type; }
+bool isPlain(const View& v) { return isExactly(v, typeid(View)); }
+bool isPlainNode(const View& v) { return isExactly(v, typeid(NodeView)); }
 
 const NodeView* asNode(const View& v) {
   if (isPlain(v)) return nullptr;
-  if (typeid(v) == typeid(NodeView)) return static_cast<const NodeView*>(&v);
+  if (isPlainNode(v)) return static_cast<const NodeView*>(&v);
   return dynamic_cast<const NodeView*>(&v);
 }
 
 const VisualEffectView* asMaterial(const View& v) {
-  if (isPlain(v) || typeid(v) == typeid(NodeView)) return nullptr;
+  if (isPlain(v) || isPlainNode(v)) return nullptr;
   return dynamic_cast<const VisualEffectView*>(&v);
 }
 
@@ -536,7 +540,7 @@ Path roundedPath(const Rect& r, const Layer& layer) {
 
 void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   if (isPlain(v)) return;
-  if (typeid(v) == typeid(NodeView) && !static_cast<const NodeView&>(v).progress) return;
+  if (isPlainNode(v) && !static_cast<const NodeView&>(v).progress) return;
   Rect b{0, 0, v.bounds().width(), v.bounds().height()};
   if (auto* label = dynamic_cast<const Label*>(&v)) {
     TextLayout layout = label->textLayout();
