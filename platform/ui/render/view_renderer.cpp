@@ -156,6 +156,35 @@ thread_local KeptBackdrops gKeptBackdrops;
 // The sketch of the frame being drawn, when it has one.
 thread_local const FrameSketch* gFrameSketch = nullptr;
 
+// What the views of `v`'s subtree draw in the frame's sketch, with where
+// each stands among its superview's subviews, folded into one value; none
+// when the frame has no sketch or `v` is not in it.
+std::optional<std::uint64_t> keyInFrameSketch(const View& v, const TraitCollection& traits, double scale,
+                                              const Rect& area) {
+  if (!gFrameSketch) return std::nullopt;
+  const auto& views = gFrameSketch->views;
+  if (!views.contains(&v)) return std::nullopt;
+  std::uint64_t key = 0x5e7c4ull;
+  std::vector<const View*> todo{&v};
+  while (!todo.empty()) {
+    const View* at = todo.back();
+    todo.pop_back();
+    auto it = views.find(at);
+    // Not drawn (hidden, faded out): nor is its subtree.
+    if (it == views.end()) continue;
+    const ViewSketch& sketch = it->second;
+    const std::uint64_t place = SketchContext::combine(reinterpret_cast<std::uintptr_t>(sketch.parent),
+                                                       static_cast<std::uint64_t>(sketch.index));
+    key += SketchContext::combine(reinterpret_cast<std::uintptr_t>(at), SketchContext::combine(sketch.hash, place));
+    for (const auto& sub : at->subviews()) todo.push_back(sub.get());
+  }
+  for (double d : {scale, area.minX(), area.minY(), area.width(), area.height()}) {
+    key = SketchContext::combine(key, SketchContext::hashDouble(d));
+  }
+  key = SketchContext::combine(key, static_cast<std::uint64_t>(traits.userInterfaceStyle));
+  return SketchContext::combine(key, static_cast<std::uint64_t>(traits.userInterfaceLevel));
+}
+
 std::optional<std::uint64_t> backdropInput(const void* view) {
   // Inside an offscreen bitmap or a shadow a material reads that bitmap,
   // not the frame.
@@ -826,7 +855,18 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   // The bitmap before its hue turns: a hue that animates over the same
   // drawing turns the kept bitmap.
   std::vector<Image> held;
-  std::uint64_t key = bitmapKey(v, traits, scale, area, &v, gShadowing, held);
+  // Drawn straight into the picture, with nothing to work out pixel by
+  // pixel: kept as a bitmap of its own and drawn again only where it
+  // changed.
+  auto* cairo = dynamic_cast<CairoContext*>(&ctx);
+  const bool keptAsDrawn = cairo && blur == 0 && hueRotationOf(v) == 0 && !gDrawingOffscreen && !gShadowing;
+  // Drawn into a frame that has a sketch, what its subtree draws there
+  // (where and how, as each of its views is placed) is its drawing's key,
+  // without sketching it again.
+  std::optional<std::uint64_t> sketched;
+  if (keptAsDrawn) sketched = keyInFrameSketch(v, traits, scale, area);
+  std::uint64_t key = sketched ? *sketched : bitmapKey(v, traits, scale, area, &v, gShadowing, held);
+  if (sketched) held = gFrameSketch->images;
   key = SketchContext::combine(key, SketchContext::hashDouble(blur));
   std::uint64_t maskKey = 0;
   if (mask) {
@@ -836,11 +876,7 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
     key = SketchContext::combine(key, maskKey);
     held.insert(held.end(), maskHeld.begin(), maskHeld.end());
   }
-  // Drawn straight into the picture, with nothing to work out pixel by
-  // pixel: kept as a bitmap of its own and drawn again only where it
-  // changed.
-  if (auto* cairo = dynamic_cast<CairoContext*>(&ctx);
-      cairo && blur == 0 && hueRotationOf(v) == 0 && !gDrawingOffscreen && !gShadowing) {
+  if (keptAsDrawn) {
     drawKept(v, *cairo, area, scale, key, maskKey, std::move(held));
     return true;
   }
