@@ -568,6 +568,21 @@ void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& 
   cairo_surface_destroy(s);
 }
 
+void CairoContext::drawContents(const CairoContext& other, const Rect& rect) {
+  if (rect.isEmpty()) return;
+  cairo_surface_flush(other.surface_);
+  const int w = cairo_image_surface_get_width(other.surface_);
+  const int h = cairo_image_surface_get_height(other.surface_);
+  cairo_save(cr_);
+  cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, rect.minX(), rect.minY());
+  cairo_scale(cr_, rect.width() / w, rect.height() / h);
+  cairo_set_source_surface(cr_, other.surface_, 0, 0);
+  cairo_paint_with_alpha(cr_, alpha_);
+  cairo_restore(cr_);
+}
+
 cairo_font_face_t* CairoContext::fontFace(FT_Face face, bool color) {
   auto it = faces_.find(face);
   if (it != faces_.end()) return it->second;

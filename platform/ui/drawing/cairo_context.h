@@ -66,6 +66,10 @@ class CairoContext final : public GraphicsContext {
   void drawImage(const Image& image, const Rect& rect, const Color& tint) override;
   void drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) override;
 
+  // Draws what `other` holds stretched over `rect`, as drawImage draws an
+  // image of its pixels, without turning them into an image first.
+  void drawContents(const CairoContext& other, const Rect& rect);
+
   // The bitmap in pixels (points × scale), straight-alpha RGBA.
   PixelBuffer pixels() const;
   // The drawing as an image of the context's size in points at its scale.

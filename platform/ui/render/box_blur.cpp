@@ -88,12 +88,15 @@ void gaussianBlur(PixelBuffer& px, double sigma) {
     boxPassRows(a, b, px.width, px.height, r);
     boxPassColumns(b, a, px.width, px.height, r);
   }
+  // Rounded half away from zero, as lround does: all values are at least 0.
+  const auto rounded = [](float v) { return static_cast<std::uint8_t>(v + 0.5f); };
   for (std::size_t i = 0; i < n; ++i) {
     const float alpha = std::clamp(a[i * 4 + 3], 0.0f, 255.0f);
-    px.rgba[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(alpha));
+    px.rgba[i * 4 + 3] = rounded(alpha);
+    const float unpremultiply = alpha > 0 ? 255.0f / alpha : 0;
     for (int c = 0; c < 3; ++c) {
-      const float v = alpha > 0 ? a[i * 4 + static_cast<std::size_t>(c)] / (alpha / 255.0f) : 0;
-      px.rgba[i * 4 + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+      const float v = a[i * 4 + static_cast<std::size_t>(c)] * unpremultiply;
+      px.rgba[i * 4 + static_cast<std::size_t>(c)] = rounded(std::clamp(v, 0.0f, 255.0f));
     }
   }
 }

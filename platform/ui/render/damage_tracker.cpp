@@ -68,6 +68,10 @@ std::vector<const void*> reordered(const FrameSketch& before, const FrameSketch&
   // By superview: (new place, old place, key) of the views under it in both.
   std::unordered_map<const void*, std::vector<std::tuple<std::size_t, std::size_t, const void*>>> kept;
   std::vector<const void*> moved;
+  // Only under a superview one of whose subviews took another place can
+  // an order have changed (views that came or went shift the others'
+  // places, but keep their order).
+  std::unordered_map<const void*, bool> shifted;
   for (const auto& [key, now] : after.views) {
     auto it = before.views.find(key);
     if (it == before.views.end()) continue;
@@ -75,6 +79,13 @@ std::vector<const void*> reordered(const FrameSketch& before, const FrameSketch&
       moved.push_back(key);
       continue;
     }
+    if (it->second.index != now.index) shifted[now.parent] = true;
+  }
+  if (shifted.empty()) return moved;
+  for (const auto& [key, now] : after.views) {
+    if (!shifted.contains(now.parent)) continue;
+    auto it = before.views.find(key);
+    if (it == before.views.end() || it->second.parent != now.parent) continue;
     kept[now.parent].emplace_back(now.index, it->second.index, key);
   }
   for (auto& [parent, views] : kept) {
@@ -180,6 +191,7 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
   const TraitCollection traits =
       options.traits.value_or(windows.empty() ? TraitCollection{} : windows.front()->traitCollection());
   SketchContext sketch(options.scale, traits);
+  sketch.reserve(last_.views.size());
   sketchLayered(windows, sketch, options);
   FrameSketch now = sketch.take();
   Damage damage;

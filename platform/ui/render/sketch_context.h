@@ -115,6 +115,10 @@ class SketchContext final : public GraphicsContext {
   // Mixes a value into the current view's hash.
   void mix(std::uint64_t value);
 
+  // Makes room for `views` views (a frame's sketch is about as large as
+  // the one before it).
+  void reserve(std::size_t views) { frame_.views.reserve(views); }
+
   FrameSketch take();
 
   static std::uint64_t hashBytes(const void* data, std::size_t size);

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <typeinfo>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/ui/declarative/node_view.h"
@@ -45,6 +48,10 @@ thread_local SketchContext* gSketch = nullptr;
 // superview's drawing order.
 thread_local const void* gParent = nullptr;
 thread_local std::size_t gIndex = 0;
+// Buffers of subviews in drawing order, one for each depth of the tree
+// being walked.
+thread_local std::deque<std::vector<View*>> gSubviewBuffers;
+thread_local std::size_t gDepth = 0;
 // Set while drawing only the damaged pixels of a frame: views whose
 // drawing reaches none of them are not drawn. Off inside offscreen
 // bitmaps and shadows, which draw all they hold.
@@ -69,11 +76,55 @@ thread_local std::unordered_map<const View*, KeptBitmap> gKeptOffscreens;
 thread_local std::unordered_map<const View*, KeptBitmap> gKeptShadows;
 thread_local std::uint64_t gFrame = 0;
 
+// A masked or grouped view's drawing (no blur, no hue: nothing that works
+// on its pixels one by one) kept as the bitmap it was drawn into, with its
+// mask's, by view. When what it draws changes, only the part of the bitmap
+// the frame draws again is drawn again, as long as the bitmap stands on
+// the frame's pixels as it stood in the frame drawn last: the damage holds
+// every pixel of the frame its drawing changed, so the rest of the bitmap
+// still holds what it draws there.
+struct KeptDrawing {
+  std::uint64_t key = 0;
+  std::unique_ptr<CairoContext> content;
+  std::vector<Image> held;
+  Rect area;
+  double scale = 0;
+  TraitCollection traits;
+  std::uint64_t maskKey = 0;
+  std::unique_ptr<CairoContext> mask;
+  // The frame's device pixel its bitmap's first pixel lies on, when the
+  // two grids meet pixel for pixel (a translation at the frame's scale).
+  std::optional<std::pair<int, int>> placed;
+  // Whether its pixels outside the frame were left as they were.
+  bool partial = false;
+  // The draw that last drew it or found it the same.
+  std::uint64_t drawn = 0;
+  std::uint64_t used = 0;
+};
+thread_local std::unordered_map<const View*, KeptDrawing> gKeptDrawings;
+// Counts the drawings (drawLayered), each of the damaged parts of a frame
+// or of a whole picture.
+thread_local std::uint64_t gDraws = 0;
+
 void dropUnusedBitmaps() {
   ++gFrame;
   for (auto* kept : {&gKeptOffscreens, &gKeptShadows}) {
     std::erase_if(*kept, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
   }
+  std::erase_if(gKeptDrawings, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
+}
+
+// Where the bitmap of `area` (the current coordinates) at `scale` lies on
+// `frame`'s device pixels: its first pixel's place when each of its pixels
+// is one of the frame's.
+std::optional<std::pair<int, int>> placeOnFrame(CairoContext& frame, const Rect& area, double scale) {
+  cairo_matrix_t m;
+  cairo_get_matrix(frame.native(), &m);
+  if (m.xy != 0 || m.yx != 0 || std::abs(m.xx - scale) > 1e-9 || std::abs(m.yy - scale) > 1e-9) return std::nullopt;
+  const double x = m.xx * area.minX() + m.x0, y = m.yy * area.minY() + m.y0;
+  const double rx = std::round(x), ry = std::round(y);
+  if (std::abs(x - rx) > 1e-6 || std::abs(y - ry) > 1e-6) return std::nullopt;
+  return std::pair{static_cast<int>(rx), static_cast<int>(ry)};
 }
 
 // The pixels a material's blur gave, by view, with what it read then:
@@ -105,6 +156,35 @@ thread_local KeptBackdrops gKeptBackdrops;
 // The sketch of the frame being drawn, when it has one.
 thread_local const FrameSketch* gFrameSketch = nullptr;
 
+// What the views of `v`'s subtree draw in the frame's sketch, with where
+// each stands among its superview's subviews, folded into one value; none
+// when the frame has no sketch or `v` is not in it.
+std::optional<std::uint64_t> keyInFrameSketch(const View& v, const TraitCollection& traits, double scale,
+                                              const Rect& area) {
+  if (!gFrameSketch) return std::nullopt;
+  const auto& views = gFrameSketch->views;
+  if (!views.contains(&v)) return std::nullopt;
+  std::uint64_t key = 0x5e7c4ull;
+  std::vector<const View*> todo{&v};
+  while (!todo.empty()) {
+    const View* at = todo.back();
+    todo.pop_back();
+    auto it = views.find(at);
+    // Not drawn (hidden, faded out): nor is its subtree.
+    if (it == views.end()) continue;
+    const ViewSketch& sketch = it->second;
+    const std::uint64_t place = SketchContext::combine(reinterpret_cast<std::uintptr_t>(sketch.parent),
+                                                       static_cast<std::uint64_t>(sketch.index));
+    key += SketchContext::combine(reinterpret_cast<std::uintptr_t>(at), SketchContext::combine(sketch.hash, place));
+    for (const auto& sub : at->subviews()) todo.push_back(sub.get());
+  }
+  for (double d : {scale, area.minX(), area.minY(), area.width(), area.height()}) {
+    key = SketchContext::combine(key, SketchContext::hashDouble(d));
+  }
+  key = SketchContext::combine(key, static_cast<std::uint64_t>(traits.userInterfaceStyle));
+  return SketchContext::combine(key, static_cast<std::uint64_t>(traits.userInterfaceLevel));
+}
+
 std::optional<std::uint64_t> backdropInput(const void* view) {
   // Inside an offscreen bitmap or a shadow a material reads that bitmap,
   // not the frame.
@@ -129,18 +209,38 @@ std::uint64_t hashPixels(const PixelBuffer& p) {
                                 SketchContext::combine(static_cast<std::uint64_t>(p.width), static_cast<std::uint64_t>(p.height)));
 }
 
+// Plain views and the declarative tree's containers and modifiers are
+// most of a screen, and draw nothing but their layer: told apart by their
+// exact type before any search of the class tree.
+// The type records are compared by address: one that differs (another
+// copy of the record) only sends the view the slower way.
+bool isExactly(const View& v, const std::type_info& type) { return &typeid(v) == &type; }
+bool isPlain(const View& v) { return isExactly(v, typeid(View)); }
+bool isPlainNode(const View& v) { return isExactly(v, typeid(NodeView)); }
+
+const NodeView* asNode(const View& v) {
+  if (isPlain(v)) return nullptr;
+  if (isPlainNode(v)) return static_cast<const NodeView*>(&v);
+  return dynamic_cast<const NodeView*>(&v);
+}
+
+const VisualEffectView* asMaterial(const View& v) {
+  if (isPlain(v) || isPlainNode(v)) return nullptr;
+  return dynamic_cast<const VisualEffectView*>(&v);
+}
+
 double blurRadiusOf(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node ? node->blurRadius : 0;
 }
 
 double hueRotationOf(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node ? node->hueRotation : 0;
 }
 
 bool drawsAsGroup(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node && (node->drawingGroup || node->hueRotation != 0);
 }
 
@@ -179,7 +279,7 @@ void drawTurned(const Image& image, double radians, const Rect& area, GraphicsCo
 }
 
 BlendMode blendModeOf(const View& v) {
-  auto* node = dynamic_cast<const NodeView*>(&v);
+  auto* node = asNode(v);
   return node ? node->blendMode : BlendMode::normal;
 }
 
@@ -196,7 +296,7 @@ bool coversItsWindow(const View& v, const TraitCollection& traits) {
   if (!fill || fill->resolved(traits).alpha() < 1) return false;
   const Rect& wb = window->bounds();
   if (v.bounds().width() < wb.width() || v.bounds().height() < wb.height()) return false;
-  if (dynamic_cast<const VisualEffectView*>(&v)) return false;
+  if (asMaterial(v)) return false;
   for (const View* a = &v; a && a != window; a = a->superview()) {
     const Layer& l = a->layer();
     // A turned or skewed view covers less than its bounding box.
@@ -468,6 +568,8 @@ Path roundedPath(const Rect& r, const Layer& layer) {
 }
 
 void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
+  if (isPlain(v)) return;
+  if (isPlainNode(v) && !static_cast<const NodeView&>(v).progress) return;
   Rect b{0, 0, v.bounds().width(), v.bounds().height()};
   if (auto* label = dynamic_cast<const Label*>(&v)) {
     TextLayout layout = label->textLayout();
@@ -563,7 +665,7 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
 
 bool ViewRenderer::hasFill(const View& v) {
   if (v.backgroundColor()) return true;
-  auto* effect = dynamic_cast<const VisualEffectView*>(&v);
+  auto* effect = asMaterial(v);
   return effect && effect->effect;
 }
 
@@ -753,13 +855,30 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   // The bitmap before its hue turns: a hue that animates over the same
   // drawing turns the kept bitmap.
   std::vector<Image> held;
-  std::uint64_t key = bitmapKey(v, traits, scale, area, &v, gShadowing, held);
+  // Drawn straight into the picture, with nothing to work out pixel by
+  // pixel: kept as a bitmap of its own and drawn again only where it
+  // changed.
+  auto* cairo = dynamic_cast<CairoContext*>(&ctx);
+  const bool keptAsDrawn = cairo && blur == 0 && hueRotationOf(v) == 0 && !gDrawingOffscreen && !gShadowing;
+  // Drawn into a frame that has a sketch, what its subtree draws there
+  // (where and how, as each of its views is placed) is its drawing's key,
+  // without sketching it again.
+  std::optional<std::uint64_t> sketched;
+  if (keptAsDrawn) sketched = keyInFrameSketch(v, traits, scale, area);
+  std::uint64_t key = sketched ? *sketched : bitmapKey(v, traits, scale, area, &v, gShadowing, held);
+  if (sketched) held = gFrameSketch->images;
   key = SketchContext::combine(key, SketchContext::hashDouble(blur));
+  std::uint64_t maskKey = 0;
   if (mask) {
     std::vector<Image> maskHeld;
     Rect maskArea = area.offsetBy(origin.x, origin.y);
-    key = SketchContext::combine(key, bitmapKey(*mask, traits, scale, maskArea, gDrawingOffscreen, gShadowing, maskHeld, /*root=*/false));
+    maskKey = bitmapKey(*mask, traits, scale, maskArea, gDrawingOffscreen, gShadowing, maskHeld, /*root=*/false);
+    key = SketchContext::combine(key, maskKey);
     held.insert(held.end(), maskHeld.begin(), maskHeld.end());
+  }
+  if (keptAsDrawn) {
+    drawKept(v, *cairo, area, scale, key, maskKey, std::move(held));
+    return true;
   }
   KeptBitmap& kept = gKeptOffscreens[&v];
   kept.used = gFrame;
@@ -795,6 +914,102 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   kept.held = std::move(held);
   drawTurned(kept.image, hueRotationOf(v), area, ctx);
   return true;
+}
+
+void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area, double scale, std::uint64_t key,
+                            std::uint64_t maskKey, std::vector<Image> held) {
+  const RenderOptions& options = *gBitmapOptions;
+  const TraitCollection traits = frame.traits();
+  const auto& mask = v.layer().mask;
+  const int w = static_cast<int>(area.width());
+  const int h = static_cast<int>(area.height());
+  KeptDrawing& kept = gKeptDrawings[&v];
+  kept.used = gFrame;
+  const auto placed = placeOnFrame(frame, area, scale);
+  const bool fits = options.reusesBitmaps && kept.content && kept.area == area && kept.scale == scale &&
+                    kept.traits == traits;
+  // A bitmap with pixels left behind off the frame shows them once it
+  // moves: it is drawn afresh.
+  const bool samePlace = !kept.partial || kept.placed == placed;
+  if (fits && samePlace && kept.key == key) {
+    kept.placed = placed;
+    kept.drawn = gDraws;
+    frame.drawContents(*kept.content, area);
+    return;
+  }
+  // Only the damaged pixels, when the bitmap held what the last frame
+  // showed and meets the frame's pixels where it met them then.
+  const bool onlyDamage = fits && gRegion && gFrameSketch && placed && kept.placed == placed &&
+                          kept.drawn + 1 == gDraws;
+  if (!fits) {
+    kept.content = std::make_unique<CairoContext>(w, h, scale, options.fonts, traits);
+    kept.content->translate(-area.minX(), -area.minY());
+    kept.area = area;
+    kept.scale = scale;
+    kept.traits = traits;
+  }
+  if (mask && (!kept.mask || !fits || kept.maskKey != maskKey)) {
+    // The mask's alpha limits what shows; outside it nothing does.
+    kept.mask = std::make_unique<CairoContext>(w, h, scale, options.fonts, traits);
+    kept.mask->translate(-area.minX() - v.bounds().minX(), -area.minY() - v.bounds().minY());
+    const View* saved = gDrawingOffscreen;
+    const DamagedRegion* savedRegion = gRegion;
+    gDrawingOffscreen = &v;
+    gRegion = nullptr;
+    drawTree(*mask, *kept.mask, /*root=*/false);
+    gDrawingOffscreen = saved;
+    gRegion = savedRegion;
+    kept.maskKey = maskKey;
+  }
+  if (!mask) kept.mask.reset();
+  CairoContext& content = *kept.content;
+  cairo_t* cr = content.native();
+  content.save();
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  cairo_identity_matrix(cr);
+  if (onlyDamage) {
+    for (const PixelRect& r : gRegion->rects) {
+      cairo_rectangle(cr, r.x0 - placed->first, r.y0 - placed->second, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    cairo_clip(cr);
+  }
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_matrix(cr, &user);
+  const View* saved = gDrawingOffscreen;
+  const DamagedRegion* savedRegion = gRegion;
+  gDrawingOffscreen = &v;
+  // Drawing only the damage, the views that reach none of it need not be
+  // drawn: the bitmap's pixels are the frame's, moved.
+  if (!onlyDamage) gRegion = nullptr;
+  drawTree(v, content, /*root=*/true);
+  gDrawingOffscreen = saved;
+  gRegion = savedRegion;
+  if (kept.mask) {
+    cairo_surface_t* alpha = cairo_get_target(kept.mask->native());
+    cairo_surface_flush(alpha);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source_surface(cr, alpha, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  content.restore();
+  // Pixels of the bitmap off the frame were left as they were.
+  cairo_surface_t* target = cairo_get_target(frame.native());
+  cairo_surface_t* drawn = cairo_get_target(cr);
+  const bool inside = placed && placed->first >= 0 && placed->second >= 0 &&
+                      placed->first + cairo_image_surface_get_width(drawn) <= cairo_image_surface_get_width(target) &&
+                      placed->second + cairo_image_surface_get_height(drawn) <= cairo_image_surface_get_height(target);
+  kept.partial = onlyDamage ? kept.partial || !inside : false;
+  kept.placed = placed;
+  kept.key = key;
+  kept.held = std::move(held);
+  kept.drawn = gDraws;
+  frame.drawContents(content, area);
 }
 
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
@@ -868,9 +1083,11 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   Size s = v.bounds().size;
   if (v.alpha() < 1) ctx.setAlpha(v.alpha());
   Rect b{0, 0, s.width, s.height};
-  Path outline = roundedPath(b, layer);
   std::optional<Color> fill = v.backgroundColor();
-  if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect && gShadowing) {
+  const VisualEffectView* material = asMaterial(v);
+  // Most views neither fill nor clip: no outline is made for them.
+  const Path outline = fill || material || v.clipsToBounds() || layer.drawingClipsToBounds ? roundedPath(b, layer) : Path();
+  if (auto* effect = material; effect && effect->effect && gShadowing) {
     // Drawn for a shadow: the material covers what lies behind it wholly,
     // so the shadow is cast by its whole outline (as far as it shows).
     fill = Color::black().opacity(std::clamp(effect->effectFraction, 0.0, 1.0));
@@ -917,7 +1134,15 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
-  const std::vector<View*> subviews = v.subviewsInDrawingOrder();
+  // The subviews in drawing order, in a buffer kept for this depth of the
+  // tree: walking a screen allocates nothing once it has been walked.
+  if (gSubviewBuffers.size() <= gDepth) gSubviewBuffers.resize(gDepth + 1);
+  std::vector<View*>& subviews = gSubviewBuffers[gDepth];
+  subviews.clear();
+  for (const auto& sub : v.subviews()) subviews.push_back(sub.get());
+  const auto byZ = [](const View* a, const View* b) { return a->layer().zPosition < b->layer().zPosition; };
+  if (!std::is_sorted(subviews.begin(), subviews.end(), byZ)) std::stable_sort(subviews.begin(), subviews.end(), byZ);
+  ++gDepth;
   std::size_t first = 0;
   // The views under one that hides the whole window are not drawn
   // (offscreen bitmaps and shadows draw all they hold).
@@ -934,6 +1159,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
     gIndex = i;
     drawTree(*subviews[i], ctx, false);
   }
+  --gDepth;
   ctx.restore();
   if (showsGrabber(v)) {
     ctx.fill(Path::capsule({(s.width - kGrabberSize.width) / 2, kGrabberTop, kGrabberSize.width, kGrabberSize.height}),
@@ -978,7 +1204,10 @@ void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const
   gBitmapOptions = &options;
   gRegion = region && region->sketch && !region->whole ? region : nullptr;
   gFrameSketch = region ? region->sketch : nullptr;
-  if (!saved) dropUnusedBitmaps();
+  if (!saved) {
+    dropUnusedBitmaps();
+    ++gDraws;
+  }
   if (gFrameSketch) gKeptBackdrops.keepOnly(*gFrameSketch);
   for (const View* view : views) {
     ViewRenderer::draw(*view, ctx);

@@ -27,6 +27,7 @@
 
 namespace zorb::ui {
 
+class CairoContext;
 class FreeTypeTextMeasurer;
 class SketchContext;
 
@@ -64,6 +65,10 @@ class ViewRenderer {
   static void drawTreeInTraits(const View& view, GraphicsContext& ctx, bool root);
   // Draws a blurred or masked view through a bitmap; false when too large.
   static bool drawOffscreen(const View& view, GraphicsContext& ctx);
+  // drawOffscreen for a masked or grouped view drawn straight into
+  // `frame`: through the bitmap kept for it, drawn again where it changed.
+  static void drawKept(const View& view, CairoContext& frame, const Rect& area, double scale, std::uint64_t key,
+                       std::uint64_t maskKey, std::vector<Image> held);
   static bool hasFill(const View& view);
   static void drawShadowFromAlpha(const View& view, GraphicsContext& ctx);
   // The view's own layer: background, shadow, clip, content, subviews, border.

@@ -11,6 +11,8 @@
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/gradient_view.h"
+#include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/visual_effect_view.h"
@@ -227,6 +229,103 @@ TEST(DamageTrackerTest, AChangeDamagesWhereTheViewWasAndIsAndWhatItsBlurReaches)
   EXPECT_LE(reach.y0, 180);
   EXPECT_GE(reach.x1, 380);
   EXPECT_GE(reach.y1, 300);
+}
+
+// A view faded by a gradient mask over a label, a picture and boxes, with
+// a box beside it: a masked drawing is kept as a bitmap and, once it
+// changes, drawn again only where the frame is.
+struct MaskedScene {
+  MaskedScene() {
+    window = Window::make({200, 300}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    faded = std::make_shared<View>(Rect{10, 10, 150, 200});
+    auto mask = std::make_shared<GradientView>();
+    mask->setFrame({0, 0, 150, 200});
+    mask->stops = GradientView::evenStops({Color::black(), Color::black().opacity(0.2)});
+    faded->layer().mask = mask;
+    back = box({0, 0, 150, 200}, *Color::fromHex("#5AC8FA"));
+    faded->addSubview(back);
+    label = std::make_shared<Label>(Rect{10, 10, 130, 30});
+    label->setText("kept and faded");
+    faded->addSubview(label);
+    picture = std::make_shared<ImageView>(pictureOf(*Color::fromHex("#FF2D55")));
+    picture->setFrame({10, 60, 40, 40});
+    faded->addSubview(picture);
+    front = box({30, 120, 80, 50}, *Color::fromHex("#FFCC00"));
+    faded->addSubview(front);
+    window->addSubview(faded);
+    beside = box({165, 10, 30, 30}, *Color::fromHex("#34C759"));
+    window->addSubview(beside);
+    window->layoutIfNeeded();
+  }
+
+  static Image pictureOf(Color c) {
+    PixelBuffer px(8, 8);
+    for (std::size_t i = 0; i < px.rgba.size(); i += 4) {
+      px.rgba[i] = static_cast<std::uint8_t>(c.red() * 255);
+      px.rgba[i + 1] = static_cast<std::uint8_t>(c.green() * 255);
+      px.rgba[i + 2] = static_cast<std::uint8_t>(c.blue() * 255);
+      px.rgba[i + 3] = 255;
+    }
+    return Image::fromPixels(std::move(px));
+  }
+
+  std::vector<const View*> windows() const { return {window.get()}; }
+
+  runtime::MainLoop loop;
+  MainLoopTimeline timeline{loop};
+  std::shared_ptr<Window> window;
+  std::shared_ptr<View> faded, back, front, beside;
+  std::shared_ptr<Label> label;
+  std::shared_ptr<ImageView> picture;
+};
+
+TEST(DamageTrackerTest, AMaskedViewDrawnAgainWhereItChangedFrameAfterFrameEqualsAWholeFrame) {
+  static const struct {
+    const char* name;
+    std::function<void(MaskedScene&)> change;
+  } steps[] = {
+      {"a view beside it changed", [](MaskedScene& s) { s.beside->setBackgroundColor(Color::black()); }},
+      {"its label's text changed", [](MaskedScene& s) { s.label->setText("another text"); }},
+      {"its picture changed", [](MaskedScene& s) { s.picture->setImage(MaskedScene::pictureOf(Color::black())); }},
+      {"a colour under it changed", [](MaskedScene& s) { s.front->setBackgroundColor(*Color::fromHex("#AF52DE")); }},
+      {"its subviews' order changed", [](MaskedScene& s) { s.faded->sendSubviewToBack(s.front.get()); }},
+      {"a subview hidden", [](MaskedScene& s) { s.label->setHidden(true); }},
+      {"it moved half off the window", [](MaskedScene& s) { s.faded->setFrame({-80, 10, 150, 200}); }},
+      {"what lay off the window changed with what lay on it", [](MaskedScene& s) {
+         s.picture->setImage(MaskedScene::pictureOf(Color::white()));
+         s.front->setBackgroundColor(*Color::fromHex("#FF9500"));
+       }},
+      {"it moved back", [](MaskedScene& s) { s.faded->setFrame({10, 10, 150, 200}); }},
+      {"its mask changed", [](MaskedScene& s) {
+         static_cast<GradientView&>(*s.faded->layer().mask).stops = GradientView::evenStops({Color::black(), Color::clear()});
+       }},
+  };
+  // Each run draws the first `n` steps frame after frame, as a window does,
+  // and compares the last with a frame drawn whole.
+  for (std::size_t n = 1; n <= std::size(steps); ++n) {
+    SCOPED_TRACE(steps[n - 1].name);
+    MaskedScene scene;
+    const RenderOptions options = optionsFor(*scene.window);
+    const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+    DamageTracker tracker;
+    auto kept = frameFor(*scene.window, options);
+    drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+    for (std::size_t i = 0; i < n; ++i) {
+      steps[i].change(scene);
+      scene.window->layoutIfNeeded();
+      const auto damage = tracker.update(scene.windows(), options, pixels);
+      ASSERT_FALSE(damage.full) << steps[i].name;
+      drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+    }
+    auto whole = frameFor(*scene.window, options);
+    RenderOptions afresh = options;
+    afresh.reusesBitmaps = false;
+    whole->fillRect(scene.window->bounds(), afresh.background);
+    drawLayered(scene.windows(), *whole, afresh);
+    EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+  }
 }
 
 }  // namespace damage_tracker_test
