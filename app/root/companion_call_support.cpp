@@ -8,6 +8,7 @@
 #include "app/ui/odr_manager.h"
 #include "platform/foundation/json_text.h"
 #include "app/root/companion_game_parts.h"
+#include "app/root/zorb_app.h"
 
 namespace zorb::root {
 
@@ -58,6 +59,13 @@ Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& st
   return {};
 }
 
+
+CompanionPaths companionPathsOf(const ZorbAppSettings& settings) {
+  return CompanionPaths{.engine = settings.companionEngine,
+                        .bundle = settings.companionBundle,
+                        .resources = settings.companionResources}
+      .orBuilt();
+}
 
 CompanionPaths CompanionPaths::orBuilt() const {
   return {.engine = engine.empty() ? fs::path(ZORB_COMPANION_ENGINE_DEFAULT_PATH) : engine,

@@ -38,4 +38,9 @@ struct CompanionPaths {
   CompanionPaths orBuilt() const;
 };
 
+struct ZorbAppSettings;
+// The companion paths the app's settings name, each one they leave empty
+// the one built with the app.
+CompanionPaths companionPathsOf(const ZorbAppSettings& settings);
+
 }  // namespace zorb::root

@@ -26,7 +26,7 @@ void prepareProcess(runtime::MainLoop& loop, ProcessOptions options) {
 void usePagesEngine(ui::WebViewEngineFactory engine) { ui::WebView::setEngineFactory(std::move(engine)); }
 
 void useBundledCompanionPictures() {
-  companions::setCompanionPictureFolder(companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR));
+  companions::setCompanionPictureFolder(companionPathsOf(ZorbAppSettings::fromEnvironment()).bundle);
 }
 
 void recordEarlierOpenings(foundation::UserDefaults& settings, int count) {

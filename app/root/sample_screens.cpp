@@ -21,6 +21,7 @@
 #include "app/imagegen/library/library_gallery_screens.h"
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
 #include "app/root/companion_call_support.h"
+#include "app/root/zorb_app.h"
 #include "app/session/screens/atmospheric_renderer.h"
 #include "app/shell/settings/settings_gallery.h"
 #include "app/shell/sidebar/sidebar_screens.h"
@@ -59,8 +60,8 @@ std::vector<ui::SampleScreen> appSampleScreens(const SamplePictures& pictures) {
 }
 
 companions::PuppetEngine builtPuppetEngine() {
-  return {.plugin = companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH),
-          .resources = companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR)};
+  const CompanionPaths paths = companionPathsOf(ZorbAppSettings::fromEnvironment());
+  return {.plugin = paths.engine, .resources = paths.resources};
 }
 
 Result<void> drawAtmosphericSkies(runtime::MainLoop& loop, const std::vector<SkyLook>& looks,
