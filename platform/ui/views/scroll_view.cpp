@@ -274,7 +274,18 @@ void ScrollView::startDeceleration(Point target) {
     endDeceleration();
     return;
   }
-  timer_ = window()->timeline().schedule(kFrame, [this, target] { stepDeceleration(target); });
+  // The next step, a frame from now. An offset moved elsewhere meanwhile
+  // (rows loaded above, kept in place by moving the offset by their height)
+  // ends the glide where it was put, as a move inside a step does: gliding
+  // on toward the old target would carry the content past what was kept in
+  // place, and on through every page loaded on the way.
+  timer_ = window()->timeline().schedule(kFrame, [this, target, left = contentOffset()] {
+    if (contentOffset() != left) {
+      endDeceleration();
+      return;
+    }
+    stepDeceleration(target);
+  });
 }
 
 // The offset closes on the target as velocity decays: each frame keeps
@@ -315,7 +326,15 @@ void ScrollView::stepDeceleration(Point target) {
     endDeceleration();
     return;
   }
-  timer_ = window()->timeline().schedule(kFrame, [this, target] { stepDeceleration(target); });
+  // The next step, a frame from now, unless the offset is moved meanwhile
+  // (see startDeceleration).
+  timer_ = window()->timeline().schedule(kFrame, [this, target, left = contentOffset()] {
+    if (contentOffset() != left) {
+      endDeceleration();
+      return;
+    }
+    stepDeceleration(target);
+  });
 }
 
 void ScrollView::endDeceleration() {

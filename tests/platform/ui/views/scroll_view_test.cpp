@@ -126,6 +126,24 @@ TEST_F(ScrollViewTest, AGlideWhoseOffsetIsHeldBackEndsWhereItIsHeld) {
   }
 }
 
+// An offset moved while the view glides, between its frames (rows loaded
+// above, kept in place by moving the offset by their height), ends the
+// glide where it was put instead of gliding on toward the old target.
+TEST_F(ScrollViewTest, AGlideWhoseOffsetIsMovedBetweenFramesEndsWhereItWasPut) {
+  scroll->setContentOffset({0, 1000});
+  delegate->forcedTarget = Point{0, 200};
+  drag({200, 300}, {0, 100});
+  ASSERT_TRUE(scroll->isDecelerating());
+  clock.advance(0.1);
+  const double kept = scroll->contentOffset().y + 1500;
+  scroll->setContentSize({390, 4500});
+  scroll->setContentOffset({0, kept});
+  clock.advance(5);
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, kept}));
+  EXPECT_EQ(delegate->calls.back(), "didEndDecelerating");
+}
+
 // A fling's glide slows down and ends on its target once it reaches a
 // crawl, rather than creeping on at a fraction of a pixel a frame: 800
 // points come to rest in under two and a half seconds, each frame closer.
