@@ -12,6 +12,8 @@ namespace zorb::ui {
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kAnimationDuration = 0.3;
+// A glide's slowest speed, in points a frame (30 points a second).
+constexpr double kSlowestGlideStep = 0.5;
 double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
 }  // namespace
 
@@ -276,25 +278,48 @@ void ScrollView::startDeceleration(Point target) {
     endDeceleration();
     return;
   }
-  timer_ = window()->timeline().schedule(kFrame, [this, target] { stepDeceleration(target); });
+  // The next step, a frame from now. An offset moved elsewhere meanwhile
+  // (rows loaded above, kept in place by moving the offset by their height)
+  // ends the glide where it was put, as a move inside a step does: gliding
+  // on toward the old target would carry the content past what was kept in
+  // place, and on through every page loaded on the way.
+  timer_ = window()->timeline().schedule(kFrame, [this, target, left = contentOffset()] {
+    if (contentOffset() != left) {
+      endDeceleration();
+      return;
+    }
+    stepDeceleration(target);
+  });
 }
 
 // The offset closes on the target as velocity decays: each frame keeps
-// decelerationRate^(ms per frame) of the remaining distance.
+// decelerationRate^(ms per frame) of the remaining distance, but moves at
+// least kSlowestGlideStep. Without that floor the glide's tail would crawl
+// on for more than a second at a fraction of a pixel a frame (a glide of
+// 800 points took 3.6 s to close its last half point), asking for frames
+// while nothing visibly moves; with it the glide ends at a person's
+// slowest perceptible speed, on its target.
 void ScrollView::stepDeceleration(Point target) {
   double keep = std::pow(decelerationRate, kFrame * 1000);
   Point o = contentOffset();
-  Point next{target.x - (target.x - o.x) * keep, target.y - (target.y - o.y) * keep};
-  if (std::hypot(target.x - next.x, target.y - next.y) < 0.5) {
+  const double remaining = std::hypot(target.x - o.x, target.y - o.y);
+  const double step = std::max((1 - keep) * remaining, kSlowestGlideStep);
+  if (remaining - step < 0.5) {
     setContentOffset(target);
     endDeceleration();
     return;
   }
+  const double k = step / remaining;
+  Point next{o.x + (target.x - o.x) * k, o.y + (target.y - o.y) * k};
   setContentOffset(next);
   // A delegate that moved the offset elsewhere while it glided (keeping
   // content that shrank under the target in place) ends the glide there, as
-  // a direct offset change does: the target may never be reached.
-  if (std::hypot(contentOffset().x - next.x, contentOffset().y - next.y) >= 0.5) {
+  // a direct offset change does: the target may never be reached. So does
+  // one that held it back, however little: a glide that comes no closer
+  // would never end.
+  const Point now = contentOffset();
+  if (std::hypot(now.x - next.x, now.y - next.y) >= 0.5 ||
+      std::hypot(target.x - now.x, target.y - now.y) >= remaining) {
     endDeceleration();
     return;
   }
@@ -305,7 +330,15 @@ void ScrollView::stepDeceleration(Point target) {
     endDeceleration();
     return;
   }
-  timer_ = window()->timeline().schedule(kFrame, [this, target] { stepDeceleration(target); });
+  // The next step, a frame from now, unless the offset is moved meanwhile
+  // (see startDeceleration).
+  timer_ = window()->timeline().schedule(kFrame, [this, target, left = contentOffset()] {
+    if (contentOffset() != left) {
+      endDeceleration();
+      return;
+    }
+    stepDeceleration(target);
+  });
 }
 
 void ScrollView::endDeceleration() {

@@ -44,6 +44,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "tests/platform/foundation/temp_folder.h"
+#include "tests/platform/runtime/skipping_clock.h"
 #include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
@@ -477,7 +478,10 @@ class RunningAppFixture : public ::testing::Test {
     settle(0.5);
   }
 
-  runtime::MainLoop loop_;
+  // The main loop's clock: real time, which a driver may skip ahead to
+  // run the loop's delayed jobs without waiting for them.
+  runtime::testing::SkippingClock loopClock_;
+  runtime::MainLoop loop_{loopClock_};
   foundation::testing::TempFolder dir_;
   std::unique_ptr<foundation::AppHome> home_;
   std::unique_ptr<foundation::UserDefaults> defaults_;

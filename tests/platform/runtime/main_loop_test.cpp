@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/runtime/check.h"
+#include "tests/platform/runtime/skipping_clock.h"
 
 namespace zorb::runtime {
 namespace {
@@ -272,6 +273,20 @@ class AheadClock final : public Clock {
   TimePoint now() const override { return RealClock::shared().now() + 1h; }
   WallTime wallNow() const override { return RealClock::shared().wallNow() + 1h; }
 };
+
+// Skipped ahead, the loop's clock makes a delayed job due at once: the
+// loop's next run serves it without waiting for real time to reach it.
+TEST(MainLoopRealTimeTest, RunsADelayedJobAtOnceWhenItsClockSkipsPastIt) {
+  testing::SkippingClock clock;
+  MainLoop loop(clock);
+  bool ran = false;
+  loop.asyncAfter(1h, [&] { ran = true; });
+  clock.skip(1h);
+  auto stop = loop.scheduleTimer(50ms, false, [&] { loop.stop(); });
+  loop.run();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(loop.nextDueTime(), std::nullopt);
+}
 
 TEST(MainLoopRealTimeTest, WaitsForItsJobsByItsOwnClock) {
   AheadClock clock;

@@ -69,15 +69,6 @@ struct KnownFault {
 const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
-       {"in Modifier#sidebar-list in Modifier#sidebar"},
-       "now and then the open sidebar's list changes after the app seemed at rest: the store's list reaches it through its one-second throttle on the main loop's clock, so a change made just before rest (a voice conversation's server id, a streamed title) shows up to a second later; the equal list handed over again after a refresh no longer draws it"},
-      {"idle",
-       {"zorb::runtime::Publisher<zorb::sidebar::SidebarState>::sink", "in Modifier#sidebar"},
-       "the sidebar's column changes from its published state after the app seemed at rest: the store's list reaches it through its one-second throttle on the main loop's clock (the empty state giving way to the first conversation a voice call listed, say); an equal list, which published the state and drew the column for no change, now keeps the listing"},
-      {"idle",
-       {"in Modifier#followUpsView in Modifier#toolbarRowsAnchor"},
-       "now and then a reply's follow-up suggestions appear (their chips animating in) after the app seemed at rest: they reach the toolbar through the store's 0.1 s and the toolbar's 0.2 s throttles on the main loop's clock, after the reply's task ended; no repeated change was found"},
-      {"idle",
        {"0 view change(s), 0 main-loop job(s)"},
        "timers of the views' clock that go on firing at rest while nothing on screen changes: now and then, on a loaded machine only (a replay of the same steps rests), a frame at rest whose timers change no view and were set before the last frames (so no site is named; seed 1 of 1000 steps meets it near step 700); not found yet; a frame that changes what shows or runs a job of the main loop still fails"},
       {"idle",
@@ -86,14 +77,6 @@ const std::vector<KnownFault>& knownFaults() {
       {"idle",
        {"0 view change(s)", "State<int>::set(int) const < zorb::runtime::Publisher<std::monostate>::sink"},
        "now and then the toolbar is drawn again at rest for a change of its state that changes no view: the end of its pauses (the presets' 0.5 s after the program emptied the composer, the button presses' 1 s after a swipe) on the main loop's clock, while those rows do not show anyway; the announcements that repeated what it showed (a selection's \"not temporary\", rows cleared that were empty) are gone"},
-      {"idle",
-       {"1 timer(s) fired, 1 view change(s)", "changed Modifier in Modifier#toolbarRowsAnchor",
-        "State<int>::set(int) const < zorb::runtime::Publisher<std::monostate>::sink"},
-       "now and then the toolbar's rows change once after the app seemed at rest: one of the toolbar's pauses (the presets' 0.5 s after the composer is emptied, the button presses' 1 s after a swipe) ends on the main loop's clock between the explorer's fast frames and shows or hides its row; the rest check does not yet wait for such pending one-shot jobs"},
-      {"idle",
-       {"1 view change(s)", "State<std::optional<double> >::set(std::optional<double>) const < zorb::ui::withAnimation",
-        "zorb::runtime::Publisher<bool>::throttle"},
-       "now and then, on a loaded machine only, the chat background's glow goes on changing after the app seemed at rest: it follows whether the selected conversation is empty through a 0.2 s throttle on the main loop's clock and springs to its new opacity; met on CI seed 20 near step 375 and seed 2 near step 569, a replay rests; why it changes more than once is not found yet"},
       {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
@@ -239,14 +222,14 @@ const std::vector<std::string> kPrompts = {"Show me a table", "Write some code",
                                            "think about it", "suggest follow ups", "a long story", "Make a drawing please",
                                            "hello there"};
 
-// Taps that would end the session, start the microphone or a call, or open
-// the camera: the first leave the screens the explorer walks, the next
-// animate by design while on, and the camera's stand-in sheet has no
-// controls to leave it by.
+// Taps that would end the session, start the microphone or a call (a
+// "Talk to" preset calls its companion), or open the camera: the first
+// leave the screens the explorer walks, the next animate by design while
+// on, and the camera's stand-in sheet has no controls to leave it by.
 bool excludedTap(const std::string& who) {
   static const std::vector<std::string> words = {"sign out", "log out", "signout", "logout", "delete",
                                                  "voicetoggle", "companion-", "callcontrols", "voicecontrols",
-                                                 "dictation", "mic", "voice", "speak", "camera"};
+                                                 "dictation", "mic", "voice", "speak", "camera", "talk to"};
   const std::string l = lower(who);
   return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return l.find(w) != std::string::npos; });
 }
@@ -662,6 +645,14 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
   // Seconds spent in each check so far.
   const std::map<std::string, double>& checkSeconds() const { return checkSeconds_; }
+  // The app's main loop and views' clock, for the explorer's own tests.
+  runtime::MainLoop& mainLoop() { return loop_; }
+  ui::Timeline& views() { return counting_; }
+  bool tapText(const std::string& text) { return tapWhenShown(ui::byText(text)) && !settleQuietly(); }
+  std::optional<Failure> checkIdle() {
+    if (auto restless = settleQuietly()) return Failure{"idle", "the app never rests: " + *restless};
+    return std::nullopt;
+  }
 
  private:
   void prepareApp(ZorbAppOptions& options, foundation::UserDefaults&) override { options.timeline = &counting_; }
@@ -820,54 +811,91 @@ class ExplorerApp final : public testing::RunningAppFixture {
     return false;
   }
 
-  // Runs frames until a second passes with nothing changing; what kept
-  // changing when it never does within the bound. Its frames are a tenth
-  // of a second each: what moves on the clock moves the same, in fewer
-  // layout passes.
+  // Runs frames until a second passes with nothing changing and no
+  // one-shot job pending soon; what kept changing when it never does within
+  // the bound. Its frames are a tenth of a second each: what moves on the
+  // clock moves the same, in fewer layout passes. A job of the main loop or
+  // a timer of the views' clock due within kPendingBound of a quiet second
+  // (a throttle, a debounce, a pause) is run before rest is judged, both
+  // clocks skipped ahead to it as rest would bring it; one that is pending
+  // again each time (a poll, a repeating timer) keeps the app from resting.
   std::optional<std::string> settleQuietly() {
     constexpr double kFrameSeconds = 0.1;
     constexpr int kRestFrames = 10;
+    constexpr double kPendingBound = 2.0;
+    // More skips to a pending job than a chain of throttles and pauses
+    // takes: a job that falls due again and again.
+    constexpr int kMostSkips = 24;
     const auto until = Clock::now() + std::chrono::seconds(20);
     int quiet = 0;
     int frames = 0;
+    int skips = 0;
+    // Whether the quiet frames so far ran timers of the views' clock (those
+    // of views animating by design, or excused ones): its pending timers
+    // are then theirs, not one-shot ones.
+    bool quietTimers = false;
+    std::optional<double> skip;
     Frame last;
     std::set<std::string> changed;
-    // An app still changing 5 s after a step does not rest.
+    std::string pending;
+    // An app still changing 5 s after a step does not rest; each skip to a
+    // pending job gives it another second to settle.
     constexpr int kFrames = 10 * 5;
     counting_.traceJobs(true);
     struct JobsTraced {
       CountingTimeline& timeline;
       ~JobsTraced() { timeline.traceJobs(false); }
     } jobsTraced{counting_};
-    while (Clock::now() < until && frames < kFrames) {
+    while (Clock::now() < until && frames < kFrames + skips * (kRestFrames + 1)) {
       const bool busy = generating();
       // Late in a restless settle, where its timers come from.
-      counting_.trace(!busy && frames >= kFrames - 10);
-      Frame f = frame(busy ? 10 : 1, kFrameSeconds);
+      counting_.trace(!busy && (frames >= kFrames - 10 || skips >= kMostSkips - 2));
+      Frame f;
+      if (skip && !busy) {
+        loopClock_.skip(std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(*skip)));
+        f = frame(1, std::max(*skip, 0.001));
+      } else {
+        f = frame(busy ? 10 : 1, kFrameSeconds);
+      }
+      skip.reset();
       // While a reply or pictures are coming only the time bound counts.
       if (busy) {
         quiet = 0;
+        quietTimers = false;
         continue;
       }
       ++frames;
       if (f.quiet() || excused(f)) {
-        if (++quiet >= kRestFrames) {
+        quietTimers = quietTimers || f.fires > 0;
+        if (++quiet < kRestFrames) continue;
+        if (!playsVideo()) skip = pendingWithin(kPendingBound, !quietTimers);
+        if (!skip) {
           if (verbose_) {
-            std::printf("  settled after %d frames, %.0f ms\n", frames,
+            std::printf("  settled after %d frames and %d skip(s), %.0f ms\n", frames, skips,
                         1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
           }
           counting_.trace(false);
           return std::nullopt;
         }
+        if (skips == kMostSkips) {
+          pending = describePending(!quietTimers);
+          break;
+        }
+        ++skips;
+        quiet = 0;
+        quietTimers = false;
         continue;
       }
       quiet = 0;
+      quietTimers = false;
       last = f;
       changed = probe_.changed;
     }
-    std::string what = "in its last restless frame: " + std::to_string(last.fires) + " timer(s) fired, " +
-                       std::to_string(last.changes) + " view change(s), " + std::to_string(last.loopJobs) +
-                       " main-loop job(s)" + (last.layoutAsked ? ", a layout asked for" : "");
+    std::string what = pending.empty() ? "in its last restless frame: " + std::to_string(last.fires) + " timer(s) fired, " +
+                                             std::to_string(last.changes) + " view change(s), " +
+                                             std::to_string(last.loopJobs) + " main-loop job(s)" +
+                                             (last.layoutAsked ? ", a layout asked for" : "")
+                                       : "after " + std::to_string(kMostSkips) + " skips to what was pending, " + pending;
     int listed = 0;
     for (const std::string& v : changed) {
       if (listed++ < 3) what += "; changed " + v;
@@ -882,6 +910,55 @@ class ExplorerApp final : public testing::RunningAppFixture {
       if (ui::ViewController* top = w->topViewController()) what += " " + top->className();
     }
     return what;
+  }
+
+  // Whether the image viewer shows a video, which loops by design while it
+  // shows: its player's end and the progress bar following it are jobs of
+  // the main loop that are always pending, so none is run ahead.
+  bool playsVideo() {
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      // Shown, whatever its alpha: the bar fades with the viewer's controls.
+      for (ui::View* v : hands.findAll(ui::byType("LumoraProgressView"))) {
+        bool shown = true;
+        for (const ui::View* a = v; a && shown; a = a->superview()) shown = !a->isHidden();
+        if (shown) return true;
+      }
+    }
+    return false;
+  }
+
+  // Seconds until the main loop's next job, or, when `timeline`, the views'
+  // clock's next timer, whichever comes first, when it falls due within
+  // `bound` seconds (0 for a job due now).
+  std::optional<double> pendingWithin(double bound, bool timeline) const {
+    std::optional<double> soonest;
+    if (auto due = loop_.nextDueTime()) {
+      soonest = std::max(0.0, std::chrono::duration<double>(*due - loopClock_.now()).count());
+    }
+    if (auto due = clock_.nextDueTime(); timeline && due) {
+      const double in = std::max(0.0, *due - clock_.now());
+      soonest = soonest ? std::min(*soonest, in) : in;
+    }
+    if (soonest && *soonest <= bound) return soonest;
+    return std::nullopt;
+  }
+
+  // What is pending still, for a failure.
+  std::string describePending(bool timeline) const {
+    std::string out;
+    char buffer[96];
+    if (auto due = loop_.nextDueTime()) {
+      std::snprintf(buffer, sizeof buffer, "a job of the main loop is due in %.3f s",
+                    std::chrono::duration<double>(*due - loopClock_.now()).count());
+      out += buffer;
+    }
+    if (auto due = clock_.nextDueTime(); timeline && due) {
+      std::snprintf(buffer, sizeof buffer, "%sa timer of the views' clock is due in %.3f s", out.empty() ? "" : " and ",
+                    *due - clock_.now());
+      out += buffer;
+    }
+    return out + " again";
   }
 
   // A frame whose only changes are those of a known restless fault met
@@ -903,11 +980,6 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
 
  private:
-  std::optional<Failure> checkIdle() {
-    if (auto restless = settleQuietly()) return Failure{"idle", "the app never rests: " + *restless};
-    return std::nullopt;
-  }
-
   std::optional<Failure> checkTyped() {
     auto field = typedInto_.lock();
     typedInto_.reset();
@@ -1252,6 +1324,30 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
 }  // namespace
 
 bool knownFaultsAllowed = true;
+
+struct ExploredApp::Impl {
+  ExplorerApp app{false};
+  bool started = false;
+};
+
+ExploredApp::ExploredApp() : impl_(std::make_unique<Impl>()) {}
+
+ExploredApp::~ExploredApp() {
+  if (impl_->started) impl_->app.stop();
+}
+
+bool ExploredApp::start() {
+  impl_->started = true;
+  return impl_->app.start() && !impl_->app.checkIdle();
+}
+
+runtime::MainLoop& ExploredApp::loop() { return impl_->app.mainLoop(); }
+
+ui::Timeline& ExploredApp::timeline() { return impl_->app.views(); }
+
+bool ExploredApp::tap(const std::string& text) { return impl_->app.tapText(text); }
+
+std::optional<Failure> ExploredApp::checkIdle() { return impl_->app.checkIdle(); }
 
 std::string describe(const Step& step) {
   nlohmann::json j;

@@ -7,8 +7,14 @@
 //    geometry, alpha, transform or colour, no window's layout is asked for,
 //    and the main loop serves no job (`RestProbe`; the desktop window's own
 //    frame count can stand in for it). Views that animate for as long as
-//    they show are listed with why (`animatesByDesign`). A restless app
-//    names where its timers were scheduled from;
+//    they show are listed with why (`animatesByDesign`). Settled means
+//    also that no one-shot job is pending soon: a job of the main loop or
+//    a timer of the views' clock due within 2 s (a throttle, a debounce, a
+//    pause) is run first, both clocks skipped ahead to it as rest would
+//    bring it (the main loop runs on a clock of real time that skips,
+//    `SkippingClock`), while one that is pending again each time (a poll,
+//    a repeating timer) keeps the app from resting. A restless app names
+//    where its timers were scheduled from;
 //  - "hittable": every view that is shown, uncovered (nothing drawn over its
 //    centre) and declares it takes touches (an enabled control, an enabled
 //    gesture recogniser) gets the touch at its centre; while the system
@@ -58,9 +64,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace zorb::runtime {
+class MainLoop;
+}
+namespace zorb::ui {
+class Timeline;
+}
 
 namespace zorb::root::explorer {
 
@@ -115,6 +129,33 @@ struct RunResult {
   double seconds = 0;
   long peakKilobytesAt500 = 0;
   long peakKilobytesAtEnd = 0;
+};
+
+// The app as the explorer drives it, for the explorer's own tests: started
+// and signed in, then, after whatever a test posts on its main loop or its
+// views' clock, judged at rest as after a step.
+//
+//   ExploredApp app;
+//   ASSERT_TRUE(app.start());
+//   auto poll = app.loop().scheduleTimer(500ms, true, [] {});
+//   EXPECT_TRUE(app.checkIdle());  // the poll keeps it from resting
+class ExploredApp {
+ public:
+  ExploredApp();
+  ~ExploredApp();
+  // Whether the app reached its main screen and rested there.
+  bool start();
+  runtime::MainLoop& loop();
+  ui::Timeline& timeline();
+  // Taps the view showing `text` once it shows, as a person would, and
+  // waits for the app to rest; whether both happened.
+  bool tap(const std::string& text);
+  // The "idle" invariant's failure, or nothing when the app rests.
+  std::optional<Failure> checkIdle();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Whether failures the known faults match pass (true unless told).

@@ -98,25 +98,71 @@ TEST_F(ScrollViewTest, DragMovesOffsetThenDeceleratesToTheDelegatesTarget) {
 
 // A delegate that holds the offset back while the view glides (content that
 // shrank under the glide's target, kept in place) ends the glide where it
-// holds it, instead of gliding toward a target it never reaches.
+// holds it, instead of gliding toward a target it never reaches: far from
+// the target, and a few points short of it, where the glide's steps are
+// smaller than half a point.
 TEST_F(ScrollViewTest, AGlideWhoseOffsetIsHeldBackEndsWhereItIsHeld) {
   struct Holding : Recorder {
-    double limit = 400;
+    double limit = 0;
     void scrollViewDidScroll(ScrollView& s) override {
       if (s.contentOffset().y > limit) s.setContentOffset({s.contentOffset().x, limit});
     }
   };
-  auto holding = std::make_shared<Holding>();
-  holding->forcedTarget = Point{0, 1000};
-  scroll->delegate = holding;
-  drag({200, 600}, {0, -100});
+  for (const double limit : {400.0, 990.0}) {
+    SCOPED_TRACE(limit);
+    auto holding = std::make_shared<Holding>();
+    holding->forcedTarget = Point{0, 1000};
+    holding->limit = limit;
+    scroll->delegate = holding;
+    scroll->setContentOffset({0, 0});
+    drag({200, 600}, {0, -100});
+    ASSERT_TRUE(scroll->isDecelerating());
+    const std::uint64_t before = clock.timersRun();
+    clock.advance(5);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, limit}));
+    EXPECT_EQ(holding->calls.back(), "didEndDecelerating");
+    EXPECT_LT(clock.timersRun() - before, 200u) << "the glide stopped asking for frames";
+  }
+}
+
+// An offset moved while the view glides, between its frames (rows loaded
+// above, kept in place by moving the offset by their height), ends the
+// glide where it was put instead of gliding on toward the old target.
+TEST_F(ScrollViewTest, AGlideWhoseOffsetIsMovedBetweenFramesEndsWhereItWasPut) {
+  scroll->setContentOffset({0, 1000});
+  delegate->forcedTarget = Point{0, 200};
+  drag({200, 300}, {0, 100});
   ASSERT_TRUE(scroll->isDecelerating());
-  const std::uint64_t before = clock.timersRun();
+  clock.advance(0.1);
+  const double kept = scroll->contentOffset().y + 1500;
+  scroll->setContentSize({390, 4500});
+  scroll->setContentOffset({0, kept});
   clock.advance(5);
   EXPECT_FALSE(scroll->isDecelerating());
-  EXPECT_EQ(scroll->contentOffset(), (Point{0, 400}));
-  EXPECT_EQ(holding->calls.back(), "didEndDecelerating");
-  EXPECT_LT(clock.timersRun() - before, 60u) << "the glide stopped asking for frames";
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, kept}));
+  EXPECT_EQ(delegate->calls.back(), "didEndDecelerating");
+}
+
+// A fling's glide slows down and ends on its target once it reaches a
+// crawl, rather than creeping on at a fraction of a pixel a frame: 800
+// points come to rest in under two and a half seconds, each frame closer.
+TEST_F(ScrollViewTest, AGlideEndsOnItsTargetOnceItSlowsToACrawl) {
+  scroll->setContentOffset({0, 0});
+  delegate->forcedTarget = Point{0, 1000};
+  drag({200, 600}, {0, -200});
+  ASSERT_TRUE(scroll->isDecelerating());
+  double last = scroll->contentOffset().y;
+  double seconds = 0;
+  while (scroll->isDecelerating() && seconds < 10) {
+    clock.advance(1.0 / 60);
+    seconds += 1.0 / 60;
+    EXPECT_GT(scroll->contentOffset().y, last) << "at " << seconds << " s";
+    last = scroll->contentOffset().y;
+  }
+  EXPECT_LT(seconds, 2.5);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 1000}));
+  EXPECT_EQ(delegate->calls.back(), "didEndDecelerating");
 }
 
 // A row that scrolls sideways inside the vertical list: a drag mostly up
