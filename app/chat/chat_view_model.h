@@ -30,11 +30,11 @@
 
 #include "app/chat/chat_screen_state.h"
 #include "app/chat/chat_view_model_host.h"
-#include "app/chat/composition_manager.h"
+#include "app/chat/chat_composition_manager.h"
 #include "app/chat/hub/chat_conversation_manager.h"
 #include "app/chat/hydration_manager.h"
 #include "app/chat/regenerate_options.h"
-#include "app/chat/toolbar_view_model.h"
+#include "app/chat/chat_toolbar_view_model.h"
 #include "app/chat/user_state_source.h"
 #include "app/models/composition.h"
 #include "app/models/message.h"

@@ -4,7 +4,7 @@
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_request_inputs.h"
 #include "app/chat/chat_view_model_host.h"
-#include "app/chat/composition_manager.h"
+#include "app/chat/chat_composition_manager.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/hub/chat_conversation_manager.h"
 #include "app/chat/image_generation_settings.h"

@@ -1,7 +1,7 @@
 #include "app/chat/turn_editor.h"
 
 #include "app/chat/chat_view_model_host.h"
-#include "app/chat/composition_manager.h"
+#include "app/chat/chat_composition_manager.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/turn_sender.h"
 #include "app/chat/turn_tasks.h"

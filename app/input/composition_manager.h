@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/chat/composition_manager.h"
+#include "app/chat/chat_composition_manager.h"
 #include "app/models/typeaheads.h"
 #include "app/ui/attachment_asset_store.h"
 #include "app/ui/attachment_composer.h"

@@ -29,7 +29,7 @@
 #include "api/backend/zorb_backend.h"
 #include "app/imagegen/feed/save_buttons.h"
 #include "app/imagegen/library/video_mode_menu.h"
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/log_level.h"

@@ -20,7 +20,7 @@
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "app/root/dictation.h"
-#include "app/root/main_screen.h"
+#include "app/root/app_main_screen.h"
 
 namespace zorb::sidebar {
 class SidebarController;

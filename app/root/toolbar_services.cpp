@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/input/toolbar/text_to_speech_player.h"
+#include "app/input/toolbar/toolbar_text_to_speech_player.h"
 #include "app/voice/readaloud/text_to_speech_manager.h"
 #include "app/voice/readaloud/text_to_speech_player.h"
 #include "platform/audio/audio_engine.h"

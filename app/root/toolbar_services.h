@@ -27,8 +27,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversation/cells/reply/text_to_speech_manager.h"
-#include "app/input/toolbar/text_to_speech_manager.h"
+#include "app/conversation/cells/reply/reply_text_to_speech_manager.h"
+#include "app/input/toolbar/toolbar_text_to_speech_manager.h"
 #include "app/input/typeaheads_manager.h"
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"

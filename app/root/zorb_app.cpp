@@ -7,7 +7,7 @@
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/conversation/artifacts/artifact_services.h"
 #include "app/markdown/content/reply_rendering.h"
-#include "app/root/artifact_services.h"
+#include "app/root/app_artifact_services.h"
 #include "app/root/card_kinds.h"
 #include "app/root/companion_calls.h"
 #include "app/root/image_engine.h"

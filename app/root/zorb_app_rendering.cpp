@@ -13,7 +13,7 @@
 #include "app/markdown/content/reply_rendering.h"
 #include "app/markdown/content/social_network_cards.h"
 #include "app/markdown/markdown_view_wrapper.h"
-#include "app/root/artifact_services.h"
+#include "app/root/app_artifact_services.h"
 #include "app/root/card_kinds.h"
 #include "app/root/zorb_app_parts.h"
 #include "app/shell/startup/app_hooks.h"

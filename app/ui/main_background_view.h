@@ -17,7 +17,7 @@
 #pragma once
 
 #include "app/models/conversation.h"
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "platform/runtime/executor.h"
 #include "platform/runtime/publisher.h"
 #include "platform/ui/declarative/node.h"

@@ -7,7 +7,7 @@
 #include "app/chat/conversation_list.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/response/action_bar_layout.h"
-#include "app/conversation/response/copy_button_view.h"
+#include "app/conversation/response/action_bar_copy_button_view.h"
 #include "app/conversation/response/feedback_view.h"
 #include "app/conversation/response/memory_references_sheet.h"
 #include "app/conversation/response/menu_button.h"

@@ -16,7 +16,7 @@
 #include "app/conversation/response/thinking_preview_view.h"
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/memory_references_sheet.h"
-#include "app/conversation/response/rate_limit_view.h"
+#include "app/conversation/response/rate_limit_notice_view.h"
 #include "app/conversation/response/reply_text_view.h"
 #include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/reply_services.h"

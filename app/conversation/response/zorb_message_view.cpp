@@ -9,7 +9,7 @@
 #include "app/conversation/response/email_verification_view.h"
 #include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/loading_dots.h"
-#include "app/conversation/response/rate_limit_view.h"
+#include "app/conversation/response/rate_limit_notice_view.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/reply_text_view.h"
 #include "app/conversation/response/retry_views.h"

@@ -16,7 +16,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/input/toolbar/text_to_speech_player.h"
+#include "app/input/toolbar/toolbar_text_to_speech_player.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 

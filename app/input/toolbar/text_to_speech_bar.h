@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "app/input/toolbar/text_to_speech_manager.h"
-#include "app/input/toolbar/text_to_speech_player.h"
+#include "app/input/toolbar/toolbar_text_to_speech_manager.h"
+#include "app/input/toolbar/toolbar_text_to_speech_player.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::input {

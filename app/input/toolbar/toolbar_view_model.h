@@ -27,8 +27,8 @@
 #include <string>
 #include <variant>
 
-#include "app/chat/toolbar_view_model.h"
-#include "app/input/toolbar/text_to_speech_manager.h"
+#include "app/chat/chat_toolbar_view_model.h"
+#include "app/input/toolbar/toolbar_text_to_speech_manager.h"
 #include "app/input/typeaheads_manager.h"
 #include "app/models/composition.h"
 #include "platform/runtime/current_value_subject.h"

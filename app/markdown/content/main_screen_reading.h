@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/markdown/content/tasks_manager.h"
+#include "app/markdown/content/task_card_tasks_manager.h"
 #include "platform/runtime/current_value_subject.h"
 
 namespace zorb::markdown {

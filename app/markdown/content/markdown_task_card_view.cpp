@@ -5,7 +5,7 @@
 #include "app/markdown/content/content_colors.h"
 #include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/markdown_content_view_model.h"
-#include "app/markdown/content/tasks_manager.h"
+#include "app/markdown/content/task_card_tasks_manager.h"
 #include "platform/ui/text/text_measurer.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "app/session/screens/app_shell_hooks.h"
-#include "app/session/screens/mfa_device.h"
+#include "app/session/screens/mfa_device_date.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::session::screens {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "api/backend/zorb_backend.h"
-#include "app/session/screens/mfa_device.h"
+#include "app/session/screens/mfa_device_date.h"
 #include "app/session/screens/mfa_view.h"
 #include "app/session/screens/recovery_components.h"
 #include "app/session/screens/screen_lifetime.h"

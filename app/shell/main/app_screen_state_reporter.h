@@ -18,7 +18,7 @@
 
 #include "app/models/app_screen_state.h"
 #include "app/telemetry/log_level.h"
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/clock.h"
 

@@ -3,7 +3,7 @@
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/main/share_link.h"
+#include "app/shell/main/share_link_id.h"
 #include "app/shell/startup/main_screen.h"
 #include "platform/runtime/task_handle.h"
 

@@ -3,7 +3,7 @@
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/main/share_link.h"
+#include "app/shell/main/share_link_id.h"
 
 namespace zorb::shell {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/models/conversation.h"
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "app/chat/user/user_manager.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"

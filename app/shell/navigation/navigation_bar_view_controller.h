@@ -21,7 +21,7 @@
 #include "app/chat/chat_screen_state.h"
 #include "app/session/credentials.h"
 #include "app/shell/navigation/navigation_bar_view.h"
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/declarative/hosting_view.h"

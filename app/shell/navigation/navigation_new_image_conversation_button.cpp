@@ -1,6 +1,6 @@
 #include "app/shell/navigation/navigation_new_image_conversation_button.h"
 
-#include "app/chat/composition_manager.h"
+#include "app/chat/chat_composition_manager.h"
 #include "app/chat/user/appearance_settings.h"
 #include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_view_model.h"

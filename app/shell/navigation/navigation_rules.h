@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "platform/ui/core/point.h"
 #include "platform/ui/core/rect.h"
 

@@ -17,7 +17,7 @@
 #include "app/models/user_profile.h"
 #include "app/shell/sidebar/sidebar_lists.h"
 #include "app/ui/horizontal_pager_detent.h"
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/result.h"

@@ -19,7 +19,7 @@
 #include "app/chat/user/user_manager.h"
 #include "app/models/companion_models.h"
 #include "app/models/share_content_representation.h"
-#include "app/ui/sidebar_layout.h"
+#include "app/ui/sidebar_layout_alias.h"
 #include "platform/foundation/base64.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/views/view_controller.h"

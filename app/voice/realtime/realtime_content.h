@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/voice/realtime/lumora_properties.h"
+#include "app/voice/realtime/lumora_properties_alias.h"
 #include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {

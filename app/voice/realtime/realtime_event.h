@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "app/models/webpage.h"
-#include "app/voice/realtime/follow_up_suggestion.h"
+#include "app/voice/realtime/realtime_follow_up_suggestion.h"
 #include "app/voice/realtime/realtime_conversation.h"
 #include "app/voice/realtime/realtime_item.h"
 #include "app/voice/realtime/realtime_response.h"

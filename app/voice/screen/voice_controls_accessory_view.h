@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/voice/realtime/follow_up_suggestion.h"
+#include "app/voice/realtime/realtime_follow_up_suggestion.h"
 #include "app/voice/screen/voice_screen_environment.h"
 #include "platform/ui/declarative/node.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/voice/realtime/follow_up_suggestion.h"
+#include "app/voice/realtime/realtime_follow_up_suggestion.h"
 #include "app/voice/realtime/zorb_speech_error.h"
 #include "app/voice/session/bounding_box.h"
 #include "platform/runtime/current_value_subject.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "api/backend/backend_fixture.h"
-#include "app/input/toolbar/text_to_speech_player.h"
+#include "app/input/toolbar/toolbar_text_to_speech_player.h"
 #include "app/voice/readaloud/text_to_speech_manager.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/virtual_sound_server.h"

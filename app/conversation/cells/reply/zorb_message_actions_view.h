@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "app/conversation/cells/reply/text_to_speech_manager.h"
+#include "app/conversation/cells/reply/reply_text_to_speech_manager.h"
 #include "app/conversation/cells/reply/zorb_message_actions_button.h"
 #include "app/conversation/cells/zorb_message_subview_delegate.h"
 #include "app/conversation/cells/reply/picture_saver.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/conversation/response/email_verification_view.h"
-#include "app/conversation/response/rate_limit_view.h"
+#include "app/conversation/response/rate_limit_notice_view.h"
 #include "app/conversation/response/reply_flags.h"
 #include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/reply_gallery.h"

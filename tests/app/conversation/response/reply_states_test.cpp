@@ -5,7 +5,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/response/email_verification_view.h"
-#include "app/conversation/response/rate_limit_view.h"
+#include "app/conversation/response/rate_limit_notice_view.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/sources_view.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/markdown/content/main_screen_reading.h"
-#include "app/markdown/content/tasks_manager.h"
+#include "app/markdown/content/task_card_tasks_manager.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"
 #include "tests/app/markdown/content/content_fixture.h"

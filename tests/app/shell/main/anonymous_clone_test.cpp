@@ -5,7 +5,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/main/share_link.h"
+#include "app/shell/main/share_link_id.h"
 
 namespace zorb::shell {
 namespace {

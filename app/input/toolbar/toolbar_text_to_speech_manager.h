@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/input/toolbar/text_to_speech_player.h"
+#include "app/input/toolbar/toolbar_text_to_speech_player.h"
 #include "platform/runtime/current_value_subject.h"
 
 namespace zorb::input {

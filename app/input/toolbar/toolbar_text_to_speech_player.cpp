@@ -1,4 +1,4 @@
-#include "app/input/toolbar/text_to_speech_player.h"
+#include "app/input/toolbar/toolbar_text_to_speech_player.h"
 
 #include <array>
 #include <utility>

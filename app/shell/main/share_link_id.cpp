@@ -1,4 +1,4 @@
-#include "app/shell/main/share_link.h"
+#include "app/shell/main/share_link_id.h"
 
 #include "platform/foundation/url.h"
 

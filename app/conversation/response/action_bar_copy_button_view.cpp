@@ -1,4 +1,4 @@
-#include "app/conversation/response/copy_button_view.h"
+#include "app/conversation/response/action_bar_copy_button_view.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "app/root/artifact_services.h"
+#include "app/root/app_artifact_services.h"
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"

@@ -1,4 +1,4 @@
-#include "app/voice/realtime/follow_up_suggestion.h"
+#include "app/voice/realtime/realtime_follow_up_suggestion.h"
 
 #include "platform/foundation/json_coding.h"
 

@@ -1,4 +1,4 @@
-#include "app/conversation/response/rate_limit_view.h"
+#include "app/conversation/response/rate_limit_notice_view.h"
 
 #include "app/conversation/response/reply_services.h"
 #include "app/ui/view_utilities.h"

@@ -1,4 +1,4 @@
-#include "app/session/screens/mfa_device.h"
+#include "app/session/screens/mfa_device_date.h"
 
 #include <ctime>
 

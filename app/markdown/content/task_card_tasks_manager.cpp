@@ -1,5 +1,5 @@
 #include "app/markdown/content/main_screen_reading.h"
-#include "app/markdown/content/tasks_manager.h"
+#include "app/markdown/content/task_card_tasks_manager.h"
 
 #include "app/markdown/content/markdown_content_services.h"
 

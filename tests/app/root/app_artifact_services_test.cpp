@@ -11,7 +11,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/dev_web_server.h"
-#include "app/root/artifact_services.h"
+#include "app/root/app_artifact_services.h"
 #include "tests/app/markdown/content/test_markdown_services.h"
 #include "zorb_api/chat_management.pb.h"
 

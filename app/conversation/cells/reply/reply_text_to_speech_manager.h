@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/reply/text_to_speech_player.h"
+#include "app/conversation/cells/reply/reply_text_to_speech_player.h"
 
 namespace zorb::conversation {
 

@@ -1,4 +1,4 @@
-#include "app/root/main_screen.h"
+#include "app/root/app_main_screen.h"
 
 #include <cstdio>
 #include <cstdlib>
