@@ -799,13 +799,13 @@ class ExplorerApp final : public testing::RunningAppFixture {
     }
     for (ui::Window* w : shownWindowsTopFirst()) {
       ui::WindowDriver hands(*w);
-      // A tile of a job: the prompt's placeholder row (no job) pulses for
-      // as long as it shows.
+      // A tile of a job still under way, shown or on a page beside the one
+      // shown: its pictures and progress keep arriving (the prompt's
+      // placeholder row, which has no job, pulses for as long as it shows).
       for (ui::View* v : hands.findAll(ui::byType("LumoraImageView"))) {
         auto* tile = dynamic_cast<imagegen::LumoraImageView*>(v);
         if (!tile || !tile->image() || tile->image()->jobId.empty() || tile->image()->progress >= 100) continue;
-        const auto& placeholder = *tile->animationView();
-        if (placeholder.isShown() && placeholder.isPulsing() && hands.isVisible(placeholder)) return true;
+        if (tile->animationView()->isPulsing()) return true;
       }
     }
     return false;
