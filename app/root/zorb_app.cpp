@@ -1,5 +1,7 @@
 #include "app/root/zorb_app.h"
 
+#include <unistd.h>  // environ
+
 #include <cstdlib>
 
 #include "api/backend/zorb_backend.h"
@@ -196,6 +198,7 @@ ZorbAppSettings ZorbAppSettings::fromEnvironment() {
   if (auto path = environmentValue("ZORB_COMPANION_ENGINE")) s.companionEngine = *path;
   if (auto path = environmentValue("ZORB_COMPANION_BUNDLE")) s.companionBundle = *path;
   if (auto path = environmentValue("ZORB_COMPANION_RESOURCES")) s.companionResources = *path;
+  s.printImportantOnly = telemetry::printImportantOnlyFromEnvironment(environ);
   return s;
 }
 
@@ -204,6 +207,8 @@ Result<std::unique_ptr<ZorbApp>> ZorbApp::create(ZorbAppOptions options) {
     return Error("app", "the app needs its main loop, its home and its settings store");
   }
   if (!options.textMeasurer) return Error("app", "the app needs a text measurer for its window");
+  // The log's filter is the process's: the app's settings set it.
+  telemetry::setPrintImportantOnly(options.settings.printImportantOnly);
   std::unique_ptr<ZorbApp> app(new ZorbApp(std::move(options)));
   if (auto built = app->build(); !built) return built.error();
   return app;

@@ -172,6 +172,8 @@ struct ZorbAppSettings {
   std::filesystem::path companionEngine;
   std::filesystem::path companionBundle;
   std::filesystem::path companionResources;
+  // Whether the app's log prints only its important lines.
+  bool printImportantOnly = false;
 
   // The process environment, the one place the app reads it:
   // ZORB_WEB_HOST, ZORB_ACCOUNTS_HOST, ZORB_VOLTARA_REDIRECT_URL,
@@ -188,7 +190,8 @@ struct ZorbAppSettings {
   // empty; ZORB_CAMERA_AVAILABLE ("0": no camera); and for NAME in
   // MICROPHONE, SPEECH and CAMERA, ZORB_PERMISSION_<NAME>
   // (granted|denied|restricted; else undetermined) and
-  // ZORB_PERMISSION_<NAME>_ANSWER ("deny": the prompt denies; else grants).
+  // ZORB_PERMISSION_<NAME>_ANSWER ("deny": the prompt denies; else grants);
+  // printImportantOnly ("YES": only the important lines are logged).
   static ZorbAppSettings fromEnvironment();
 };
 

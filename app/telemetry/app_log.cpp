@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-
-extern char** environ;
 
 namespace zorb::telemetry {
 
@@ -61,11 +60,15 @@ bool logLineIsPrinted(LogLevel level, bool printImportantOnly) {
   return !printImportantOnly || logLevelSymbol(level) == logLevelSymbol(LogLevel::important);
 }
 
+namespace {
+std::atomic<bool> importantOnly{false};
+}  // namespace
+
 bool logLineIsPrinted(LogLevel level) {
-  // Read once per process; later changes of the environment have no effect.
-  static const bool importantOnly = printImportantOnlyFromEnvironment(environ);
-  return logLineIsPrinted(level, importantOnly);
+  return logLineIsPrinted(level, importantOnly.load(std::memory_order_relaxed));
 }
+
+void setPrintImportantOnly(bool on) { importantOnly.store(on, std::memory_order_relaxed); }
 
 void logMessage(std::string_view message, LogLevel level) {
   if (!logLineIsPrinted(level)) return;

@@ -3,10 +3,10 @@
 // the line to standard error (standard output carries only what the user
 // asked for). Nothing else is written anywhere.
 //
-// When the process environment holds "printImportantOnly" = "YES" (read once,
-// on the first call), only lines at the `important` level are printed, by
-// `logMessage` and by any other writer of the app's lines, which asks
-// `logLineIsPrinted` first.
+// Once the app has switched the filter on (`setPrintImportantOnly`, from its
+// settings: "printImportantOnly" = "YES" in the process environment), only
+// lines at the `important` level are printed, by `logMessage` and by any
+// other writer of the app's lines, which asks `logLineIsPrinted` first.
 //
 // Threading: `logMessage` may be called from any thread; each line is one
 // write, so lines from different threads never interleave.
@@ -41,8 +41,10 @@ bool printImportantOnlyFromEnvironment(const char* const* environment);
 
 // Whether a line at `level` is printed under the given switch.
 bool logLineIsPrinted(LogLevel level, bool printImportantOnly);
-// Whether a line at `level` is printed under the process environment's
-// switch: the rule every writer of the app's log lines keeps.
+// Whether a line at `level` is printed under the process's switch: the rule
+// every writer of the app's log lines keeps. Off (every line printed) until
+// `setPrintImportantOnly` turns it on; any thread.
 bool logLineIsPrinted(LogLevel level);
+void setPrintImportantOnly(bool on);
 
 }  // namespace zorb::telemetry
