@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,25 @@ TEST_F(ThisTreeTest, NoFolderIncludesFromAFolderAboveIt) {
 
 TEST_F(ThisTreeTest, TheFoldersFormNoCycle) {
   for (const auto& cycle : folderCycles(includes_)) ADD_FAILURE() << describe(cycle);
+}
+
+// The app reads the process environment in one place, its settings
+// (ZorbAppSettings::fromEnvironment); everything else is handed what it needs.
+TEST_F(ThisTreeTest, OnlyTheAppsSettingsReadTheEnvironment) {
+  const std::regex read(R"(\b(secure_)?getenv\s*\(|\benviron\b)");
+  const fs::path settings = root_ / "app" / "root" / "zorb_app.cpp";
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "app")) {
+    const auto ext = entry.path().extension();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h") || entry.path() == settings) continue;
+    std::istringstream lines(readFile(entry.path()));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (std::regex_search(line, read)) {
+        ADD_FAILURE() << fs::relative(entry.path(), root_).string() << ":" << number << " reads the environment";
+      }
+    }
+  }
 }
 
 }  // namespace
