@@ -245,7 +245,10 @@ runtime::Task<std::optional<std::filesystem::path>> RenderingEngineManager::reco
   const float duration = audioSampleRate > 0 ? static_cast<float>(audioSamples.size()) / audioSampleRate : 0;
   auto recording = bridge_->startVideoRecording(recorder, duration);
   auto result = co_await std::move(recording);
-  if (!result) co_return std::nullopt;
+  if (!result) {
+    print("Error recording video: " + result.error().message());
+    co_return std::nullopt;
+  }
   co_return *result;
 }
 

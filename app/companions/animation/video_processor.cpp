@@ -144,13 +144,18 @@ runtime::Task<Result<std::filesystem::path>> VideoProcessor::captureLoop() {
       auto finishing = recorder->finish();
       const bool finished = co_await std::move(finishing);
       if (finished && !cancelled_) co_return recorder->outputURL();
-      co_return makeError(cancelled_ ? VideoRecordingError::cancelled : VideoRecordingError::unknown);
+      if (cancelled_) co_return makeError(VideoRecordingError::cancelled);
+      co_return Error("video_recording", "the encoder could not finish the video", 3);
     }
     // An engine that stopped rendering fails the recording at the bound.
     if (videoTextures_.empty() && pendingPixelBuffers_.empty() &&
         loop_.clock().now() - lastFrame > textureTimeout) {
       videoRecorder_->cancel();
-      co_return makeError(VideoRecordingError::unknown);
+      co_return Error("video_recording", "the engine rendered no frame for " +
+                                             std::to_string(textureTimeout.count()) + " ms, " +
+                                             std::to_string(currentVideoDuration_) + " of " +
+                                             std::to_string(videoDuration_) + " s recorded",
+                         3);
     }
     (void)co_await runtime::sleep(std::chrono::milliseconds(4));
   }
