@@ -572,7 +572,7 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   if (isPlainNode(v) && !static_cast<const NodeView&>(v).progress) return;
   Rect b{0, 0, v.bounds().width(), v.bounds().height()};
   if (auto* label = dynamic_cast<const Label*>(&v)) {
-    TextLayout layout = label->textLayout();
+    const TextLayout& layout = label->textLayout();
     double y = std::max(0.0, (b.height() - layout.size.height) / 2);
     ctx.drawText(layout, {0, y}, label->textColor);
   } else if (auto* iv = dynamic_cast<const ImageView*>(&v)) {

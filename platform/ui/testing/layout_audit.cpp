@@ -197,7 +197,7 @@ class Audit {
   void auditLabel(const Label& label, const Place& place, std::size_t order) {
     const std::string text = label.text();
     if (text.empty()) return;
-    const TextLayout layout = label.textLayout();
+    const TextLayout& layout = label.textLayout();
     const Size size = label.bounds().size;
     // Drawn centred vertically, as the renderer draws labels.
     const double top = std::max(0.0, (size.height - layout.size.height) / 2);

@@ -213,7 +213,28 @@ TextLayout Label::fittedLayout(const TextMeasurer& measurer, Size size, bool mea
   return best;
 }
 
-TextLayout Label::textLayout() const { return fittedLayout(measurerFor(this), bounds().size); }
+namespace {
+// Colours that draw alike may still differ in their system name, which
+// the laid-out runs carry.
+bool sameColor(const Color& a, const Color& b) { return a == b && a.name() == b.name(); }
+}  // namespace
+
+bool Label::Drawn::laidOutFor(const TextMeasurer* m, Size s, const Label& label) const {
+  return measurer == m && size == s && textAlignment == label.textAlignment && direction == label.layoutDirection() &&
+         sameColor(textColor, label.textColor) && linkColor.has_value() == label.linkColor.has_value() &&
+         (!linkColor || sameColor(*linkColor, *label.linkColor));
+}
+
+const TextLayout& Label::textLayout() const {
+  const TextMeasurer* measurer = &measurerFor(this);
+  const Size size = bounds().size;
+  if (!drawn_ || !drawn_->laidOutFor(measurer, size, *this)) {
+    drawn_.reset();
+    drawn_.emplace(Drawn{measurer, size, textColor, linkColor, textAlignment, layoutDirection(),
+                         fittedLayout(*measurer, size)});
+  }
+  return drawn_->layout;
+}
 
 void Label::traitCollectionDidChange(const TraitCollection& previous) {
   TraitCollection now = traitCollection();

@@ -68,8 +68,11 @@ class Label : public View {
 
   Size sizeThatFits(Size size) const override;
   Size intrinsicContentSize() const override;
-  // The lines as they are drawn in the current bounds.
-  TextLayout textLayout() const;
+  // The lines as they are drawn in the current bounds. Kept until the
+  // text, a setting, the bounds' size, the colours, the alignment, the
+  // layout direction or the window's text measurer changes: each frame
+  // draws (or sketches) every label, most of which hold still.
+  const TextLayout& textLayout() const;
   // The attributed text with the label's defaults filled in.
   AttributedString resolvedText() const;
 
@@ -87,7 +90,11 @@ class Label : public View {
   TextLayout fittedLayout(const TextMeasurer& measurer, Size size, bool measuring = false, bool fit = true) const;
   // The paragraph style that runs without one take.
   ParagraphStyle paragraphDefaults() const;
-  void invalidateMeasurements() const { cacheCount_ = 0; cacheNext_ = 0; }
+  void invalidateMeasurements() const {
+    cacheCount_ = 0;
+    cacheNext_ = 0;
+    drawn_.reset();
+  }
   // Recent measurements: (measurer, offered width) -> size, the oldest
   // replaced first. Kept in the label itself: a layout pass over many
   // labels reads no other memory for them.
@@ -103,6 +110,19 @@ class Label : public View {
   mutable std::uint8_t cacheCount_ = 0;
   mutable std::uint8_t cacheNext_ = 0;  // the entry a full cache replaces next
   mutable std::array<Measured, 4> cache_;
+  // The layout last drawn, and what it was laid out for besides what the
+  // setters watch.
+  struct Drawn {
+    const TextMeasurer* measurer;
+    Size size;
+    Color textColor;
+    std::optional<Color> linkColor;
+    TextAlignment textAlignment;
+    LayoutDirection direction;
+    TextLayout layout;
+    bool laidOutFor(const TextMeasurer* m, Size s, const Label& label) const;
+  };
+  mutable std::optional<Drawn> drawn_;
   AttributedString attributed_;
   Font font_ = Font::systemFont(17);
   LineBreakMode lineBreakMode_ = LineBreakMode::byTruncatingTail;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "platform/ui/text/reference_text_measurer.h"
+#include "platform/ui/text/utf16.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/stack_view.h"
@@ -224,6 +226,88 @@ TEST(LabelTest, KeepsMeasurementsWhenSetToWhatItHas) {
 
   label->setFont(Font::systemFont(20));  // a real change measures again
   EXPECT_EQ(label->sizeThatFits({50, 0}), (Size{40, 72}));
+  EXPECT_GT(measurer.calls, shaped);
+}
+
+// What a drawing of a layout shows: each run's text, place, size and colour.
+std::string drawnRuns(const TextLayout& layout) {
+  std::string out;
+  for (const TextLine& line : layout.lines) {
+    for (const GlyphRun& run : line.runs) {
+      const Color c = run.attributes.foregroundColor.value_or(Color::clear());
+      out += toUtf8(run.text) + "@" + std::to_string(run.origin.x) + "," + std::to_string(run.origin.y) +
+             " " + std::to_string(run.font.pointSize()) + " " + c.hexString() + " " + c.name() + "\n";
+    }
+  }
+  return out;
+}
+
+// A label keeps the layout it draws from one frame to the next; whatever it
+// was drawn for that changes lays it out again, as a label new to the
+// change draws it.
+TEST(LabelTest, DrawsWhatChangedSinceItsLastDrawing) {
+  auto configure = [](Label& label) {
+    label.setFont(Font::systemFont(10));
+    label.setNumberOfLines(0);
+    AttributedString text("see the docs");
+    TextAttributes link;
+    link.link = "https://example.com";
+    text.addAttributes(link, {8, 4});
+    label.setAttributedText(text);
+    label.setFrame({0, 0, 40, 40});  // two lines
+  };
+  static const struct {
+    const char* change;
+    void (*apply)(Label&);
+  } cases[] = {
+      {"text colour", [](Label& l) { l.textColor = Color::system(SystemColor::systemRed); }},
+      {"link colour", [](Label& l) { l.linkColor = Color::system(SystemColor::systemBlue); }},
+      {"alignment", [](Label& l) { l.textAlignment = TextAlignment::center; }},
+      {"width", [](Label& l) { l.setFrame({0, 0, 200, 40}); }},
+      {"font", [](Label& l) { l.setFont(Font::systemFont(14)); }},
+      {"text", [](Label& l) { l.setText("other words"); }},
+      {"line limit", [](Label& l) { l.setNumberOfLines(1); }},
+      {"line spacing", [](Label& l) { l.setLineSpacing(6); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    ManualTimeline clock;
+    auto window = Window::make({390, 844}, {}, clock);
+    auto drawn = std::make_shared<Label>();
+    window->addSubview(drawn);
+    configure(*drawn);
+    const std::string before = drawnRuns(drawn->textLayout());
+    c.apply(*drawn);
+    auto fresh = std::make_shared<Label>();
+    window->addSubview(fresh);
+    configure(*fresh);
+    c.apply(*fresh);
+    const std::string expected = drawnRuns(fresh->textLayout());
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(drawnRuns(drawn->textLayout()), expected);
+  }
+}
+
+// Drawing a label that holds still lays its text out once.
+TEST(LabelTest, DrawingAgainLaysOutNothing) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {}, clock);
+  CountingMeasurer measurer;
+  window->setTextMeasurer(&measurer);
+  auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
+  window->addSubview(label);
+  label->setText("Row 1 holds still");
+  const std::string first = drawnRuns(label->textLayout());
+  const int shaped = measurer.calls;
+  ASSERT_GT(shaped, 0);
+  EXPECT_EQ(drawnRuns(label->textLayout()), first);
+  EXPECT_EQ(measurer.calls, shaped);
+  // A layout made by another measurer is not drawn as this one's.
+  ReferenceTextMeasurer other;
+  window->setTextMeasurer(&other);
+  (void)label->textLayout();
+  window->setTextMeasurer(&measurer);
+  (void)label->textLayout();
   EXPECT_GT(measurer.calls, shaped);
 }
 
