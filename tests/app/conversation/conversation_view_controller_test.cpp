@@ -787,6 +787,23 @@ TEST_F(ConversationViewControllerTest, AMemoriesRequestPresentsTheSheetForAServe
   EXPECT_TRUE(app_->find(ui::byText("Referenced Conversations"), sheet->view()));
 }
 
+TEST_F(ConversationViewControllerTest, ACellsDelegateIsTheScreenAndHoldsItOnlyWhileTheCellUsesIt) {
+  auto& c = mount();
+  show(conversationOf({"hello", "40"}));
+  FixedCell* cell = cellOf("m1");
+  ASSERT_NE(cell, nullptr);
+  std::shared_ptr<MessageCellDelegate> delegate = cell->delegate();
+  ASSERT_NE(delegate, nullptr);
+  EXPECT_EQ(&delegate->asViewController(), &c);
+  EXPECT_EQ(delegate->getChatViewModel(), vm_);
+  std::weak_ptr<ConversationViewController> screen = controller_;
+  app_.reset();
+  controller_.reset();
+  EXPECT_FALSE(screen.expired()) << "a cell using its delegate keeps the screen";
+  delegate.reset();
+  EXPECT_TRUE(screen.expired()) << "the cells do not keep the screen alive";
+}
+
 TEST_F(ConversationViewControllerTest, ATapGivesUpTheKeyboardOfTheComposerOrOfWhateverHoldsItInVoiceMode) {
   mount();
   int resigned = 0;
