@@ -5,24 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
-#include "app/conversation/cells/call_cell.h"
-#include "app/conversation/cells/user_message_cell.h"
-#include "app/conversation/reasoning/report_issue_sheet.h"
-#include "app/conversation/reasoning/report_issue_sheet_model.h"
-#include "app/chat/user_state_source.h"
-#include "app/session/zorb_model.h"
-#include "platform/foundation/locale_formatting.h"
-#include "app/conversation/response/memory_references_sheet.h"
-#include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/sources_bottom_sheet.h"
-#include "app/conversation/response/unified_reasoning_view.h"
 #include "app/markdown/content/citation_manager.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/runtime/combine_latest.h"
-#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 
 namespace zorb::conversation {
@@ -49,6 +37,9 @@ std::shared_ptr<ConversationViewController> ConversationViewController::create(D
   markdown::requireRenderServices(dependencies.replyCells.markdown.get(), "ConversationViewController");
   auto controller = std::shared_ptr<ConversationViewController>(new ConversationViewController(std::move(dependencies)));
   controller->scrollView_->delegate = std::static_pointer_cast<ui::ScrollViewDelegate>(controller);
+  // The cells' delegate is the sheets part, held through the controller: a
+  // cell that reaches its delegate keeps the whole screen alive meanwhile.
+  controller->cells_.setDelegate(std::shared_ptr<MessageCellDelegate>(controller, &controller->sheets_));
   controller->setUpSubscriptions();
   return controller;
 }
@@ -59,13 +50,20 @@ ConversationViewController::ConversationViewController(Dependencies d)
       chatViewModel_(std::move(d.chatViewModel)),
       toolbar_(std::move(d.toolbar)),
       keyboard_(std::move(d.keyboard)),
-      makeCell_(std::move(d.makeCell)),
-      attachments_(std::move(d.attachments)),
-      replyCellServices_(std::move(d.replyCells)),
-      timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
+      markdown_(d.replyCells.markdown),
       observeSettings_(std::move(d.observeSettings)),
+      sheets_({.screen = *this,
+               .loop = d.loop,
+               .chat = chatViewModel_,
+               .main = mainViewModel_,
+               .replyCells = d.replyCells,
+               .dismissKeyboard = [this] { dismissKeyboard(); }}),
       scrollView_(std::make_shared<ui::ScrollView>()),
-      activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
+      activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()),
+      cells_({.loop = d.loop,
+              .makeCell = std::move(d.makeCell),
+              .attachments = std::move(d.attachments),
+              .replyCells = std::move(d.replyCells)}) {
   scrollView_->setBackgroundColor(ui::Color::clear());
   scrollView_->keyboardDismissMode = ui::KeyboardDismissMode::interactive;
   scrollView_->alwaysBounceVertical = true;
@@ -80,18 +78,6 @@ ConversationViewController::ConversationViewController(Dependencies d)
 }
 
 ConversationViewController::~ConversationViewController() = default;
-
-std::shared_ptr<MessageCell> ConversationViewController::makeDefaultCell(const std::string& reuseIdentifier) {
-  if (reuseIdentifier == UserMessageCell::kReuseIdentifier) {
-    return std::make_shared<UserMessageCell>(UserAttachmentsGridView::Options{.store = attachments_});
-  }
-  if (reuseIdentifier == ZorbMessageCell::kReuseIdentifier) return ZorbMessageCell::make(*timeline_, replyCellServices_);
-  if (reuseIdentifier == CompanionMessageCell::kReuseIdentifier) {
-    return CompanionMessageCell::make(*timeline_, replyCellServices_);
-  }
-  if (reuseIdentifier == CallCell::kReuseIdentifier) return std::make_shared<CallCell>();
-  return nullptr;
-}
 
 bool ConversationViewController::companionSelected() const {
   return chatViewModel_->conversationsManager()->list().selectedCompanionID().value().has_value();
@@ -190,12 +176,9 @@ void ConversationViewController::updateScrollViewPresence() {
 }
 
 void ConversationViewController::updateContentPadding(std::optional<double> width) {
-  const double w = width ? *width : (isViewLoaded() ? view()->bounds().width() : 0);
-  double side = kBaseContentPadding.left;
-  if (w > 700) side = (w - 700 + kBaseContentPadding.left + kBaseContentPadding.right) / 2;
-  contentPadding_ = {kBaseContentPadding.top + navigationBarHeight_, side, kBaseContentPadding.bottom, side};
+  insets_.updateContentPadding(width ? *width : (isViewLoaded() ? view()->bounds().width() : 0));
   const double topSafe = isViewLoaded() ? view()->safeAreaInsets().top : 0;
-  scrollView_->verticalScrollIndicatorInsets.top = navigationBarHeight_ - topSafe;
+  scrollView_->verticalScrollIndicatorInsets.top = insets_.navigationBarHeight - topSafe;
 }
 
 void ConversationViewController::dismissKeyboard() {
@@ -207,124 +190,8 @@ void ConversationViewController::dismissKeyboard() {
     }
     return;
   }
-  for (auto& [id, cell] : messageLocalIDToCell_) (void)cell->view().resignFirstResponder();
+  for (auto& [id, cell] : cells_.attached()) (void)cell->view().resignFirstResponder();
   if (auto primary = mainViewModel_->primaryChat.lock()) primary->compositionManager()->becomeFirstResponder(false);
-}
-
-void ConversationViewController::presentSheet(std::shared_ptr<ui::ViewController> controller) {
-  dismissKeyboard();
-  presentAsSheet(*this, std::move(controller));
-}
-
-std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeSheetServices() const {
-  auto services = std::make_shared<reply::ReplyServices>();
-  services->chat = chatViewModel_;
-  services->checkGate = replyCellServices_.checkGate;
-  services->parameterStore = replyCellServices_.parameterStore;
-  services->markdown = replyCellServices_.markdown->views;
-  services->cardView = replyCellServices_.markdown->cardView;
-  if (!replyCellServices_.sources.faviconOrigin.empty()) services->faviconServiceOrigin = replyCellServices_.sources.faviconOrigin;
-  return services;
-}
-
-void ConversationViewController::presentReasoningView(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper) {
-  auto sheet = std::make_shared<ui::HostingController>(
-      reply::UnifiedReasoningViewSheetWrapper(std::move(wrapper)).environmentObject(declarativeSheetServices()));
-  presentSheet(sheet);
-}
-
-void ConversationViewController::presentMemories(const models::Message& reply) {
-  if (!conversation_ || !conversation_->conversationID) return;
-  std::vector<reply::MemoryReference> references;
-  references.reserve(reply.memoryReferences.size());
-  for (const auto& raw : reply.memoryReferences) references.push_back({.memoryReference = raw, .conversation = std::nullopt});
-  auto holder = std::make_shared<std::weak_ptr<ui::ViewController>>();
-  auto controller = std::make_shared<ui::HostingController>(
-      reply::MemoryReferencesSheet(std::move(references), conversation_->conversationID, reply.responseID,
-                                   [holder] {
-                                     if (auto sheet = holder->lock()) sheet->dismiss(true);
-                                   })
-          .environmentObject(declarativeSheetServices()));
-  *holder = controller;
-  controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
-  ui::SheetPresentation& sheet = controller->sheetPresentationController();
-  sheet.detents = {ui::SheetDetent::medium(), ui::SheetDetent::large()};
-  sheet.prefersGrabberVisible = true;
-  present(std::move(controller), true);
-}
-
-void ConversationViewController::presentSources(const chat::SourcesIDWrapper& request) {
-  const chat::SourcesIDWrapper shown = reply::withoutRepeats(request);
-  auto controller = std::make_shared<ui::HostingController>(
-      reply::SourcesBottomSheet(shown.webResults, shown.posts, shown.selectedSegment).environmentObject(declarativeSheetServices()));
-  controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
-  ui::SheetPresentation& sheet = controller->sheetPresentationController();
-  if (shown.isCollapsible) {
-    sheet.detents = {ui::SheetDetent::medium(), ui::SheetDetent::large()};
-  } else {
-    sheet.detents = {ui::SheetDetent::custom("sources", [](double maximum) { return maximum * 0.99; })};
-  }
-  present(std::move(controller), true);
-}
-
-namespace {
-
-// The region part of a locale id ("en_US" -> "US"); none without one.
-std::optional<std::string> regionOfLocale(const std::string& localeId) {
-  const auto start = localeId.find_first_of("_-");
-  if (start == std::string::npos) return std::nullopt;
-  std::string rest = localeId.substr(start + 1);
-  rest = rest.substr(0, rest.find_first_of("_-.@"));
-  const bool isRegion = (rest.size() == 2 && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) ||
-                        (rest.size() == 3 && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }));
-  if (!isRegion) return std::nullopt;
-  return rest;
-}
-
-}  // namespace
-
-void ConversationViewController::presentReportIssue(std::optional<models::Message> message,
-                                                    std::optional<models::Survey> survey) {
-  std::weak_ptr<chat::ChatViewModel> weakChat = chatViewModel_;
-  auto holder = std::make_shared<std::weak_ptr<ui::ViewController>>();
-  ReportIssueSheetModel::Context context;
-  context.loop = &loop_;
-  context.backend = chatViewModel_->zorbAPI() ? chatViewModel_->zorbAPI()->backend() : nullptr;
-  context.logEvent = [weakChat](const std::string& name, const foundation::Json& properties,
-                                const telemetry::Trackers& trackers) {
-    if (auto chat = weakChat.lock()) chat->host().logEvent(name, properties, trackers);
-  };
-  context.didSendSurveyResults = &chatViewModel_->chatConversationManager().didSendSurveyResults;
-  context.metadataSources = [weakChat] {
-    ReportIssueSheetModel::MetadataSources sources;
-    sources.localeRegion = regionOfLocale(foundation::FormatLocale::current().localeId);
-    auto chat = weakChat.lock();
-    if (!chat) return sources;
-    sources.conversationId = chat->conversationsManager()->list().selectedConversation().conversationID;
-    if (chat->userManager()) {
-      sources.modelId = chat->userManager()->selectedModel.id;
-      if (chat->userManager()->cachedProfile) sources.userId = chat->userManager()->cachedProfile->userID;
-    }
-    return sources;
-  };
-  context.dismiss = [holder] {
-    if (auto sheet = holder->lock()) sheet->dismiss(true);
-  };
-  ReportIssueSheetModel::Options options;
-  options.message = std::move(message);
-  options.survey = std::move(survey);
-  options.showCategories = !options.survey.has_value();
-  options.submitAtBottom = replyCellServices_.checkGate && replyCellServices_.checkGate("ios_report_issue_sheet_submit_at_bottom");
-  auto model = ReportIssueSheetModel::make(std::move(context), std::move(options));
-  auto controller = std::make_shared<ui::HostingController>(ReportIssueSheet(model, [holder] {
-    if (auto sheet = holder->lock()) sheet->dismiss(true);
-  }));
-  *holder = controller;
-  controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
-  ui::SheetPresentation& sheet = controller->sheetPresentationController();
-  sheet.detents = {ui::SheetDetent::medium(), ui::SheetDetent::large()};
-  sheet.prefersGrabberVisible = true;
-  present(std::move(controller), true);
 }
 
 // ---- Subscriptions ----
@@ -380,10 +247,10 @@ void ConversationViewController::setUpSubscriptions() {
     if (auto self = weak.lock()) self->resetTranscript();
   }));
   cancellables_.push_back(hub.showMemories.sink([weak](const models::Message& reply) {
-    if (auto self = weak.lock()) self->presentMemories(reply);
+    if (auto self = weak.lock()) self->sheets_.presentMemories(self->conversation_.get(), reply);
   }));
   cancellables_.push_back(hub.showReportIssue.sink([weak](const auto& request) {
-    if (auto self = weak.lock()) self->presentReportIssue(request.first, request.second);
+    if (auto self = weak.lock()) self->sheets_.presentReportIssue(request.first, request.second);
   }));
   cancellables_.push_back(chatViewModel_->navigationBarViewModel().navigationBarTotalContentWithSafeAreaSize.sink(
       [weak](const std::optional<ui::Size>& size) {
@@ -414,13 +281,13 @@ void ConversationViewController::setUpSubscriptions() {
                                   auto self = weak.lock();
                                   if (!self) return;
                                   const double height = std::get<0>(bar) ? std::get<1>(bar) : 0;
-                                  if (height != self->textToSpeechBarHeight_) self->setTextToSpeechBarHeight(height);
+                                  if (height != self->insets_.textToSpeechBarHeight) self->setTextToSpeechBarHeight(height);
                                 }));
   }
   if (presentsSources_) {
     cancellables_.push_back(chatViewModel_->conversationsManager()->channels().openSources().sink(
         [weak](const chat::SourcesIDWrapper& request) {
-          if (auto self = weak.lock()) self->presentSources(request);
+          if (auto self = weak.lock()) self->sheets_.presentSources(request);
         }));
   }
   if (companionSelected()) scroll_->stickToBottom.send(true);
@@ -429,18 +296,18 @@ void ConversationViewController::setUpSubscriptions() {
 }
 
 void ConversationViewController::setToolbarHeight(double height) {
-  toolbarHeight_ = height;
+  insets_.toolbarHeight = height;
   updateBottomInsets(nullptr);
 }
 
 void ConversationViewController::setFollowUpsHeight(double height) {
-  followUpsHeight_ = height;
+  insets_.followUpsHeight = height;
   updateBottomInsets(nullptr);
 }
 
 void ConversationViewController::setNavigationBarHeight(double height) {
-  const bool changed = height != navigationBarHeight_;
-  navigationBarHeight_ = height;
+  const bool changed = height != insets_.navigationBarHeight;
+  insets_.navigationBarHeight = height;
   updateContentPadding();
   // Rows laid out below the old bar move to the new top margin at once
   // (their sizes stay): a bar that grows after a change of size must not
@@ -451,7 +318,7 @@ void ConversationViewController::setNavigationBarHeight(double height) {
 }
 
 void ConversationViewController::setTextToSpeechBarHeight(double height) {
-  textToSpeechBarHeight_ = height;
+  insets_.textToSpeechBarHeight = height;
   updateBottomInsets(nullptr);
 }
 
@@ -573,20 +440,18 @@ void ConversationViewController::resetTranscript() {
   scrollView_->setContentSize({scrollView_->bounds().width(), 0});
   scrollView_->setContentOffset({0, 0});
   contentTotalHeight_ = 0;
-  toolbarHeight_ = 0;
+  insets_.toolbarHeight = 0;
   if (toolbar_) {
-    if (auto size = toolbar_->toolbarVoiceChatInputSize.value()) toolbarHeight_ = size->height;
+    if (auto size = toolbar_->toolbarVoiceChatInputSize.value()) insets_.toolbarHeight = size->height;
   }
   sentUserMessage_.reset();
-  for (auto& [id, cell] : messageLocalIDToCell_) recycle(cell);
-  messageLocalIDToCell_.clear();
+  cells_.clear();
   messageLocalIDToFrame_.clear();
-  dequeueableMessageCells_.clear();
   rerendering_.clear();
   topLoadedIndex_ = bottomLoadedIndex_ = -1;
   isLoadingPreviousPage_ = false;
   // The citation pills' sizes and pictures belong to the rows just dropped.
-  if (const auto& citations = replyCellServices_.markdown->citations) citations->reset();
+  if (const auto& citations = markdown_->citations) citations->reset();
   displayItems_.clear();
 }
 
@@ -629,18 +494,12 @@ void ConversationViewController::updateVoiceStateOfCells(bool isVoice) {
       break;
     }
   }
-  for (auto& [id, cell] : messageLocalIDToCell_) {
+  for (auto& [id, cell] : cells_.attached()) {
     if (auto* reply = dynamic_cast<ZorbMessageCell*>(&cell->view())) {
       const auto& message = reply->message();
       reply->updateVoiceState(isVoice, message && lastReply && message->localID == *lastReply);
     }
   }
-}
-
-std::size_t ConversationViewController::pooledCellCount() const {
-  std::size_t n = 0;
-  for (const auto& [id, cells] : dequeueableMessageCells_) n += cells.size();
-  return n;
 }
 
 }  // namespace zorb::conversation

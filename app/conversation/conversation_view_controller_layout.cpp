@@ -29,19 +29,19 @@ std::pair<int, int> ConversationViewController::siblings(const models::Message& 
 std::shared_ptr<MessageCell> ConversationViewController::cellFor(const DisplayItem& row, bool configure) {
   const auto& all = messages();
   const std::string id = row.id(all);
-  const auto registered = messageLocalIDToCell_.find(id);
+  const std::shared_ptr<MessageCell> registered = cells_.attachedCell(id);
   if (!row.isMessage()) {
-    if (registered != messageLocalIDToCell_.end()) {
-      if (auto* call = dynamic_cast<CallCell*>(&registered->second->view())) {
+    if (registered) {
+      if (auto* call = dynamic_cast<CallCell*>(&registered->view())) {
         if (configure) call->setCallGroups(row.callGroups(all));
-        return registered->second;
+        return registered;
       }
     }
-    auto cell = dequeueCell(CallCell::kReuseIdentifier);
+    auto cell = cells_.dequeue(CallCell::kReuseIdentifier);
     auto* call = cell ? dynamic_cast<CallCell*>(&cell->view()) : nullptr;
     if (!call) return nullptr;
     call->setCallGroups(row.callGroups(all));
-    messageLocalIDToCell_[id] = cell;
+    cells_.attach(id, cell);
     return cell;
   }
   const models::Message& message = all[row.index];
@@ -56,18 +56,15 @@ std::shared_ptr<MessageCell> ConversationViewController::cellFor(const DisplayIt
                                 mainViewModel_->isVoicePresented.value(), shared);
     // A companion's replies have a cell of their own.
     const std::string kind = companion ? CompanionMessageCell::kReuseIdentifier : ZorbMessageCell::kReuseIdentifier;
-    if (registered != messageLocalIDToCell_.end() && registered->second->reuseIdentifier() == kind) {
-      if (configure) registered->second->configure(vm);
-      return registered->second;
+    if (registered && registered->reuseIdentifier() == kind) {
+      if (configure) registered->configure(vm);
+      return registered;
     }
-    if (registered != messageLocalIDToCell_.end()) {
-      recycle(registered->second);
-      messageLocalIDToCell_.erase(registered);
-    }
-    auto cell = dequeueCell(kind);
+    if (registered) cells_.detach(id);
+    auto cell = cells_.dequeue(kind);
     if (!cell) return nullptr;
     cell->configure(vm);
-    messageLocalIDToCell_[id] = cell;
+    cells_.attach(id, cell);
     return cell;
   }
   bool lastUser = false;
@@ -78,37 +75,15 @@ std::shared_ptr<MessageCell> ConversationViewController::cellFor(const DisplayIt
     }
   }
   UserMessageCellViewModel vm(message, count, index, lastUser, shared, companion);
-  if (registered != messageLocalIDToCell_.end() &&
-      registered->second->reuseIdentifier() == UserMessageCell::kReuseIdentifier) {
-    if (configure) registered->second->configure(vm);
-    return registered->second;
+  if (registered && registered->reuseIdentifier() == UserMessageCell::kReuseIdentifier) {
+    if (configure) registered->configure(vm);
+    return registered;
   }
-  auto cell = dequeueCell(UserMessageCell::kReuseIdentifier);
+  auto cell = cells_.dequeue(UserMessageCell::kReuseIdentifier);
   if (!cell || cell->reuseIdentifier() != UserMessageCell::kReuseIdentifier) return nullptr;
   cell->configure(vm);
-  messageLocalIDToCell_[id] = cell;
+  cells_.attach(id, cell);
   return cell;
-}
-
-std::shared_ptr<MessageCell> ConversationViewController::dequeueCell(const std::string& reuseIdentifier) {
-  auto& pool = dequeueableMessageCells_[reuseIdentifier];
-  if (!pool.empty()) {
-    auto cell = std::move(pool.back());
-    pool.pop_back();
-    return cell;
-  }
-  auto cell = makeCell_ ? makeCell_(reuseIdentifier) : makeDefaultCell(reuseIdentifier);
-  if (!cell) return nullptr;
-  ++cellsMade_;
-  if (reuseIdentifier != CallCell::kReuseIdentifier) {
-    cell->setDelegate(std::static_pointer_cast<ConversationViewController>(shared_from_this()));
-  }
-  return cell;
-}
-
-void ConversationViewController::recycle(const std::shared_ptr<MessageCell>& cell) {
-  cell->view().removeFromSuperview();
-  dequeueableMessageCells_[cell->reuseIdentifier()].push_back(cell);
 }
 
 std::size_t ConversationViewController::firstLoadedIndex() const {
@@ -121,8 +96,9 @@ void ConversationViewController::layoutLoadedItems(const std::unordered_set<std:
                                                    std::optional<double> width, bool reconfigure) {
   if (!conversationId_ || !hasDisplayItems_) return;
   const double w = width ? *width : (isViewLoaded() ? view()->bounds().width() : 0);
-  const double contentWidth = w - contentPadding_.left - contentPadding_.right;
-  double y = contentPadding_.top;
+  const ui::EdgeInsets& padding = insets_.contentPadding;
+  const double contentWidth = w - padding.left - padding.right;
+  double y = padding.top;
   const auto& all = messages();
   for (std::size_t i = firstLoadedIndex(); i < displayItems_.size(); ++i) {
     const DisplayItem& row = displayItems_[i];
@@ -139,7 +115,7 @@ void ConversationViewController::layoutLoadedItems(const std::unordered_set<std:
     auto frame = messageLocalIDToFrame_.find(id);
     double h = 0;
     if (!(changed && reconfigure) && frame != messageLocalIDToFrame_.end()) {
-      frame->second.origin = {contentPadding_.left, y};
+      frame->second.origin = {padding.left, y};
       h = frame->second.height();
     } else if (auto cell = cellFor(row, changed && reconfigure)) {
       // Measured where it shows: out of a window a cell's text measures
@@ -150,7 +126,7 @@ void ConversationViewController::layoutLoadedItems(const std::unordered_set<std:
       ui::View& v = cell->view();
       if (!v.superview()) scrollView_->addSubview(v.sharedSelf());
       const ui::Size size = v.sizeThatFits({contentWidth, 0});
-      messageLocalIDToFrame_[id] = ui::Rect{contentPadding_.left, y, size.width, size.height};
+      messageLocalIDToFrame_[id] = ui::Rect{padding.left, y, size.width, size.height};
       h = size.height;
     }
     y += h;
@@ -163,16 +139,9 @@ void ConversationViewController::layoutLoadedItems(const std::unordered_set<std:
   std::unordered_set<std::string> live;
   live.reserve(displayItems_.size() - firstLoadedIndex());
   for (std::size_t i = firstLoadedIndex(); i < displayItems_.size(); ++i) live.insert(displayItems_[i].id(all));
-  for (auto it = messageLocalIDToCell_.begin(); it != messageLocalIDToCell_.end();) {
-    if (!live.contains(it->first)) {
-      recycle(it->second);
-      it = messageLocalIDToCell_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  cells_.detachAllExcept(live);
   std::erase_if(messageLocalIDToFrame_, [&](const auto& entry) { return !live.contains(entry.first); });
-  if (!companionSelected()) y += contentPadding_.bottom;
+  if (!companionSelected()) y += padding.bottom;
   contentTotalHeight_ = y;
   updateContentSize();
   const bool forSentMessage = scrollsForSentMessage();
@@ -194,8 +163,7 @@ std::optional<double> ConversationViewController::sentMessageContentHeight() con
   if (!sentUserMessage_ || companionSelected()) return std::nullopt;
   const auto frame = messageLocalIDToFrame_.find(*sentUserMessage_);
   if (frame == messageLocalIDToFrame_.end()) return std::nullopt;
-  const double reserved = keyboardHeight_ > 0 ? keyboardHeight_ + std::min(toolbarHeight_, 60.0) : toolbarHeight_;
-  return frame->second.minY() - contentPadding_.top + scrollView_->bounds().height() - reserved;
+  return frame->second.minY() - insets_.contentPadding.top + scrollView_->bounds().height() - insets_.belowSentMessage();
 }
 
 void ConversationViewController::scrollToBottomAfterLayout() {
@@ -290,14 +258,7 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
   // and below the window, without walking rows that have no cell.
   std::unordered_set<std::string> window;
   for (long i = top; i <= bottom; ++i) window.insert(displayItems_[static_cast<std::size_t>(i)].id(all));
-  for (auto it = messageLocalIDToCell_.begin(); it != messageLocalIDToCell_.end();) {
-    if (window.contains(it->first)) {
-      ++it;
-      continue;
-    }
-    recycle(it->second);
-    it = messageLocalIDToCell_.erase(it);
-  }
+  cells_.detachAllExcept(window);
   topLoadedIndex_ = top;
   bottomLoadedIndex_ = bottom;
   std::vector<const models::Message*> evicted;
@@ -318,7 +279,7 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
     // render is in, never as an empty cell.
     if (row.isMessage()) {
       const models::Message& m = all[row.index];
-      if (isReply(m) && !messageLocalIDToCell_.contains(m.localID) &&
+      if (isReply(m) && !cells_.attached().contains(m.localID) &&
           !chatViewModel_->newContentLoader()->cached(m.localID, m.message)) {
         if (rerendering_.insert(m.localID).second) evicted.push_back(&m);
         continue;
@@ -407,7 +368,8 @@ void ConversationViewController::postParse(const std::vector<std::string>& idLis
       if (toolbar_) {
         if (auto size = toolbar_->toolbarContentSize.value()) toolbar = size->height;
       }
-      double y = frame->second.maxY() + kCellSpacing + contentPadding_.bottom - (scrollView_->bounds().height() - toolbar);
+      double y = frame->second.maxY() + kCellSpacing + insets_.contentPadding.bottom -
+                 (scrollView_->bounds().height() - toolbar);
       y = std::clamp(y, 0.0,
                      std::max(0.0, scrollView_->adjustedContentInset().bottom + scrollView_->contentSize().height -
                                        scrollView_->bounds().height()));

@@ -65,7 +65,7 @@ void ConversationViewController::handleKeyboardInfo(const appui::KeyboardObserve
   using Event = appui::KeyboardObserver::Event;
   switch (info.event) {
     case Event::willShow:
-      keyboardHeight_ = info.endFrame.height() - (isViewLoaded() ? view()->safeAreaInsets().bottom : 0);
+      insets_.keyboardHeight = info.endFrame.height() - (isViewLoaded() ? view()->safeAreaInsets().bottom : 0);
       updateBottomInsets(&info);
       break;
     case Event::didShow:
@@ -75,13 +75,13 @@ void ConversationViewController::handleKeyboardInfo(const appui::KeyboardObserve
       }
       break;
     case Event::willHide:
-      keyboardHeight_ = 0;
+      insets_.keyboardHeight = 0;
       updateBottomInsets(&info);
       break;
     case Event::didHide:
       scrollView_->verticalScrollIndicatorInsets.top =
-          navigationBarHeight_ - (isViewLoaded() ? view()->safeAreaInsets().top : 0);
-      scrollView_->verticalScrollIndicatorInsets.bottom = toolbarHeight_ + 12;
+          insets_.navigationBarHeight - (isViewLoaded() ? view()->safeAreaInsets().top : 0);
+      scrollView_->verticalScrollIndicatorInsets.bottom = insets_.toolbarHeight + 12;
       break;
     case Event::willChangeFrame:
     case Event::didChangeFrame:
@@ -91,15 +91,16 @@ void ConversationViewController::handleKeyboardInfo(const appui::KeyboardObserve
 
 void ConversationViewController::updateBottomInsets(const appui::KeyboardObserver::Info* info) {
   ui::AnimationParameters timing{.duration = info ? info->animationDuration : 0, .timing = ui::Timing::easeOut()};
-  if (keyboardHeight_ > 0) {
-    const double inset = textToSpeechBarHeight_ + keyboardHeight_ + std::min(toolbarHeight_, 80.0);
-    scrollView_->verticalScrollIndicatorInsets.bottom = inset;
+  const double keyboard = insets_.keyboardHeight;
+  if (keyboard > 0) {
+    const double inset = insets_.contentInsetBottom();
+    scrollView_->verticalScrollIndicatorInsets.bottom = insets_.indicatorInsetBottom();
     updateContentSize();
     if (companionSelected()) return;
     const double contentHeight = scrollView_->contentSize().height;
     const double shift =
-        sentUserMessage_ ? std::max(0.0, keyboardHeight_ - (contentHeight - contentTotalHeight_))
-                         : std::max(0.0, keyboardHeight_ - std::max(0.0, scrollView_->bounds().height() - contentHeight));
+        sentUserMessage_ ? std::max(0.0, keyboard - (contentHeight - contentTotalHeight_))
+                         : std::max(0.0, keyboard - std::max(0.0, scrollView_->bounds().height() - contentHeight));
     const bool editing = chatViewModel_->compositionManager()->editingMessageLocalID().value().has_value();
     animate(timing, [this, inset, shift, editing] {
       auto insets = scrollView_->contentInset();
@@ -109,11 +110,11 @@ void ConversationViewController::updateBottomInsets(const appui::KeyboardObserve
     });
     return;
   }
-  scrollView_->verticalScrollIndicatorInsets.bottom = toolbarHeight_ + followUpsHeight_ + 12;
+  scrollView_->verticalScrollIndicatorInsets.bottom = insets_.indicatorInsetBottom();
   updateContentSize();
   animate(timing, [this] {
     auto insets = scrollView_->contentInset();
-    insets.bottom = toolbarHeight_ + followUpsHeight_ + 20;
+    insets.bottom = insets_.contentInsetBottom();
     scrollView_->setContentInset(insets);
   });
 }
@@ -157,13 +158,13 @@ void ConversationViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
 
 void ConversationViewController::revealCellsAfterInitialLoad() {
   activityIndicator_->stopAnimating();
-  for (auto& [id, cell] : messageLocalIDToCell_) {
+  for (auto& [id, cell] : cells_.attached()) {
     if (!cell->view().superview()) continue;
     cell->view().setTransform(ui::AffineTransform::translation(0, 10));
     cell->view().setAlpha(0);
   }
   animate({.duration = 0, .timing = ui::Timing::springTiming({.mass = 0.25, .stiffness = 300, .damping = 50})}, [this] {
-    for (auto& [id, cell] : messageLocalIDToCell_) {
+    for (auto& [id, cell] : cells_.attached()) {
       cell->view().setTransform(ui::AffineTransform::identity());
       cell->view().setAlpha(1);
     }

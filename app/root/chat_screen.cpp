@@ -48,21 +48,36 @@ conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts&
     if (log) log(line, telemetry::LogLevel::info);
   };
   services.actions.checkGate = parts.checkGate;
-  services.actions.ttftStore = parts.ttft;
+  services.actions.ttftStore = parts.transcripts.ttft;
   services.actions.photoLibrary = parts.photoLibrary;
-  services.actions.pictureSaver = parts.pictureSaver;
-  if (parts.images) services.actions.imageLoader = parts.images();
+  services.actions.pictureSaver = parts.transcripts.pictureSaver;
+  if (parts.transcripts.images) services.actions.imageLoader = parts.transcripts.images();
   // The source chips' site icons load through the same pipeline.
   services.sources.loader = services.actions.imageLoader;
-  services.sources.faviconOrigin = parts.faviconOrigin;
-  services.actions.imageRequest = parts.imageRequest;
+  services.sources.faviconOrigin = parts.transcripts.faviconOrigin;
+  services.actions.imageRequest = parts.transcripts.imageRequest;
   services.actions.textToSpeech =
       std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);
   return services;
 }
 
-std::shared_ptr<conversation::KeyboardChanges> transcriptKeyboard(const ChatScreenParts& parts) {
-  return parts.keyboard ? parts.keyboard() : nullptr;
+// A transcript of `chat` over the chat screen's models, its replies'
+// services and the transcripts' parts.
+std::shared_ptr<conversation::ConversationViewController> makeTranscript(const ChatScreenParts& parts,
+                                                                         std::shared_ptr<chat::ChatViewModel> chat,
+                                                                         bool lendsScrollView, bool presentsSources) {
+  const ChatTranscriptParts& transcripts = parts.transcripts;
+  std::shared_ptr<conversation::KeyboardChanges> keyboard = transcripts.keyboard ? transcripts.keyboard() : nullptr;
+  return conversation::ConversationViewController::create({.loop = *parts.loop,
+                                                           .mainViewModel = parts.main,
+                                                           .chatViewModel = std::move(chat),
+                                                           .toolbar = parts.sizes,
+                                                           .keyboard = std::move(keyboard),
+                                                           .attachments = transcripts.assets,
+                                                           .replyCells = replyCellServices(parts),
+                                                           .lendsScrollView = lendsScrollView,
+                                                           .presentsSources = presentsSources,
+                                                           .observeSettings = transcripts.observeSettings});
 }
 
 // The chat screen container's pages made here: the transcript, the toolbar
@@ -72,41 +87,24 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
   // The transcript is made first; the toolbar follows its bottom.
   auto transcriptSlot = std::make_shared<std::shared_ptr<conversation::ConversationViewController>>();
   screen.makeTranscript = [parts, transcriptSlot]() -> std::shared_ptr<ui::ViewController> {
-    auto transcript = conversation::ConversationViewController::create({.loop = *parts.loop,
-                                                                         .mainViewModel = parts.main,
-                                                                         .chatViewModel = parts.chat,
-                                                                         .toolbar = parts.sizes,
-                                                                         .keyboard = transcriptKeyboard(parts),
-                                                                         .attachments = parts.assets,
-                                                                         .replyCells = replyCellServices(parts),
-                                                                         .presentsSources = false,
-                                                                         .observeSettings = parts.observeSettings});
+    auto transcript = makeTranscript(parts, parts.chat, /*lendsScrollView=*/true, /*presentsSources=*/false);
     *transcriptSlot = transcript;
-    if (parts.transcriptMade) parts.transcriptMade(transcript);
+    if (parts.transcripts.transcriptMade) parts.transcripts.transcriptMade(transcript);
     return transcript;
   };
   screen.makeToolbar = [parts, transcriptSlot] { return makeToolbar(parts, *transcriptSlot); };
-  screen.makeFeed = parts.makeFeed;
+  screen.makeFeed = parts.container.makeFeed;
   // The companions page shows the selected companion's conversation in a
   // transcript of its own; the chat's scroll commands stay with the chat's.
   screen.makeCompanions = [parts] {
-    return parts.makeCompanions([parts] {
-      return conversation::ConversationViewController::create({.loop = *parts.loop,
-                                                               .mainViewModel = parts.main,
-                                                               .chatViewModel = parts.chat,
-                                                               .toolbar = parts.sizes,
-                                                               .keyboard = transcriptKeyboard(parts),
-                                                               .attachments = parts.assets,
-                                                               .replyCells = replyCellServices(parts),
-                                                               .lendsScrollView = false,
-                                                               .presentsSources = false,
-                                                               .observeSettings = parts.observeSettings});
+    return parts.container.makeCompanions([parts] {
+      return makeTranscript(parts, parts.chat, /*lendsScrollView=*/false, /*presentsSources=*/false);
     });
   };
-  screen.makeCameraPopover = parts.makeCameraPopover;
-  screen.themeMode = parts.themeMode;
-  screen.updateThemeMode = parts.updateThemeMode;
-  if (parts.addWindow) {
+  screen.makeCameraPopover = parts.container.makeCameraPopover;
+  screen.themeMode = parts.container.themeMode;
+  screen.updateThemeMode = parts.container.updateThemeMode;
+  if (parts.container.addWindow) {
     input::ToolbarSupplementaryWindowDependencies panel;
     panel.panel = {.toolbar = parts.toolbar, .composer = parts.composer, .loop = parts.loop};
     // "Recent photos" offers the library's newest pictures and stays open
@@ -124,12 +122,12 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
     }
     panel.textSize = parts.textSize;
     panel.sceneDidBecomeActive = parts.sceneDidBecomeActive;
-    panel.sceneWillResignActive = parts.sceneWillResignActive;
-    panel.sceneIsActive = parts.sceneIsActive;
+    panel.sceneWillResignActive = parts.container.sceneWillResignActive;
+    panel.sceneIsActive = parts.container.sceneIsActive;
     screen.makeToolbarSupplementaryWindow = [panel](ui::Window& beside) -> std::shared_ptr<ui::Window> {
       return input::ToolbarSupplementaryWindow::createBeside(beside, panel);
     };
-    screen.addWindow = parts.addWindow;
+    screen.addWindow = parts.container.addWindow;
   }
 }
 
@@ -140,14 +138,14 @@ conversation::screen::SharedConversationModel::Dependencies sharedConversationDe
   std::weak_ptr<session::ZorbModel> session = parts.session;
   std::weak_ptr<chat::ChatViewModel> main = parts.chat;
   return {.loop = *parts.loop,
-          .makePrivateChat = parts.makePrivateChat,
+          .makePrivateChat = parts.content.makePrivateChat,
           .backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
             auto s = session.lock();
             if (!s) return nullptr;
             return s->backend();
           },
-          .webBase = parts.webBase,
-          .alerts = parts.alerts,
+          .webBase = parts.content.webBase,
+          .alerts = parts.content.alerts,
           .scrollMainTranscriptToBottom =
               [main] {
                 if (auto chat = main.lock()) chat->zorbScrollViewModel()->scrollToBottomThrottle.send(std::monostate{});
@@ -181,7 +179,7 @@ conversation::screen::ContentPresentations presentations(const ChatScreenParts& 
   };
   // Customize Zorb as a sheet of its own: the settings' page, modal, in a
   // navigation stack, its controls blue in the dark.
-  auto customize = std::make_shared<shell::settings::CustomizeZorbServices>(*parts.customizeZorb);
+  auto customize = std::make_shared<shell::settings::CustomizeZorbServices>(*parts.presented.customizeZorb);
   customize->isModalPresented = true;
   out.customize = [customize = std::shared_ptr<const shell::settings::CustomizeZorbServices>(customize)] {
     return ui::nodes::Component([customize](ui::BuildContext& ctx) {
@@ -191,12 +189,12 @@ conversation::screen::ContentPresentations presentations(const ChatScreenParts& 
       return dark ? stack.tint(ui::Color::system(ui::SystemColor::systemBlue)) : stack;
     });
   };
-  out.whatsNew = parts.whatsNew;
-  out.tasks = parts.tasksScreen;
-  out.sidebar = parts.sidebarSheet;
-  out.pushPermission = parts.pushPermission;
-  out.imageGallery = parts.imageGallery;
-  out.imageTabIntroSheet = parts.imageTabIntroSheet;
+  out.whatsNew = parts.presented.whatsNew;
+  out.tasks = parts.presented.tasksScreen;
+  out.sidebar = parts.presented.sidebarSheet;
+  out.pushPermission = parts.presented.pushPermission;
+  out.imageGallery = parts.presented.imageGallery;
+  out.imageTabIntroSheet = parts.presented.imageTabIntroSheet;
   return out;
 }
 
@@ -208,16 +206,17 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     std::abort();
   }
   markdown::requireRenderServices(parts.markdown.get(), "the chat screen");
-  if (!parts.voice || !parts.modelSelection || !parts.makeFeed || !parts.makeCompanions || !parts.makeCameraPopover ||
-      !parts.makeImageControls) {
+  const ChatContainerParts& container = parts.container;
+  if (!parts.inputBars.voice || !parts.inputBars.modelSelection || !container.makeFeed || !container.makeCompanions ||
+      !container.makeCameraPopover || !parts.inputBars.makeImageControls) {
     std::fprintf(stderr, "zorb: the chat screen was made without its voice session, model picker or pages\n");
     std::abort();
   }
-  if (!parts.checkGate || !parts.parameterStore || !parts.themeMode || !parts.updateThemeMode) {
+  if (!parts.checkGate || !parts.parameterStore || !container.themeMode || !container.updateThemeMode) {
     std::fprintf(stderr, "zorb: the chat screen was made without its feature gates, parameter stores or theme\n");
     std::abort();
   }
-  if (!parts.makePrivateChat || !parts.alerts || parts.webBase.empty()) {
+  if (!parts.content.makePrivateChat || !parts.content.alerts || parts.content.webBase.empty()) {
     std::fprintf(stderr, "zorb: the chat screen was made without the shared conversation's chat view model, alerts "
                          "or web address\n");
     std::abort();
@@ -226,12 +225,13 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     std::fprintf(stderr, "zorb: the chat screen was made without the lightbox's services or the education manager\n");
     std::abort();
   }
-  if (parts.sharedFilesFolder.empty() || !parts.addAttachments) {
+  if (parts.content.sharedFilesFolder.empty() || !parts.content.addAttachments) {
     std::fprintf(stderr, "zorb: the chat screen was made without the share hand-off's folder or attachment store\n");
     std::abort();
   }
-  if (!parts.customizeZorb || !parts.whatsNew || !parts.tasksScreen || !parts.sidebarSheet || !parts.pushPermission ||
-      !parts.imageGallery || !parts.imageTabIntroSheet) {
+  const ChatPresentedScreens& presented = parts.presented;
+  if (!presented.customizeZorb || !presented.whatsNew || !presented.tasksScreen || !presented.sidebarSheet ||
+      !presented.pushPermission || !presented.imageGallery || !presented.imageTabIntroSheet) {
     std::fprintf(stderr, "zorb: the chat screen was made without one of the screens it presents (Customize Zorb, "
                          "what's new, tasks, the sidebar, the push-permission prompt, the image gallery or the image "
                          "tab's intro)\n");
@@ -241,7 +241,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
   // The education manager is made with the chat page (before its chat
   // view); the chat view keeps its tip and the toolbar's rows yield to it.
   auto education = std::make_shared<std::weak_ptr<shell::EducationManager>>();
-  parts.mainScreen.isEducationPending = [education] {
+  parts.inputBars.mainScreen.isEducationPending = [education] {
     auto manager = education->lock();
     return manager && manager->showEducation.value().has_value();
   };
@@ -267,29 +267,21 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     // The share extension's content: files only from the folder the app
     // keeps the hand-off's files in, attached through the attachment
     // store once the scene is active; refused files are told in an alert.
-    content.shareTransferFolder = parts.sharedFilesFolder;
-    content.addAttachments = parts.addAttachments;
-    content.sceneIsActive = parts.sceneActive;
-    content.alert = [alerts = parts.alerts](const std::string& title, const std::string& message) {
+    content.shareTransferFolder = parts.content.sharedFilesFolder;
+    content.addAttachments = parts.content.addAttachments;
+    content.sceneIsActive = parts.content.sceneActive;
+    content.alert = [alerts = parts.content.alerts](const std::string& title, const std::string& message) {
       alerts->presentAlert(title, message, {ui::AlertAction{.title = "Ok", .style = ui::AlertActionStyle::cancel}});
     };
-    content.whatsNewDismissals = parts.whatsNewDismissals;
+    content.whatsNewDismissals = parts.content.whatsNewDismissals;
     content.settings = parts.settings;
-    content.lumoraOpeningsParameter = parts.lumoraOpeningsParameter;
-    content.isPushAlertPresented = parts.isPushAlertPresented;
+    content.lumoraOpeningsParameter = parts.content.lumoraOpeningsParameter;
+    content.isPushAlertPresented = parts.content.isPushAlertPresented;
     content.sharedConversation = [parts] { return sharedConversationDependencies(parts); };
     // The shared conversation's transcript, over its own chat view model;
     // the chat's scroll commands stay with the chat's.
     content.makeTranscript = [parts](const std::shared_ptr<chat::ChatViewModel>& chat) -> std::shared_ptr<ui::ViewController> {
-      return conversation::ConversationViewController::create({.loop = *parts.loop,
-                                                               .mainViewModel = parts.main,
-                                                               .chatViewModel = chat,
-                                                               .toolbar = parts.sizes,
-                                                               .keyboard = transcriptKeyboard(parts),
-                                                               .attachments = parts.assets,
-                                                               .replyCells = replyCellServices(parts),
-                                                               .lendsScrollView = false,
-                                                               .observeSettings = parts.observeSettings});
+      return makeTranscript(parts, chat, /*lendsScrollView=*/false, /*presentsSources=*/true);
     };
     // The header's older model picker (the control menu's gate off): the
     // toolbar's popover flag, and the popover over the picker's neighbours.

@@ -41,11 +41,11 @@ ui::Node composer(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
                   std::optional<std::string> companionName = std::nullopt) {
   input::ToolbarInputViewConfig c{.composer = parts.composer,
                                   .sending = sending,
-                                  .mic = parts.mic,
+                                  .mic = parts.inputBars.mic,
                                   .variant = companion ? input::InputBarVariant::companion : input::InputBarVariant::main,
                                   .credentials = credentials,
                                   .gate = parts.checkGate,
-                                  .enableDictation = parts.mic != nullptr,
+                                  .enableDictation = parts.inputBars.mic != nullptr,
                                   .voiceModeEntryEnabled = true,
                                   .isTemporaryChat = parts.chat->chatConversationManager().isTemporaryChat.value(),
                                   .companionName = std::move(companionName),
@@ -75,7 +75,7 @@ ui::Node typeaheadsRow(const ChatScreenParts& parts, const models::Typeaheads& t
   config.logEvent = [event](const std::string& name, const telemetry::AnalyticsProperties&, const telemetry::Trackers&) {
     if (event) event(name);
   };
-  config.enableImproveModel = parts.enableImproveModel;
+  config.enableImproveModel = parts.inputBars.enableImproveModel;
   return input::TypeaheadsView(std::move(config));
 }
 
@@ -85,11 +85,11 @@ input::ModelSelectorEnvironment modelSelectorEnvironment(const ChatScreenParts& 
   std::weak_ptr<session::ZorbModel> session = parts.session;
   return input::ModelSelectorEnvironment{
       .userManager = parts.users,
-      .selection = parts.modelSelection,
+      .selection = parts.inputBars.modelSelection,
       .toolbar = parts.toolbar,
       .composer = parts.composer,
       .gate = parts.checkGate,
-      .closeAudioMode = parts.closeAudioMode,
+      .closeAudioMode = parts.inputBars.closeAudioMode,
       .isSignedIn =
           [session] {
             auto s = session.lock();
@@ -106,7 +106,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
                                                        const std::shared_ptr<input::InputBarSending>& sending,
                                                        const std::shared_ptr<input::InputBarSending>& companionSending) {
   auto bars = std::make_shared<ToolbarVoiceBars>();
-  bars->env = parts.voice->environment();
+  bars->env = parts.inputBars.voice->environment();
   voice::VoiceScreenEnvironment& e = *bars->env;
   ToolbarVoiceBars* b = bars.get();
   input::CompositionManager& composition = *parts.composer;
@@ -118,8 +118,8 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   e.toolbarVoiceChatInputSizeSink = &parts.toolbar->toolbarVoiceChatInputSize;
 
   // The composer, its microphone, the chat's store and the session.
-  if (parts.mic) {
-    b->subscriptions.push_back(parts.mic->transcribing().sink([b](bool on) {
+  if (parts.inputBars.mic) {
+    b->subscriptions.push_back(parts.inputBars.mic->transcribing().sink([b](bool on) {
       if (b->transcribing.value() != on) b->transcribing.send(on);
     }));
   }
@@ -190,7 +190,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
     return Component([parts, sending, credentials, selected, now = list.selectedCompanionID().value()](ui::BuildContext& ctx) {
       auto companionID = ctx.state<std::optional<std::string>>(now);
       std::optional<std::string> name;
-      if (companionID.get() && parts.companionName) name = parts.companionName(*companionID.get());
+      if (companionID.get() && parts.inputBars.companionName) name = parts.inputBars.companionName(*companionID.get());
       return composer(parts, sending, credentials, true, std::move(name))
           .onReceive(voice::mirrorInto<std::optional<std::string>>(selected, companionID));
     });
@@ -224,9 +224,9 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
             [main] {
               if (auto m = main.lock()) m->showCustomizeZorb.send(std::monostate{});
             },
-        .showImagePage = parts.showImagePage,
-        .startCompanionCall = parts.startCompanionCall,
-        .companionSettings = parts.presetCompanionSettings,
+        .showImagePage = parts.inputBars.showImagePage,
+        .startCompanionCall = parts.inputBars.startCompanionCall,
+        .companionSettings = parts.inputBars.presetCompanionSettings,
         .loop = parts.loop};
     return input::PresetsView(std::move(presets));
   };

@@ -42,12 +42,12 @@ struct ComposerKeyboard {
 
 std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
                                                 const std::shared_ptr<conversation::ConversationViewController>& transcript) {
-  input::ToolbarNeighbours n = parts.mainScreen;
+  input::ToolbarNeighbours n = parts.inputBars.mainScreen;
   n.isVoicePresented = parts.main->isVoicePresented;
   n.rightbarShownPercent = parts.main->rightbarShownPercent;
   if (transcript) n.isAtBottom = transcript->scrollModel()->isAtBottom;
   if (parts.sizes) n.appToolbarContentSize = &parts.sizes->toolbarContentSize;
-  n.featureFlagsUpdated = parts.featureFlagsUpdated;
+  n.featureFlagsUpdated = parts.inputBars.featureFlagsUpdated;
   // Kept by the toolbar's input bar, which outlives the content following it.
   auto keyboard = std::make_shared<ComposerKeyboard>(parts.composer->resizableTextFieldModel());
   n.keyboardPresented = keyboard->presented;
@@ -59,7 +59,7 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
   if (auto fetching = content->typeaheadFetching()) fetching->featureFlagsUpdated();
   runtime::MainLoop& loop = *parts.loop;
   std::weak_ptr<chat::ChatViewModel> weakChat = parts.chat;
-  auto sidebarLayout = parts.sidebarLayout;
+  auto sidebarLayout = parts.inputBars.sidebarLayout;
   auto log = parts.log;
   auto event = parts.event;
   // The main bar's and the companion bar's sending ends: the same composer,
@@ -86,7 +86,7 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
          },
          .variant = variant});
     // While the microphone dictates, the trailing button is its stop button.
-    if (parts.mic) sending->followTranscribing(parts.mic->transcribing());
+    if (parts.inputBars.mic) sending->followTranscribing(parts.inputBars.mic->transcribing());
     return sending;
   };
   auto sending = makeSending(input::InputBarVariant::main);
@@ -98,7 +98,7 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
     std::shared_ptr<ToolbarVoiceBars> bars;
   };
   auto kept = std::make_shared<Kept>(Kept{keyboard, bars});
-  auto makeImageControls = parts.makeImageControls;
+  auto makeImageControls = parts.inputBars.makeImageControls;
   auto toolbar = parts.toolbar;
   // The jump-to-bottom button over the input bar, shown while the person
   // has scrolled up a conversation.

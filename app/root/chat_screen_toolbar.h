@@ -44,7 +44,7 @@ struct ToolbarVoiceBars {
 // toolbar and composer, voice mode's close, the session's sign-in.
 input::ModelSelectorEnvironment modelSelectorEnvironment(const ChatScreenParts& parts);
 
-// The bars' environment over the voice session of `parts.voice`, its
+// The bars' environment over the voice session of `parts.inputBars.voice`, its
 // sources the chat's composer, store, session and toolbar, its touch
 // regions the toolbar's; the chat bar sends through `sending`, the
 // companion bar through `companionSending`.

@@ -258,12 +258,12 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     ChatScreenParts p;
     p.loop = parts.loop;
     p.chat = chatParts->chat;
-    p.assets = chatParts->assets;
+    p.transcripts.assets = chatParts->assets;
     p.composer = chatParts->composer;
     p.toolbar = chatParts->toolbarModel;
     p.users = chatParts->users;
     std::weak_ptr<chat::UserManager> settingsOwner = main->userManager();
-    p.observeSettings = [settingsOwner](std::function<void()> changed) {
+    p.transcripts.observeSettings = [settingsOwner](std::function<void()> changed) {
       auto users = settingsOwner.lock();
       if (!users) return runtime::Cancellable();
       return users->settings().store().observeAnyKey([changed = std::move(changed)](std::string_view) { changed(); });
@@ -274,20 +274,20 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.checkGate = parts.checkGate;
     // The app's time-to-first-token store lives as long as the app's view
     // model, which outlives every screen.
-    if (parts.viewModel) p.ttft = std::shared_ptr<conversation::TTFTTable>(std::shared_ptr<void>(), &parts.viewModel->ttftStore);
+    if (parts.viewModel) p.transcripts.ttft = std::shared_ptr<conversation::TTFTTable>(std::shared_ptr<void>(), &parts.viewModel->ttftStore);
     p.photoLibrary = std::shared_ptr<photos::PhotoLibrary>(parts.imageEngine, &parts.imageEngine->photoLibrary());
     {
       // The image engine owns the library and the saving thread: the saver
       // keeps it alive.
       imagegen::SaveButtonServices saving = parts.imageEngine->saveButtonServices();
-      p.pictureSaver = std::shared_ptr<conversation::PictureSaver>(
+      p.transcripts.pictureSaver = std::shared_ptr<conversation::PictureSaver>(
           new imagegen::ReplyPictureSaver(*parts.loop, *saving.pool, *saving.library, saving.logError),
           [engine = parts.imageEngine](conversation::PictureSaver* saver) { delete saver; });
     }
-    p.images = parts.images;
-    p.faviconOrigin = parts.faviconOrigin;
-    p.keyboard = parts.keyboard;
-    p.imageRequest = [assets = parts.assetRequests](const std::string& url) -> std::optional<image::ImageRequest> {
+    p.transcripts.images = parts.images;
+    p.transcripts.faviconOrigin = parts.faviconOrigin;
+    p.transcripts.keyboard = parts.keyboard;
+    p.transcripts.imageRequest = [assets = parts.assetRequests](const std::string& url) -> std::optional<image::ImageRequest> {
       const appui::AuthenticatedAssetRequests* requests = assets ? assets() : nullptr;
       std::optional<appui::AuthenticatedRequest> authenticated =
           requests ? requests->makeAuthenticatedImageRequest(url) : std::nullopt;
@@ -299,11 +299,11 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       return request;
     };
     p.markdown = parts.markdown;
-    p.whatsNew = [sheets = chatParts->whatsNew](const conversation::WhatsNewPresentation& sheet) {
+    p.presented.whatsNew = [sheets = chatParts->whatsNew](const conversation::WhatsNewPresentation& sheet) {
       return sheets->sheet(sheet);
     };
-    p.whatsNewDismissals = chatParts->whatsNew;
-    p.tasksScreen = [tasks = chatParts->tasks] {
+    p.content.whatsNewDismissals = chatParts->whatsNew;
+    p.presented.tasksScreen = [tasks = chatParts->tasks] {
       return shell::tasks::TasksContainerView(tasks, {.showNotificationsRequest = false});
     };
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
@@ -315,15 +315,15 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     std::weak_ptr<shell::MainViewModel> weakMain = main;
     // The toolbar's companion bar follows the page, the grid, the call and
     // a loading character.
-    p.mainScreen.isSidebarShown = main->sidebarsManager()->isSidebarShown;
-    p.mainScreen.isCharactersGridPresented = main->presentation().isCharactersGridPresented();
-    p.mainScreen.isCharacterPresented = main->presentation().isCharacterPresented();
-    p.mainScreen.isFullscreenModeEnabled = main->presentation().isFullscreenModeEnabled();
-    p.mainScreen.isLoadingAvatar = [weakMain] {
+    p.inputBars.mainScreen.isSidebarShown = main->sidebarsManager()->isSidebarShown;
+    p.inputBars.mainScreen.isCharactersGridPresented = main->presentation().isCharactersGridPresented();
+    p.inputBars.mainScreen.isCharacterPresented = main->presentation().isCharacterPresented();
+    p.inputBars.mainScreen.isFullscreenModeEnabled = main->presentation().isFullscreenModeEnabled();
+    p.inputBars.mainScreen.isLoadingAvatar = [weakMain] {
       auto m = weakMain.lock();
       return m && m->companionSessions().isLoadingAvatar().value();
     };
-    p.companionName = [weakMain](const std::string& id) -> std::optional<std::string> {
+    p.inputBars.companionName = [weakMain](const std::string& id) -> std::optional<std::string> {
       auto m = weakMain.lock();
       shell::MainCompanions* companions = m ? m->context().companions() : nullptr;
       if (!companions) return std::nullopt;
@@ -332,17 +332,17 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       }
       return std::nullopt;
     };
-    p.sidebarLayout = [weakMain] {
+    p.inputBars.sidebarLayout = [weakMain] {
       auto m = weakMain.lock();
       return m ? m->sidebarsManager()->isSidebarShown.value() : appui::SidebarLayout::none;
     };
     // The presets row: "Create Images" shows the image page as the top
     // bar's segment does, the companion tile calls its companion as the
     // companions page's tiles do, and that tile follows the user's settings.
-    p.showImagePage = [weakMain] {
+    p.inputBars.showImagePage = [weakMain] {
       if (auto m = weakMain.lock()) m->sidebarsManager()->triggerDetentShown.send(appui::SidebarLayout::lumora);
     };
-    p.startCompanionCall = [weakMain, loop = parts.loop](const std::string& companionID) {
+    p.inputBars.startCompanionCall = [weakMain, loop = parts.loop](const std::string& companionID) {
       auto m = weakMain.lock();
       shell::MainCompanions* companions = m ? m->context().companions() : nullptr;
       if (!companions) return;
@@ -358,25 +358,25 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
         return;
       }
     };
-    p.presetCompanionSettings = [settingsOwner] { return presetCompanionSettings(settingsOwner.lock()); };
+    p.inputBars.presetCompanionSettings = [settingsOwner] { return presetCompanionSettings(settingsOwner.lock()); };
     // Voice mode's session, whose bars the toolbar draws, and the model
     // picker over the user's settings.
-    p.voice = chatParts->voice;
+    p.inputBars.voice = chatParts->voice;
     if (!chatParts->modelSelection) chatParts->modelSelection = modelSelection(main->userManager());
-    p.modelSelection = chatParts->modelSelection;
-    p.closeAudioMode = [weakMain](bool companion) {
+    p.inputBars.modelSelection = chatParts->modelSelection;
+    p.inputBars.closeAudioMode = [weakMain](bool companion) {
       if (auto m = weakMain.lock()) m->voiceMode().closeAudioMode(companion);
     };
     // The pages beside the chat: the image feed with its camera popover and
     // the toolbar's image controls over the app's engine, and the
     // companions page over the main view model and the companion calls.
     auto engine = parts.imageEngine;
-    p.makeFeed = [engine] { return engine->makeFeedPage(); };
+    p.container.makeFeed = [engine] { return engine->makeFeedPage(); };
     auto conversationMain = chatParts->conversationMain;
-    p.makeCameraPopover = [engine, conversationMain] {
+    p.container.makeCameraPopover = [engine, conversationMain] {
       return engine->makeCameraPopover(conversationMain->isPresentingCameraPopover);
     };
-    p.makeImageControls = [engine, weakMain](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+    p.inputBars.makeImageControls = [engine, weakMain](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
       auto m = weakMain.lock();
       return engine->makeImageControls({.toolbar = toolbar,
                                         .sidebars = m ? m->sidebarsManager() : nullptr,
@@ -395,54 +395,54 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       if (!*settingsLayer) *settingsLayer = voice->makeLayer();
       return voice->settingsSheet(**settingsLayer);
     };
-    p.makeCompanions = [main, calls, log = parts.log, voiceSettings](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
+    p.container.makeCompanions = [main, calls, log = parts.log, voiceSettings](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
       return makeCompanionsPage({.main = main, .calls = calls, .makeConversation = std::move(makeConversation), .log = log,
                                  .voiceSettings = voiceSettings});
     };
     // The top bar's height reaches each transcript made.
-    p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
+    p.transcripts.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
       std::weak_ptr<conversation::ConversationViewController> weak = transcript;
       chatParts->barHeight = chatParts->chat->navigationBarViewModel().navigationBarTotalContentWithSafeAreaSize.sink(
           [weak](const std::optional<ui::Size>& size) {
             if (auto t = weak.lock(); t && size) t->setNavigationBarHeight(size->height);
           });
     };
-    p.addWindow = parts.addWindow;
+    p.container.addWindow = parts.addWindow;
     p.textSize = shell::textSizeOverride(main->userManager());
-    p.themeMode = [settingsOwner] {
+    p.container.themeMode = [settingsOwner] {
       auto users = settingsOwner.lock();
       return users ? users->get(chat::settings::themeMode) : models::ThemeMode::normal;
     };
     if (auto users = main->userManager()) {
-      p.updateThemeMode = runtime::Publisher<models::ThemeMode>(users->updateThemeMode);
+      p.container.updateThemeMode = runtime::Publisher<models::ThemeMode>(users->updateThemeMode);
     }
-    p.enableImproveModel = [settingsOwner] {
+    p.inputBars.enableImproveModel = [settingsOwner] {
       auto users = settingsOwner.lock();
       return users && users->get(chat::settings::enableImproveModel);
     };
     if (parts.viewModel) {
-      p.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
+      p.inputBars.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
       p.sceneDidBecomeActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneDidBecomeActive);
-      p.sceneWillResignActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneWillResignActive);
-      p.sceneIsActive = [vm = parts.viewModel] { return vm->sceneIsActive.value(); };
-      p.sceneActive = runtime::Publisher<bool>(parts.viewModel->sceneIsActive);
+      p.container.sceneWillResignActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneWillResignActive);
+      p.container.sceneIsActive = [vm = parts.viewModel] { return vm->sceneIsActive.value(); };
+      p.content.sceneActive = runtime::Publisher<bool>(parts.viewModel->sceneIsActive);
     }
     p.log = parts.log;
     p.event = [event = parts.event](const std::string& name) {
       if (event) event(name, foundation::Json::object());
     };
-    p.mic = chatParts->dictation.button;
-    p.makePrivateChat = chatParts->makePrivateChat;
-    p.webBase = "https://" + parts.webHost;
-    p.alerts = std::make_shared<appui::AlertPresenter>(*parts.loop, [vm = parts.viewModel]() -> std::shared_ptr<ui::Window> {
+    p.inputBars.mic = chatParts->dictation.button;
+    p.content.makePrivateChat = chatParts->makePrivateChat;
+    p.content.webBase = "https://" + parts.webHost;
+    p.content.alerts = std::make_shared<appui::AlertPresenter>(*parts.loop, [vm = parts.viewModel]() -> std::shared_ptr<ui::Window> {
       return vm ? std::dynamic_pointer_cast<ui::Window>(vm->window.lock()) : nullptr;
     });
-    p.lightbox = lightboxServices(parts, chatParts, p.alerts);
+    p.lightbox = lightboxServices(parts, chatParts, p.content.alerts);
     p.makeEducationManager = educationMaker(parts, main);
     // The share hand-off's files and pictures: the composer's attachments,
     // loaded and uploaded by the app's attachment store.
-    p.sharedFilesFolder = parts.sharedFilesFolder;
-    p.addAttachments = [assets = std::weak_ptr<chat::AssetsManager>(chatParts->assets)](
+    p.content.sharedFilesFolder = parts.sharedFilesFolder;
+    p.content.addAttachments = [assets = std::weak_ptr<chat::AssetsManager>(chatParts->assets)](
                            const std::vector<models::MessageAttachment>& attachments) {
       if (auto store = assets.lock()) chat::AssetsManagerAttachmentStore(store).addAttachments(attachments);
     };
@@ -459,38 +459,38 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       auto s = weakSession.lock();
       return s ? s->backend() : nullptr;
     };
-    p.customizeZorb = customize;
-    p.sidebarSheet = [chatParts, loop = parts.loop, textSize = p.textSize]() -> ui::Node {
+    p.presented.customizeZorb = customize;
+    p.presented.sidebarSheet = [chatParts, loop = parts.loop, textSize = p.textSize]() -> ui::Node {
       auto controller = chatParts->sidebar.lock();
       if (!controller) return ui::nodes::EmptyNode();
       return appui::ZorbDynamicTypeSizeModifier(
           sidebar::SidebarRoot(controller, [loop] { return models::Date::now(loop->clock()); }, 0, false), textSize);
     };
-    p.pushPermission = [onboarding = parts.onboarding]() -> ui::Node {
+    p.presented.pushPermission = [onboarding = parts.onboarding]() -> ui::Node {
       auto context = onboarding();
       if (!context) return ui::nodes::EmptyNode();
       return session::screens::PushNotificationsPermissionsView(std::move(context));
     };
-    p.imageGallery = [weakMain, weakChat = std::weak_ptr<chat::ChatViewModel>(chatParts->chat)]() -> ui::Node {
+    p.presented.imageGallery = [weakMain, weakChat = std::weak_ptr<chat::ChatViewModel>(chatParts->chat)]() -> ui::Node {
       auto m = weakMain.lock();
       auto c = weakChat.lock();
       if (!m || !c) return ui::nodes::EmptyNode();
       return chatImageGallery(m, c);
     };
-    p.imageTabIntroSheet = imagegen::imageTabIntroSheetFactory();
+    p.presented.imageTabIntroSheet = imagegen::imageTabIntroSheetFactory();
     // The intro is offered once the app has been opened often enough, as
     // the "lumora" parameters say, and never under the push prompt's alert.
     if (auto users = main->userManager()) {
       p.settings = std::shared_ptr<foundation::UserDefaults>(users, &users->settings().store());
     }
-    p.lumoraOpeningsParameter = [flags = parts.flags]() -> std::optional<int> {
+    p.content.lumoraOpeningsParameter = [flags = parts.flags]() -> std::optional<int> {
       if (!flags) return std::nullopt;
       const featureflags::ParameterStore store = flags->getParameterStore("lumora");
       const char* key = "ios_lumora_bottom_sheet_after_app_opened_n_times";
       if (!store.has(key)) return std::nullopt;
       return static_cast<int>(store.getInt(key, conversation::screen::kLumoraIntroDefaultOpenings));
     };
-    p.isPushAlertPresented = [onboarding = parts.onboarding] {
+    p.content.isPushAlertPresented = [onboarding = parts.onboarding] {
       auto context = onboarding();
       return context && context->notifications && context->notifications->isAlertPresented;
     };

@@ -1,7 +1,8 @@
 // MessageCellDelegate: what a message cell asks of the conversation screen.
-// The screen's view controller implements it (so `asViewController` is the
-// screen itself); cells hold it weakly and do nothing of a kind that needs
-// it once it is gone.
+// The conversation screen implements it in its sheets part
+// (TranscriptSheets, whose `asViewController` is the screen's controller);
+// cells hold it weakly and do nothing of a kind that needs it once it is
+// gone.
 //
 // Main loop only.
 //

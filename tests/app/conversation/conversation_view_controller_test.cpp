@@ -135,8 +135,8 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
     return it == controller_->messageFrames().end() ? ui::Rect{} : it->second;
   }
   FixedCell* cellOf(const std::string& id) {
-    auto it = controller_->attachedCells().find(id);
-    return it == controller_->attachedCells().end() ? nullptr : dynamic_cast<FixedCell*>(&it->second->view());
+    auto it = controller_->cells().attached().find(id);
+    return it == controller_->cells().attached().end() ? nullptr : dynamic_cast<FixedCell*>(&it->second->view());
   }
 
   std::shared_ptr<MainScreenState> main_ = std::make_shared<MainScreenState>();
@@ -157,12 +157,12 @@ TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPo
   for (const auto& w : widths) {
     SCOPED_TRACE(w.width);
     c.updateContentPadding(w.width);
-    EXPECT_DOUBLE_EQ(c.contentPadding().left, w.side);
-    EXPECT_DOUBLE_EQ(c.contentPadding().right, w.side);
-    EXPECT_DOUBLE_EQ(c.contentPadding().top, 24);
+    EXPECT_DOUBLE_EQ(c.insets().contentPadding.left, w.side);
+    EXPECT_DOUBLE_EQ(c.insets().contentPadding.right, w.side);
+    EXPECT_DOUBLE_EQ(c.insets().contentPadding.top, 24);
   }
   c.setNavigationBarHeight(100);
-  EXPECT_DOUBLE_EQ(c.contentPadding().top, 124);
+  EXPECT_DOUBLE_EQ(c.insets().contentPadding.top, 124);
   EXPECT_DOUBLE_EQ(c.scrollView()->verticalScrollIndicatorInsets.top, 100 - 47) << "below the top safe area";
 }
 
@@ -276,7 +276,7 @@ TEST_F(ConversationViewControllerTest, RendersTheRepliesThatChangedAndThePreviou
   EXPECT_EQ(loader.cacheEntryCount(), entries);
   show(conversationOf({"Hello", "First answer", "Again", "Second answer"}));
   EXPECT_NE(loader.cached("m3", "Second answer"), nullptr);
-  auto* reply = dynamic_cast<ZorbMessageCell*>(&controller_->attachedCells().at("m3")->view());
+  auto* reply = dynamic_cast<ZorbMessageCell*>(&controller_->cells().attached().at("m3")->view());
   ASSERT_NE(reply, nullptr);
   auto* body = dynamic_cast<markdown::MarkdownContentView*>(reply->contentView().get());
   ASSERT_NE(body, nullptr);
@@ -360,7 +360,7 @@ TEST_F(ConversationViewControllerTest, KeepsTheBottomClearOfToolbarFollowUpsRead
   info.endFrame = {0, 500, 390, 334};
   keyboard_->infoChangedByObservedKeyboard.send(info);
   const double keyboard = 334 - 34;  // above the bottom safe area
-  EXPECT_DOUBLE_EQ(c.keyboardHeight(), keyboard);
+  EXPECT_DOUBLE_EQ(c.insets().keyboardHeight, keyboard);
   EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 50 + keyboard + 80) << "the toolbar counts 80 at most";
   EXPECT_GT(c.scrollView()->contentOffset().y, y) << "content under the keyboard moves up";
 
@@ -405,7 +405,7 @@ TEST_F(ConversationViewControllerTest, ASentMessageScrollsOnlyWhenTheUserWasAtTh
   // The content leaves room for the sent message to reach the top above the toolbar.
   const ui::Rect sent = frameOf("m22");
   EXPECT_DOUBLE_EQ(sv.contentSize().height,
-                   std::max(c.contentTotalHeight(), sent.minY() - 24 + sv.bounds().height() - c.toolbarHeight()));
+                   std::max(c.contentTotalHeight(), sent.minY() - 24 + sv.bounds().height() - c.insets().toolbarHeight));
   EXPECT_NEAR(sv.contentOffset().y, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height(),
               0.5);
 }
@@ -427,7 +427,7 @@ TEST_F(ConversationViewControllerTest, AMessageSentInANewConversationBeforeItsRe
   EXPECT_EQ(c.sentUserMessage(), std::optional<std::string>("n0"));
   const ui::Rect sent = frameOf("n0");
   EXPECT_GT(sv.contentSize().height, c.contentTotalHeight()) << "room for the sent message to reach the top";
-  EXPECT_DOUBLE_EQ(sv.contentSize().height, sent.minY() - 24 + sv.bounds().height() - c.toolbarHeight());
+  EXPECT_DOUBLE_EQ(sv.contentSize().height, sent.minY() - 24 + sv.bounds().height() - c.insets().toolbarHeight);
 
   // A message sent in the conversation being left is dropped with it.
   vm_->chatConversationManager().sentUserMessage.send(message("n2", Sender::user, "60", "n1"));
@@ -462,9 +462,9 @@ TEST_F(ConversationViewControllerTest, ResetChatRecyclesEveryCellAndTheSwitchedM
   auto& c = mount();
   show(conversationOf(repeated(40, "100")));
   vm_->chatConversationManager().resetChat.send({});
-  EXPECT_TRUE(c.attachedCells().empty());
+  EXPECT_TRUE(c.cells().attached().empty());
   EXPECT_TRUE(c.messageFrames().empty());
-  EXPECT_EQ(c.pooledCellCount(), 0u);
+  EXPECT_EQ(c.cells().pooledCount(), 0u);
 
   toolbar_->toolbarContentSize.send(ui::Size{390, 80});
   vm_->chatConversationManager().switchedBranchToMessage.send("m35");
@@ -557,7 +557,7 @@ TEST_F(ConversationViewControllerTest, AServerConversationOfThousandsOfMessagesW
   show(conversation);
   EXPECT_EQ(c.displayItems().size(), 3000u) << "no message is dropped";
   EXPECT_EQ(c.loadedItemsCount(), 21u);
-  EXPECT_LE(c.attachedCells().size(), 21u);
+  EXPECT_LE(c.cells().attached().size(), 21u);
   EXPECT_FALSE(c.activityIndicator()->isAnimating());
   for (const auto& [id, frame] : c.messageFrames()) EXPECT_GE(frame.height(), 0) << id;
 }
@@ -604,8 +604,8 @@ TEST_F(ConversationViewControllerTest, DrawsTheTranscriptWithItsCellsInEveryLook
         EXPECT_DOUBLE_EQ(f.minY(), previousBottom + 24);
       }
       previousBottom = f.maxY();
-      auto cell = c.attachedCells().find("m" + std::to_string(i));
-      ASSERT_NE(cell, c.attachedCells().end());
+      auto cell = c.cells().attached().find("m" + std::to_string(i));
+      ASSERT_NE(cell, c.cells().attached().end());
       EXPECT_EQ(cell->second->view().frame(), f);
     }
     app_->advance(1);
@@ -708,7 +708,7 @@ TEST_F(ConversationViewControllerTest, TheTopBarFollowUpsAndTheReadAloudBarComeT
   auto& c = mount();
   show(conversationOf(repeated(30, "100")));
   vm_->navigationBarViewModel().navigationBarTotalContentWithSafeAreaSize.send(ui::Size{390, 100});
-  EXPECT_DOUBLE_EQ(c.contentPadding().top, 124);
+  EXPECT_DOUBLE_EQ(c.insets().contentPadding.top, 124);
   toolbar_->toolbarVoiceChatInputSize.send(ui::Size{390, 60});
   vm_->chatConversationManager().followUpSuggestionsHeight.send(40);
   EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 60 + 40 + 20) << "the follow-up strip in the toolbar";
@@ -785,6 +785,23 @@ TEST_F(ConversationViewControllerTest, AMemoriesRequestPresentsTheSheetForAServe
   EXPECT_EQ(detents, (std::vector<std::string>{"medium", "large"}));
   EXPECT_TRUE(sheet->sheetPresentationController().prefersGrabberVisible);
   EXPECT_TRUE(app_->find(ui::byText("Referenced Conversations"), sheet->view()));
+}
+
+TEST_F(ConversationViewControllerTest, ACellsDelegateIsTheScreenAndHoldsItOnlyWhileTheCellUsesIt) {
+  auto& c = mount();
+  show(conversationOf({"hello", "40"}));
+  FixedCell* cell = cellOf("m1");
+  ASSERT_NE(cell, nullptr);
+  std::shared_ptr<MessageCellDelegate> delegate = cell->delegate();
+  ASSERT_NE(delegate, nullptr);
+  EXPECT_EQ(&delegate->asViewController(), &c);
+  EXPECT_EQ(delegate->getChatViewModel(), vm_);
+  std::weak_ptr<ConversationViewController> screen = controller_;
+  app_.reset();
+  controller_.reset();
+  EXPECT_FALSE(screen.expired()) << "a cell using its delegate keeps the screen";
+  delegate.reset();
+  EXPECT_TRUE(screen.expired()) << "the cells do not keep the screen alive";
 }
 
 TEST_F(ConversationViewControllerTest, ATapGivesUpTheKeyboardOfTheComposerOrOfWhateverHoldsItInVoiceMode) {

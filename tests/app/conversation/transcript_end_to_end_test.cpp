@@ -48,8 +48,8 @@ class TranscriptEndToEndTest : public chat::testing::ChatViewModelFixture {
     return onScreen();
   }
   MessageCell* cellOf(const std::string& id) {
-    auto it = controller_->attachedCells().find(id);
-    return it == controller_->attachedCells().end() ? nullptr : it->second.get();
+    auto it = controller_->cells().attached().find(id);
+    return it == controller_->cells().attached().end() ? nullptr : it->second.get();
   }
   std::vector<std::string> rowIDs() {
     std::vector<std::string> ids;

@@ -248,11 +248,11 @@ TEST_F(ChatPagePictures, EmptyConversationScrolledUpAndKeyboardInFourLooks) {
     const double raisedEnd = look.screen.height - (tablet ? 400 : 300) - padding;
     settlesTo([&] {
       return app_->frameInWindow(screen->conversationMaskViewReference()).maxY() == raisedEnd &&
-             transcript_->keyboardHeight() > 0;
+             transcript_->insets().keyboardHeight > 0;
     });
     const ui::Rect raised = app_->frameInWindow(screen->conversationMaskViewReference());
     EXPECT_DOUBLE_EQ(raised.maxY(), raisedEnd) << "above the keyboard";
-    EXPECT_GT(transcript_->keyboardHeight(), 0);
+    EXPECT_GT(transcript_->insets().keyboardHeight, 0);
     draw(std::string("chat-page-keyboard-") + look.name, options);
     app_->window().hideKeyboard(0);
     app_->advance(1);

@@ -246,7 +246,7 @@ TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
     serve(std::chrono::milliseconds(700));
     app.advance(1);
     ASSERT_TRUE(transcript);
-    auto rowsShown = [&] { return transcript->displayItems().size() == transcript->attachedCells().size(); };
+    auto rowsShown = [&] { return transcript->displayItems().size() == transcript->cells().attached().size(); };
     runUntil([&] { return !transcript->displayItems().empty() && rowsShown(); });
     EXPECT_EQ(transcript->displayItems().size(),
               screen->chat()->conversationsManager()->list().selectedConversation().messages.size())
