@@ -119,16 +119,16 @@ struct StackedState {
       tilesSet = true;
     }
     auto made = lightboxes->services(t);
-    made.print = [print = parts.print](std::string_view line) {
+    made.logs.print = [print = parts.print](std::string_view line) {
       if (print) print(line);
     };
-    made.cancelVideoConversation = parts.cancelVideoConversation;
+    made.generation.cancelVideoConversation = parts.cancelVideoConversation;
     if (parts.checkGate) {
       made.checkGate = parts.checkGate;
       made.actions.checkGate = parts.checkGate;
     }
-    if (parts.mainViewModelExists) made.mainViewModelExists = parts.mainViewModelExists;
-    made.photoSaving = parts.photoSaving;
+    if (parts.mainViewModelExists) made.screens.mainViewModelExists = parts.mainViewModelExists;
+    made.media.photoSaving = parts.photoSaving;
     if (parts.videoModeFacts) made.actions.video.facts = parts.videoModeFacts;
     return made;
   }

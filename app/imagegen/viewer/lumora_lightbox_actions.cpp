@@ -64,7 +64,7 @@ void LumoraLightboxViewController::actionsViewDidTapSave() {
   }
   const auto& button = actionsView()->saveButton();
   button->setLoading(true);
-  auto saving = services_.photoSaving;
+  auto saving = services_.media.photoSaving;
   if (saving && saving->checkPhotoLibraryPermission(button.get())) {
     spawn(saving->saveDisplayedPicture(image_, *picture, button));
   } else {
@@ -73,8 +73,8 @@ void LumoraLightboxViewController::actionsViewDidTapSave() {
 }
 
 runtime::Task<void> LumoraLightboxViewController::saveDisplayedVideo(std::shared_ptr<LumoraLightboxViewController> self) {
-  if (!self->services_.loadVideoAsync) co_return;
-  const std::optional<std::string> video = co_await self->services_.loadVideoAsync(self->image_);
+  if (!self->services_.media.loadVideoAsync) co_return;
+  const std::optional<std::string> video = co_await self->services_.media.loadVideoAsync(self->image_);
   if (!video) co_return;
   std::vector<std::string> audio;
   const bool speakerOn = self->videoModel_->speakerOn.value();
@@ -86,12 +86,12 @@ runtime::Task<void> LumoraLightboxViewController::saveDisplayedVideo(std::shared
   }
   std::string file = *video;
   if (speakerOn && !audio.empty()) {
-    if (!self->services_.makeCompositeVideo) co_return;
-    const std::optional<std::string> merged = co_await self->services_.makeCompositeVideo(*video, audio);
+    if (!self->services_.media.makeCompositeVideo) co_return;
+    const std::optional<std::string> merged = co_await self->services_.media.makeCompositeVideo(*video, audio);
     if (!merged) co_return;  // mixing failed: nothing saved, nothing shown
     file = *merged;
   }
-  auto saving = self->services_.photoSaving;
+  auto saving = self->services_.media.photoSaving;
   if (!saving) co_return;
   // The saver saves a copy, so the cached or merged file stays usable.
   co_await saving->saveVideoToPhotos(localVideoPath(file), self->image_, self->actionsView()->saveButton());
@@ -104,8 +104,9 @@ void LumoraLightboxViewController::actionsViewDidTapShare() {
   const bool speakerOn = showingVideo && videoModel_->speakerOn.value();
   std::optional<std::string> audio;
   if (const auto& track = videoModel_->selectedAudioURL.value()) audio = track->localAudioURL;
-  if (services_.shareMedia) {
-    services_.shareMedia(image_, showingVideo, speakerOn, audio, videoModel_->ttsAudioURL.value(), imageScroll_->image());
+  if (services_.media.shareMedia) {
+    services_.media.shareMedia(image_, showingVideo, speakerOn, audio, videoModel_->ttsAudioURL.value(),
+                               imageScroll_->image());
   }
 }
 
@@ -123,21 +124,21 @@ void LumoraLightboxViewController::actionsViewDidTapTextToSpeech() {
 void LumoraLightboxViewController::speechEditingViewDidTapSend() {
   speechEditingView_->sendButton()->setHidden(true);
   if (loadingIndicator_) loadingIndicator_->startAnimating();
-  if (services_.setEditingPrompt) services_.setEditingPrompt(false);
+  if (services_.prompts.setEditingPrompt) services_.prompts.setEditingPrompt(false);
 }
 
 void LumoraLightboxViewController::speechEditingViewDidBeginEditing() {
-  if (services_.setEditingPrompt) services_.setEditingPrompt(true);
+  if (services_.prompts.setEditingPrompt) services_.prompts.setEditingPrompt(true);
 }
 
 void LumoraLightboxViewController::speechEditingViewDidEndEditing() {
-  if (services_.setEditingPrompt) services_.setEditingPrompt(false);
+  if (services_.prompts.setEditingPrompt) services_.prompts.setEditingPrompt(false);
 }
 
 // ---- Videos ----
 
 void LumoraLightboxViewController::actionsViewDidRequestVideo(const std::optional<std::string>& mode) {
-  if (services_.showVideoPrompt) services_.showVideoPrompt(std::nullopt);
+  if (services_.screens.showVideoPrompt) services_.screens.showVideoPrompt(std::nullopt);
   startVideoGeneration(mode, "lightbox");
 }
 
@@ -149,7 +150,8 @@ void LumoraLightboxViewController::actionsViewDidRequestVideoPrompt(bool isSpeec
   LumoraProperties properties;
   properties.imageReference = image_.imageURL;
   prompt.properties = properties;
-  if (image_.imageURL && services_.showVideoPrompt) services_.showVideoPrompt(LightboxVideoPrompt{prompt, image_, isSpeech});
+  if (image_.imageURL && services_.screens.showVideoPrompt)
+    services_.screens.showVideoPrompt(LightboxVideoPrompt{prompt, image_, isSpeech});
 }
 
 runtime::Task<void> LumoraLightboxViewController::runVideoGeneration(std::weak_ptr<LumoraLightboxViewController> weak,
@@ -161,10 +163,11 @@ runtime::Task<void> LumoraLightboxViewController::runVideoGeneration(std::weak_p
   {
     auto self = weak.lock();
     if (!self) co_return;
-    if (self->services_.videoGenConversationID) running = self->services_.videoGenConversationID(imageURL);
-    if (running && self->services_.cancelVideoConversation) {
+    if (self->services_.generation.videoGenConversationID)
+      running = self->services_.generation.videoGenConversationID(imageURL);
+    if (running && self->services_.generation.cancelVideoConversation) {
       self->log("Canceling existing video generation conversation: " + *running, false);
-      cancelling.emplace(self->services_.cancelVideoConversation(*running));
+      cancelling.emplace(self->services_.generation.cancelVideoConversation(*running));
     }
   }
   if (cancelling) co_await std::move(*cancelling);
@@ -173,17 +176,18 @@ runtime::Task<void> LumoraLightboxViewController::runVideoGeneration(std::weak_p
   self->actionsViewDidChangeLike(true, true);
   self->actionsView()->configure(true, false);
   self->actionsView()->updateVideoGenerationProgress(false, 0.01);
-  if (self->services_.imageURLToGeneratedAudioURLs) self->services_.imageURLToGeneratedAudioURLs().erase(imageURL);
+  if (self->services_.generation.imageURLToGeneratedAudioURLs)
+    self->services_.generation.imageURLToGeneratedAudioURLs().erase(imageURL);
   self->log("Calling makeVideo for image: " + imageURL, false);
-  if (self->services_.makeVideo) self->services_.makeVideo(self->image_, mode, source);
+  if (self->services_.generation.makeVideo) self->services_.generation.makeVideo(self->image_, mode, source);
 }
 
 // ---- Keyboard ----
 
 void LumoraLightboxViewController::keyboardWillShow(const std::optional<ui::Rect>& endFrame) {
   if (!endFrame || !speechEditingView_->textField()->isFirstResponder()) return;
-  if (services_.scrollPromptToAboveKeyboardIfNeeded) {
-    services_.scrollPromptToAboveKeyboardIfNeeded(*speechEditingView_, *endFrame);
+  if (services_.prompts.scrollPromptToAboveKeyboardIfNeeded) {
+    services_.prompts.scrollPromptToAboveKeyboardIfNeeded(*speechEditingView_, *endFrame);
   }
 }
 

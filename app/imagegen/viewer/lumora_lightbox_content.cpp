@@ -42,13 +42,14 @@ void LumoraLightboxViewController::loadContent(const LumoraImage& item) {
   setImage(item);
   if (image_.assetId) {
     std::optional<LumoraImageEditConversation> conversation;
-    if (services_.imageEditConversation) conversation = services_.imageEditConversation(*image_.assetId);
+    if (services_.imageEdit.imageEditConversation)
+      conversation = services_.imageEdit.imageEditConversation(*image_.assetId);
     showImageEditConversation(std::move(conversation));
   }
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  if (services_.loadImage) {
+  if (services_.media.loadImage) {
     const LumoraImage requested = item;
-    services_.loadImage(item, [weak, requested](std::optional<ui::Image> picture) {
+    services_.media.loadImage(item, [weak, requested](std::optional<ui::Image> picture) {
       auto self = weak.lock();
       if (!self || !picture) return;
       // The item keeps its picture while audio is merged into it or its
@@ -80,12 +81,12 @@ void LumoraLightboxViewController::fadeBar(bool enabled) {
 }
 
 void LumoraLightboxViewController::loadVideo() {
-  if (!image_.videoURL || !services_.loadVideo) return;
+  if (!image_.videoURL || !services_.media.loadVideo) return;
   std::optional<std::string> postID;
   if (image_.associatedPost) postID = *image_.associatedPostID();
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
   runtime::MainLoop* loop = services_.loop;
-  services_.loadVideo(*image_.videoURL, postID, [weak, loop](std::optional<std::string> file) {
+  services_.media.loadVideo(*image_.videoURL, postID, [weak, loop](std::optional<std::string> file) {
     if (!file || file->empty()) return;
     auto self = weak.lock();
     if (!self) return;
@@ -133,8 +134,8 @@ void LumoraLightboxViewController::videoReady(const std::string& fileURL) {
   videoModel_->videoIncludesAudio.send(ownSound);
   if (ownSound) videoModel_->speakerOn.send(true);
 
-  if (services_.framePlayer) {
-    if (auto frames = services_.framePlayer(fileURL)) {
+  if (services_.media.framePlayer) {
+    if (auto frames = services_.media.framePlayer(fileURL)) {
       framePlayer_ = *frames;
       framePlayer_->setVolume(0);
       playerLayer_ = framePlayer_->layerView();
@@ -191,17 +192,17 @@ void LumoraLightboxViewController::updateVideoLayerFrame(double videoWidth, doub
 }
 
 void LumoraLightboxViewController::loadAudioTracks() {
-  if (image_.imageURL && services_.imageURLToGeneratedAudioURLs) {
-    auto& cache = services_.imageURLToGeneratedAudioURLs();
+  if (image_.imageURL && services_.generation.imageURLToGeneratedAudioURLs) {
+    auto& cache = services_.generation.imageURLToGeneratedAudioURLs();
     if (auto found = cache.find(*image_.imageURL); found != cache.end()) {
       image_.audioRemoteURLs = mergeUnique(image_.audioRemoteURLs, found->second);
       pushImageToBar();
     }
   }
-  if (!services_.loadAudio) return;
+  if (!services_.media.loadAudio) return;
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
   runtime::MainLoop* loop = services_.loop;
-  services_.loadAudio(image_, [weak, loop](std::vector<std::string> urls) {
+  services_.media.loadAudio(image_, [weak, loop](std::vector<std::string> urls) {
     std::erase_if(urls, [](const std::string& url) { return !isURLText(url); });
     auto self = weak.lock();
     if (!self) return;
@@ -237,7 +238,7 @@ void LumoraLightboxViewController::forEachTile(
 
 void LumoraLightboxViewController::playAllVideos() {
   videoModel_->isAppActive.send(true);
-  if (services_.refreshSavedPosts) services_.refreshSavedPosts();
+  if (services_.favorites.refreshSavedPosts) services_.favorites.refreshSavedPosts();
   forEachTile([](LumoraImageSectionView&, LumoraImageView& tile) {
     if (tile.player()) tile.player()->play();
   });
@@ -280,20 +281,20 @@ void LumoraLightboxViewController::teardownPlayer() {
 
 void LumoraLightboxViewController::loadVideoForImage(const LumoraImage& item,
                                                      std::function<void(std::optional<std::string>)> done) {
-  if (!item.videoURL || !services_.loadVideo) {
+  if (!item.videoURL || !services_.media.loadVideo) {
     if (done) done(std::nullopt);
     return;
   }
   std::optional<std::string> postID;
   if (item.associatedPost) postID = *item.associatedPostID();
-  services_.loadVideo(*item.videoURL, postID, std::move(done));
+  services_.media.loadVideo(*item.videoURL, postID, std::move(done));
 }
 
 // ---- Streamed results ----
 
 std::string LumoraLightboxViewController::assetURL(const std::string& path) const {
   if (path.find("://") != std::string::npos) return path;  // already an address
-  std::string base = services_.assetsServer ? services_.assetsServer() : std::string();
+  std::string base = services_.generation.assetsServer ? services_.generation.assetsServer() : std::string();
   while (!base.empty() && base.back() == '/') base.pop_back();
   std::size_t start = 0;
   while (start < path.size() && path[start] == '/') ++start;
@@ -315,7 +316,8 @@ void LumoraLightboxViewController::videoStreamed(const std::string& imageURL, co
     if (!urls.empty()) {
       image_.audioRemoteURLs = urls;
       pushImageToBar();
-      if (services_.imageURLToGeneratedAudioURLs) services_.imageURLToGeneratedAudioURLs()[imageURL] = urls;
+      if (services_.generation.imageURLToGeneratedAudioURLs)
+        services_.generation.imageURLToGeneratedAudioURLs()[imageURL] = urls;
       loadAudioTracks();
     }
     loadVideo();
@@ -372,8 +374,8 @@ void LumoraLightboxViewController::audioStreamed(const std::string& videoID, con
   for (const auto& path : audioPaths) urls.push_back(assetURL(path));
   if (const auto own = image_.videoID(); own && *own == videoID) {
     image_.audioRemoteURLs = mergeUnique(image_.audioRemoteURLs, urls);
-    if (image_.imageURL && services_.imageURLToGeneratedAudioURLs) {
-      services_.imageURLToGeneratedAudioURLs()[*image_.imageURL] = image_.audioRemoteURLs;
+    if (image_.imageURL && services_.generation.imageURLToGeneratedAudioURLs) {
+      services_.generation.imageURLToGeneratedAudioURLs()[*image_.imageURL] = image_.audioRemoteURLs;
     }
     pushImageToBar();
     loadAudioTracks();

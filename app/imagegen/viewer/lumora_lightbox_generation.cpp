@@ -59,11 +59,12 @@ void LumoraLightboxViewController::showUploadingOverlay(const std::string& jpeg,
 runtime::Task<void> LumoraLightboxViewController::runUploadRetry(std::shared_ptr<LumoraLightboxViewController> self,
                                                                  std::string jpeg, std::string source,
                                                                  std::optional<std::string> photoAssetID) {
-  if (!self->services_.upload) co_return;
-  auto uploading = self->services_.upload(jpeg);
+  if (!self->services_.generation.upload) co_return;
+  auto uploading = self->services_.generation.upload(jpeg);
   LumoraImageUpload::Outcome outcome = co_await std::move(uploading);
   if (outcome) {
-    const std::string base = self->services_.uploadAssetsServer ? self->services_.uploadAssetsServer() : std::string();
+    const std::string base =
+        self->services_.generation.uploadAssetsServer ? self->services_.generation.uploadAssetsServer() : std::string();
     const std::string imageURL = base + outcome->fileURI;
     self->print("Uploaded image: " + outcome->fileMetadataID + ", " + imageURL);
     self->record("image_feed_image_uploaded", {{"imageURL", imageURL}});
@@ -73,12 +74,12 @@ runtime::Task<void> LumoraLightboxViewController::runUploadRetry(std::shared_ptr
       aspect = size.height > 0 ? size.width / size.height : 0;
     }
     LumoraImage item = LumoraImageUpload::uploadedItem(*outcome, imageURL, photoAssetID.value_or(""), aspect);
-    if (photoAssetID && self->services_.photoAssetIDToLumoraImage) {
-      self->services_.photoAssetIDToLumoraImage()[*photoAssetID] = item;
+    if (photoAssetID && self->services_.generation.photoAssetIDToLumoraImage) {
+      self->services_.generation.photoAssetIDToLumoraImage()[*photoAssetID] = item;
     }
     self->loadContent(item);
     self->startVideoGeneration(std::nullopt, source);
-    if (self->services_.publishDisplayedImage) self->services_.publishDisplayedImage(item);
+    if (self->services_.screens.publishDisplayedImage) self->services_.screens.publishDisplayedImage(item);
     self->showOverlay("Generating video...");
     co_return;
   }
@@ -96,10 +97,10 @@ runtime::Task<void> LumoraLightboxViewController::runUploadRetry(std::shared_ptr
     lightbox->hideUploadError();
     lightbox->showUploadingOverlay(jpeg, source, photoAssetID);
   });
-  if (self->services_.showErrorMessage) {
+  if (self->services_.screens.showErrorMessage) {
     LumoraToastMessage toast;
     toast.message = message == "Image moderated" ? message : "Failed to upload image: " + failure.description;
-    self->services_.showErrorMessage(toast);
+    self->services_.screens.showErrorMessage(toast);
   }
 }
 
@@ -116,7 +117,7 @@ void LumoraLightboxViewController::startVideoGeneration(const std::optional<std:
   hideUploadError();
   if (image_.imageURL) {
     // The prompt is the user's own text: it stays out of analytics.
-    const bool connected = services_.isConnected && services_.isConnected();
+    const bool connected = services_.generation.isConnected && services_.generation.isConnected();
     record("lumora_video_gen_start", {{"source", source},
                                       {"mode", mode.value_or("normal")},
                                       {"image_url", *image_.imageURL},

@@ -87,8 +87,8 @@ void LumoraLightboxViewController::imageUpdated(const LumoraImage& item) {
 }
 
 void LumoraLightboxViewController::deleteRequestIDSection(const std::string& requestID) {
-  if (!services_.requestIDToPrompt) return;
-  for (const auto& [id, prompt] : services_.requestIDToPrompt()) {
+  if (!services_.prompts.requestIDToPrompt) return;
+  for (const auto& [id, prompt] : services_.prompts.requestIDToPrompt()) {
     if (id != requestID) continue;
     auto found = std::find_if(promptSections_.begin(), promptSections_.end(),
                               [&](const auto& section) { return section->prompt.localID == prompt.localID; });
@@ -110,19 +110,19 @@ void LumoraLightboxViewController::removePromptSection(const std::shared_ptr<Lum
   auto held = section;
   animator().animate({.duration = 0.9}, [held] { held->setAlpha(0); }, [held](bool) { held->removeFromSuperview(); });
   std::erase(promptSections_, section);
-  if (services_.requestIDToPrompt) {
-    for (const auto& [id, prompt] : services_.requestIDToPrompt()) {
+  if (services_.prompts.requestIDToPrompt) {
+    for (const auto& [id, prompt] : services_.prompts.requestIDToPrompt()) {
       if (prompt.localID != section->prompt.localID) continue;
       print("Got request id: (" + id + ", " + prompt.prompt + ")");
-      if (services_.discardPromptRequest) services_.discardPromptRequest(id);
+      if (services_.prompts.discardPromptRequest) services_.prompts.discardPromptRequest(id);
       break;
     }
   }
-  if (services_.setLastPrompt) {
-    services_.setLastPrompt(promptSections_.empty() ? std::nullopt
-                                                    : std::optional<LumoraPrompt>(promptSections_.back()->prompt));
+  if (services_.prompts.setLastPrompt) {
+    services_.prompts.setLastPrompt(
+        promptSections_.empty() ? std::nullopt : std::optional<LumoraPrompt>(promptSections_.back()->prompt));
   }
-  if (services_.sendSettingsUpdate) services_.sendSettingsUpdate();
+  if (services_.prompts.sendSettingsUpdate) services_.prompts.sendSettingsUpdate();
   if (promptSections_.empty()) return;
   const double end = promptSections_.back()->frame().maxY() - scrollView_->bounds().height();
   scrollView_->setContentOffset({0, std::max(end, 0.0)}, true);
@@ -131,7 +131,8 @@ void LumoraLightboxViewController::removePromptSection(const std::shared_ptr<Lum
 }
 
 void LumoraLightboxViewController::handleKeyboardInfo(const appui::KeyboardObserver::Info& info) {
-  const double toolbar = services_.toolbarImageControlsHeight ? services_.toolbarImageControlsHeight().value_or(0) : 0;
+  const double toolbar =
+      services_.screens.toolbarImageControlsHeight ? services_.screens.toolbarImageControlsHeight().value_or(0) : 0;
   const double rootHeight = isViewLoaded() ? view()->bounds().height() : 0;
   const double bottomInset = isViewLoaded() ? view()->safeAreaInsets().bottom : 0;
   switch (info.event) {
@@ -163,8 +164,8 @@ void LumoraLightboxViewController::scrollPromptToAboveKeyboard(ui::View& view, c
 }
 
 void LumoraLightboxViewController::imageEditConversationChanged(const std::string& assetID) {
-  if (!image_.assetId || *image_.assetId != assetID || !services_.imageEditConversation) return;
-  auto conversation = services_.imageEditConversation(assetID);
+  if (!image_.assetId || *image_.assetId != assetID || !services_.imageEdit.imageEditConversation) return;
+  auto conversation = services_.imageEdit.imageEditConversation(assetID);
   if (!conversation) return;
   showImageEditConversation(std::move(conversation));
 }

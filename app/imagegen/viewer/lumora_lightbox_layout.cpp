@@ -62,7 +62,8 @@ void LumoraLightboxViewController::viewDidLayoutSubviews() {
   }
   y += kGap;
 
-  const double controls = services_.imageModeControlsHeight ? services_.imageModeControlsHeight().value_or(0) : 0;
+  const double controls =
+      services_.screens.imageModeControlsHeight ? services_.screens.imageModeControlsHeight().value_or(0) : 0;
   double total = y;
   const auto& canvas = editModel_->canvasSize.value();
   if (hasImageEditMessages() && canvas) {
@@ -110,7 +111,8 @@ void LumoraLightboxViewController::layoutMedia(const ui::Rect& bounds, double w,
       h = normalHeight();
       break;
     case DisplayLayout::fullScreenWithInputBarSpace: {
-      const double controls = services_.imageModeControlsHeight ? services_.imageModeControlsHeight().value_or(0) : 0;
+      const double controls =
+          services_.screens.imageModeControlsHeight ? services_.screens.imageModeControlsHeight().value_or(0) : 0;
       double avail = vh - kBarHeight - kGap - safe.bottom - 5 - controls;
       if (!promptSections_.empty() && !promptSections_.front()->prompt.prompt.empty()) {
         avail -= promptSections_.front()->promptView()->sizeThatFits({w, 0}).height + 12;
@@ -135,7 +137,7 @@ void LumoraLightboxViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
   const bool inView = offset <= mediaContainer_->bounds().height();
   if (inView != videoModel_->isLightboxMediaInView.value()) videoModel_->isLightboxMediaInView.send(inView);
 
-  const bool loading = services_.isLoading && services_.isLoading();
+  const bool loading = services_.prompts.isLoading && services_.prompts.isLoading();
   if (!image_.isUserUploaded() && !loading) {
     const double boundsHeight = scroll.bounds().height();
     const double contentHeight = scroll.contentSize().height;
@@ -149,11 +151,12 @@ void LumoraLightboxViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
     if (hasMadeInitialRequest_) {
       const double end = std::max(scroll.adjustedContentInset().bottom + contentHeight - boundsHeight, 0.0);
       if (offset >= end - 2 * boundsHeight && contentHeight > boundsHeight && lastHasTiles() &&
-          services_.loadMoreImages) {
-        services_.loadMoreImages(promptSections_.back()->prompt);
+          services_.prompts.loadMoreImages) {
+        services_.prompts.loadMoreImages(promptSections_.back()->prompt);
       }
     } else if (offset >= kFirstLoadMoreOffset) {
-      if (!promptSections_.empty() && services_.loadMoreImages) services_.loadMoreImages(promptSections_.back()->prompt);
+      if (!promptSections_.empty() && services_.prompts.loadMoreImages)
+        services_.prompts.loadMoreImages(promptSections_.back()->prompt);
       hasMadeInitialRequest_ = true;
     }
   }
@@ -186,7 +189,7 @@ void LumoraLightboxViewController::didZoom(double scale) {
 
 void LumoraLightboxViewController::handleTap() {
   isControlsShown_ = !isControlsShown_;
-  if (services_.setInputFocused) services_.setInputFocused(false);
+  if (services_.screens.setInputFocused) services_.screens.setInputFocused(false);
 }
 
 void LumoraLightboxViewController::handleDoubleTap(ui::Point point) {
@@ -201,33 +204,33 @@ void LumoraLightboxViewController::handleDoubleTap(ui::Point point) {
 // ---- Back and close ----
 
 void LumoraLightboxViewController::tappedBack() {
-  if (services_.removeEditMode) services_.removeEditMode();
-  if (services_.setEditingPrompt) services_.setEditingPrompt(false);
+  if (services_.prompts.removeEditMode) services_.prompts.removeEditMode();
+  if (services_.prompts.setEditingPrompt) services_.prompts.setEditingPrompt(false);
   videoModel_->isPlayingControl.send(false);
   if (auto d = delegate.lock()) d->lightboxWillClose();
   dismiss(true);
 }
 
 void LumoraLightboxViewController::tappedDismiss() {
-  if (services_.removeEditMode) services_.removeEditMode();
-  if (services_.setEditingPrompt) services_.setEditingPrompt(false);
+  if (services_.prompts.removeEditMode) services_.prompts.removeEditMode();
+  if (services_.prompts.setEditingPrompt) services_.prompts.setEditingPrompt(false);
   videoModel_->isPlayingControl.send(false);
   // The feed dismisses everything it presented.
-  if (services_.dismissToFeed) services_.dismissToFeed();
+  if (services_.screens.dismissToFeed) services_.screens.dismissToFeed();
 }
 
 void LumoraLightboxViewController::restoreAsCurrentLightbox() {
-  if (services_.setLastPrompt) {
-    services_.setLastPrompt(promptSections_.empty() ? std::nullopt
-                                                    : std::optional<LumoraPrompt>(promptSections_.back()->prompt));
+  if (services_.prompts.setLastPrompt) {
+    services_.prompts.setLastPrompt(
+        promptSections_.empty() ? std::nullopt : std::optional<LumoraPrompt>(promptSections_.back()->prompt));
   }
-  if (services_.sendSettingsUpdate) services_.sendSettingsUpdate();
-  if (services_.setLoading) services_.setLoading(false);
+  if (services_.prompts.sendSettingsUpdate) services_.prompts.sendSettingsUpdate();
+  if (services_.prompts.setLoading) services_.prompts.setLoading(false);
 }
 
 void LumoraLightboxViewController::lightboxWillClose() {
   restoreAsCurrentLightbox();
-  if (services_.publishDisplayedImage) services_.publishDisplayedImage(image_);
+  if (services_.screens.publishDisplayedImage) services_.screens.publishDisplayedImage(image_);
 }
 
 // ---- New prompts and rows from the feed ----
@@ -242,7 +245,7 @@ bool LumoraLightboxViewController::buildPromptSections(const LumoraPrompt& promp
     promptSections_.back()->promptView()->updatePromptText(prompt);
     return true;
   }
-  auto section = std::make_shared<LumoraPromptSection>(services_.promptSection, prompt, true);
+  auto section = std::make_shared<LumoraPromptSection>(services_.prompts.promptSection, prompt, true);
   section->promptStickyTopThreshold = kStickyThreshold;
   const double viewWidth = isViewLoaded() ? view()->bounds().width() : 0;
   section->promptContentInsets = {0, backButton_ ? backButton_->frame().maxX() : 0, 0,
@@ -301,9 +304,9 @@ void LumoraLightboxViewController::openLibrary() {
   }
   record("image_feed_gallery_opened", {});
   applyToAllPlayers(false);
-  if (!services_.makeLibrary) return;
+  if (!services_.screens.makeLibrary) return;
   std::weak_ptr<LumoraLibraryViewControllerDelegate> weak = weakSelf();
-  auto library = services_.makeLibrary(weak);
+  auto library = services_.screens.makeLibrary(weak);
   if (!library) return;
   const bool fullScreen = services_.checkGate && services_.checkGate(kModalPresentationGate);
   library->modalPresentationStyle = fullScreen ? ui::ModalPresentationStyle::fullScreen
@@ -312,7 +315,7 @@ void LumoraLightboxViewController::openLibrary() {
     library->preferredTransition = {ui::ViewController::PreferredTransition::Kind::zoom,
                                     [source = librarySourceView_] { return source; }};
   }
-  auto setLoading = services_.setLoading;
+  auto setLoading = services_.prompts.setLoading;
   present(library, true, [setLoading] {
     if (setLoading) setLoading(false);
   });
@@ -322,7 +325,7 @@ void LumoraLightboxViewController::openLibrary() {
 
 void LumoraLightboxViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
-  if (services_.refreshSavedPosts) services_.refreshSavedPosts();
+  if (services_.favorites.refreshSavedPosts) services_.favorites.refreshSavedPosts();
   if (ui::Window* w = window(); w && !keyboardToken_) {
     std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
     keyboardToken_.emplace(w->observeKeyboard([weak](const ui::KeyboardNotification& note) {
@@ -336,15 +339,15 @@ void LumoraLightboxViewController::viewDidAppear(bool animated) {
 
 void LumoraLightboxViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
-  if (services_.showVideoPrompt) services_.showVideoPrompt(std::nullopt);
+  if (services_.screens.showVideoPrompt) services_.screens.showVideoPrompt(std::nullopt);
   auto* coordinator = transitionCoordinator();
   if (!coordinator || !coordinator->isInteractive) return;
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
   coordinator->notifyWhenInteractionChanges([weak](bool cancelled) {
     auto self = weak.lock();
     if (!self || cancelled) return;
-    if (self->services_.removeEditMode) self->services_.removeEditMode();
-    if (self->services_.setEditingPrompt) self->services_.setEditingPrompt(false);
+    if (self->services_.prompts.removeEditMode) self->services_.prompts.removeEditMode();
+    if (self->services_.prompts.setEditingPrompt) self->services_.prompts.setEditingPrompt(false);
     self->videoModel_->isPlayingControl.send(false);
     if (auto d = self->delegate.lock()) d->lightboxDidClose(*self);
   });

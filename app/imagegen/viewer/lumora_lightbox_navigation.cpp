@@ -25,7 +25,7 @@ std::shared_ptr<LumoraImageView> LumoraLightboxViewController::dequeueReusableIm
     reusableImageViews_.pop_back();
     return tile;
   }
-  return services_.makeTile ? services_.makeTile() : nullptr;
+  return services_.prompts.makeTile ? services_.prompts.makeTile() : nullptr;
 }
 
 void LumoraLightboxViewController::recycleImageView(std::shared_ptr<LumoraImageView> tile) {
@@ -33,11 +33,11 @@ void LumoraLightboxViewController::recycleImageView(std::shared_ptr<LumoraImageV
 }
 
 void LumoraLightboxViewController::favoriteItem(const LumoraImage& item) {
-  if (services_.saveImage) services_.saveImage(item, videoModel_->isShowingVideo.value());
+  if (services_.favorites.saveImage) services_.favorites.saveImage(item, videoModel_->isShowingVideo.value());
 }
 
 bool LumoraLightboxViewController::isImageSaved(const LumoraImage& item) const {
-  return services_.savedPosts && LightboxPhotoSaving::isImageSaved(item, services_.savedPosts());
+  return services_.favorites.savedPosts && LightboxPhotoSaving::isImageSaved(item, services_.favorites.savedPosts());
 }
 
 std::shared_ptr<ui::View> LumoraLightboxViewController::tileViewForImage(const LumoraImage& item) const {
@@ -54,16 +54,17 @@ std::shared_ptr<ui::View> LumoraLightboxViewController::tileViewForImage(const L
 std::optional<ui::Image> LumoraLightboxViewController::promptSectionLoadImage(const LumoraImage& image) {
   std::optional<ui::Image> picture;
   // Cached pictures arrive before the call returns; others are not waited for.
-  if (services_.loadImage) services_.loadImage(image, [&picture](std::optional<ui::Image> p) { picture = std::move(p); });
+  if (services_.media.loadImage)
+    services_.media.loadImage(image, [&picture](std::optional<ui::Image> p) { picture = std::move(p); });
   return picture;
 }
 
 void LumoraLightboxViewController::promptSectionUnsaveImage(const LumoraImage& image) {
-  if (services_.unsaveImage) services_.unsaveImage(image);
+  if (services_.favorites.unsaveImage) services_.favorites.unsaveImage(image);
 }
 
 void LumoraLightboxViewController::promptSectionSaveToPhotos(const LumoraImage& image, const ui::Image& picture) {
-  auto saving = services_.photoSaving;
+  auto saving = services_.media.photoSaving;
   if (!saving || !saving->checkPhotoLibraryPermission(actionsView()->saveButton().get())) return;
   spawn(saving->saveImageToPhotos(image, picture));
 }
@@ -75,13 +76,13 @@ void LumoraLightboxViewController::promptSectionDidTapDelete(LumoraPromptSection
 }
 
 void LumoraLightboxViewController::promptSectionMakeVideo(const LumoraImage& image) {
-  if (services_.saveImage) services_.saveImage(image, false);
-  if (services_.makeVideo) services_.makeVideo(image, std::nullopt, "rabbithole");
+  if (services_.favorites.saveImage) services_.favorites.saveImage(image, false);
+  if (services_.generation.makeVideo) services_.generation.makeVideo(image, std::nullopt, "rabbithole");
 }
 
 void LumoraLightboxViewController::promptSectionMakeVideoWithMode(const LumoraImage& image, const std::string& mode) {
-  if (services_.saveImage) services_.saveImage(image, false);
-  if (services_.makeVideo) services_.makeVideo(image, mode, "rabbithole");
+  if (services_.favorites.saveImage) services_.favorites.saveImage(image, false);
+  if (services_.generation.makeVideo) services_.generation.makeVideo(image, mode, "rabbithole");
 }
 
 // ---- Nested lightboxes ----
@@ -101,23 +102,23 @@ std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::make
 }
 
 std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::openNestedLightbox(const LumoraImage& item) {
-  if (services_.isEditingPrompt && services_.isEditingPrompt()) {
+  if (services_.prompts.isEditingPrompt && services_.prompts.isEditingPrompt()) {
     // A tap while a prompt is edited only ends the editing.
-    if (services_.forceStopEditing) services_.forceStopEditing();
-    if (services_.setEditingPrompt) services_.setEditingPrompt(false);
+    if (services_.prompts.forceStopEditing) services_.prompts.forceStopEditing();
+    if (services_.prompts.setEditingPrompt) services_.prompts.setEditingPrompt(false);
     return nullptr;
   }
   if (item.isModerated) {
     LumoraToastMessage toast;
     toast.message = "Image is moderated";
     toast.moderatedPrompt = item.prompt.prompt;
-    if (services_.showErrorMessage) services_.showErrorMessage(toast);
+    if (services_.screens.showErrorMessage) services_.screens.showErrorMessage(toast);
     return nullptr;
   }
   if (item.progress <= kOpenProgress || presentedViewController()) return nullptr;
-  if (services_.setInputFocused) services_.setInputFocused(false);
+  if (services_.screens.setInputFocused) services_.screens.setInputFocused(false);
   applyToAllPlayers(false);
-  if (services_.startConnectionIfNotConnected) services_.startConnectionIfNotConnected();
+  if (services_.generation.startConnectionIfNotConnected) services_.generation.startConnectionIfNotConnected();
   auto nested = makeChild(item, /*hasParent=*/true);
   if (ui::SystemVersion::current().isAtLeast(18)) {
     // The transition holds this lightbox for its own life.
@@ -127,9 +128,9 @@ std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::open
   }
   AnalyticsProperties properties{{"source", "rabbithole"}};
   for (auto& [key, value] : item.analyticsProperties()) properties.try_emplace(key, value);
-  if (services_.record) services_.record("image_feed_image_selected", properties);
-  if (services_.publishDisplayedImage) services_.publishDisplayedImage(item);
-  auto setLoading = services_.setLoading;
+  if (services_.logs.record) services_.logs.record("image_feed_image_selected", properties);
+  if (services_.screens.publishDisplayedImage) services_.screens.publishDisplayedImage(item);
+  auto setLoading = services_.prompts.setLoading;
   present(nested, true, [setLoading] {
     if (setLoading) setLoading(false);
   });
@@ -148,19 +149,19 @@ std::optional<std::string> LumoraLightboxViewController::openGeneratedImage(cons
   if (!generated.url) return std::string("No URL");
   const std::string url = resolveGeneratedImageURL(*generated.url);
   const std::string id = generated.id;
-  auto& cache = services_.photoAssetIDToLumoraImage;
+  auto& cache = services_.generation.photoAssetIDToLumoraImage;
   if (cache && cache().count(id)) {
     // A second tap opens the item built the first time; this branch holds
     // the lightbox until it ran.
     auto self = strongSelf();
     services_.loop->async([self, id, picture] {
-      const auto& table = self->services_.photoAssetIDToLumoraImage();
+      const auto& table = self->services_.generation.photoAssetIDToLumoraImage();
       auto found = table.find(id);
       if (found == table.end()) return;
       const LumoraImage item = found->second;
       self->print("Presenting from cache: " + item.imageURL.value_or("nil"));
       auto opened = self->presentLightbox(item);
-      if (self->services_.publishDisplayedImage) self->services_.publishDisplayedImage(item);
+      if (self->services_.screens.publishDisplayedImage) self->services_.screens.publishDisplayedImage(item);
       if (picture && opened) opened->imageScrollViewController()->setImage(*picture);
     });
     return std::nullopt;
@@ -185,16 +186,17 @@ std::optional<std::string> LumoraLightboxViewController::openGeneratedImage(cons
     if (self->presentedViewController()) return;
     self->print("OPENING LIGHTBOX, sending: Optional(\"" + *item.imageURL + "\")");
     auto opened = self->presentLightbox(item);
-    if (self->services_.publishDisplayedImage) self->services_.publishDisplayedImage(item);
+    if (self->services_.screens.publishDisplayedImage) self->services_.screens.publishDisplayedImage(item);
     if (picture && opened) opened->imageScrollViewController()->setImage(*picture);
-    if (self->services_.photoAssetIDToLumoraImage) self->services_.photoAssetIDToLumoraImage()[id] = item;
+    if (self->services_.generation.photoAssetIDToLumoraImage)
+      self->services_.generation.photoAssetIDToLumoraImage()[id] = item;
   });
   return std::nullopt;
 }
 
 std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::presentLightbox(const LumoraImage& item) {
-  if (!services_.mainViewModelExists || !services_.mainViewModelExists()) return nullptr;
-  if (services_.setInputFocused) services_.setInputFocused(false);
+  if (!services_.screens.mainViewModelExists || !services_.screens.mainViewModelExists()) return nullptr;
+  if (services_.screens.setInputFocused) services_.screens.setInputFocused(false);
   pauseAllPlayers();
   auto opened = makeChild(item, /*hasParent=*/false);
   if (item.isUserUploaded()) opened->displayLayout = DisplayLayout::fullScreenWithInputBarSpace;
@@ -206,13 +208,13 @@ std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::pres
                                      return self ? self->tileViewForImage(item) : ui::View::make();
                                    }};
   }
-  if (services_.showUploadImageButton) services_.showUploadImageButton(false);
-  if (services_.disableHorizontalPaging) services_.disableHorizontalPaging(true);
-  if (services_.showNavigationBar) services_.showNavigationBar(false);
+  if (services_.screens.showUploadImageButton) services_.screens.showUploadImageButton(false);
+  if (services_.screens.disableHorizontalPaging) services_.screens.disableHorizontalPaging(true);
+  if (services_.screens.showNavigationBar) services_.screens.showNavigationBar(false);
   AnalyticsProperties properties{{"source", "lightbox"}, {"is_generated_image", "true"}};
   for (auto& [key, value] : item.analyticsProperties()) properties.try_emplace(key, value);
-  if (services_.record) services_.record("image_feed_image_selected", properties);
-  auto setLoading = services_.setLoading;
+  if (services_.logs.record) services_.logs.record("image_feed_image_selected", properties);
+  auto setLoading = services_.prompts.setLoading;
   present(opened, true, [setLoading] {
     if (setLoading) setLoading(false);
   });
@@ -220,25 +222,25 @@ std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::pres
 }
 
 void LumoraLightboxViewController::lightboxDidLike(const LumoraImage& item, bool isVideo) {
-  if (services_.saveImage) services_.saveImage(item, isVideo);
+  if (services_.favorites.saveImage) services_.favorites.saveImage(item, isVideo);
 }
 
 void LumoraLightboxViewController::lightboxDidUnlike(const LumoraImage& item) {
-  if (services_.unsaveImage) services_.unsaveImage(item);
+  if (services_.favorites.unsaveImage) services_.favorites.unsaveImage(item);
 }
 
 void LumoraLightboxViewController::lightboxDidClose(LumoraLightboxViewController&) {
   restoreAsCurrentLightbox();
-  if (services_.setEditingPrompt) services_.setEditingPrompt(false);
-  if (services_.publishDisplayedImage) services_.publishDisplayedImage(image_);
+  if (services_.prompts.setEditingPrompt) services_.prompts.setEditingPrompt(false);
+  if (services_.screens.publishDisplayedImage) services_.screens.publishDisplayedImage(image_);
   applyToAllPlayers(true);
 }
 
 void LumoraLightboxViewController::resumeAfterLibrary() {
-  if (services_.setPresentingModal) services_.setPresentingModal(false);
+  if (services_.screens.setPresentingModal) services_.screens.setPresentingModal(false);
   applyToAllPlayers(true);
-  if (services_.publishDisplayedImage) services_.publishDisplayedImage(image_);
-  if (services_.showInputView) services_.showInputView(true);
+  if (services_.screens.publishDisplayedImage) services_.screens.publishDisplayedImage(image_);
+  if (services_.screens.showInputView) services_.screens.showInputView(true);
 }
 
 // ---- What an upload drives ----

@@ -68,12 +68,12 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
   librarySourceView_->setBackgroundColor(ui::Color::clear());
   librarySourceView_->setUserInteractionEnabled(false);
   editModel_->loop = services_.loop;
-  editModel_->makeImageRequest = services_.makeImageRequest;
-  editModel_->pipeline = services_.imagePipeline;
-  editModel_->logError = [log = services_.log](std::string_view line) {
+  editModel_->makeImageRequest = services_.imageEdit.makeImageRequest;
+  editModel_->pipeline = services_.imageEdit.imagePipeline;
+  editModel_->logError = [log = services_.logs.log](std::string_view line) {
     if (log) log(line, true);
   };
-  editModel_->record = services_.record;
+  editModel_->record = services_.logs.record;
 
   speechEditingView_->setHidden(true);
   loadingIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium);
@@ -82,11 +82,12 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
   speechEditingView_->addSubview(loadingIndicator_);
 
   if (auto prompt = makeFirstPrompt(image_)) {
-    auto section = std::make_shared<LumoraPromptSection>(services_.promptSection, *prompt, !image_.isUserUploaded());
+    auto section =
+        std::make_shared<LumoraPromptSection>(services_.prompts.promptSection, *prompt, !image_.isUserUploaded());
     section->promptStickyTopThreshold = kStickyThreshold;
     promptSections_.push_back(section);
-    if (services_.setLastPrompt) services_.setLastPrompt(*prompt);
-    if (services_.sendSettingsUpdate) services_.sendSettingsUpdate();
+    if (services_.prompts.setLastPrompt) services_.prompts.setLastPrompt(*prompt);
+    if (services_.prompts.sendSettingsUpdate) services_.prompts.sendSettingsUpdate();
   }
   // The viewer is always dark, whatever the app's appearance.
   setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
@@ -110,7 +111,8 @@ void LumoraLightboxViewController::subscribeAtConstruction() {
     if (!self) return;
     if (auto error = self->openGeneratedImage(generated, std::move(picture), aspect)) {
       self->print("Could not open generated image: " + *error);
-      if (self->services_.showErrorMessage) self->services_.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
+      if (self->services_.screens.showErrorMessage)
+        self->services_.screens.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
     }
   };
 }
@@ -167,20 +169,20 @@ void LumoraLightboxViewController::spawn(runtime::Task<void> task) {
 
 void LumoraLightboxViewController::record(const std::string& name, AnalyticsProperties properties,
                                           bool withItem) const {
-  if (!services_.record) return;
+  if (!services_.logs.record) return;
   if (withItem) {
     // The event's own entries win over the item's.
     for (auto& [key, value] : image_.analyticsProperties()) properties.try_emplace(key, value);
   }
-  services_.record(name, properties);
+  services_.logs.record(name, properties);
 }
 
 void LumoraLightboxViewController::log(std::string_view message, bool error) const {
-  if (services_.log) services_.log(message, error);
+  if (services_.logs.log) services_.logs.log(message, error);
 }
 
 void LumoraLightboxViewController::print(std::string_view line) const {
-  if (services_.print) services_.print(line);
+  if (services_.logs.print) services_.logs.print(line);
 }
 
 void LumoraLightboxViewController::viewDidLoad() {
@@ -289,7 +291,7 @@ void LumoraLightboxViewController::viewDidLoad() {
   videoModel_->loadMoreAudio
       .sink([weak](std::monostate) {
         auto self = weak.lock();
-        if (self && self->services_.generateAudio) self->services_.generateAudio(self->image_);
+        if (self && self->services_.media.generateAudio) self->services_.media.generateAudio(self->image_);
       })
       .store(cancellables_);
 
@@ -301,14 +303,14 @@ void LumoraLightboxViewController::viewDidLoad() {
 void LumoraLightboxViewController::makeInitialRequest() {
   if (!promptSections_.empty() && !promptSections_.back()->prompt.prompt.empty() && !image_.isUserUploaded()) {
     const LumoraPrompt prompt = promptSections_.back()->prompt;
-    auto request = services_.requestImages;
-    if (services_.isConnected && services_.isConnected()) {
+    auto request = services_.prompts.requestImages;
+    if (services_.generation.isConnected && services_.generation.isConnected()) {
       if (request) request(prompt);
-    } else if (services_.onNextConnection) {
+    } else if (services_.generation.onNextConnection) {
       // Holds the controller until the first connection, as a pending
       // request should.
       auto self = strongSelf();
-      connectionWait_ = services_.onNextConnection([self, prompt, request] {
+      connectionWait_ = services_.generation.onNextConnection([self, prompt, request] {
         if (request) request(prompt);
         self->connectionWait_.reset();
       });

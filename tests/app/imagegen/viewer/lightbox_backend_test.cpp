@@ -25,8 +25,8 @@ TEST_F(LightboxBackendTest, AVideoMadeFromTheBarPlaysWithItsTracksAndSavesMerged
   // The second video asks for one with its own sound.
   int made = 0;
   ImageGenerationManager* manager = manager_.get();
-  s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
-                                 const std::string& source) {
+  s.generation.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
+                                            const std::string& source) {
     manager->turns().makeVideo(item, ++made == 1 ? "[video:tracks=3]" : "[video:sound]", mode, source);
   };
   open(picture(), s);
@@ -87,12 +87,12 @@ TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnThe
   int made = 0;
   ImageGenerationManager* manager = manager_.get();
   // The first reply sends its first progress and then stalls.
-  s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
-                                 const std::string& source) {
+  s.generation.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
+                                            const std::string& source) {
     manager->turns().makeVideo(item, ++made == 1 ? "[fault:stall@2]" : "", mode, source);
   };
   std::vector<std::string> cancelled;
-  s.cancelVideoConversation = [this, &cancelled](std::string conversationID) -> runtime::Task<void> {
+  s.generation.cancelVideoConversation = [this, &cancelled](std::string conversationID) -> runtime::Task<void> {
     // The video's reply task goes by the conversation's server id.
     cancelled.push_back(conversationID);
     co_await store_->tasks().cancelGeneratingTask(conversationID);

@@ -111,11 +111,11 @@ TEST_F(LightboxEngineLinkTest, DisplayedItemAndToastsGoToTheEngine) {
   });
   LightboxServices services = link_->services(timeline_);
   LumoraImage item = lightbox_->image();
-  services.publishDisplayedImage(item);
+  services.screens.publishDisplayedImage(item);
   EXPECT_EQ(manager_->signals().currentLightboxDisplayedImage().value()->imageURL, item.imageURL);
-  services.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
+  services.screens.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
   EXPECT_EQ(toasts, std::vector<std::string>{"Failed to load image"});
-  EXPECT_FALSE(services.isConnected());
+  EXPECT_FALSE(services.generation.isConnected());
 }
 
 TEST_F(LightboxEngineLinkTest, TheScenesActivityAndTheInputControlsReachTheLightbox) {

@@ -23,7 +23,7 @@ TEST_F(LightboxBackendTest, AnUploadRetryRefusedStalledThenPassingStartsItsVideo
   placeholder.prompt.prompt.clear();
   std::vector<std::string> videos;
   LightboxServices s = services();
-  s.makeVideo = [&](const LumoraImage& item, const std::optional<std::string>&, const std::string& source) {
+  s.generation.makeVideo = [&](const LumoraImage& item, const std::optional<std::string>&, const std::string& source) {
     videos.push_back(item.assetId.value_or("-") + " " + source);
   };
   open(placeholder, s);

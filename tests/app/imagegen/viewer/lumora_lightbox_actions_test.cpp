@@ -34,25 +34,25 @@ class LightboxActionsTest : public LightboxTest {
 
   std::shared_ptr<LumoraLightboxViewController> show() {
     LightboxServices s = services();
-    s.photoSaving = std::make_shared<LightboxPhotoSaving>(LightboxPhotoSavingServices{
+    s.media.photoSaving = std::make_shared<LightboxPhotoSaving>(LightboxPhotoSavingServices{
         .library = library_.get(),
         .pool = &pool_,
         .presentAlert = [this](std::shared_ptr<ui::AlertController>) { ++alerts_; },
         .logEvent = [this](const std::string& e, const ImageAnalyticsProperties&) { calls_.push_back(e); },
         .logError = [this](const std::string& line) { logged_.push_back(line); }});
-    s.loadVideoAsync = [this](LumoraImage) -> runtime::Task<std::optional<std::string>> {
+    s.media.loadVideoAsync = [this](LumoraImage) -> runtime::Task<std::optional<std::string>> {
       co_return (folder_ / "cached.mp4").string();
     };
-    s.makeCompositeVideo = [this](std::string video, std::vector<std::string> audio)
-        -> runtime::Task<std::optional<std::string>> {
+    s.media.makeCompositeVideo = [this](std::string video,
+                                        std::vector<std::string> audio) -> runtime::Task<std::optional<std::string>> {
       std::string line = "merge " + fs::path(video).filename().string();
       for (const auto& a : audio) line += " " + a;
       calls_.push_back(line);
       if (failMerge_) co_return std::nullopt;
       co_return (folder_ / "merged.mp4").string();
     };
-    s.shareMedia = [this](const LumoraImage&, bool video, bool speaker, std::optional<std::string> audio,
-                          std::optional<std::string>, std::optional<ui::Image> picture) {
+    s.media.shareMedia = [this](const LumoraImage&, bool video, bool speaker, std::optional<std::string> audio,
+                                std::optional<std::string>, std::optional<ui::Image> picture) {
       calls_.push_back(std::string("share ") + (video ? "video" : "picture") + (speaker ? " speaker" : " muted") +
                        (audio ? " " + *audio : std::string()) + (picture ? " with picture" : ""));
     };
@@ -214,7 +214,7 @@ TEST_F(LightboxActionsTest, ShareSpeechEditorAndVideoPromptFollowTheShownMedia) 
 TEST_F(LightboxActionsTest, TheSpeechEditorsKeyboardScrollsItAboveAndTheInputFocusMutes) {
   std::vector<std::string> scrolled;
   LightboxServices s = services();
-  s.scrollPromptToAboveKeyboardIfNeeded = [&](ui::View& v, const ui::Rect& frame) {
+  s.prompts.scrollPromptToAboveKeyboardIfNeeded = [&](ui::View& v, const ui::Rect& frame) {
     scrolled.push_back(v.className() + " " + std::to_string(static_cast<int>(frame.minY())));
   };
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);

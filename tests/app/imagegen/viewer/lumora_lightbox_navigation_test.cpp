@@ -107,10 +107,10 @@ TEST_F(LightboxNavigationTest, EditedImagesOpenInTheirOwnLightboxThenFromTheCach
   bool mainViewModel = false;
   std::vector<std::string> bars;
   LightboxServices s = services();
-  s.mainViewModelExists = [&] { return mainViewModel; };
-  s.showUploadImageButton = [&](bool v) { bars.push_back(std::string("upload button ") + (v ? "on" : "off")); };
-  s.disableHorizontalPaging = [&](bool v) { bars.push_back(std::string("paging off ") + (v ? "yes" : "no")); };
-  s.showNavigationBar = [&](bool v) { bars.push_back(std::string("navigation bar ") + (v ? "on" : "off")); };
+  s.screens.mainViewModelExists = [&] { return mainViewModel; };
+  s.screens.showUploadImageButton = [&](bool v) { bars.push_back(std::string("upload button ") + (v ? "on" : "off")); };
+  s.screens.disableHorizontalPaging = [&](bool v) { bars.push_back(std::string("paging off ") + (v ? "yes" : "no")); };
+  s.screens.showNavigationBar = [&](bool v) { bars.push_back(std::string("navigation bar ") + (v ? "on" : "off")); };
   auto lightbox = show(s);
   auto model = lightbox->imageEditConversationViewModel();
   ASSERT_TRUE(model->pressedGeneratedImage);
@@ -161,7 +161,7 @@ TEST_F(LightboxNavigationTest, TheLibraryOpensFromItsCornerAndHandsTheScreenBack
   std::weak_ptr<LumoraLibraryViewControllerDelegate> libraryDelegate;
   std::shared_ptr<ui::ViewController> library;
   LightboxServices s = services();
-  s.makeLibrary = [&](std::weak_ptr<LumoraLibraryViewControllerDelegate> d) {
+  s.screens.makeLibrary = [&](std::weak_ptr<LumoraLibraryViewControllerDelegate> d) {
     libraryDelegate = d;
     library = std::make_shared<ui::ViewController>();
     return library;

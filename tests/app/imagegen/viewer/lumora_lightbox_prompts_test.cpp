@@ -13,11 +13,11 @@ class LightboxPromptsTest : public LightboxTest {
  protected:
   LightboxServices withTiles() {
     LightboxServices s = services();
-    s.makeTile = [this] {
+    s.prompts.makeTile = [this] {
       ++tilesMade_;
       return std::make_shared<LumoraImageView>(tiles_, nullptr);
     };
-    s.loadImage = [](const LumoraImage&, std::function<void(std::optional<ui::Image>)> done) {
+    s.media.loadImage = [](const LumoraImage&, std::function<void(std::optional<ui::Image>)> done) {
       done(ui::Image::fromPixels(ui::PixelBuffer(8, 12)));
     };
     return s;
@@ -78,8 +78,8 @@ TEST_F(LightboxPromptsTest, TheItemsPromptBecomesTheCurrentOneAndIsAskedForOnceC
     calls_.clear();
     std::function<void()> connect;
     LightboxServices s = services();
-    s.isConnected = [&] { return c.connected; };
-    s.onNextConnection = [&](std::function<void()> connected) {
+    s.generation.isConnected = [&] { return c.connected; };
+    s.generation.onNextConnection = [&](std::function<void()> connected) {
       connect = std::move(connected);
       return runtime::Cancellable([] {});
     };

@@ -105,23 +105,23 @@ class LightboxScreensTest : public ::testing::Test {
     s.checkGate = [narrow](std::string_view gate) {
       return (narrow && gate == LumoraLightboxViewController::kNarrowContentGate) || gate == "ios_show_delvar_button";
     };
-    s.loadImage = [](const LumoraImage& i, std::function<void(std::optional<ui::Image>)> done) {
+    s.media.loadImage = [](const LumoraImage& i, std::function<void(std::optional<ui::Image>)> done) {
       done(i.imageURL && i.imageURL->find("tall") != std::string::npos ? ramp(512, 768) : ramp(512, 512));
     };
-    s.loadVideo = [](const std::string& url, const std::optional<std::string>&,
-                     std::function<void(std::optional<std::string>)> done) {
+    s.media.loadVideo = [](const std::string& url, const std::optional<std::string>&,
+                           std::function<void(std::optional<std::string>)> done) {
       done((dir_ / (url.find("sound") != std::string::npos ? "sound.mp4" : "plain.mp4")).string());
     };
-    s.loadAudio = [](const LumoraImage& i, std::function<void(std::vector<std::string>)> done) {
+    s.media.loadAudio = [](const LumoraImage& i, std::function<void(std::vector<std::string>)> done) {
       if (i.audioRemoteURLs.empty()) return done({});
       done({(dir_ / "track-1.flac").string(), (dir_ / "track-2.flac").string(), (dir_ / "track-3.flac").string()});
     };
-    s.framePlayer = DecodedVideoPlayer::factory(app_->window().timeline());
-    s.isConnected = [] { return true; };
-    s.imageEditConversation = [this](const std::string&) { return conversation_; };
-    s.imagePipeline = appui::ImagePipeline(
+    s.media.framePlayer = DecodedVideoPlayer::factory(app_->window().timeline());
+    s.generation.isConnected = [] { return true; };
+    s.imageEdit.imageEditConversation = [this](const std::string&) { return conversation_; };
+    s.imageEdit.imagePipeline = appui::ImagePipeline(
         [](const appui::AuthenticatedRequest&, appui::ImagePipeline::Done done) { done(ramp(200, 300)); });
-    s.makeImageRequest = [](std::string_view url) -> std::optional<appui::AuthenticatedRequest> {
+    s.imageEdit.makeImageRequest = [](std::string_view url) -> std::optional<appui::AuthenticatedRequest> {
       auto parsed = foundation::Url::parse(url);
       if (!parsed) return std::nullopt;
       return appui::AuthenticatedRequest{.url = *parsed};

@@ -156,11 +156,11 @@ TEST_F(LightboxTest, VideoGenerationCancelsTheEarlierOneLikesAndKeepsThePromptOu
   bool cancelDone = false;
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
   LightboxServices s = services();
-  s.videoGenConversationID = [](const std::string& url) -> std::optional<std::string> {
+  s.generation.videoGenConversationID = [](const std::string& url) -> std::optional<std::string> {
     if (url == "https://assets.zorb.dev/u/1/pic.jpg") return std::string("conv-1");
     return std::nullopt;
   };
-  s.cancelVideoConversation = [&](std::string id) -> runtime::Task<void> {
+  s.generation.cancelVideoConversation = [&](std::string id) -> runtime::Task<void> {
     cancelled.push_back(id);
     auto slept = co_await runtime::sleep(std::chrono::milliseconds(200));
     (void)slept;
@@ -434,9 +434,13 @@ TEST_F(LightboxTest, TileOpensANestedLightboxThatLikesThroughItsParent) {
   std::vector<std::string> saved;
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
   LightboxServices s = services();
-  s.saveImage = [&](const LumoraImage& item, bool) { saved.push_back("save " + item.imageURL.value_or("-")); };
-  s.unsaveImage = [&](const LumoraImage& item) { saved.push_back("unsave " + item.imageURL.value_or("-")); };
-  s.savedPosts = [] { return std::vector<LumoraPost>{LumoraPost{picture("https://assets.zorb.dev/u/1/tile.jpg"), {}}}; };
+  s.favorites.saveImage = [&](const LumoraImage& item, bool) {
+    saved.push_back("save " + item.imageURL.value_or("-"));
+  };
+  s.favorites.unsaveImage = [&](const LumoraImage& item) { saved.push_back("unsave " + item.imageURL.value_or("-")); };
+  s.favorites.savedPosts = [] {
+    return std::vector<LumoraPost>{LumoraPost{picture("https://assets.zorb.dev/u/1/tile.jpg"), {}}};
+  };
   auto parent = LumoraLightboxViewController::make(s, picture(), false, false);
   window_->setRootViewController(parent);
   window_->layoutIfNeeded();
@@ -484,9 +488,9 @@ TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
                                               {"https://assets.zorb.dev/v/empty.mp4", (dir / "empty.mp4").string()}};
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
   LightboxServices s = services();
-  s.loadVideo = [&](const std::string& url, const std::optional<std::string>&,
-                    std::function<void(std::optional<std::string>)> done) { done(files.at(url)); };
-  s.framePlayer = DecodedVideoPlayer::factory(timeline_);
+  s.media.loadVideo = [&](const std::string& url, const std::optional<std::string>&,
+                          std::function<void(std::optional<std::string>)> done) { done(files.at(url)); };
+  s.media.framePlayer = DecodedVideoPlayer::factory(timeline_);
 
   // Files that cannot be played leave the still picture.
   for (const char* bad : {"https://assets.zorb.dev/v/broken.mp4", "https://assets.zorb.dev/v/empty.mp4"}) {
