@@ -5,7 +5,7 @@
 //
 // An absent function does nothing; `savedPosts` absent means none saved.
 //
-// Values only, part of `LightboxServices`; the functions are called on the
+// Values only, held in `LightboxServices`; the functions are called on the
 // main loop.
 //
 //   services.favorites.saveImage = [posts](const LumoraImage& item, bool isVideo) { posts.saveImage(item, isVideo); };

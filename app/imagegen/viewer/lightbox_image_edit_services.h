@@ -5,7 +5,7 @@
 // An absent function does nothing: no conversation shows, and its pictures
 // do not load.
 //
-// Values only, part of `LightboxServices`; the functions are called on the
+// Values only, held in `LightboxServices`; the functions are called on the
 // main loop.
 //
 //   services.imageEdit.imageEditConversation = [table](const std::string& id) { return table.find(id); };

@@ -3,7 +3,7 @@
 //
 // An absent function drops what it would have written.
 //
-// Values only, part of `LightboxServices`; the functions are called on the
+// Values only, held in `LightboxServices`; the functions are called on the
 // main loop.
 //
 //   services.logs.print = [](std::string_view line) { std::cerr << line << '\n'; };

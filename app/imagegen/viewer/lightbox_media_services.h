@@ -6,7 +6,7 @@
 //
 // An absent function does nothing: loaders then deliver nothing.
 //
-// Values only, part of `LightboxServices`; the functions are called on the
+// Values only, held in `LightboxServices`; the functions are called on the
 // main loop.
 //
 //   services.media.loadImage = [images](const LumoraImage& item, auto done) { images.load(item, done); };

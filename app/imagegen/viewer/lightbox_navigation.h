@@ -49,7 +49,7 @@ class LightboxNavigation : public LumoraLightboxViewControllerDelegate, public L
   void libraryDidClose(ui::ViewController&) override { resumeAfterLibrary(); }
   void resumeAfterLibrary();
 
-  // This part as the delegate of the screens the lightbox presents; it
+  // The navigation as the delegate of the screens the lightbox presents; it
   // shares the lightbox's life.
   std::shared_ptr<LightboxNavigation> shared();
 

@@ -6,7 +6,7 @@
 //
 // An absent function does nothing; queries answer empty or false.
 //
-// Values only, part of `LightboxServices`; the functions are called on the
+// Values only, held in `LightboxServices`; the functions are called on the
 // main loop.
 //
 //   services.prompts.requestImages = [feed](const LumoraPrompt& prompt) { feed.requestImages(prompt); };

@@ -6,7 +6,7 @@
 //
 // An absent function does nothing; heights absent count as none shown.
 //
-// Values only, part of `LightboxServices`; the functions are called on the
+// Values only, held in `LightboxServices`; the functions are called on the
 // main loop.
 //
 //   services.screens.dismissToFeed = [signals] { signals.dismissToFeed().send({}); };
@@ -17,6 +17,7 @@
 #include <optional>
 #include <tuple>
 
+#include "app/models/imagegen/lumora_image.h"
 #include "app/models/imagegen/lumora_prompt.h"
 #include "app/models/imagegen/lumora_toast_message.h"
 

@@ -5,7 +5,7 @@
 //
 // The functions come in groups, one per kind of caller: media, generation,
 // prompts, the image-edit conversation, favourites, the screens around and
-// the logs; each part of the lightbox takes the group it uses.
+// the logs; each class of the lightbox uses the groups of its callers.
 //
 // An absent function does nothing: loaders then deliver nothing, queries
 // answer empty or false, and publications go nowhere.

@@ -1,4 +1,4 @@
-// LightboxViews: the views of a lightbox's screen that its parts share: the
+// LightboxViews: the views of a lightbox's screen that its classes share: the
 // scroll view and its container, the media container with the picture's and
 // the video's containers, the speech editor with its spinner, the
 // navigation bar with the back and close buttons, and the anchor the

@@ -1,6 +1,6 @@
 // Construction, the view tree, the shown item and the small routines of the
 // lightbox. The layout and the screen's appearance are in
-// lumora_lightbox_layout.cpp; each part of the lightbox has its own files.
+// lumora_lightbox_layout.cpp; each class the lightbox holds has its own files.
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 
 #include "platform/ui/animation/property_animator.h"
@@ -62,8 +62,8 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
 LumoraLightboxViewController::~LumoraLightboxViewController() = default;
 
 // The delegates and subscriptions that need the controller shared: each
-// part is handed out under the controller's own ownership, so a weak
-// reference to a part ends with the controller.
+// class it holds is handed out under the controller's own ownership, so a
+// weak reference to one ends with the controller.
 void LumoraLightboxViewController::subscribeAtConstruction() {
   std::shared_ptr<LumoraLightboxViewController> self = strongSelf();
   views_.speechEditingView->delegate = std::shared_ptr<LightboxSpeechEditingViewDelegate>(self, &actions_);

@@ -7,14 +7,14 @@
 // error box with its retry. Tiles and edited images open further
 // lightboxes on top; the back button closes this one.
 //
-// Its parts each hold one responsibility with its state: the picture and
-// its zoom, the playback, the prompt sections, the scrolling with the
-// keyboard, the actions bar, navigation, the generation of new media and
-// the image-edit conversation. It reaches the engine and the app only
-// through `LightboxServices` (functions handed in from above); the
-// engine's streamed results come in through the parts' handlers
-// (`playback().videoStreamed`, `actions().savedPostsUpdated`, ...), which
-// `services.attach` subscribes for each lightbox made.
+// It hands each of its responsibilities, with its state, to a class it
+// holds: the picture and its zoom, the playback, the prompt sections, the
+// scrolling with the keyboard, the actions bar, navigation, the generation
+// of new media and the image-edit conversation. It reaches the engine and
+// the app only through `LightboxServices` (functions handed in from
+// above); the engine's streamed results come in through those classes'
+// handlers (`playback().videoStreamed`, `actions().savedPostsUpdated`,
+// ...), which `services.attach` subscribes for each lightbox made.
 //
 // Two items are the same when both have an image URL and the URLs are
 // equal; an item without one is the same as no other.
