@@ -119,16 +119,16 @@ struct StackedState {
       tilesSet = true;
     }
     auto made = lightboxes->services(t);
-    made.print = [print = parts.print](std::string_view line) {
+    made.logs.print = [print = parts.print](std::string_view line) {
       if (print) print(line);
     };
-    made.cancelVideoConversation = parts.cancelVideoConversation;
+    made.generation.cancelVideoConversation = parts.cancelVideoConversation;
     if (parts.checkGate) {
       made.checkGate = parts.checkGate;
       made.actions.checkGate = parts.checkGate;
     }
-    if (parts.mainViewModelExists) made.mainViewModelExists = parts.mainViewModelExists;
-    made.photoSaving = parts.photoSaving;
+    if (parts.mainViewModelExists) made.screens.mainViewModelExists = parts.mainViewModelExists;
+    made.media.photoSaving = parts.photoSaving;
     if (parts.videoModeFacts) made.actions.video.facts = parts.videoModeFacts;
     return made;
   }
@@ -165,7 +165,10 @@ imagegen::FeedStackedScreens makeFeedStackedScreens(FeedStackedParts parts, std:
     if (!made) return nullptr;
     if (request.withInputBarSpace) made->displayLayout = imagegen::DisplayLayout::fullScreenWithInputBarSpace;
     if (auto shared = delegate ? delegate->shared_from_this() : nullptr) {
-      made->delegate = std::dynamic_pointer_cast<imagegen::LumoraLightboxViewControllerDelegate>(shared);
+      // A lightbox answers the lightboxes it presents through its navigation.
+      auto presenter = std::dynamic_pointer_cast<LumoraLightboxViewController>(shared);
+      made->delegate = presenter ? presenter->navigation().shared()
+                                 : std::dynamic_pointer_cast<imagegen::LumoraLightboxViewControllerDelegate>(shared);
     } else {
       std::erase_if(s->delegates, [](const auto& entry) { return entry.first.expired(); });
       auto answering = std::make_shared<FeedLightboxDelegate>(std::move(answers));

@@ -208,8 +208,8 @@ runtime::Task<int> makeVideo(Imagine* job) {
   for (const auto& track : video.audioURLs) sayLine("track: " + track);
 
   // The viewer plays the video once it has loaded, with its tracks.
-  auto& model = *viewer->videoViewModel();
-  if (!co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, kFirstPictureWait)) {
+  auto& model = *viewer->playback().videoViewModel();
+  if (!co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, kFirstPictureWait)) {
     co_return failImagine("the viewer's video did not load");
   }
   if (!model.isShowingVideo.value() && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {

@@ -86,7 +86,8 @@ runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run
   if (!co_await run.waitUntil([&] { return (tile = libraryTile()) != nullptr; }, 10s)) co_return nullptr;
   run.hands->tap(*tile);
   imagegen::LumoraLightboxViewController* viewer = nullptr;
-  co_await run.waitUntil([&] { return (viewer = shownViewer(run)) && viewer->originalUIImage().has_value(); }, 10s);
+  co_await run.waitUntil([&] { return (viewer = shownViewer(run)) && viewer->picture().originalUIImage().has_value(); },
+                         10s);
   co_return viewer;
 }
 

@@ -238,7 +238,7 @@ runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
     if ((tile = firstShown())) run.hands->tap(*tile);
     co_await run.waitUntil([&] { return (viewer = shownViewer(run)) != nullptr; }, 2s);
   }
-  if (!viewer || !co_await run.waitUntil([&] { return viewer->originalUIImage().has_value(); }, 10s)) {
+  if (!viewer || !co_await run.waitUntil([&] { return viewer->picture().originalUIImage().has_value(); }, 10s)) {
     failImagine("the viewer's picture did not load");
     co_return nullptr;
   }
@@ -260,7 +260,7 @@ runtime::Task<bool> closeViewers(AppRun& run) {
     imagegen::LumoraLightboxViewController* viewer = shownViewer(run);
     if (!viewer) co_return true;
     if (viewer->presentedViewController()) viewer->dismiss(false);
-    run.hands->tap(*viewer->backButton());
+    run.hands->tap(*viewer->views().backButton);
     co_await run.waitUntil([&] { return shownViewer(run) != viewer; }, 5s);
   }
   co_return shownViewer(run) == nullptr;

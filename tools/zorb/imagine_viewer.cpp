@@ -71,29 +71,32 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   if (!viewer) co_return 1;
   // A picture with a video opens on the video once it has loaded: the
   // toggle's picture side shows the still.
-  if (video) co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, 30s);
+  if (video) co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, 30s);
   auto showing = [&](bool video) -> runtime::Task<bool> {
-    if (viewer->videoViewModel()->isShowingVideo.value() == video) co_return true;
+    if (viewer->playback().videoViewModel()->isShowingVideo.value() == video) co_return true;
     if (!co_await tapWhenShown(run, ui::byId(video ? "video" : "image"), 5s)) co_return false;
-    co_return co_await run.waitUntil([&viewer, video] { return viewer->videoViewModel()->isShowingVideo.value() == video; }, 5s);
+    co_return co_await run.waitUntil(
+        [&viewer, video] { return viewer->playback().videoViewModel()->isShowingVideo.value() == video; }, 5s);
   };
   if (!co_await showing(false)) co_return failImagine("the viewer does not show the still picture");
 
   if (co_await draw("picture", [&](const std::string& look) {
-        sayLine("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
-                   frameText(viewer->actionsView()->frame()) +
-                   (viewer->promptView() ? ", prompt " + frameText(viewer->promptView()->frame()) : std::string()));
+        sayLine("viewer: " + look + " media " + frameText(viewer->views().mediaContainer->frame()) + ", bar " +
+                frameText(viewer->actionsView()->frame()) +
+                (viewer->prompts().promptView() ? ", prompt " + frameText(viewer->prompts().promptView()->frame())
+                                                : std::string()));
       }) != 0) {
     co_return 1;
   }
   // A double tap's zoom: the development pictures are small, their fit is
   // already above the viewer's largest zoom, so the zoom allows twice the
   // fit.
-  auto& zooming = viewer->imageScrollViewController()->scrollView();
+  auto& zooming = viewer->picture().imageScrollViewController()->scrollView();
   if (co_await draw("zoomed", [&](const std::string& look) {
-        const ui::Rect media = viewer->mediaContainer()->bounds();
+        const ui::Rect media = viewer->views().mediaContainer->bounds();
         zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
-        viewer->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2, false);
+        viewer->picture().imageScrollViewController()->zoomToPoint({media.midX(), media.midY()},
+                                                                   zooming.minimumZoomScale * 2, false);
         sayLine("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
                    std::to_string(zooming.minimumZoomScale) + ")");
       }) != 0) {
@@ -119,9 +122,10 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   if (video) {
     // The toggle's video side plays the picture's video.
     if (!co_await showing(true)) co_return failImagine("the viewer does not show the picture's video");
-    co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, 30s);
-    co_await run.waitUntil([&] { return viewer->videoViewModel()->selectedAudioURL.value().has_value(); }, 10s);
-    if (!viewer->playerLayer()) co_return failImagine("the viewer's video did not load");
+    co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, 30s);
+    co_await run.waitUntil([&] { return viewer->playback().videoViewModel()->selectedAudioURL.value().has_value(); },
+                           10s);
+    if (!viewer->playback().playerLayer()) co_return failImagine("the viewer's video did not load");
     if (co_await draw("video") != 0) co_return 1;
     run.hands->tap(*viewer->actionsView()->ttsButton());
     if (co_await draw("speech") != 0) co_return 1;
@@ -161,16 +165,16 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
       tile = otherTile();
     }
     if (!nested) co_return failImagine("the viewer's tiles open no viewer");
-    co_await run.waitUntil([&] { return nested->originalUIImage().has_value(); }, 10s);
+    co_await run.waitUntil([&] { return nested->picture().originalUIImage().has_value(); }, 10s);
     if (co_await draw("nested") != 0) co_return 1;
-    run.hands->tap(*nested->backButton());
+    run.hands->tap(*nested->views().backButton);
     if (!co_await run.waitUntil([&] { return shownViewer(run) == viewer; }, 5s)) {
       co_return failImagine("the nested viewer does not close");
     }
     // Back up to the picture.
-    co_await dragUntil(run, {0, -100}, {0, 250}, 6, [&] { return viewer->scrollView()->contentOffset().y <= 0; });
+    co_await dragUntil(run, {0, -100}, {0, 250}, 6, [&] { return viewer->views().scrollView->contentOffset().y <= 0; });
   }
-  viewer->presentUnfavoriteConfirmation(viewer->image());
+  viewer->actions().presentUnfavoriteConfirmation(viewer->image());
   if (co_await draw("unfavorite") != 0) co_return 1;
   viewer->dismiss(false);
 
@@ -189,13 +193,15 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     LumoraImage edited = item;
     edited.assetId = manager.imageAssetIDToImageEditConversation().begin()->first;
     edited.overrideIsUserUploaded = true;
-    auto editing = viewer->presentLightbox(edited);
+    auto editing = viewer->navigation().presentLightbox(edited);
     if (!editing) co_return failImagine("the edit conversation did not open");
-    co_await run.waitUntil([&] { return editing->imageEditConversationViewModel()->canvasSize.value().has_value(); }, 10s);
+    co_await run.waitUntil([&] { return editing->editConversation().viewModel()->canvasSize.value().has_value(); },
+                           10s);
     if (co_await draw("edit-conversation", [&](const std::string& look) {
-          editing->scrollView()->setContentOffset(
-              {0, std::max(0.0, editing->imageEditViewContainer()->frame().minY() - 200)});
-          sayLine("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()));
+          editing->views().scrollView->setContentOffset(
+              {0, std::max(0.0, editing->editConversation().container()->frame().minY() - 200)});
+          sayLine("viewer: " + look + " edit conversation " +
+                  frameText(editing->editConversation().container()->frame()));
         }) != 0) {
       co_return 1;
     }

@@ -76,10 +76,10 @@ runtime::Task<Result<void>> makeVideoOfPicture(AppRun& run) {
   LumoraLightboxViewController* viewer = shownViewer(run);
   if (!viewer) co_return viewerFailure("no viewer shows");
   run.hands->tap(*viewer->actionsView()->customizeVideoButton()->animateButton());
-  if (!co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, kMediaWait)) {
+  if (!co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, kMediaWait)) {
     co_return viewerFailure("the viewer's video did not come");
   }
-  auto& model = *viewer->videoViewModel();
+  auto& model = *viewer->playback().videoViewModel();
   if (!model.isShowingVideo.value() && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
     co_return viewerFailure("the viewer has no video side");
   }

@@ -22,79 +22,92 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
       .sink([weak](const std::pair<std::weak_ptr<ui::View>, ui::Rect>& request) {
         auto self = weak.lock();
         auto view = request.first.lock();
-        if (self && view) self->scrollPromptToAboveKeyboard(*view, request.second);
+        if (self && view) self->scrolling().scrollPromptToAboveKeyboard(*view, request.second);
       })
       .store(store);
-  manager_.signals().forceStopEditing()
+  manager_.signals()
+      .forceStopEditing()
       .sink([weak](std::monostate) {
-        if (auto self = weak.lock()) self->forceStopEditing();
+        if (auto self = weak.lock()) self->prompts().forceStopEditing();
       })
       .store(store);
   manager_.posts()
-      .savedPostsUpdated.sink([weak](const std::vector<LumoraPost>& posts) {
-        if (auto self = weak.lock()) self->savedPostsUpdated(posts);
+      .savedPostsUpdated
+      .sink([weak](const std::vector<LumoraPost>& posts) {
+        if (auto self = weak.lock()) self->actions().savedPostsUpdated(posts);
       })
       .store(store);
   manager_.placement()
       .updateImages.receiveOn(loop_)
       .sink([weak](const LumoraImage& item) {
-        if (auto self = weak.lock()) self->imageUpdated(item);
+        if (auto self = weak.lock()) self->playback().imageUpdated(item);
       })
       .store(store);
   if (channels_) {
     channels_->videoStreamed()
         .receiveOn(loop_)
         .sink([weak](const chat::VideoStreamed& v) {
-          if (auto self = weak.lock()) self->videoStreamed(v.imageReference, v.videoURL, v.audioURLs, v.mode, v.modelName);
+          if (auto self = weak.lock())
+            self->playback().videoStreamed(v.imageReference, v.videoURL, v.audioURLs, v.mode, v.modelName);
         })
         .store(store);
     channels_->videoProgressUpdated()
         .receiveOn(loop_)
         .sink([weak](const chat::VideoProgress& p) {
-          if (auto self = weak.lock()) self->videoProgressUpdated(p.key, p.progress);
+          if (auto self = weak.lock()) self->playback().videoProgressUpdated(p.key, p.progress);
         })
         .store(store);
     channels_->audioStreamed()
         .receiveOn(loop_)
         .sink([weak](const chat::AudioStreamed& a) {
-          if (auto self = weak.lock()) self->audioStreamed(a.videoID, a.audioURLs);
+          if (auto self = weak.lock()) self->playback().audioStreamed(a.videoID, a.audioURLs);
         })
         .store(store);
   }
-  manager_.signals().deleteRequestIDSection()
+  manager_.signals()
+      .deleteRequestIDSection()
       .sink([weak](const std::string& requestID) {
-        if (auto self = weak.lock()) self->deleteRequestIDSection(requestID);
+        if (auto self = weak.lock()) self->prompts().deleteRequestIDSection(requestID);
       })
       .store(store);
-  manager_.signals().setLightboxLiked()
+  manager_.signals()
+      .setLightboxLiked()
       .sink([weak](const std::pair<std::string, bool>& like) {
-        if (auto self = weak.lock()) self->setLightboxLiked(like.first, like.second);
+        if (auto self = weak.lock()) self->actions().setLightboxLiked(like.first, like.second);
       })
       .store(store);
-  manager_.signals().currentLightboxDisplayedImage().receiveOn(loop_)
+  manager_.signals()
+      .currentLightboxDisplayedImage()
+      .receiveOn(loop_)
       .sink([weak](const std::optional<LumoraImage>& item) {
-        if (auto self = weak.lock()) self->currentLightboxDisplayedImage(item);
+        if (auto self = weak.lock()) self->scrolling().currentLightboxDisplayedImage(item);
       })
       .store(store);
-  manager_.signals().videoGenerationStreamingError().receiveOn(loop_)
+  manager_.signals()
+      .videoGenerationStreamingError()
+      .receiveOn(loop_)
       .sink([weak](const std::string& imageURL) {
-        if (auto self = weak.lock()) self->videoGenerationStreamingError(imageURL);
+        if (auto self = weak.lock()) self->generation().videoGenerationStreamingError(imageURL);
       })
       .store(store);
   manager_.imageAssetIDToImageEditConversationChangedFor()
       .receiveOn(loop_)
       .sink([weak](const std::string& assetID) {
-        if (auto self = weak.lock()) self->imageEditConversationChanged(assetID);
+        if (auto self = weak.lock()) self->editConversation().conversationChanged(assetID);
       })
       .store(store);
-  manager_.turns().imageAssetIDToImageEditConversationShouldScrollToBottom().receiveOn(loop_)
+  manager_.turns()
+      .imageAssetIDToImageEditConversationShouldScrollToBottom()
+      .receiveOn(loop_)
       .sink([weak](const std::string& assetID) {
-        if (auto self = weak.lock()) self->imageEditConversationShouldScrollToBottom(assetID);
+        if (auto self = weak.lock()) self->scrolling().scrollToBottomForConversation(assetID);
       })
       .store(store);
-  manager_.signals().inputHasFocusChanged().receiveOn(loop_)
+  manager_.signals()
+      .inputHasFocusChanged()
+      .receiveOn(loop_)
       .sink([weak](bool focused) {
-        if (auto self = weak.lock()) self->inputHasFocusChanged(focused);
+        if (auto self = weak.lock()) self->scrolling().inputHasFocusChanged(focused);
       })
       .store(store);
   if (appModel_) {
@@ -109,9 +122,9 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
           auto self = weak.lock();
           if (!self) return;
           if (active) {
-            self->appDidBecomeActive();
+            self->playback().appDidBecomeActive();
           } else {
-            self->appDidEnterBackground();
+            self->playback().appDidEnterBackground();
           }
         })
         .store(store);
@@ -124,7 +137,7 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
   if (keyboardTracking_) {
     keyboardTracking_->infoChangedByOtherKeyboard.receiveOn(loop_)
         .sink([weak](const appui::KeyboardObserver::Info& info) {
-          if (auto self = weak.lock()) self->handleKeyboardInfo(info);
+          if (auto self = weak.lock()) self->scrolling().handleKeyboardInfo(info);
         })
         .store(store);
   }

@@ -41,7 +41,7 @@ class LumoraFeedSectionView final : public FeedSectionView,
                         FeedSectionCalls calls)
       : shared_(std::move(shared)),
         calls_(std::move(calls)),
-        section_(std::make_shared<LumoraPromptSection>(shared_->services.promptSection, record.prompt,
+        section_(std::make_shared<LumoraPromptSection>(shared_->services.prompts.promptSection, record.prompt,
                                                        record.hasPlaceholderRow)) {}
 
   void start() { section_->delegate = weak_from_this(); }
@@ -111,7 +111,7 @@ class LumoraFeedSectionView final : public FeedSectionView,
       tile->resetContent();
       return tile;
     }
-    return services().makeTile ? services().makeTile() : nullptr;
+    return services().prompts.makeTile ? services().prompts.makeTile() : nullptr;
   }
   void promptSectionRecycleImageView(std::shared_ptr<LumoraImageView> tile) override {
     if (tile) shared_->reusableImageViews.push_back(std::move(tile));
@@ -124,8 +124,8 @@ class LumoraFeedSectionView final : public FeedSectionView,
       bool returned = false;
     };
     auto answer = std::make_shared<Answer>();
-    if (services().loadImage) {
-      services().loadImage(image, [answer, weak = weak_from_this(), image](std::optional<ui::Image> p) {
+    if (services().media.loadImage) {
+      services().media.loadImage(image, [answer, weak = weak_from_this(), image](std::optional<ui::Image> p) {
         if (!answer->returned) {
           answer->picture = std::move(p);
           return;
@@ -138,22 +138,23 @@ class LumoraFeedSectionView final : public FeedSectionView,
   }
   void promptSectionLoadVideo(const LumoraImage& image,
                               std::function<void(std::optional<std::string>)> done) override {
-    if (!image.videoURL || !services().loadVideo) return done(std::nullopt);
+    if (!image.videoURL || !services().media.loadVideo) return done(std::nullopt);
     std::optional<std::string> postID;
     if (image.associatedPost) postID = *image.associatedPostID();
-    services().loadVideo(*image.videoURL, postID, std::move(done));
+    services().media.loadVideo(*image.videoURL, postID, std::move(done));
   }
   bool promptSectionIsImageSaved(const LumoraImage& image) override {
-    return services().savedPosts && LightboxPhotoSaving::isImageSaved(image, services().savedPosts());
+    return services().favorites.savedPosts &&
+           LightboxPhotoSaving::isImageSaved(image, services().favorites.savedPosts());
   }
   void promptSectionSaveImage(const LumoraImage& image) override {
-    if (services().saveImage) services().saveImage(image, false);
+    if (services().favorites.saveImage) services().favorites.saveImage(image, false);
   }
   void promptSectionUnsaveImage(const LumoraImage& image) override {
-    if (services().unsaveImage) services().unsaveImage(image);
+    if (services().favorites.unsaveImage) services().favorites.unsaveImage(image);
   }
   void promptSectionSaveToPhotos(const LumoraImage& image, const ui::Image& picture) override {
-    auto saving = services().photoSaving;
+    auto saving = services().media.photoSaving;
     if (!saving || !saving->checkPhotoLibraryPermission(nullptr)) return;
     runtime::spawnDetached(*services().loop, saving->saveImageToPhotos(image, picture));
   }
@@ -168,8 +169,8 @@ class LumoraFeedSectionView final : public FeedSectionView,
  private:
   const LightboxServices& services() const { return shared_->services; }
   void makeVideo(const LumoraImage& image, const std::optional<std::string>& mode) {
-    if (services().saveImage) services().saveImage(image, false);
-    if (services().makeVideo) services().makeVideo(image, mode, "feed");
+    if (services().favorites.saveImage) services().favorites.saveImage(image, false);
+    if (services().generation.makeVideo) services().generation.makeVideo(image, mode, "feed");
   }
   void reconfigure(const LumoraImage& item) {
     for (const auto& row : section_->imageSections()) {

@@ -1,36 +1,17 @@
-// Construction, the view tree and the small routines of the lightbox. The layout,
-// scrolling and navigation are in lumora_lightbox_layout.cpp, content and
-// playback in lumora_lightbox_content.cpp, the upload retry and video
-// generation in lumora_lightbox_generation.cpp, the actions in
-// lumora_lightbox_actions.cpp, the subscription handlers in
-// lumora_lightbox_handlers.cpp and the nested lightboxes and tiles in
-// lumora_lightbox_navigation.cpp.
+// Construction, the view tree, the shown item and the small routines of the
+// lightbox. The layout and the screen's appearance are in
+// lumora_lightbox_layout.cpp; each class the lightbox holds has its own files.
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 
-#include "app/imagegen/viewer/lumora_lightbox_image_edit_view.h"
-#include "app/imagegen/viewer/lumora_lightbox_video_controls_view.h"
-#include "platform/foundation/uuid.h"
 #include "platform/ui/animation/property_animator.h"
 #include "platform/ui/animation/view_animator.h"
-#include "platform/ui/declarative/hosting_view.h"
-#include "platform/ui/views/gesture_recognizer.h"
-#include "platform/ui/views/gradient_view.h"
 
 namespace zorb::imagegen {
 
 namespace {
 
-// The first prompt of the screen: the item's prompt text with only its flags.
-std::optional<LumoraPrompt> makeFirstPrompt(const LumoraImage& item) {
-  if (item.prompt.prompt.empty()) return std::nullopt;
-  LumoraPrompt prompt;
-  prompt.localID = foundation::Uuid::random().uuidString();
-  prompt.prompt = item.prompt.prompt;
-  LumoraProperties properties;
-  if (item.prompt.properties) properties.flags = item.prompt.properties->flags;
-  prompt.properties = properties;
-  prompt.confirmation = item.prompt.confirmation;
-  return prompt;
+bool sameImageURL(const LumoraImage& a, const LumoraImage& b) {
+  return a.imageURL && b.imageURL && *a.imageURL == *b.imageURL;
 }
 
 }  // namespace
@@ -50,67 +31,54 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
       image_(std::move(image)),
       isLiked_(isLiked),
       hasParent_(hasParent),
-      scrollViewContainer_(ui::View::make()),
-      scrollView_(std::make_shared<ui::ScrollView>()),
-      mediaContainer_(ui::View::make()),
-      imageViewContainer_(ui::View::make()),
-      videoContainer_(ui::View::make()),
-      imageScroll_(std::make_shared<appui::ImageScrollViewController>(std::nullopt)),
-      speechEditingView_(std::make_shared<LightboxSpeechEditingView>()),
-      navigationBar_(std::make_shared<PassthroughOnlyHitSubviewsView>()),
-      librarySourceView_(ui::View::make()),
-      editModel_(std::make_shared<LumoraImageEditConversationViewModel>()),
-      editContainer_(ui::View::make()) {
-  videoModel_ = LumoraLightboxVideoViewModel::make(*services_.loop);
-  scrollView_->setClipsToBounds(false);
-  scrollView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
-  scrollView_->keyboardDismissMode = ui::KeyboardDismissMode::onDrag;
-  librarySourceView_->setBackgroundColor(ui::Color::clear());
-  librarySourceView_->setUserInteractionEnabled(false);
-  editModel_->loop = services_.loop;
-  editModel_->makeImageRequest = services_.makeImageRequest;
-  editModel_->pipeline = services_.imagePipeline;
-  editModel_->logError = [log = services_.log](std::string_view line) {
-    if (log) log(line, true);
-  };
-  editModel_->record = services_.record;
+      views_{.scrollViewContainer = ui::View::make(),
+             .scrollView = std::make_shared<ui::ScrollView>(),
+             .mediaContainer = ui::View::make(),
+             .imageViewContainer = ui::View::make(),
+             .videoContainer = ui::View::make(),
+             .speechEditingView = std::make_shared<LightboxSpeechEditingView>(),
+             .loadingIndicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium),
+             .navigationBar = std::make_shared<PassthroughOnlyHitSubviewsView>(),
+             .backButton = nullptr,
+             .closeButton = nullptr,
+             .librarySourceView = ui::View::make()} {
+  const auto& scroll = views_.scrollView;
+  scroll->setClipsToBounds(false);
+  scroll->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
+  scroll->keyboardDismissMode = ui::KeyboardDismissMode::onDrag;
+  views_.librarySourceView->setBackgroundColor(ui::Color::clear());
+  views_.librarySourceView->setUserInteractionEnabled(false);
 
-  speechEditingView_->setHidden(true);
-  loadingIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium);
-  loadingIndicator_->color = ui::Color::white();
-  loadingIndicator_->hidesWhenStopped = true;
-  speechEditingView_->addSubview(loadingIndicator_);
+  views_.speechEditingView->setHidden(true);
+  views_.loadingIndicator->color = ui::Color::white();
+  views_.loadingIndicator->hidesWhenStopped = true;
+  views_.speechEditingView->addSubview(views_.loadingIndicator);
 
-  if (auto prompt = makeFirstPrompt(image_)) {
-    auto section = std::make_shared<LumoraPromptSection>(services_.promptSection, *prompt, !image_.isUserUploaded());
-    section->promptStickyTopThreshold = kStickyThreshold;
-    promptSections_.push_back(section);
-    if (services_.setLastPrompt) services_.setLastPrompt(*prompt);
-    if (services_.sendSettingsUpdate) services_.sendSettingsUpdate();
-  }
+  prompts_.makeFirstSection();
   // The viewer is always dark, whatever the app's appearance.
   setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
 }
 
-LumoraLightboxViewController::~LumoraLightboxViewController() {
-  timeObserver_.reset();
-  if (framePlayer_) framePlayer_->pause();
-}
+LumoraLightboxViewController::~LumoraLightboxViewController() = default;
 
-// The delegates and subscriptions that need the controller shared.
+// The delegates and subscriptions that need the controller shared: each
+// class it holds is handed out under the controller's own ownership, so a
+// weak reference to one ends with the controller.
 void LumoraLightboxViewController::subscribeAtConstruction() {
-  std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  speechEditingView_->delegate = weak;
-  scrollView_->delegate = weak;
-  for (const auto& section : promptSections_) section->delegate = weak;
-  if (services_.attach) services_.attach(strongSelf());
-  editModel_->pressedGeneratedImage = [weak](const models::GeneratedImage& generated, double aspect,
-                                             std::optional<ui::Image> picture) {
+  std::shared_ptr<LumoraLightboxViewController> self = strongSelf();
+  views_.speechEditingView->delegate = std::shared_ptr<LightboxSpeechEditingViewDelegate>(self, &actions_);
+  views_.scrollView->delegate = std::shared_ptr<ui::ScrollViewDelegate>(self, &scrolling_);
+  prompts_.adopt(std::shared_ptr<LumoraPromptSectionDelegate>(self, &prompts_));
+  if (services_.attach) services_.attach(self);
+  std::weak_ptr<LumoraLightboxViewController> weak = self;
+  editConversation_.viewModel()->pressedGeneratedImage = [weak](const models::GeneratedImage& generated, double aspect,
+                                                                std::optional<ui::Image> picture) {
     auto self = weak.lock();
     if (!self) return;
-    if (auto error = self->openGeneratedImage(generated, std::move(picture), aspect)) {
+    if (auto error = self->navigation().openGeneratedImage(generated, std::move(picture), aspect)) {
       self->print("Could not open generated image: " + *error);
-      if (self->services_.showErrorMessage) self->services_.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
+      const auto& toast = self->services_.screens.showErrorMessage;
+      if (toast) toast(LumoraToastMessage{.message = "Failed to load image"});
     }
   };
 }
@@ -137,7 +105,7 @@ const std::shared_ptr<LoadingOverlayView>& LumoraLightboxViewController::loading
 }
 
 ui::ViewAnimator& LumoraLightboxViewController::animator() {
-  if (!animator_) animator_ = ui::ViewAnimator::make(*services_.timeline, *scrollViewContainer_);
+  if (!animator_) animator_ = ui::ViewAnimator::make(*services_.timeline, *views_.scrollViewContainer);
   return *animator_;
 }
 
@@ -167,84 +135,75 @@ void LumoraLightboxViewController::spawn(runtime::Task<void> task) {
 
 void LumoraLightboxViewController::record(const std::string& name, AnalyticsProperties properties,
                                           bool withItem) const {
-  if (!services_.record) return;
+  if (!services_.logs.record) return;
   if (withItem) {
     // The event's own entries win over the item's.
     for (auto& [key, value] : image_.analyticsProperties()) properties.try_emplace(key, value);
   }
-  services_.record(name, properties);
+  services_.logs.record(name, properties);
 }
 
 void LumoraLightboxViewController::log(std::string_view message, bool error) const {
-  if (services_.log) services_.log(message, error);
+  if (services_.logs.log) services_.logs.log(message, error);
 }
 
 void LumoraLightboxViewController::print(std::string_view line) const {
-  if (services_.print) services_.print(line);
+  if (services_.logs.print) services_.logs.print(line);
+}
+
+std::string LumoraLightboxViewController::assetURL(const std::string& path) const {
+  if (path.find("://") != std::string::npos) return path;  // already an address
+  const auto& server = services_.generation.assetsServer;
+  std::string base = server ? server() : std::string();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  std::size_t start = 0;
+  while (start < path.size() && path[start] == '/') ++start;
+  return base + "/" + path.substr(start);
 }
 
 void LumoraLightboxViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  videoModel_->image = image_;
+  playback_.videoViewModel()->image = image_;
   auto root = viewShared();
   root->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   setNeedsTraitUpdate();
   // The app's background in the dark style, which the viewer always has.
   root->setBackgroundColor(ui::Color::black());
 
-  root->addSubview(scrollViewContainer_);
-  scrollViewContainer_->addSubview(scrollView_);
-  scrollView_->addSubview(mediaContainer_);
-  for (const auto& container : {imageViewContainer_, videoContainer_}) {
-    container->setFrame(mediaContainer_->bounds());
+  root->addSubview(views_.scrollViewContainer);
+  views_.scrollViewContainer->addSubview(views_.scrollView);
+  views_.scrollView->addSubview(views_.mediaContainer);
+  for (const auto& container : {views_.imageViewContainer, views_.videoContainer}) {
+    container->setFrame(views_.mediaContainer->bounds());
     container->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
-    mediaContainer_->addSubview(container);
+    views_.mediaContainer->addSubview(container);
   }
-  videoContainer_->setHidden(true);
-  videoContainer_->setClipsToBounds(true);
+  views_.videoContainer->setHidden(true);
+  views_.videoContainer->setClipsToBounds(true);
+  picture_.install(*views_.imageViewContainer);
 
-  imageScroll_->maximumZoomScale = kMaximumZoomScale;
-  imageScroll_->scrollView().maximumZoomScale = kMaximumZoomScale;
-  imageScroll_->scrollView().setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
-  addChild(imageScroll_);
-  auto pictureView = imageScroll_->viewShared();
-  pictureView->setFrame(imageViewContainer_->bounds());
-  pictureView->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
-  imageViewContainer_->addSubview(pictureView);
-  imageScroll_->didMoveToParent(this);
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  imageScroll_->didZoom = [weak](double scale) {
-    if (auto self = weak.lock()) self->didZoom(scale);
-  };
-  auto doubleTap = std::make_shared<ui::TapGestureRecognizer>();
-  doubleTap->numberOfTapsRequired = 2;
-  doubleTap->addAction([weak](ui::GestureRecognizer& g) {
-    auto self = weak.lock();
-    if (self) self->handleDoubleTap(g.location(&self->imageScroll_->scrollView()));
-  });
-  imageViewContainer_->addGestureRecognizer(doubleTap);
-
-  root->addSubview(navigationBar_);
+  root->addSubview(views_.navigationBar);
   if (hasParent_) {
-    closeButton_ = std::make_shared<LargeCircleIconButton>("xmark", false, 72);
-    navigationBar_->addSubview(closeButton_);
-    closeButton_->addAction(ui::ControlEvent::touchUpInside, [weak](ui::Control&) {
-      if (auto self = weak.lock()) self->tappedDismiss();
+    views_.closeButton = std::make_shared<LargeCircleIconButton>("xmark", false, 72);
+    views_.navigationBar->addSubview(views_.closeButton);
+    views_.closeButton->addAction(ui::ControlEvent::touchUpInside, [weak](ui::Control&) {
+      if (auto self = weak.lock()) self->navigation().tappedDismiss();
     });
   }
-  backButton_ = std::make_shared<LargeCircleIconButton>("chevron.backward", false, 72);
-  navigationBar_->addSubview(backButton_);
-  backButton_->addAction(ui::ControlEvent::touchUpInside, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->tappedBack();
+  views_.backButton = std::make_shared<LargeCircleIconButton>("chevron.backward", false, 72);
+  views_.navigationBar->addSubview(views_.backButton);
+  views_.backButton->addAction(ui::ControlEvent::touchUpInside, [weak](ui::Control&) {
+    if (auto self = weak.lock()) self->navigation().tappedBack();
   });
 
-  scrollView_->addSubview(actionsView());
-  scrollView_->addSubview(speechEditingView_);
-  if (!promptSections_.empty()) scrollView_->addSubview(promptSections_.back());
-  actionsView()->delegate = weak;
-  animateMask(false);
+  views_.scrollView->addSubview(actionsView());
+  views_.scrollView->addSubview(views_.speechEditingView);
+  if (!prompts_.sections().empty()) views_.scrollView->addSubview(prompts_.sections().back());
+  actionsView()->delegate = std::shared_ptr<LightboxActionsViewDelegate>(strongSelf(), &actions_);
+  scrolling_.animateMask(false);
 
-  makeInitialRequest();
+  prompts_.makeInitialRequest();
 
   const bool hasVideo = image_.localVideoURL || image_.videoURL;
   if (hasVideo) {
@@ -258,117 +217,71 @@ void LumoraLightboxViewController::viewDidLoad() {
   actionsView()->configure(isLiked_, false);
   if (image_.videoProgress > 0) actionsView()->updateVideoGenerationProgress(true, image_.videoProgress);
 
-  root->addSubview(librarySourceView_);
-
-  progressView_ = std::make_shared<LumoraProgressView>(*services_.timeline, ui::Rect{});
-  loadingOverlay()->setFrame(mediaContainer_->bounds());
-  loadingOverlay()->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
-  mediaContainer_->addSubview(loadingOverlay());
-  videoControls_ = std::make_shared<appui::PassthroughHostingViewController>(
-      LumoraLightboxVideoControlsView(videoModel_));
-  addChild(videoControls_);
-  auto controlsView = videoControls_->viewShared();
-  controlsView->setBackgroundColor(ui::Color::clear());
-  controlsView->setFrame(mediaContainer_->bounds());
-  controlsView->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
-  mediaContainer_->addSubview(controlsView);
-  videoControls_->didMoveToParent(this);
-
-  videoModel_->hasVideo.send(hasVideo);
-  videoModel_->isShowingVideo
-      .sink([weak](bool showing) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->imageViewContainer_->setHidden(showing);
-        self->videoContainer_->setHidden(!showing);
-        self->mediaContainer_->bringSubviewToFront(showing ? self->videoContainer_.get()
-                                                           : self->imageViewContainer_.get());
-        if (self->videoControls_) self->mediaContainer_->bringSubviewToFront(self->videoControls_->viewShared().get());
-      })
-      .store(cancellables_);
-  videoModel_->loadMoreAudio
-      .sink([weak](std::monostate) {
-        auto self = weak.lock();
-        if (self && self->services_.generateAudio) self->services_.generateAudio(self->image_);
-      })
-      .store(cancellables_);
-
-  setupImageEditView();
+  root->addSubview(views_.librarySourceView);
+  playback_.install(*views_.mediaContainer);
+  editConversation_.install(*views_.scrollView);
   loadContent(image_);
 }
 
-// The first request for the prompt's images, once the feed is connected.
-void LumoraLightboxViewController::makeInitialRequest() {
-  if (!promptSections_.empty() && !promptSections_.back()->prompt.prompt.empty() && !image_.isUserUploaded()) {
-    const LumoraPrompt prompt = promptSections_.back()->prompt;
-    auto request = services_.requestImages;
-    if (services_.isConnected && services_.isConnected()) {
-      if (request) request(prompt);
-    } else if (services_.onNextConnection) {
-      // Holds the controller until the first connection, as a pending
-      // request should.
-      auto self = strongSelf();
-      connectionWait_ = services_.onNextConnection([self, prompt, request] {
-        if (request) request(prompt);
-        self->connectionWait_.reset();
-      });
-    }
+// ---- The shown item ----
+
+void LumoraLightboxViewController::loadContent(const LumoraImage& item) {
+  setImage(item);
+  if (image_.assetId) {
+    std::optional<LumoraImageEditConversation> conversation;
+    const auto& find = services_.imageEdit.imageEditConversation;
+    if (find) conversation = find(*image_.assetId);
+    editConversation_.show(std::move(conversation));
   }
-  hasMadeInitialRequest_ = true;
-}
-
-void LumoraLightboxViewController::setupImageEditView() {
-  scrollView_->addSubview(editContainer_);
-  editHost_ = std::make_shared<ui::HostingController>(LumoraLightboxImageEditViewContainer(editModel_));
-  addChild(editHost_);
-  auto hosted = editHost_->viewShared();
-  hosted->setBackgroundColor(ui::Color::clear());
-  // The list lies in the scroll view's content, so the screen's safe area
-  // (which its lower part often overlaps) does not apply to it.
-  editHost_->hostingView().respectsSafeArea = false;
-  hosted->setFrame(editContainer_->bounds());
-  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
-  editContainer_->addSubview(hosted);
-  editHost_->didMoveToParent(this);
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  editModel_->canvasSize.receiveOn(*services_.loop)
-      .sink([weak](const std::optional<ui::Size>&) {
-        if (auto self = weak.lock()) self->viewDidLayoutSubviews();
-      })
-      .store(cancellables_);
+  if (services_.media.loadImage) {
+    const LumoraImage requested = item;
+    services_.media.loadImage(item, [weak, requested](std::optional<ui::Image> picture) {
+      auto self = weak.lock();
+      if (!self || !picture) return;
+      // The item keeps its picture while audio is merged into it or its
+      // video arrives: only another picture (image URL) is a different item.
+      const bool same = requested.imageURL ? sameImageURL(self->image_, requested) : self->image_ == requested;
+      if (!same) return;
+      self->picture().show(*picture);
+      self->viewDidLayoutSubviews();
+    });
+  }
+  playback_.loadVideo();
+  playback_.loadAudioTracks();
+  fadeBar(item.imageURL.has_value());
 }
 
-bool LumoraLightboxViewController::hasImageEditMessages() const {
-  const auto& conversation = editModel_->lumoraImageEditConversation.value();
-  return conversation && !conversation->messages.empty();
-}
-
-void LumoraLightboxViewController::showImageEditConversation(std::optional<LumoraImageEditConversation> conversation) {
-  const bool bounces = conversation && !conversation->messages.empty();
-  editModel_->lumoraImageEditConversation.send(std::move(conversation));
-  scrollView_->alwaysBounceVertical = bounces;
-  if (!isViewLoaded()) return;
-  std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  animator().animate(ui::AnimationParameters::springDamping(0.3, 1.0), [weak] {
-    if (auto self = weak.lock()) self->viewDidLayoutSubviews();
-  });
-}
-
-void LumoraLightboxViewController::animateMask(bool userUploaded) {
-  const std::vector<double> target = userUploaded ? std::vector<double>{0, 0, 1, 1} : std::vector<double>{0, 0.1, 0.85, 1};
-  if (!scrollMask_) {
-    scrollMask_ = std::make_shared<ui::GradientView>();
-    scrollViewContainer_->layer().mask = scrollMask_;
+void LumoraLightboxViewController::fadeBar(bool enabled) {
+  auto& bar = actionsView();
+  bar->setUserInteractionEnabled(enabled);
+  if (!enabled) {
+    bar->setAlpha(0.3);
+    return;
+  }
+  if (isViewLoaded()) {
+    animator().animate({.duration = 0.5}, [bar] { bar->setAlpha(1); });
   } else {
-    maskAnimations_.push_back({maskLocations_, target});
+    bar->setAlpha(1);
   }
-  maskLocations_ = target;
-  const ui::Color colors[] = {ui::Color::black(), ui::Color::black(), ui::Color::black(), ui::Color::clear()};
-  // The stops move to their new places over 0.35 s; the final ones are set
-  // at once, as the layer's model value.
-  scrollMask_->stops.clear();
-  for (std::size_t i = 0; i < maskLocations_.size(); ++i) scrollMask_->stops.push_back({maskLocations_[i], colors[i]});
-  scrollMask_->setFrame(scrollViewContainer_->bounds());
+}
+
+// ---- What an upload drives ----
+
+void LumoraLightboxViewController::showPicture(const ui::Image& picture) {
+  picture_.show(picture);
+  viewDidLayoutSubviews();
+}
+
+void LumoraLightboxViewController::showOverlay(const std::string& text) {
+  views_.mediaContainer->bringSubviewToFront(loadingOverlay().get());
+  loadingOverlay()->show(text);
+}
+
+void LumoraLightboxViewController::hideOverlay() { loadingOverlay()->hide(); }
+
+std::string LumoraLightboxViewController::overlayText() const {
+  return loadingOverlay_ ? loadingOverlay_->label()->text() : std::string();
 }
 
 }  // namespace zorb::imagegen

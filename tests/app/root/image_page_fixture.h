@@ -68,7 +68,7 @@ class ImagePageFixture : public RunningAppFixture {
         60s);
     if (!opened) return failed("no finished picture opened");
     imagegen::LumoraLightboxViewController* shown = nullptr;
-    if (!waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); })) {
+    if (!waitUntil([&] { return (shown = viewer()) && shown->picture().originalUIImage().has_value(); })) {
       return failed("the viewer showed no picture");
     }
     return shown;

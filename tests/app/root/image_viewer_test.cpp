@@ -42,7 +42,7 @@ TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThrough
 
   // Over the viewer the input bar stays in reach (an uploaded picture is
   // edited there) and the top bar gives way to the viewer's back button.
-  EXPECT_TRUE(hands_->isHittable(*shown->backButton())) << whatTakes(ui::byId("imageInput.field"));
+  EXPECT_TRUE(hands_->isHittable(*shown->views().backButton)) << whatTakes(ui::byId("imageInput.field"));
   ui::View* field = hands_->findVisible(ui::byId("imageInput.field"));
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(hands_->isHittable(*field)) << whatTakes(ui::byId("imageInput.field"));
@@ -73,7 +73,7 @@ TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThrough
       << whatTakes(ui::byId("imageInput.placeholder"));
 
   // Back on the feed, the top bar takes touches again.
-  hands_->tap(*shown->backButton());
+  hands_->tap(*shown->views().backButton);
   EXPECT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
   EXPECT_TRUE(tapWhenShown(ui::byText("Ask"), 5s)) << whatTakes(ui::byText("Ask"));
 }
@@ -109,7 +109,7 @@ TEST_F(ImageViewerTest, TheFeedsGlowUnderTheOpenViewerAsksForNoFrames) {
   std::uint64_t timers = 0;
   EXPECT_TRUE(restsForASecond(std::chrono::seconds(10), &timers)) << "still asking for frames: " << timers
                                                                    << " timers a second";
-  hands_->tap(*shown->backButton());
+  hands_->tap(*shown->views().backButton);
   ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
   const std::uint64_t before = clock_.timersRun();
   for (int frame = 0; frame < 30; ++frame) settle(1.0 / 30);
@@ -137,10 +137,10 @@ TEST_F(ImageViewerTest, ASwipeAcrossTheViewerLeavesItOnTheImagePage) {
     ui::Window* front = app_->windows().windowAt(centre);
     ui::View* hit = front ? front->hitTest(centre) : nullptr;
     EXPECT_TRUE(hit && hit->isDescendant(shown->view())) << whatTakes(*shown->view());
-    EXPECT_TRUE(hands_->isHittable(*shown->backButton())) << whatTakes(*shown->backButton());
+    EXPECT_TRUE(hands_->isHittable(*shown->views().backButton)) << whatTakes(*shown->views().backButton);
   }
   // Closed, the viewer gives the pager its swipes again.
-  hands_->tap(*shown->backButton());
+  hands_->tap(*shown->views().backButton);
   ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
   settle(1);
   hands_->drag({window.width() - 40, window.height() / 2}, {-(window.width() - 80), 0}, 0.3);

@@ -54,12 +54,12 @@ void LightboxBackendTest::TearDown() {
 
 LightboxServices LightboxBackendTest::services() {
   LightboxServices s = link_->services(timeline_);
-  s.upload = [this](std::string jpeg) { return uploader_->upload(std::move(jpeg)); };
-  s.uploadAssetsServer = [] { return std::string("https://uploads.zorb.dev/"); };
-  s.photoAssetIDToLumoraImage = [this]() -> std::map<std::string, LumoraImage>& { return uploaded_; };
-  s.mainViewModelExists = [] { return true; };
-  s.photoSaving = std::make_shared<LightboxPhotoSaving>(
-      LightboxPhotoSavingServices{.library = library_.get(), .pool = &pool_});
+  s.generation.upload = [this](std::string jpeg) { return uploader_->upload(std::move(jpeg)); };
+  s.generation.uploadAssetsServer = [] { return std::string("https://uploads.zorb.dev/"); };
+  s.generation.photoAssetIDToLumoraImage = [this]() -> std::map<std::string, LumoraImage>& { return uploaded_; };
+  s.screens.mainViewModelExists = [] { return true; };
+  s.media.photoSaving =
+      std::make_shared<LightboxPhotoSaving>(LightboxPhotoSavingServices{.library = library_.get(), .pool = &pool_});
   return s;
 }
 

@@ -25,31 +25,33 @@ TEST_F(LightboxBackendTest, AVideoMadeFromTheBarPlaysWithItsTracksAndSavesMerged
   // The second video asks for one with its own sound.
   int made = 0;
   ImageGenerationManager* manager = manager_.get();
-  s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
-                                 const std::string& source) {
+  s.generation.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
+                                            const std::string& source) {
     manager->turns().makeVideo(item, ++made == 1 ? "[video:tracks=3]" : "[video:sound]", mode, source);
   };
   open(picture(), s);
-  ASSERT_TRUE(lightbox_->originalUIImage());
+  ASSERT_TRUE(lightbox_->picture().originalUIImage());
   auto& progress = *lightbox_->actionsView()->customizeVideoButton()->animateButton();
 
-  lightbox_->actionsViewDidRequestVideo(std::nullopt);
+  lightbox_->actions().actionsViewDidRequestVideo(std::nullopt);
   // The generation's progress reaches the bar, then the video the player.
   ASSERT_TRUE(runUntil([&] { return progress.progress() >= 10; })) << progress.progress();
-  ASSERT_TRUE(runUntil([&] { return lightbox_->playerLayer() != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return lightbox_->playback().playerLayer() != nullptr; }));
   EXPECT_TRUE(lightbox_->isLiked());  // liked as the video was asked for
-  EXPECT_TRUE(lightbox_->videoViewModel()->isShowingVideo.value());
-  EXPECT_FALSE(lightbox_->videoViewModel()->videoIncludesAudio.value());
-  EXPECT_EQ(lightbox_->playerLayer()->contentMode(), ui::ContentMode::scaleAspectFill);  // square video, 390 x 400 box
-  ASSERT_TRUE(runUntil([&] { return lightbox_->videoViewModel()->selectedAudioURL.value().has_value(); }));
+  EXPECT_TRUE(lightbox_->playback().videoViewModel()->isShowingVideo.value());
+  EXPECT_FALSE(lightbox_->playback().videoViewModel()->videoIncludesAudio.value());
+  EXPECT_EQ(lightbox_->playback().playerLayer()->contentMode(),
+            ui::ContentMode::scaleAspectFill);  // square video, 390 x 400 box
+  ASSERT_TRUE(runUntil([&] { return lightbox_->playback().videoViewModel()->selectedAudioURL.value().has_value(); }));
   std::vector<bool> filled;
-  for (const auto& slot : lightbox_->videoViewModel()->localAudioURLs.value()) filled.push_back(slot.localAudioURL.has_value());
+  for (const auto& slot : lightbox_->playback().videoViewModel()->localAudioURLs.value())
+    filled.push_back(slot.localAudioURL.has_value());
   EXPECT_EQ(filled, (std::vector<bool>{true, true, true, false}));
   EXPECT_EQ(lightbox_->image().audioRemoteURLs.size(), 3u);
 
   // Saved with the speaker on and a track chosen: the merged video, cut at
   // the video's end, in the library folder.
-  lightbox_->actionsViewDidTapSave();
+  lightbox_->actions().actionsViewDidTapSave();
   ASSERT_TRUE(runUntil([&] { return !savedVideos().empty(); }, 60s));
   auto reader = media::MediaReader::open(savedVideos().front());
   ASSERT_TRUE(reader) << reader.error().describe();
@@ -61,21 +63,22 @@ TEST_F(LightboxBackendTest, AVideoMadeFromTheBarPlaysWithItsTracksAndSavesMerged
   EXPECT_TRUE(fs::exists(localVideoPath(*lightbox_->image().localVideoURL)));
 
   // A second video with its own sound replaces the first; the tracks hide.
-  auto first = lightbox_->playerLayer();
-  lightbox_->actionsViewDidRequestVideo(std::nullopt);
-  ASSERT_TRUE(runUntil([&] { return lightbox_->playerLayer() && lightbox_->playerLayer() != first; }, 60s));
-  ASSERT_TRUE(runUntil([&] { return lightbox_->videoViewModel()->videoIncludesAudio.value(); }));
+  auto first = lightbox_->playback().playerLayer();
+  lightbox_->actions().actionsViewDidRequestVideo(std::nullopt);
+  ASSERT_TRUE(runUntil(
+      [&] { return lightbox_->playback().playerLayer() && lightbox_->playback().playerLayer() != first; }, 60s));
+  ASSERT_TRUE(runUntil([&] { return lightbox_->playback().videoViewModel()->videoIncludesAudio.value(); }));
   EXPECT_FALSE(first->superview());
   // The model hides the list on its next turn.
-  EXPECT_TRUE(runUntil([&] { return lightbox_->videoViewModel()->localAudioURLs.value().empty(); }));
-  EXPECT_TRUE(lightbox_->videoViewModel()->speakerOn.value());
+  EXPECT_TRUE(runUntil([&] { return lightbox_->playback().videoViewModel()->localAudioURLs.value().empty(); }));
+  EXPECT_TRUE(lightbox_->playback().videoViewModel()->speakerOn.value());
   EXPECT_TRUE(toasts_.empty()) << toasts_.front();
 
   // Going to the background and back pauses and plays; dismissal tears down.
-  lightbox_->appDidEnterBackground();
-  EXPECT_FALSE(lightbox_->videoViewModel()->isAppActive.value());
-  lightbox_->appDidBecomeActive();
-  EXPECT_TRUE(lightbox_->videoViewModel()->isAppActive.value());
+  lightbox_->playback().appDidEnterBackground();
+  EXPECT_FALSE(lightbox_->playback().videoViewModel()->isAppActive.value());
+  lightbox_->playback().appDidBecomeActive();
+  EXPECT_TRUE(lightbox_->playback().videoViewModel()->isAppActive.value());
 }
 
 // A second video of a picture stops the first one's reply as the chat's
@@ -87,12 +90,12 @@ TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnThe
   int made = 0;
   ImageGenerationManager* manager = manager_.get();
   // The first reply sends its first progress and then stalls.
-  s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
-                                 const std::string& source) {
+  s.generation.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
+                                            const std::string& source) {
     manager->turns().makeVideo(item, ++made == 1 ? "[fault:stall@2]" : "", mode, source);
   };
   std::vector<std::string> cancelled;
-  s.cancelVideoConversation = [this, &cancelled](std::string conversationID) -> runtime::Task<void> {
+  s.generation.cancelVideoConversation = [this, &cancelled](std::string conversationID) -> runtime::Task<void> {
     // The video's reply task goes by the conversation's server id.
     cancelled.push_back(conversationID);
     co_await store_->tasks().cancelGeneratingTask(conversationID);
@@ -109,7 +112,7 @@ TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnThe
     return store_->tasks().conversationLocalIDToGeneratingTask().value().contains(conversationID);
   };
 
-  lightbox_->actionsViewDidRequestVideo(std::nullopt);
+  lightbox_->actions().actionsViewDidRequestVideo(std::nullopt);
   ASSERT_TRUE(runUntil([&] { return firstConversation() && replying(*firstConversation()); }));
   const std::string first = *firstConversation();
   // The app's reply task starts before the server holds the reply in flight.
@@ -119,10 +122,10 @@ TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnThe
     if (!held) runUntil([] { return false; }, 20ms);
   }
   ASSERT_TRUE(held);
-  EXPECT_EQ(lightbox_->playerLayer(), nullptr);
+  EXPECT_EQ(lightbox_->playback().playerLayer(), nullptr);
 
-  lightbox_->actionsViewDidRequestVideo(std::nullopt);
-  ASSERT_TRUE(runUntil([&] { return lightbox_->playerLayer() != nullptr; }, 60s));
+  lightbox_->actions().actionsViewDidRequestVideo(std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return lightbox_->playback().playerLayer() != nullptr; }, 60s));
   EXPECT_EQ(cancelled, std::vector<std::string>{first});
   EXPECT_FALSE(replying(first));
   // The server's stop may land after the second video: the first ends soon.

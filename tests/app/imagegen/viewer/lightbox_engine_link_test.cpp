@@ -78,16 +78,16 @@ TEST_F(LightboxEngineLinkTest, EngineChannelsReachTheLightbox) {
   EXPECT_TRUE(lightbox_->actionsView()->isLiked());
 
   manager_->signals().videoGenerationStreamingError().send("https://assets.zorb.dev/u/1/pic.jpg");
-  EXPECT_FALSE(lightbox_->uploadErrorView());  // delivered on the main loop's next turn
+  EXPECT_FALSE(lightbox_->generation().uploadErrorView());  // delivered on the main loop's next turn
   loop_.runUntilIdle();
-  ASSERT_TRUE(lightbox_->uploadErrorView());
-  EXPECT_EQ(lightbox_->uploadErrorView()->errorOccurredLabel()->text(), "Failed to generate video");
+  ASSERT_TRUE(lightbox_->generation().uploadErrorView());
+  EXPECT_EQ(lightbox_->generation().uploadErrorView()->errorOccurredLabel()->text(), "Failed to generate video");
 
   LumoraImage other;
   other.imageURL = "https://assets.zorb.dev/u/1/other.jpg";
   manager_->signals().currentLightboxDisplayedImage().send(other);
   loop_.runUntilIdle();
-  EXPECT_FALSE(lightbox_->videoViewModel()->isCurrentLightboxDisplayedImage.value());
+  EXPECT_FALSE(lightbox_->playback().videoViewModel()->isCurrentLightboxDisplayedImage.value());
 
   LumoraImage updated = lightbox_->image();
   updated.videoProgress = 40;
@@ -111,11 +111,11 @@ TEST_F(LightboxEngineLinkTest, DisplayedItemAndToastsGoToTheEngine) {
   });
   LightboxServices services = link_->services(timeline_);
   LumoraImage item = lightbox_->image();
-  services.publishDisplayedImage(item);
+  services.screens.publishDisplayedImage(item);
   EXPECT_EQ(manager_->signals().currentLightboxDisplayedImage().value()->imageURL, item.imageURL);
-  services.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
+  services.screens.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
   EXPECT_EQ(toasts, std::vector<std::string>{"Failed to load image"});
-  EXPECT_FALSE(services.isConnected());
+  EXPECT_FALSE(services.generation.isConnected());
 }
 
 TEST_F(LightboxEngineLinkTest, TheScenesActivityAndTheInputControlsReachTheLightbox) {
@@ -128,17 +128,17 @@ TEST_F(LightboxEngineLinkTest, TheScenesActivityAndTheInputControlsReachTheLight
   window_->setRootViewController(lightbox);
   window_->layoutIfNeeded();
   loop_.runUntilIdle();
-  EXPECT_TRUE(lightbox->videoViewModel()->isAppActive.value());
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->isAppActive.value());
   app.sceneIsActive.send(false);
-  EXPECT_FALSE(lightbox->videoViewModel()->isAppActive.value());
+  EXPECT_FALSE(lightbox->playback().videoViewModel()->isAppActive.value());
   app.sceneIsActive.send(true);
-  EXPECT_TRUE(lightbox->videoViewModel()->isAppActive.value());
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->isAppActive.value());
 
   // Taller input controls leave less room for the media, at once.
-  const double resting = lightbox->mediaContainer()->frame().height();
+  const double resting = lightbox->views().mediaContainer->frame().height();
   app.imageModeControlsContentSize.send(ui::Size{390, 60});
   loop_.runUntilIdle();
-  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - 60);
+  EXPECT_DOUBLE_EQ(lightbox->views().mediaContainer->frame().height(), resting - 60);
   window_->setRootViewController(lightbox_);
 }
 
@@ -152,7 +152,7 @@ TEST_F(LightboxEngineLinkTest, AnotherFieldsKeyboardMovesTheLayoutThroughTheApps
   window_->setRootViewController(lightbox);
   window_->layoutIfNeeded();
   loop_.runUntilIdle();
-  const double resting = lightbox->mediaContainer()->frame().height();
+  const double resting = lightbox->views().mediaContainer->frame().height();
 
   // The window's keyboard (no field of the composer has focus): the media
   // gives up the keyboard's height above the home indicator, and takes it
@@ -160,13 +160,13 @@ TEST_F(LightboxEngineLinkTest, AnotherFieldsKeyboardMovesTheLayoutThroughTheApps
   window_->showKeyboard(300);
   loop_.runUntilIdle();
   window_->layoutIfNeeded();
-  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 300 - 34);
-  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - (300 - 34));
+  EXPECT_DOUBLE_EQ(lightbox->scrolling().keyboardHeight(), 300 - 34);
+  EXPECT_DOUBLE_EQ(lightbox->views().mediaContainer->frame().height(), resting - (300 - 34));
   window_->hideKeyboard();
   loop_.runUntilIdle();
   window_->layoutIfNeeded();
-  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 0);
-  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
+  EXPECT_DOUBLE_EQ(lightbox->scrolling().keyboardHeight(), 0);
+  EXPECT_DOUBLE_EQ(lightbox->views().mediaContainer->frame().height(), resting);
   window_->setRootViewController(lightbox_);
 }
 
@@ -185,7 +185,7 @@ TEST_F(LightboxEngineLinkTest, AnEditedPromptLeavesAsAFeedFrameWithTheUpsamplerS
   EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a fox in the snow");
   const std::size_t before = sockets_.latest()->written.size();
 
-  lightbox->promptSections()[0]->promptBreakViewDidSubmitText("a fox in the rain");
+  lightbox->prompts().sections()[0]->promptBreakViewDidSubmitText("a fox in the rain");
   loop_.runUntilIdle();
   ASSERT_GT(sockets_.latest()->written.size(), before);
   const std::string& frame = sockets_.latest()->written.back();

@@ -30,76 +30,83 @@ LightboxServices LightboxTest::services() {
   s.loop = &loop_;
   s.timeline = &timeline_;
   s.checkGate = [this](std::string_view g) { return gates_.count(std::string(g)) > 0; };
-  s.loadImage = [this](const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) {
+  s.media.loadImage = [this](const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) {
     pictureRequests_.push_back({item, std::move(done)});
   };
-  s.loadVideo = [this](const std::string& url, const std::optional<std::string>&,
-                       std::function<void(std::optional<std::string>)> done) {
+  s.media.loadVideo = [this](const std::string& url, const std::optional<std::string>&,
+                             std::function<void(std::optional<std::string>)> done) {
     videoRequests_.push_back(url);
     done(std::nullopt);
   };
-  s.loadAudio = [this](const LumoraImage& item, std::function<void(std::vector<std::string>)> done) {
+  s.media.loadAudio = [this](const LumoraImage& item, std::function<void(std::vector<std::string>)> done) {
     audioRequests_.push_back(item.audioRemoteURLs);
     done(audioFiles_);
   };
-  s.makeVideo = [this](const LumoraImage& item, const std::optional<std::string>& mode, const std::string& source) {
+  s.generation.makeVideo = [this](const LumoraImage& item, const std::optional<std::string>& mode,
+                                  const std::string& source) {
     videos_.push_back(item.imageURL.value_or("-") + " " + mode.value_or("-") + " " + source);
   };
-  s.upload = [this](std::string jpeg) { return answer(std::move(jpeg)); };
-  s.assetsServer = [] { return std::string("https://assets.zorb.dev/"); };
-  s.uploadAssetsServer = [] { return std::string("https://uploads.zorb.dev/"); };
-  s.isConnected = [] { return true; };
-  s.imageURLToGeneratedAudioURLs = [this]() -> std::map<std::string, std::vector<std::string>>& { return audioCache_; };
-  s.photoAssetIDToLumoraImage = [this]() -> std::map<std::string, LumoraImage>& { return uploaded_; };
-  s.publishDisplayedImage = [this](const std::optional<LumoraImage>& item) { displayed_.push_back(item); };
-  s.showErrorMessage = [this](const LumoraToastMessage& toast) { toasts_.push_back(toast.message); };
-  s.record = [this](const std::string& name, const AnalyticsProperties& properties) {
+  s.generation.upload = [this](std::string jpeg) { return answer(std::move(jpeg)); };
+  s.generation.assetsServer = [] { return std::string("https://assets.zorb.dev/"); };
+  s.generation.uploadAssetsServer = [] { return std::string("https://uploads.zorb.dev/"); };
+  s.generation.isConnected = [] { return true; };
+  s.generation.imageURLToGeneratedAudioURLs = [this]() -> std::map<std::string, std::vector<std::string>>& {
+    return audioCache_;
+  };
+  s.generation.photoAssetIDToLumoraImage = [this]() -> std::map<std::string, LumoraImage>& { return uploaded_; };
+  s.screens.publishDisplayedImage = [this](const std::optional<LumoraImage>& item) { displayed_.push_back(item); };
+  s.screens.showErrorMessage = [this](const LumoraToastMessage& toast) { toasts_.push_back(toast.message); };
+  s.logs.record = [this](const std::string& name, const AnalyticsProperties& properties) {
     recorded_.push_back({name, properties});
   };
-  s.print = [this](std::string_view line) { printed_.emplace_back(line); };
-  s.log = [this](std::string_view line, bool) { logged_.emplace_back(line); };
+  s.logs.print = [this](std::string_view line) { printed_.emplace_back(line); };
+  s.logs.log = [this](std::string_view line, bool) { logged_.emplace_back(line); };
   // The engine's prompt state and the screens' signals, as calls.
-  s.lastPrompt = [this] { return lastPrompt_; };
-  s.setLastPrompt = [this](const std::optional<LumoraPrompt>& p) {
+  s.prompts.lastPrompt = [this] { return lastPrompt_; };
+  s.prompts.setLastPrompt = [this](const std::optional<LumoraPrompt>& p) {
     lastPrompt_ = p;
     calls_.push_back("lastPrompt " + (p ? p->prompt : std::string("none")));
   };
-  s.sendSettingsUpdate = [this] { calls_.push_back("settings"); };
-  s.requestImages = [this](const LumoraPrompt& p) { calls_.push_back("request " + p.prompt); };
-  s.loadMoreImages = [this](const LumoraPrompt& p) { calls_.push_back("more " + p.prompt); };
-  s.isLoading = [this] { return loading_; };
-  s.setLoading = [this](bool l) {
+  s.prompts.sendSettingsUpdate = [this] { calls_.push_back("settings"); };
+  s.prompts.requestImages = [this](const LumoraPrompt& p) { calls_.push_back("request " + p.prompt); };
+  s.prompts.loadMoreImages = [this](const LumoraPrompt& p) { calls_.push_back("more " + p.prompt); };
+  s.prompts.isLoading = [this] { return loading_; };
+  s.prompts.setLoading = [this](bool l) {
     loading_ = l;
     calls_.push_back(std::string("loading ") + (l ? "on" : "off"));
   };
-  s.requestIDToPrompt = [this] { return requestIDToPrompt_; };
-  s.discardPromptRequest = [this](const std::string& id) { calls_.push_back("discard " + id); };
-  s.isEditingPrompt = [this] { return editing_; };
-  s.setEditingPrompt = [this](bool e) {
+  s.prompts.requestIDToPrompt = [this] { return requestIDToPrompt_; };
+  s.prompts.discardPromptRequest = [this](const std::string& id) { calls_.push_back("discard " + id); };
+  s.prompts.isEditingPrompt = [this] { return editing_; };
+  s.prompts.setEditingPrompt = [this](bool e) {
     editing_ = e;
     calls_.push_back(std::string("editing ") + (e ? "on" : "off"));
   };
-  s.forceStopEditing = [this] { calls_.push_back("force stop editing"); };
-  s.removeEditMode = [this] { calls_.push_back("remove edit mode"); };
-  s.setInputFocused = [this](bool f) { calls_.push_back(std::string("input focus ") + (f ? "on" : "off")); };
-  s.showVideoPrompt = [this](const std::optional<LightboxVideoPrompt>& r) {
+  s.prompts.forceStopEditing = [this] { calls_.push_back("force stop editing"); };
+  s.prompts.removeEditMode = [this] { calls_.push_back("remove edit mode"); };
+  s.screens.setInputFocused = [this](bool f) { calls_.push_back(std::string("input focus ") + (f ? "on" : "off")); };
+  s.screens.showVideoPrompt = [this](const std::optional<LightboxVideoPrompt>& r) {
     calls_.push_back(r ? "video prompt " + std::get<0>(*r).prompt : "video prompt none");
     if (r) videoPrompts_.push_back(*r);
   };
-  s.dismissToFeed = [this] { calls_.push_back("dismiss to feed"); };
-  s.showInputView = [this](bool v) { calls_.push_back(std::string("input view ") + (v ? "on" : "off")); };
-  s.setPresentingModal = [this](bool v) { calls_.push_back(std::string("presenting modal ") + (v ? "on" : "off")); };
-  s.refreshSavedPosts = [this] { calls_.push_back("refresh saved posts"); };
-  s.imageEditConversation = [this](const std::string& id) -> std::optional<LumoraImageEditConversation> {
+  s.screens.dismissToFeed = [this] { calls_.push_back("dismiss to feed"); };
+  s.screens.showInputView = [this](bool v) { calls_.push_back(std::string("input view ") + (v ? "on" : "off")); };
+  s.screens.setPresentingModal = [this](bool v) {
+    calls_.push_back(std::string("presenting modal ") + (v ? "on" : "off"));
+  };
+  s.favorites.refreshSavedPosts = [this] { calls_.push_back("refresh saved posts"); };
+  s.imageEdit.imageEditConversation = [this](const std::string& id) -> std::optional<LumoraImageEditConversation> {
     auto found = conversations_.find(id);
     if (found == conversations_.end()) return std::nullopt;
     return found->second;
   };
-  s.savedPosts = [this] { return savedPosts_; };
-  s.saveImage = [this](const LumoraImage& item, bool isVideo) {
+  s.favorites.savedPosts = [this] { return savedPosts_; };
+  s.favorites.saveImage = [this](const LumoraImage& item, bool isVideo) {
     calls_.push_back("save " + item.imageURL.value_or("-") + (isVideo ? " video" : ""));
   };
-  s.unsaveImage = [this](const LumoraImage& item) { calls_.push_back("unsave " + item.imageURL.value_or("-")); };
+  s.favorites.unsaveImage = [this](const LumoraImage& item) {
+    calls_.push_back("unsave " + item.imageURL.value_or("-"));
+  };
   return s;
 }
 

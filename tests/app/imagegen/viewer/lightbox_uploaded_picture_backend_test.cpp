@@ -23,7 +23,7 @@ TEST_F(LightboxBackendTest, AnUploadRetryRefusedStalledThenPassingStartsItsVideo
   placeholder.prompt.prompt.clear();
   std::vector<std::string> videos;
   LightboxServices s = services();
-  s.makeVideo = [&](const LumoraImage& item, const std::optional<std::string>&, const std::string& source) {
+  s.generation.makeVideo = [&](const LumoraImage& item, const std::optional<std::string>&, const std::string& source) {
     videos.push_back(item.assetId.value_or("-") + " " + source);
   };
   open(placeholder, s);
@@ -34,21 +34,21 @@ TEST_F(LightboxBackendTest, AnUploadRetryRefusedStalledThenPassingStartsItsVideo
 
   server_.uploadFaults().refuseNext(1, "failed-content-moderation");
   lightbox_->showUploadingOverlay(jpeg, "camera", std::string("photo-1"));
-  ASSERT_TRUE(runUntil([&] { return lightbox_->uploadErrorView() != nullptr; }));
-  EXPECT_EQ(lightbox_->uploadErrorView()->errorOccurredLabel()->text(), "Image moderated");
+  ASSERT_TRUE(runUntil([&] { return lightbox_->generation().uploadErrorView() != nullptr; }));
+  EXPECT_EQ(lightbox_->generation().uploadErrorView()->errorOccurredLabel()->text(), "Image moderated");
   ASSERT_FALSE(toasts_.empty());
   EXPECT_EQ(toasts_.back(), "Image moderated");
 
   // A stalled upload gives up after ten seconds.
   server_.uploadFaults().stallNext(1);
   const auto started = std::chrono::steady_clock::now();
-  lightbox_->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  lightbox_->generation().uploadErrorView()->retryButton()->buttonConfiguration.action();
   ASSERT_TRUE(runUntil([&] { return toasts_.size() == 2; }, 30s));
   EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
-  EXPECT_EQ(lightbox_->uploadErrorView()->errorOccurredLabel()->text(), "Image upload failed");
+  EXPECT_EQ(lightbox_->generation().uploadErrorView()->errorOccurredLabel()->text(), "Image upload failed");
 
   // Then it passes: the uploaded item is shown and its video starts.
-  lightbox_->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  lightbox_->generation().uploadErrorView()->retryButton()->buttonConfiguration.action();
   ASSERT_TRUE(runUntil([&] { return !videos.empty(); }));
   EXPECT_EQ(lightbox_->overlayText(), "Generating video...");
   ASSERT_TRUE(lightbox_->image().assetId);
@@ -63,7 +63,7 @@ TEST_F(LightboxBackendTest, TheEditConversationStreamsItsPicturesAndOpensAFinish
   uploaded.overrideIsUserUploaded = true;
   open(uploaded, services());
   manager_->turns().editUploadedImage("file-edit", "make it snow [edit:moderated]");
-  auto& model = *lightbox_->imageEditConversationViewModel();
+  auto& model = *lightbox_->editConversation().viewModel();
   auto images = [&] {
     const auto& conversation = model.lumoraImageEditConversation.value();
     if (!conversation || conversation->messages.size() < 2) return std::vector<models::GeneratedImage>{};
@@ -77,7 +77,7 @@ TEST_F(LightboxBackendTest, TheEditConversationStreamsItsPicturesAndOpensAFinish
       model.lumoraImageEditConversation.value()->messages;
   EXPECT_TRUE(messages.front().isUser);
   EXPECT_EQ(messages.front().text, "make it snow [edit:moderated]");
-  EXPECT_TRUE(lightbox_->scrollView()->alwaysBounceVertical);
+  EXPECT_TRUE(lightbox_->views().scrollView->alwaysBounceVertical);
 
   // A finished picture opens in a lightbox of its own.
   const models::GeneratedImage finished = images().front();
@@ -87,7 +87,7 @@ TEST_F(LightboxBackendTest, TheEditConversationStreamsItsPicturesAndOpensAFinish
   ASSERT_TRUE(opened);
   EXPECT_FALSE(opened->hasParent());
   EXPECT_EQ(opened->image().imageURL, finished.url);
-  ASSERT_TRUE(runUntil([&] { return opened->originalUIImage().has_value(); }));
+  ASSERT_TRUE(runUntil([&] { return opened->picture().originalUIImage().has_value(); }));
 }
 
 }  // namespace

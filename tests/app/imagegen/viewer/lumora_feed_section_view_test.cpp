@@ -41,7 +41,7 @@ class FeedSectionViewTest : public LightboxTest {
  protected:
   FeedSectionViewTest() {
     LightboxServices s = services();
-    s.makeTile = [this] {
+    s.prompts.makeTile = [this] {
       auto tiles = std::make_shared<MediaTileServices>();
       tiles->timeline = &timeline_;
       ++tilesMade_;
@@ -114,7 +114,7 @@ TEST_F(FeedSectionViewTest, SectionsTakeTheFeedsWidthOrSevenHundredPointsWithNar
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.viewWidth) + (c.narrow ? " narrow" : ""));
     LightboxServices s = services();
-    s.makeTile = [this] {
+    s.prompts.makeTile = [this] {
       auto tiles = std::make_shared<MediaTileServices>();
       tiles->timeline = &timeline_;
       return std::make_shared<LumoraImageView>(tiles, nullptr);

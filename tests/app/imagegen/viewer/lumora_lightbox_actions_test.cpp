@@ -34,25 +34,25 @@ class LightboxActionsTest : public LightboxTest {
 
   std::shared_ptr<LumoraLightboxViewController> show() {
     LightboxServices s = services();
-    s.photoSaving = std::make_shared<LightboxPhotoSaving>(LightboxPhotoSavingServices{
+    s.media.photoSaving = std::make_shared<LightboxPhotoSaving>(LightboxPhotoSavingServices{
         .library = library_.get(),
         .pool = &pool_,
         .presentAlert = [this](std::shared_ptr<ui::AlertController>) { ++alerts_; },
         .logEvent = [this](const std::string& e, const ImageAnalyticsProperties&) { calls_.push_back(e); },
         .logError = [this](const std::string& line) { logged_.push_back(line); }});
-    s.loadVideoAsync = [this](LumoraImage) -> runtime::Task<std::optional<std::string>> {
+    s.media.loadVideoAsync = [this](LumoraImage) -> runtime::Task<std::optional<std::string>> {
       co_return (folder_ / "cached.mp4").string();
     };
-    s.makeCompositeVideo = [this](std::string video, std::vector<std::string> audio)
-        -> runtime::Task<std::optional<std::string>> {
+    s.media.makeCompositeVideo = [this](std::string video,
+                                        std::vector<std::string> audio) -> runtime::Task<std::optional<std::string>> {
       std::string line = "merge " + fs::path(video).filename().string();
       for (const auto& a : audio) line += " " + a;
       calls_.push_back(line);
       if (failMerge_) co_return std::nullopt;
       co_return (folder_ / "merged.mp4").string();
     };
-    s.shareMedia = [this](const LumoraImage&, bool video, bool speaker, std::optional<std::string> audio,
-                          std::optional<std::string>, std::optional<ui::Image> picture) {
+    s.media.shareMedia = [this](const LumoraImage&, bool video, bool speaker, std::optional<std::string> audio,
+                                std::optional<std::string>, std::optional<ui::Image> picture) {
       calls_.push_back(std::string("share ") + (video ? "video" : "picture") + (speaker ? " speaker" : " muted") +
                        (audio ? " " + *audio : std::string()) + (picture ? " with picture" : ""));
     };
@@ -102,10 +102,10 @@ class LightboxActionsTest : public LightboxTest {
 
 TEST_F(LightboxActionsTest, ThePictureIsSavedWithTheButtonShowingItsProgress) {
   auto lightbox = show();
-  lightbox->actionsViewDidTapSave();
+  lightbox->actions().actionsViewDidTapSave();
   EXPECT_EQ(printed_.back(), "No photo to save");  // nothing shown yet
   deliverPicture(0, {64, 64});
-  lightbox->actionsViewDidTapSave();
+  lightbox->actions().actionsViewDidTapSave();
   EXPECT_EQ(buttonState(*lightbox), "spinner");
   EXPECT_FALSE(lightbox->actionsView()->saveButton()->isUserInteractionEnabled());
   waitForAssets(1);
@@ -116,7 +116,7 @@ TEST_F(LightboxActionsTest, ThePictureIsSavedWithTheButtonShowingItsProgress) {
   // Denied: the alert, the button idle again, nothing saved.
   library_->setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, Status::denied);
   timeline_.advance(5);
-  lightbox->actionsViewDidTapSave();
+  lightbox->actions().actionsViewDidTapSave();
   EXPECT_EQ(alerts_, 1);
   EXPECT_EQ(buttonState(*lightbox), "icon");
   EXPECT_TRUE(lightbox->actionsView()->saveButton()->isUserInteractionEnabled());
@@ -149,11 +149,11 @@ TEST_F(LightboxActionsTest, TheShownVideoIsSavedWithItsTrackOnlyWhileTheSpeakerI
     LumoraImage shown = lightbox->image();
     shown.localVideoURL = (folder_ / "cached.mp4").string();
     lightbox->setImage(shown);
-    auto& model = *lightbox->videoViewModel();
+    auto& model = *lightbox->playback().videoViewModel();
     model.isShowingVideo.send(true);
     model.speakerOn.send(c.speaker);
     if (c.track) model.selectedAudioURL.send(LocalAudio{"0", std::string("/tmp/t1.flac")});
-    lightbox->actionsViewDidTapSave();
+    lightbox->actions().actionsViewDidTapSave();
     waitForAssets(c.saved);
     EXPECT_EQ(saved(), c.saved);
     EXPECT_EQ(std::count_if(calls_.begin(), calls_.end(), [](const std::string& s) { return s.rfind("merge", 0) == 0; }),
@@ -170,30 +170,30 @@ TEST_F(LightboxActionsTest, ShareSpeechEditorAndVideoPromptFollowTheShownMedia) 
   auto lightbox = show();
   deliverPicture(0);
   calls_.clear();
-  auto& model = *lightbox->videoViewModel();
+  auto& model = *lightbox->playback().videoViewModel();
   model.selectedAudioURL.send(LocalAudio{"0", std::string("/tmp/t1.flac")});
-  lightbox->actionsViewDidTapShare();  // a picture: the speaker counts as off
+  lightbox->actions().actionsViewDidTapShare();  // a picture: the speaker counts as off
   model.isShowingVideo.send(true);
-  lightbox->actionsViewDidTapShare();
+  lightbox->actions().actionsViewDidTapShare();
   EXPECT_EQ(calls_, (std::vector<std::string>{"share picture muted /tmp/t1.flac with picture",
                                               "share video speaker /tmp/t1.flac with picture"}));
 
   // The speech editor opens and closes; sending hides the button and ends editing.
-  lightbox->actionsViewDidTapTextToSpeech();
-  EXPECT_TRUE(lightbox->isTTSControlShown());
-  EXPECT_FALSE(lightbox->speechEditingView()->isHidden());
-  lightbox->speechEditingViewDidBeginEditing();
+  lightbox->actions().actionsViewDidTapTextToSpeech();
+  EXPECT_TRUE(lightbox->actions().isTTSControlShown());
+  EXPECT_FALSE(lightbox->views().speechEditingView->isHidden());
+  lightbox->actions().speechEditingViewDidBeginEditing();
   EXPECT_TRUE(editing_);
-  lightbox->speechEditingViewDidTapSend();
-  EXPECT_TRUE(lightbox->speechEditingView()->sendButton()->isHidden());
-  EXPECT_TRUE(lightbox->loadingIndicator()->isAnimating());
+  lightbox->actions().speechEditingViewDidTapSend();
+  EXPECT_TRUE(lightbox->views().speechEditingView->sendButton()->isHidden());
+  EXPECT_TRUE(lightbox->views().loadingIndicator->isAnimating());
   EXPECT_FALSE(editing_);
-  lightbox->actionsViewDidTapTextToSpeech();
-  EXPECT_TRUE(lightbox->speechEditingView()->isHidden());
+  lightbox->actions().actionsViewDidTapTextToSpeech();
+  EXPECT_TRUE(lightbox->views().speechEditingView->isHidden());
 
   // The custom video prompt carries the item's prompt and address, nothing without an address.
   calls_.clear();
-  lightbox->actionsViewDidRequestVideoPrompt(/*isSpeech=*/true);
+  lightbox->actions().actionsViewDidRequestVideoPrompt(/*isSpeech=*/true);
   ASSERT_EQ(videoPrompts_.size(), 1u);
   const auto& [prompt, item, speech] = videoPrompts_[0];
   EXPECT_EQ(prompt.prompt, "a fox in the snow");
@@ -207,14 +207,14 @@ TEST_F(LightboxActionsTest, ShareSpeechEditorAndVideoPromptFollowTheShownMedia) 
   LumoraImage noURL = lightbox->image();
   noURL.imageURL.reset();
   lightbox->setImage(noURL);
-  lightbox->actionsViewDidRequestVideoPrompt(false);
+  lightbox->actions().actionsViewDidRequestVideoPrompt(false);
   EXPECT_EQ(videoPrompts_.size(), 1u);
 }
 
 TEST_F(LightboxActionsTest, TheSpeechEditorsKeyboardScrollsItAboveAndTheInputFocusMutes) {
   std::vector<std::string> scrolled;
   LightboxServices s = services();
-  s.scrollPromptToAboveKeyboardIfNeeded = [&](ui::View& v, const ui::Rect& frame) {
+  s.prompts.scrollPromptToAboveKeyboardIfNeeded = [&](ui::View& v, const ui::Rect& frame) {
     scrolled.push_back(v.className() + " " + std::to_string(static_cast<int>(frame.minY())));
   };
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
@@ -226,26 +226,26 @@ TEST_F(LightboxActionsTest, TheSpeechEditorsKeyboardScrollsItAboveAndTheInputFoc
   window_->layoutIfNeeded();
   loop_.runUntilIdle();
 
-  lightbox->keyboardWillShow(ui::Rect{0, 508, 390, 336});  // the editor is not being edited
+  lightbox->scrolling().keyboardWillShow(ui::Rect{0, 508, 390, 336});  // the editor is not being edited
   EXPECT_TRUE(scrolled.empty());
-  lightbox->actionsViewDidTapTextToSpeech();
+  lightbox->actions().actionsViewDidTapTextToSpeech();
   // Editing brings the window's keyboard up; its will-show notification asks.
-  lightbox->speechEditingView()->textField()->becomeFirstResponder();
+  lightbox->views().speechEditingView->textField()->becomeFirstResponder();
   EXPECT_EQ(scrolled, std::vector<std::string>{"LightboxSpeechEditingView 508"});
-  lightbox->keyboardWillShow(std::nullopt);  // no frame: nothing
+  lightbox->scrolling().keyboardWillShow(std::nullopt);  // no frame: nothing
   EXPECT_EQ(scrolled.size(), 1u);
 
   // A view already well above the keyboard leaves the scroll where it is;
   // one under it is scrolled to 12 points above.
-  const double before = lightbox->scrollView()->contentOffset().y;
-  lightbox->scrollPromptToAboveKeyboard(*lightbox->actionsView(), ui::Rect{0, 800, 390, 44});
+  const double before = lightbox->views().scrollView->contentOffset().y;
+  lightbox->scrolling().scrollPromptToAboveKeyboard(*lightbox->actionsView(), ui::Rect{0, 800, 390, 44});
   timeline_.advance(1);
-  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentOffset().y, before);
+  EXPECT_DOUBLE_EQ(lightbox->views().scrollView->contentOffset().y, before);
 
   // The prompt input taking focus mutes a lightbox that leaves it room.
-  EXPECT_TRUE(lightbox->videoViewModel()->speakerOn.value());
-  lightbox->inputHasFocusChanged(true);
-  EXPECT_FALSE(lightbox->videoViewModel()->speakerOn.value());
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->speakerOn.value());
+  lightbox->scrolling().inputHasFocusChanged(true);
+  EXPECT_FALSE(lightbox->playback().videoViewModel()->speakerOn.value());
 }
 
 }  // namespace

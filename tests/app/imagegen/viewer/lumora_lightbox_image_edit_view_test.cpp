@@ -164,34 +164,34 @@ TEST_F(LightboxTest, TheItemsEditConversationSizesItsContainer) {
   item.assetId = "asset-7";
   conversations_["asset-7"] = LumoraImageEditConversation{{request("m1", "make it snow"), reply("m2", {})}};
   auto lightbox = open(item);
-  ASSERT_TRUE(lightbox->imageEditConversationViewModel()->lumoraImageEditConversation.value());
-  EXPECT_TRUE(lightbox->scrollView()->alwaysBounceVertical);
-  lightbox->imageEditConversationViewModel()->canvasSize.send(ui::Size{390, 900});
+  ASSERT_TRUE(lightbox->editConversation().viewModel()->lumoraImageEditConversation.value());
+  EXPECT_TRUE(lightbox->views().scrollView->alwaysBounceVertical);
+  lightbox->editConversation().viewModel()->canvasSize.send(ui::Size{390, 900});
   loop_.runUntilIdle();
-  const ui::Rect container = lightbox->imageEditViewContainer()->frame();
+  const ui::Rect container = lightbox->editConversation().container()->frame();
   EXPECT_DOUBLE_EQ(container.width(), 390);
   EXPECT_DOUBLE_EQ(container.height(), 900);
-  EXPECT_DOUBLE_EQ(lightbox->contentTotalHeight(), container.minY() + 900 + 34);
+  EXPECT_DOUBLE_EQ(lightbox->scrolling().contentTotalHeight(), container.minY() + 900 + 34);
 
   // A change for another asset does nothing; for this one the new turns come in.
   conversations_["asset-7"].messages.push_back(request("m3", "and a moon"));
-  lightbox->imageEditConversationChanged("asset-8");
-  EXPECT_EQ(lightbox->imageEditConversationViewModel()->lumoraImageEditConversation.value()->messages.size(), 2u);
-  lightbox->imageEditConversationChanged("asset-7");
-  EXPECT_EQ(lightbox->imageEditConversationViewModel()->lumoraImageEditConversation.value()->messages.size(), 3u);
+  lightbox->editConversation().conversationChanged("asset-8");
+  EXPECT_EQ(lightbox->editConversation().viewModel()->lumoraImageEditConversation.value()->messages.size(), 2u);
+  lightbox->editConversation().conversationChanged("asset-7");
+  EXPECT_EQ(lightbox->editConversation().viewModel()->lumoraImageEditConversation.value()->messages.size(), 3u);
 
   // The scroll to the end waits 0.75 s.
-  lightbox->imageEditConversationShouldScrollToBottom("asset-7");
+  lightbox->scrolling().scrollToBottomForConversation("asset-7");
   loop_.advance(700ms);
-  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentOffset().y, 0);
+  EXPECT_DOUBLE_EQ(lightbox->views().scrollView->contentOffset().y, 0);
   loop_.advance(50ms);
   timeline_.advance(1);
-  EXPECT_GT(lightbox->scrollView()->contentOffset().y, 0);
+  EXPECT_GT(lightbox->views().scrollView->contentOffset().y, 0);
 
   // An item without an asset id keeps the container at 10 points.
   auto plain = open(picture("https://assets.zorb.dev/u/1/other.jpg"));
-  EXPECT_FALSE(plain->imageEditConversationViewModel()->lumoraImageEditConversation.value());
-  EXPECT_DOUBLE_EQ(plain->imageEditViewContainer()->frame().height(), 10);
+  EXPECT_FALSE(plain->editConversation().viewModel()->lumoraImageEditConversation.value());
+  EXPECT_DOUBLE_EQ(plain->editConversation().container()->frame().height(), 10);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(LightboxNavigationTest, OnlyFinishedUnmoderatedTilesOpenANestedLightbox) 
     LumoraImage tile = picture("https://assets.zorb.dev/u/1/tile.jpg");
     tile.progress = c.progress;
     tile.isModerated = c.moderated;
-    parent->promptSectionDidSelectImage(tile, tile.prompt);
+    parent->prompts().promptSectionDidSelectImage(tile, tile.prompt);
     settle();
     EXPECT_EQ(parent->presentedViewController() != nullptr, c.opens);
     if (c.toast) {
@@ -70,7 +70,7 @@ TEST_F(LightboxNavigationTest, OnlyFinishedUnmoderatedTilesOpenANestedLightbox) 
       EXPECT_EQ(event("image_feed_image_selected")->at("source"), "rabbithole");
       EXPECT_EQ(displayed_.back()->imageURL, tile.imageURL);
       // A second tap while one is up does nothing.
-      EXPECT_FALSE(parent->openNestedLightbox(tile));
+      EXPECT_FALSE(parent->navigation().openNestedLightbox(tile));
     }
     editing_ = false;
   }
@@ -80,10 +80,10 @@ TEST_F(LightboxNavigationTest, NestedLightboxesFollowTheModalGateAndZoomFromThei
   for (bool gate : {false, true}) {
     SCOPED_TRACE(gate ? "gate on" : "gate off");
     gates_.clear();
-    if (gate) gates_.insert(LumoraLightboxViewController::kModalPresentationGate);
+    if (gate) gates_.insert(LightboxMetrics::kModalPresentationGate);
     savedPosts_ = {LumoraPost{picture("https://assets.zorb.dev/u/1/tile.jpg"), std::nullopt}};
     auto parent = show(services());
-    auto nested = parent->openNestedLightbox(picture("https://assets.zorb.dev/u/1/tile.jpg"));
+    auto nested = parent->navigation().openNestedLightbox(picture("https://assets.zorb.dev/u/1/tile.jpg"));
     ASSERT_TRUE(nested);
     settle();
     EXPECT_EQ(nested->modalPresentationStyle,
@@ -97,7 +97,7 @@ TEST_F(LightboxNavigationTest, NestedLightboxesFollowTheModalGateAndZoomFromThei
 
     // Its close button sends everything back to the feed and dismisses nothing itself.
     calls_.clear();
-    nested->closeButton()->sendActions(ui::ControlEvent::touchUpInside);
+    nested->views().closeButton->sendActions(ui::ControlEvent::touchUpInside);
     EXPECT_EQ(calls_, (std::vector<std::string>{"remove edit mode", "editing off", "dismiss to feed"}));
     EXPECT_EQ(parent->presentedViewController(), nested.get());
   }
@@ -107,12 +107,12 @@ TEST_F(LightboxNavigationTest, EditedImagesOpenInTheirOwnLightboxThenFromTheCach
   bool mainViewModel = false;
   std::vector<std::string> bars;
   LightboxServices s = services();
-  s.mainViewModelExists = [&] { return mainViewModel; };
-  s.showUploadImageButton = [&](bool v) { bars.push_back(std::string("upload button ") + (v ? "on" : "off")); };
-  s.disableHorizontalPaging = [&](bool v) { bars.push_back(std::string("paging off ") + (v ? "yes" : "no")); };
-  s.showNavigationBar = [&](bool v) { bars.push_back(std::string("navigation bar ") + (v ? "on" : "off")); };
+  s.screens.mainViewModelExists = [&] { return mainViewModel; };
+  s.screens.showUploadImageButton = [&](bool v) { bars.push_back(std::string("upload button ") + (v ? "on" : "off")); };
+  s.screens.disableHorizontalPaging = [&](bool v) { bars.push_back(std::string("paging off ") + (v ? "yes" : "no")); };
+  s.screens.showNavigationBar = [&](bool v) { bars.push_back(std::string("navigation bar ") + (v ? "on" : "off")); };
   auto lightbox = show(s);
-  auto model = lightbox->imageEditConversationViewModel();
+  auto model = lightbox->editConversation().viewModel();
   ASSERT_TRUE(model->pressedGeneratedImage);
 
   // No address: the toast, nothing opens.
@@ -145,23 +145,24 @@ TEST_F(LightboxNavigationTest, EditedImagesOpenInTheirOwnLightboxThenFromTheCach
   auto* opened = dynamic_cast<LumoraLightboxViewController*>(lightbox->presentedViewController());
   ASSERT_TRUE(opened);
   EXPECT_FALSE(opened->hasParent());
-  EXPECT_FALSE(opened->closeButton());
+  EXPECT_FALSE(opened->views().closeButton);
   EXPECT_EQ(opened->displayLayout, DisplayLayout::fullScreenWithInputBarSpace);
-  EXPECT_TRUE(opened->imageScrollViewController()->image());
+  EXPECT_TRUE(opened->picture().imageScrollViewController()->image());
   EXPECT_EQ(bars, (std::vector<std::string>{"upload button off", "paging off yes", "navigation bar off"}));
   const auto* selected = event("image_feed_image_selected");
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->at("source"), "lightbox");
   EXPECT_EQ(selected->at("is_generated_image"), "true");
   // A full address stays as it is.
-  EXPECT_EQ(lightbox->resolveGeneratedImageURL("https://cdn.zorb.dev/x.png"), "https://cdn.zorb.dev/x.png");
+  EXPECT_EQ(lightbox->navigation().resolveGeneratedImageURL("https://cdn.zorb.dev/x.png"),
+            "https://cdn.zorb.dev/x.png");
 }
 
 TEST_F(LightboxNavigationTest, TheLibraryOpensFromItsCornerAndHandsTheScreenBack) {
   std::weak_ptr<LumoraLibraryViewControllerDelegate> libraryDelegate;
   std::shared_ptr<ui::ViewController> library;
   LightboxServices s = services();
-  s.makeLibrary = [&](std::weak_ptr<LumoraLibraryViewControllerDelegate> d) {
+  s.screens.makeLibrary = [&](std::weak_ptr<LumoraLibraryViewControllerDelegate> d) {
     libraryDelegate = d;
     library = std::make_shared<ui::ViewController>();
     return library;
@@ -173,8 +174,8 @@ TEST_F(LightboxNavigationTest, TheLibraryOpensFromItsCornerAndHandsTheScreenBack
   EXPECT_TRUE(event("image_feed_gallery_opened"));
   ASSERT_EQ(lightbox->presentedViewController(), library.get());
   EXPECT_EQ(library->modalPresentationStyle, ui::ModalPresentationStyle::overFullScreen);
-  EXPECT_EQ(library->zoomSourceView(), lightbox->librarySourceView());
-  const ui::Rect corner = lightbox->librarySourceView()->frame();
+  EXPECT_EQ(library->zoomSourceView(), lightbox->views().librarySourceView);
+  const ui::Rect corner = lightbox->views().librarySourceView->frame();
   EXPECT_DOUBLE_EQ(corner.minX(), 12);
   EXPECT_DOUBLE_EQ(corner.maxY(), 844 - 34 - 12);
   EXPECT_DOUBLE_EQ(corner.width(), 30);
@@ -194,7 +195,7 @@ TEST_F(LightboxNavigationTest, TheLibraryConfirmsAnUnlikeWithTheSheet) {
   auto library = std::make_shared<LibraryPresenter>();
   auto lightbox = show(services());
   lightbox->delegate = library;
-  lightbox->actionsViewDidChangeLike(false, false);
+  lightbox->actions().actionsViewDidChangeLike(false, false);
   settle();
   EXPECT_FALSE(lightbox->isLiked());
   EXPECT_TRUE(lightbox->actionsView()->isLiked());  // the heart stays filled until confirmed
@@ -213,7 +214,7 @@ TEST_F(LightboxNavigationTest, TheLibraryConfirmsAnUnlikeWithTheSheet) {
   EXPECT_FALSE(lightbox->presentedViewController());
   EXPECT_TRUE(library->events.empty());
   EXPECT_TRUE(lightbox->actionsView()->isLiked());
-  lightbox->actionsViewDidChangeLike(false, false);
+  lightbox->actions().actionsViewDidChangeLike(false, false);
   settle();
   ui::View* remove = findId("remove");
   ASSERT_TRUE(remove);
@@ -224,7 +225,7 @@ TEST_F(LightboxNavigationTest, TheLibraryConfirmsAnUnlikeWithTheSheet) {
 
   // Any other presenter unlikes at once.
   lightbox->delegate = presenter_;
-  lightbox->actionsViewDidChangeLike(false, false);
+  lightbox->actions().actionsViewDidChangeLike(false, false);
   EXPECT_EQ(presenter_->events.back(), "unlike https://assets.zorb.dev/u/1/pic.jpg");
 }
 
@@ -236,15 +237,15 @@ TEST_F(LightboxNavigationTest, TheLibraryConfirmsAnUnlikeWithTheSheet) {
 TEST_F(LightboxNavigationTest, ActionsScrolledUnderTheBackAndCloseButtonsMarginsTakeTheirTaps) {
   gates_.insert("ios_show_delvar_button");  // the make-video button at the bar's trailing end
   auto lightbox = show(services(), picture(), /*hasParent=*/true);
-  ASSERT_TRUE(lightbox->closeButton());
+  ASSERT_TRUE(lightbox->views().closeButton);
   auto& actions = *lightbox->actionsView();
   const struct {
     const char* name;
     LargeCircleIconButton* button;
     ui::View* control;
   } cases[] = {
-      {"back over the claim button", lightbox->backButton().get(), actions.claimButton().get()},
-      {"close over the make-video menu button", lightbox->closeButton().get(),
+      {"back over the claim button", lightbox->views().backButton.get(), actions.claimButton().get()},
+      {"close over the make-video menu button", lightbox->views().closeButton.get(),
        actions.customizeVideoButton()->animateWithMenuButton().get()},
   };
   for (const auto& c : cases) {
@@ -253,7 +254,7 @@ TEST_F(LightboxNavigationTest, ActionsScrolledUnderTheBackAndCloseButtonsMargins
       ui::View* hit = window_->hitTest(at);
       return hit && hit->isDescendant(&view);
     };
-    lightbox->scrollView()->setContentOffset({0, 0});
+    lightbox->views().scrollView->setContentOffset({0, 0});
     window_->layoutIfNeeded();
     const ui::Rect disc = c.button->backgroundView()->convert(c.button->backgroundView()->bounds(), nullptr);
     const ui::Rect area = c.button->convert(c.button->bounds(), nullptr);
@@ -266,7 +267,7 @@ TEST_F(LightboxNavigationTest, ActionsScrolledUnderTheBackAndCloseButtonsMargins
     // The control's centre scrolled to that height, within the button's
     // touch area and off its disc.
     ui::Rect control = c.control->convert(c.control->bounds(), nullptr);
-    lightbox->scrollView()->setContentOffset({0, control.midY() - margin.y});
+    lightbox->views().scrollView->setContentOffset({0, control.midY() - margin.y});
     window_->layoutIfNeeded();
     control = c.control->convert(c.control->bounds(), nullptr);
     const ui::Point centre{control.midX(), control.midY()};
@@ -280,7 +281,7 @@ TEST_F(LightboxNavigationTest, ActionsScrolledUnderTheBackAndCloseButtonsMargins
 
 TEST_F(LightboxNavigationTest, AnInteractiveDismissalCancelledChangesNothingCompletedCloses) {
   auto parent = show(services());
-  auto child = parent->openNestedLightbox(picture("https://assets.zorb.dev/u/1/tile.jpg"));
+  auto child = parent->navigation().openNestedLightbox(picture("https://assets.zorb.dev/u/1/tile.jpg"));
   ASSERT_TRUE(child);
   settle();
   calls_.clear();
@@ -290,18 +291,18 @@ TEST_F(LightboxNavigationTest, AnInteractiveDismissalCancelledChangesNothingComp
   child->endInteractiveDismissal(/*cancelled=*/true);
   settle();
   EXPECT_EQ(parent->presentedViewController(), child.get());
-  EXPECT_TRUE(child->videoViewModel()->isPlayingControl.value());
+  EXPECT_TRUE(child->playback().videoViewModel()->isPlayingControl.value());
   EXPECT_TRUE(presenter_->events.empty());
 
   child->beginInteractiveDismissal();
   child->endInteractiveDismissal(/*cancelled=*/false);
   settle();
   EXPECT_FALSE(parent->presentedViewController());
-  EXPECT_FALSE(child->videoViewModel()->isPlayingControl.value());
+  EXPECT_FALSE(child->playback().videoViewModel()->isPlayingControl.value());
   EXPECT_TRUE(has("remove edit mode"));
   ASSERT_FALSE(presenter_->events.empty());
   EXPECT_EQ(presenter_->events.front(), "did close");
-  EXPECT_FALSE(child->playerLayer());  // torn down on the way out
+  EXPECT_FALSE(child->playback().playerLayer());  // torn down on the way out
 }
 
 }  // namespace

@@ -13,11 +13,11 @@ class LightboxPromptsTest : public LightboxTest {
  protected:
   LightboxServices withTiles() {
     LightboxServices s = services();
-    s.makeTile = [this] {
+    s.prompts.makeTile = [this] {
       ++tilesMade_;
       return std::make_shared<LumoraImageView>(tiles_, nullptr);
     };
-    s.loadImage = [](const LumoraImage&, std::function<void(std::optional<ui::Image>)> done) {
+    s.media.loadImage = [](const LumoraImage&, std::function<void(std::optional<ui::Image>)> done) {
       done(ui::Image::fromPixels(ui::PixelBuffer(8, 12)));
     };
     return s;
@@ -78,8 +78,8 @@ TEST_F(LightboxPromptsTest, TheItemsPromptBecomesTheCurrentOneAndIsAskedForOnceC
     calls_.clear();
     std::function<void()> connect;
     LightboxServices s = services();
-    s.isConnected = [&] { return c.connected; };
-    s.onNextConnection = [&](std::function<void()> connected) {
+    s.generation.isConnected = [&] { return c.connected; };
+    s.generation.onNextConnection = [&](std::function<void()> connected) {
       connect = std::move(connected);
       return runtime::Cancellable([] {});
     };
@@ -88,11 +88,11 @@ TEST_F(LightboxPromptsTest, TheItemsPromptBecomesTheCurrentOneAndIsAskedForOnceC
     if (c.uploaded) item.overrideIsUserUploaded = true;
     auto lightbox = show(s, item);
     EXPECT_EQ(calls_, c.before);
-    EXPECT_TRUE(lightbox->hasMadeInitialRequest());
-    EXPECT_EQ(lightbox->promptSections().size(), c.text.empty() ? 0u : 1u);
+    EXPECT_TRUE(lightbox->prompts().hasMadeInitialRequest());
+    EXPECT_EQ(lightbox->prompts().sections().size(), c.text.empty() ? 0u : 1u);
     if (!c.text.empty()) {
-      EXPECT_EQ(lightbox->promptSections()[0]->addPlaceholderViews(), !c.uploaded);
-      EXPECT_DOUBLE_EQ(lightbox->promptSections()[0]->promptStickyTopThreshold, -48);
+      EXPECT_EQ(lightbox->prompts().sections()[0]->addPlaceholderViews(), !c.uploaded);
+      EXPECT_DOUBLE_EQ(lightbox->prompts().sections()[0]->promptStickyTopThreshold, -48);
     }
     if (!c.connected) {
       ASSERT_TRUE(connect);
@@ -104,79 +104,79 @@ TEST_F(LightboxPromptsTest, TheItemsPromptBecomesTheCurrentOneAndIsAskedForOnceC
 
 TEST_F(LightboxPromptsTest, ANewPromptCollapsesTheOldSectionsAndScrollsToItself) {
   auto lightbox = show(withTiles());
-  const LumoraPrompt first = lightbox->promptSections()[0]->prompt;
-  EXPECT_TRUE(lightbox->appendImageSection(section(first, 1, 6)));
-  EXPECT_FALSE(lightbox->appendImageSection(section(prompt("unknown", "p-x"), 2, 2)));
+  const LumoraPrompt first = lightbox->prompts().sections()[0]->prompt;
+  EXPECT_TRUE(lightbox->prompts().appendImageSection(section(first, 1, 6)));
+  EXPECT_FALSE(lightbox->prompts().appendImageSection(section(prompt("unknown", "p-x"), 2, 2)));
   window_->layoutIfNeeded();
-  ASSERT_EQ(lightbox->promptSections()[0]->imageSections().size(), 1u);
-  EXPECT_EQ(lightbox->promptSections()[0]->imageSections()[0]->imageCells().size(), 6u);
+  ASSERT_EQ(lightbox->prompts().sections()[0]->imageSections().size(), 1u);
+  EXPECT_EQ(lightbox->prompts().sections()[0]->imageSections()[0]->imageCells().size(), 6u);
 
   // The same prompt again only renames the header.
   LumoraPrompt renamed = first;
   renamed.prompt = "a fox in the rain";
-  EXPECT_TRUE(lightbox->buildPromptSections(renamed));
-  EXPECT_EQ(lightbox->promptSections().size(), 1u);
-  EXPECT_EQ(lightbox->promptView()->prompt().prompt, "a fox in the rain");
+  EXPECT_TRUE(lightbox->prompts().build(renamed));
+  EXPECT_EQ(lightbox->prompts().sections().size(), 1u);
+  EXPECT_EQ(lightbox->prompts().promptView()->prompt().prompt, "a fox in the rain");
 
   // An edit prompt is not for the lightbox.
   LumoraPrompt edit = prompt("make it blue", "p-edit");
   edit.properties = LumoraProperties{};
   edit.properties->isImageEdit = true;
-  EXPECT_FALSE(lightbox->buildPromptSections(edit));
+  EXPECT_FALSE(lightbox->prompts().build(edit));
 
   const LumoraPrompt second = prompt("an owl", "p-2");
-  EXPECT_TRUE(lightbox->buildPromptSections(second));
-  ASSERT_EQ(lightbox->promptSections().size(), 2u);
-  const auto& old = lightbox->promptSections()[0];
+  EXPECT_TRUE(lightbox->prompts().build(second));
+  ASSERT_EQ(lightbox->prompts().sections().size(), 2u);
+  const auto& old = lightbox->prompts().sections()[0];
   EXPECT_TRUE(old->isTruncated);
   EXPECT_EQ(old->imageSections()[0]->prefixSeen, 4u);  // min(tiles, 4)
   EXPECT_FALSE(old->placeholderSectionView()->superview());
-  const auto fresh = lightbox->promptSections()[1];
+  const auto fresh = lightbox->prompts().sections()[1];
   EXPECT_TRUE(fresh->addPlaceholderViews());
   EXPECT_DOUBLE_EQ(fresh->promptContentInsets.left, 48);  // room for the back button
   timeline_.advance(1);
-  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentOffset().y, fresh->frame().minY() - 47);
+  EXPECT_DOUBLE_EQ(lightbox->views().scrollView->contentOffset().y, fresh->frame().minY() - 47);
 
   // A third prompt drops the second section, which never had a tile.
-  EXPECT_TRUE(lightbox->buildPromptSections(prompt("a whale", "p-3")));
-  ASSERT_EQ(lightbox->promptSections().size(), 2u);
-  EXPECT_EQ(lightbox->promptSections()[1]->prompt.prompt, "a whale");
+  EXPECT_TRUE(lightbox->prompts().build(prompt("a whale", "p-3")));
+  ASSERT_EQ(lightbox->prompts().sections().size(), 2u);
+  EXPECT_EQ(lightbox->prompts().sections()[1]->prompt.prompt, "a whale");
   EXPECT_FALSE(fresh->superview());
 }
 
 TEST_F(LightboxPromptsTest, ADeletedRequestRemovesItsSectionAndTheCurrentPromptFollows) {
   auto lightbox = show(withTiles());
-  const LumoraPrompt first = lightbox->promptSections()[0]->prompt;
-  lightbox->appendImageSection(section(first, 1, 2));
+  const LumoraPrompt first = lightbox->prompts().sections()[0]->prompt;
+  lightbox->prompts().appendImageSection(section(first, 1, 2));
   const LumoraPrompt second = prompt("an owl", "p-2");
-  lightbox->buildPromptSections(second);
-  lightbox->appendImageSection(section(second, 2, 2));
+  lightbox->prompts().build(second);
+  lightbox->prompts().appendImageSection(section(second, 2, 2));
   requestIDToPrompt_ = {{"r-0", prompt("other", "p-9")}, {"r-2", second}, {"r-2b", second}};
   calls_.clear();
 
-  lightbox->deleteRequestIDSection("r-unknown");
+  lightbox->prompts().deleteRequestIDSection("r-unknown");
   EXPECT_TRUE(calls_.empty());
-  lightbox->deleteRequestIDSection("r-2");
-  ASSERT_EQ(lightbox->promptSections().size(), 1u);
+  lightbox->prompts().deleteRequestIDSection("r-2");
+  ASSERT_EQ(lightbox->prompts().sections().size(), 1u);
   EXPECT_EQ(calls_, (std::vector<std::string>{"discard r-2", "lastPrompt a fox in the snow", "settings"}));
   EXPECT_EQ(printed_.back(), "Got request id: (r-2, an owl)");
   timeline_.advance(1);  // the section fades out, then goes
 
   // The header's delete takes the last one: no current prompt, no scroll.
-  const double offset = lightbox->scrollView()->contentOffset().y;
+  const double offset = lightbox->views().scrollView->contentOffset().y;
   calls_.clear();
-  lightbox->promptSectionDidTapDelete(*lightbox->promptSections()[0]);
-  EXPECT_TRUE(lightbox->promptSections().empty());
+  lightbox->prompts().promptSectionDidTapDelete(*lightbox->prompts().sections()[0]);
+  EXPECT_TRUE(lightbox->prompts().sections().empty());
   EXPECT_EQ(calls_, (std::vector<std::string>{"lastPrompt none", "settings"}));
-  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentOffset().y, offset);
+  EXPECT_DOUBLE_EQ(lightbox->views().scrollView->contentOffset().y, offset);
 }
 
 TEST_F(LightboxPromptsTest, ScrollingNearTheEndAsksForMoreOfTheLastPrompt) {
   auto lightbox = show(withTiles());
-  const LumoraPrompt first = lightbox->promptSections()[0]->prompt;
-  lightbox->appendImageSection(section(first, 1, 40));
+  const LumoraPrompt first = lightbox->prompts().sections()[0]->prompt;
+  lightbox->prompts().appendImageSection(section(first, 1, 40));
   window_->layoutIfNeeded();
-  auto& scroll = *lightbox->scrollView();
+  auto& scroll = *lightbox->views().scrollView;
   const double end = scroll.contentSize().height - scroll.bounds().height();
   ASSERT_GT(end, 3 * scroll.bounds().height());
   struct Case {
@@ -200,70 +200,71 @@ TEST_F(LightboxPromptsTest, ScrollingNearTheEndAsksForMoreOfTheLastPrompt) {
   }
   // Scrolled past the media, the video stops; back, it may play again.
   loading_ = false;
-  EXPECT_FALSE(lightbox->videoViewModel()->isLightboxMediaInView.value());
+  EXPECT_FALSE(lightbox->playback().videoViewModel()->isLightboxMediaInView.value());
   scroll.setContentOffset({0, 0});
-  EXPECT_TRUE(lightbox->videoViewModel()->isLightboxMediaInView.value());
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->isLightboxMediaInView.value());
 
   // A user upload never asks.
   LumoraImage uploaded = picture();
   uploaded.overrideIsUserUploaded = true;
   auto upload = show(withTiles(), uploaded);
-  upload->appendImageSection(section(upload->promptSections()[0]->prompt, 1, 40));
+  upload->prompts().appendImageSection(section(upload->prompts().sections()[0]->prompt, 1, 40));
   window_->layoutIfNeeded();
   calls_.clear();
-  upload->scrollView()->setContentOffset({0, upload->scrollView()->contentSize().height});
+  upload->views().scrollView->setContentOffset({0, upload->views().scrollView->contentSize().height});
   EXPECT_FALSE(has("more a fox in the snow"));
 }
 
 TEST_F(LightboxPromptsTest, RowsFarFromTheScreenGiveTheirTilesToThePool) {
   auto lightbox = show(withTiles());
-  const LumoraPrompt first = lightbox->promptSections()[0]->prompt;
-  lightbox->appendImageSection(section(first, 1, 4));
-  lightbox->appendImageSection(section(first, 2, 40));
+  const LumoraPrompt first = lightbox->prompts().sections()[0]->prompt;
+  lightbox->prompts().appendImageSection(section(first, 1, 4));
+  lightbox->prompts().appendImageSection(section(first, 2, 40));
   window_->layoutIfNeeded();
-  const auto& rows = lightbox->promptSections()[0]->imageSections();
+  const auto& rows = lightbox->prompts().sections()[0]->imageSections();
   ASSERT_EQ(rows.size(), 2u);
   const int made = tilesMade_;
   EXPECT_EQ(made, 4 + 40 + 8);  // the placeholder row has eight
-  lightbox->scrollView()->setContentOffset({0, lightbox->scrollView()->contentSize().height - 844});
+  lightbox->views().scrollView->setContentOffset({0, lightbox->views().scrollView->contentSize().height - 844});
   EXPECT_TRUE(rows[0]->imageCells().empty());
-  EXPECT_EQ(lightbox->reusableImageViews().size(), 4u);
-  lightbox->scrollView()->setContentOffset({0, 0});
+  EXPECT_EQ(lightbox->prompts().reusableImageViews().size(), 4u);
+  lightbox->views().scrollView->setContentOffset({0, 0});
   EXPECT_EQ(rows[0]->imageCells().size(), 4u);
   EXPECT_EQ(tilesMade_, made);  // the pool gave them back
   // The long row now lies more than half a screen below: its tiles wait in the pool.
   EXPECT_TRUE(rows[1]->imageCells().empty());
-  EXPECT_EQ(lightbox->reusableImageViews().size(), 40u);
+  EXPECT_EQ(lightbox->prompts().reusableImageViews().size(), 40u);
   // The tile that shows an item is the zoom's source; another item has none.
-  const auto tile = lightbox->tileViewForImage(rows[0]->imageSection().images[2]);
+  const auto tile = lightbox->prompts().tileViewForImage(rows[0]->imageSection().images[2]);
   EXPECT_EQ(tile, rows[0]->imageCells()[2]);
-  EXPECT_NE(lightbox->tileViewForImage(picture("https://assets.zorb.dev/u/none.jpg"))->className(), "LumoraImageView");
+  EXPECT_NE(lightbox->prompts().tileViewForImage(picture("https://assets.zorb.dev/u/none.jpg"))->className(),
+            "LumoraImageView");
 }
 
 TEST_F(LightboxPromptsTest, StreamedResultsAndUpdatesReachTheRowsAndTheirTiles) {
   auto lightbox = show(withTiles());
-  const LumoraPrompt first = lightbox->promptSections()[0]->prompt;
-  lightbox->appendImageSection(section(first, 1, 4));
+  const LumoraPrompt first = lightbox->prompts().sections()[0]->prompt;
+  lightbox->prompts().appendImageSection(section(first, 1, 4));
   window_->layoutIfNeeded();
-  auto& row = *lightbox->promptSections()[0]->imageSections()[0];
+  auto& row = *lightbox->prompts().sections()[0]->imageSections()[0];
   const std::string url = "https://assets.zorb.dev/u/1/2.jpg";
   auto tileOf = [&]() -> const LumoraImage& { return *row.imageCells()[2]->image(); };
   auto itemOf = [&]() -> const LumoraImage& { return row.imageSection().images[2]; };
 
-  lightbox->videoProgressUpdated(url, 35);
+  lightbox->playback().videoProgressUpdated(url, 35);
   EXPECT_DOUBLE_EQ(itemOf().videoProgress, 35);
   EXPECT_DOUBLE_EQ(tileOf().videoProgress, 35);
   EXPECT_DOUBLE_EQ(lightbox->actionsView()->customizeVideoButton()->animateButton()->progress(), 0);  // not the shown item
 
   // A row item's video gets an empty track list when none came.
-  lightbox->videoStreamed(url, "v/tile/generated_video.mp4", {}, "dance", "kling");
+  lightbox->playback().videoStreamed(url, "v/tile/generated_video.mp4", {}, "dance", "kling");
   EXPECT_EQ(itemOf().videoURL, "https://assets.zorb.dev/v/tile/generated_video.mp4");
   EXPECT_EQ(tileOf().videoJobId, tileOf().videoURL);
   EXPECT_EQ(tileOf().mode, "dance");
   EXPECT_TRUE(tileOf().audioRemoteURLs.empty());
   EXPECT_FALSE(lightbox->image().videoURL);
 
-  lightbox->audioStreamed("tile", {"a/1.flac", "a/1.flac", "a/2.flac"});
+  lightbox->playback().audioStreamed("tile", {"a/1.flac", "a/1.flac", "a/2.flac"});
   EXPECT_EQ(tileOf().audioRemoteURLs,
             (std::vector<std::string>{"https://assets.zorb.dev/a/1.flac", "https://assets.zorb.dev/a/2.flac"}));
   EXPECT_EQ(itemOf().audioRemoteURLs, tileOf().audioRemoteURLs);
@@ -273,44 +274,44 @@ TEST_F(LightboxPromptsTest, StreamedResultsAndUpdatesReachTheRowsAndTheirTiles) 
   updated.localVideoURL = "/tmp/tile.mp4";
   updated.originalPrompt = "the first words";
   updated.videoProgress = 100;
-  lightbox->imageUpdated(updated);
+  lightbox->playback().imageUpdated(updated);
   EXPECT_EQ(tileOf().localVideoURL, "/tmp/tile.mp4");
   EXPECT_EQ(itemOf().originalPrompt, "the first words");
 
   // Saved posts light the hearts of the tiles that show them, on the next turn.
-  lightbox->savedPostsUpdated({LumoraPost{picture(url), std::nullopt}});
+  lightbox->actions().savedPostsUpdated({LumoraPost{picture(url), std::nullopt}});
   EXPECT_FALSE(row.imageCells()[2]->isLiked());
   loop_.runUntilIdle();
   EXPECT_TRUE(row.imageCells()[2]->isLiked());
   EXPECT_FALSE(row.imageCells()[1]->isLiked());
-  lightbox->savedPostsUpdated({});
+  lightbox->actions().savedPostsUpdated({});
   loop_.runUntilIdle();
   EXPECT_FALSE(row.imageCells()[2]->isLiked());
 
   // A tile's video from its menu saves the favourite and starts the video.
   calls_.clear();
   videos_.clear();
-  lightbox->promptSectionMakeVideoWithMode(itemOf(), "dance");
+  lightbox->prompts().promptSectionMakeVideoWithMode(itemOf(), "dance");
   EXPECT_EQ(calls_, std::vector<std::string>{"save " + url});
   EXPECT_EQ(videos_, std::vector<std::string>{url + " dance rabbithole"});
 }
 
 TEST_F(LightboxPromptsTest, AHeaderScrolledUnderTheTopShowsTheControlsAgain) {
   auto lightbox = show(withTiles());
-  lightbox->appendImageSection(section(lightbox->promptSections()[0]->prompt, 1, 12));
+  lightbox->prompts().appendImageSection(section(lightbox->prompts().sections()[0]->prompt, 1, 12));
   window_->layoutIfNeeded();
-  lightbox->didZoom(lightbox->imageScrollViewController()->scrollView().minimumZoomScale + 1);
-  ASSERT_FALSE(lightbox->isControlsShown());
-  lightbox->scrollView()->setContentOffset({0, 10});
-  EXPECT_FALSE(lightbox->isControlsShown());  // the section's top is still below the visible top
-  const auto& section0 = lightbox->promptSections()[0];
-  lightbox->scrollView()->setContentOffset({0, section0->frame().minY() + 100});
-  EXPECT_TRUE(lightbox->isControlsShown());
+  lightbox->picture().didZoom(lightbox->picture().imageScrollViewController()->scrollView().minimumZoomScale + 1);
+  ASSERT_FALSE(lightbox->picture().isControlsShown());
+  lightbox->views().scrollView->setContentOffset({0, 10});
+  EXPECT_FALSE(lightbox->picture().isControlsShown());  // the section's top is still below the visible top
+  const auto& section0 = lightbox->prompts().sections()[0];
+  lightbox->views().scrollView->setContentOffset({0, section0->frame().minY() + 100});
+  EXPECT_TRUE(lightbox->picture().isControlsShown());
   EXPECT_TRUE(section0->isContentAdjusted());
   EXPECT_GT(section0->promptOffset(), 8);
 
-  lightbox->handleTap();
-  EXPECT_FALSE(lightbox->isControlsShown());
+  lightbox->picture().handleTap();
+  EXPECT_FALSE(lightbox->picture().isControlsShown());
   EXPECT_EQ(calls_.back(), "input focus off");
 }
 
@@ -322,11 +323,15 @@ TEST_F(LightboxPromptsTest, ClosingChildrenAndTheLibraryHandThePromptStateBack) 
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"child will close", [&] { lightbox->lightboxWillClose(); },
+      {"child will close",
+       [&] { lightbox->navigation().lightboxWillClose(); },
        {"lastPrompt a fox in the snow", "settings", "loading off"}},
-      {"child did close", [&] { lightbox->lightboxDidClose(*lightbox); },
+      {"child did close",
+       [&] { lightbox->navigation().lightboxDidClose(*lightbox); },
        {"lastPrompt a fox in the snow", "settings", "loading off", "editing off"}},
-      {"library closes", [&] { lightbox->libraryDidClose(*lightbox); }, {"presenting modal off", "input view on"}},
+      {"library closes",
+       [&] { lightbox->navigation().libraryDidClose(*lightbox); },
+       {"presenting modal off", "input view on"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

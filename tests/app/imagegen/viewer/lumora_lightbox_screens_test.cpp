@@ -103,25 +103,25 @@ class LightboxScreensTest : public ::testing::Test {
     s.timeline = &app_->window().timeline();
     const bool narrow = look.narrow;
     s.checkGate = [narrow](std::string_view gate) {
-      return (narrow && gate == LumoraLightboxViewController::kNarrowContentGate) || gate == "ios_show_delvar_button";
+      return (narrow && gate == LightboxMetrics::kNarrowContentGate) || gate == "ios_show_delvar_button";
     };
-    s.loadImage = [](const LumoraImage& i, std::function<void(std::optional<ui::Image>)> done) {
+    s.media.loadImage = [](const LumoraImage& i, std::function<void(std::optional<ui::Image>)> done) {
       done(i.imageURL && i.imageURL->find("tall") != std::string::npos ? ramp(512, 768) : ramp(512, 512));
     };
-    s.loadVideo = [](const std::string& url, const std::optional<std::string>&,
-                     std::function<void(std::optional<std::string>)> done) {
+    s.media.loadVideo = [](const std::string& url, const std::optional<std::string>&,
+                           std::function<void(std::optional<std::string>)> done) {
       done((dir_ / (url.find("sound") != std::string::npos ? "sound.mp4" : "plain.mp4")).string());
     };
-    s.loadAudio = [](const LumoraImage& i, std::function<void(std::vector<std::string>)> done) {
+    s.media.loadAudio = [](const LumoraImage& i, std::function<void(std::vector<std::string>)> done) {
       if (i.audioRemoteURLs.empty()) return done({});
       done({(dir_ / "track-1.flac").string(), (dir_ / "track-2.flac").string(), (dir_ / "track-3.flac").string()});
     };
-    s.framePlayer = DecodedVideoPlayer::factory(app_->window().timeline());
-    s.isConnected = [] { return true; };
-    s.imageEditConversation = [this](const std::string&) { return conversation_; };
-    s.imagePipeline = appui::ImagePipeline(
+    s.media.framePlayer = DecodedVideoPlayer::factory(app_->window().timeline());
+    s.generation.isConnected = [] { return true; };
+    s.imageEdit.imageEditConversation = [this](const std::string&) { return conversation_; };
+    s.imageEdit.imagePipeline = appui::ImagePipeline(
         [](const appui::AuthenticatedRequest&, appui::ImagePipeline::Done done) { done(ramp(200, 300)); });
-    s.makeImageRequest = [](std::string_view url) -> std::optional<appui::AuthenticatedRequest> {
+    s.imageEdit.makeImageRequest = [](std::string_view url) -> std::optional<appui::AuthenticatedRequest> {
       auto parsed = foundation::Url::parse(url);
       if (!parsed) return std::nullopt;
       return appui::AuthenticatedRequest{.url = *parsed};
@@ -153,15 +153,15 @@ class LightboxScreensTest : public ::testing::Test {
   static double contentWidth(const Look& look) { return look.narrow ? 700 : look.screen.width; }
   // The media, bar and first section stacked with their gaps, centred.
   void expectStack(const Look& look, double mediaHeight) {
-    const ui::Rect media = frame(*lightbox_->mediaContainer());
+    const ui::Rect media = frame(*lightbox_->views().mediaContainer);
     const ui::Rect bar = frame(*lightbox_->actionsView());
     EXPECT_NEAR(media.height(), mediaHeight, 0.5) << look.name;
     EXPECT_NEAR(media.width(), contentWidth(look), 0.5) << look.name;
     EXPECT_NEAR(media.midX(), look.screen.width / 2, 0.5) << look.name;
     EXPECT_NEAR(bar.minY(), media.maxY() + 4, 0.5) << look.name;
     EXPECT_NEAR(bar.height(), 48, 0.5) << look.name;
-    ASSERT_FALSE(lightbox_->promptSections().empty());
-    const ui::Rect section = frame(*lightbox_->promptSections()[0]);
+    ASSERT_FALSE(lightbox_->prompts().sections().empty());
+    const ui::Rect section = frame(*lightbox_->prompts().sections()[0]);
     EXPECT_NEAR(section.minY(), bar.maxY() + 4, 0.5) << look.name;
     EXPECT_NEAR(section.width(), contentWidth(look), 0.5) << look.name;
   }
@@ -185,14 +185,14 @@ TEST_F(LightboxScreensTest, APictureAtRestZoomedAndWithTheBoxesOverIt) {
     expectStack(look, std::min(0.7 * look.screen.height, std::max(400.0, w)));
     write("picture", look);
 
-    auto& zoom = lightbox_->imageScrollViewController()->scrollView();
-    const ui::Rect media = lightbox_->mediaContainer()->bounds();
-    lightbox_->handleDoubleTap({media.midX(), media.midY()});
+    auto& zoom = lightbox_->picture().imageScrollViewController()->scrollView();
+    const ui::Rect media = lightbox_->views().mediaContainer->bounds();
+    lightbox_->picture().handleDoubleTap({media.midX(), media.midY()});
     app_->advance(1);
     EXPECT_GT(zoom.zoomScale(), zoom.minimumZoomScale);
-    EXPECT_FALSE(lightbox_->isControlsShown());
+    EXPECT_FALSE(lightbox_->picture().isControlsShown());
     write("zoomed", look);
-    lightbox_->handleDoubleTap({media.midX(), media.midY()});
+    lightbox_->picture().handleDoubleTap({media.midX(), media.midY()});
     app_->advance(1);
 
     lightbox_->actionsView()->updateVideoGenerationProgress(true, 40);
@@ -201,12 +201,12 @@ TEST_F(LightboxScreensTest, APictureAtRestZoomedAndWithTheBoxesOverIt) {
 
     lightbox_->showOverlay("Uploading...");
     app_->advance(0.5);
-    EXPECT_NEAR(frame(*lightbox_->loadingOverlay()).height(), frame(*lightbox_->mediaContainer()).height(), 0.5);
+    EXPECT_NEAR(frame(*lightbox_->loadingOverlay()).height(), frame(*lightbox_->views().mediaContainer).height(), 0.5);
     write("uploading", look);
     lightbox_->showUploadError("Image upload failed", [] {});
     app_->advance(0.5);
-    const ui::Rect box = frame(*lightbox_->uploadErrorView());
-    const ui::Rect mediaFrame = frame(*lightbox_->mediaContainer());
+    const ui::Rect box = frame(*lightbox_->generation().uploadErrorView());
+    const ui::Rect mediaFrame = frame(*lightbox_->views().mediaContainer);
     EXPECT_NEAR(box.midX(), mediaFrame.midX(), 0.5);
     EXPECT_NEAR(box.midY(), mediaFrame.midY(), 0.5);
     EXPECT_LE(box.width(), mediaFrame.width() - 40 + 0.5);
@@ -223,8 +223,8 @@ TEST_F(LightboxScreensTest, AVideoWithItsTracksOrOnlyTheSpeakerAndTheSpeechEdito
                                 : "https://assets.zorb.dev/v/plain/generated_video.mp4";
       if (!ownSound) shown.audioRemoteURLs = {"https://assets.zorb.dev/v/plain/audio-1.flac"};
       open(look, shown);
-      ASSERT_TRUE(lightbox_->playerLayer());
-      const ui::Rect media = frame(*lightbox_->mediaContainer());
+      ASSERT_TRUE(lightbox_->playback().playerLayer());
+      const ui::Rect media = frame(*lightbox_->views().mediaContainer);
       // The toggle sits in the media's bottom-left corner, the speaker in its bottom-right.
       const ui::Rect toggle = frameOf("VideoToggle");
       const ui::Rect speaker = frameOf("SpeakerOnButton");
@@ -233,7 +233,7 @@ TEST_F(LightboxScreensTest, AVideoWithItsTracksOrOnlyTheSpeakerAndTheSpeechEdito
       EXPECT_LT(media.maxX() - speaker.maxX(), 40);
       EXPECT_LT(media.maxY() - speaker.maxY(), 40);
       EXPECT_TRUE(media.contains(toggle) && media.contains(speaker));
-      const ui::Rect progress = frame(*lightbox_->progressView());
+      const ui::Rect progress = frame(*lightbox_->playback().progressView());
       EXPECT_NEAR(progress.maxY(), media.maxY(), 0.5);
       EXPECT_NEAR(progress.height(), 3, 0.5);
       const bool chips = app_->find(ui::byId("AudioTrack")) && app_->isVisible(*app_->find(ui::byId("AudioTrack")));
@@ -244,14 +244,14 @@ TEST_F(LightboxScreensTest, AVideoWithItsTracksOrOnlyTheSpeakerAndTheSpeechEdito
       }
       write(ownSound ? "video-speaker" : "video-tracks", look);
     }
-    lightbox_->actionsViewDidTapTextToSpeech();
+    lightbox_->actions().actionsViewDidTapTextToSpeech();
     app_->advance(1);
     const ui::Rect bar = frame(*lightbox_->actionsView());
-    const ui::Rect editor = frame(*lightbox_->speechEditingView());
+    const ui::Rect editor = frame(*lightbox_->views().speechEditingView);
     EXPECT_NEAR(editor.minY(), bar.maxY() + 4, 0.5);
-    EXPECT_NEAR(frame(*lightbox_->promptSections()[0]).minY(), editor.maxY() + 4, 0.5);
+    EXPECT_NEAR(frame(*lightbox_->prompts().sections()[0]).minY(), editor.maxY() + 4, 0.5);
     write("speech-editor", look);
-    lightbox_->teardownPlayer();
+    lightbox_->playback().teardownPlayer();
   }
 }
 
@@ -268,27 +268,27 @@ TEST_F(LightboxScreensTest, TheEditConversationNestedLightboxesAndTheSheets) {
     LumoraImage uploaded = item("https://uploads.zorb.dev/u/1/tall.jpg", 2.0 / 3.0);
     uploaded.overrideIsUserUploaded = true;
     open(look, uploaded);
-    const ui::Rect edit = frame(*lightbox_->imageEditViewContainer());
-    ASSERT_TRUE(lightbox_->imageEditConversationViewModel()->canvasSize.value());
+    const ui::Rect edit = frame(*lightbox_->editConversation().container());
+    ASSERT_TRUE(lightbox_->editConversation().viewModel()->canvasSize.value());
     EXPECT_NEAR(edit.width(), look.screen.width, 0.5);  // the edit view keeps the full width
     EXPECT_GE(edit.minY(), frame(*lightbox_->actionsView()).maxY());
     // The measured list fills the container from its top.
     const ui::Rect list = frameOf("EditConversation");
     EXPECT_NEAR(list.minY(), edit.minY(), 0.5);
     EXPECT_NEAR(list.height(), edit.height(), 0.5);
-    EXPECT_GE(frameOf("EditBubble").minY(), frame(*lightbox_->promptSections()[0]).maxY());
+    EXPECT_GE(frameOf("EditBubble").minY(), frame(*lightbox_->prompts().sections()[0]).maxY());
     EXPECT_EQ(app_->findAll(ui::byId("EditPlaceholder")).size(), 2u);
     EXPECT_EQ(app_->findAll(ui::byId("EditModeratedBlur")).size(), 1u);
     // Scrolled to show the conversation.
-    lightbox_->scrollView()->setContentOffset({0, std::max(0.0, edit.minY() - 200)});
+    lightbox_->views().scrollView->setContentOffset({0, std::max(0.0, edit.minY() - 200)});
     app_->advance(0.5);
     write("edit-conversation", look);
     conversation_.reset();
 
     // A nested lightbox of a tile: back at the top left, close at the top right.
     open(look, item("https://assets.zorb.dev/u/1/pic.jpg"), /*hasParent=*/true);
-    const ui::Rect back = frame(*lightbox_->backButton());
-    const ui::Rect close = frame(*lightbox_->closeButton());
+    const ui::Rect back = frame(*lightbox_->views().backButton);
+    const ui::Rect close = frame(*lightbox_->views().closeButton);
     EXPECT_LT(back.minX(), 20);
     EXPECT_GT(close.maxX(), look.screen.width - 20);
     EXPECT_NEAR(close.minY(), back.minY(), 0.5);
@@ -296,7 +296,7 @@ TEST_F(LightboxScreensTest, TheEditConversationNestedLightboxesAndTheSheets) {
 
     // The unfavourite sheet and the share sheet over the lightbox.
     open(look, item("https://assets.zorb.dev/u/1/pic.jpg"));
-    lightbox_->presentUnfavoriteConfirmation(lightbox_->image());
+    lightbox_->actions().presentUnfavoriteConfirmation(lightbox_->image());
     settle();
     ui::View* remove = app_->find(ui::byId("remove"));
     ASSERT_NE(remove, nullptr);
@@ -320,7 +320,8 @@ TEST_F(LightboxScreensTest, TheEditConversationNestedLightboxesAndTheSheets) {
     shared.associatedPost = MediaPost{.id = "post-1"};
     ShareSheetServices services;
     services.canOpenURL = [](std::string_view) { return true; };
-    auto sheet = std::make_shared<LumoraShareSheetViewController>(services, lightbox_->videoViewModel(), shared);
+    auto sheet =
+        std::make_shared<LumoraShareSheetViewController>(services, lightbox_->playback().videoViewModel(), shared);
     lightbox_->present(sheet, true);
     settle();
     EXPECT_EQ(sheet->buttons().size(), 4u);

@@ -24,21 +24,21 @@ namespace {
 
 TEST_F(LightboxTest, BuildsItsTreeWithTheCloseButtonOnlyWhenNested) {
   auto top = open(picture());
-  EXPECT_TRUE(top->backButton());
-  EXPECT_FALSE(top->closeButton());
-  ASSERT_TRUE(top->promptView());
-  EXPECT_EQ(top->promptView()->prompt().prompt, "a fox in the snow");
-  EXPECT_TRUE(top->speechEditingView()->isHidden());
-  EXPECT_TRUE(top->videoContainer()->isHidden());
-  EXPECT_FALSE(top->imageViewContainer()->isHidden());
+  EXPECT_TRUE(top->views().backButton);
+  EXPECT_FALSE(top->views().closeButton);
+  ASSERT_TRUE(top->prompts().promptView());
+  EXPECT_EQ(top->prompts().promptView()->prompt().prompt, "a fox in the snow");
+  EXPECT_TRUE(top->views().speechEditingView->isHidden());
+  EXPECT_TRUE(top->views().videoContainer->isHidden());
+  EXPECT_FALSE(top->views().imageViewContainer->isHidden());
 
   auto nested = open(picture(), /*hasParent=*/true);
-  ASSERT_TRUE(nested->closeButton());
-  EXPECT_GT(nested->closeButton()->frame().minX(), nested->backButton()->frame().maxX());
+  ASSERT_TRUE(nested->views().closeButton);
+  EXPECT_GT(nested->views().closeButton->frame().minX(), nested->views().backButton->frame().maxX());
 
   LumoraImage blank = picture();
   blank.prompt.prompt.clear();
-  EXPECT_FALSE(open(blank)->promptView());
+  EXPECT_FALSE(open(blank)->prompts().promptView());
 }
 
 TEST_F(LightboxTest, PictureStaysWhenGeneratedSoundMergesInBeforeItArrives) {
@@ -51,15 +51,15 @@ TEST_F(LightboxTest, PictureStaysWhenGeneratedSoundMergesInBeforeItArrives) {
   ASSERT_EQ(pictureRequests_.size(), 1u);
   EXPECT_TRUE(pictureRequests_[0].first.audioRemoteURLs.empty());
   deliverPicture(0);
-  ASSERT_TRUE(lightbox->originalUIImage());
-  EXPECT_TRUE(lightbox->imageScrollViewController()->image());
+  ASSERT_TRUE(lightbox->picture().originalUIImage());
+  EXPECT_TRUE(lightbox->picture().imageScrollViewController()->image());
 
   // A picture of an item no longer shown is dropped.
   lightbox->loadContent(picture("https://assets.zorb.dev/u/1/other.jpg"));
   auto late = open(picture());
   late->loadContent(picture("https://assets.zorb.dev/u/1/other.jpg"));
   pictureRequests_.at(pictureRequests_.size() - 2).second(ui::Image::fromPixels(ui::PixelBuffer(10, 10)));
-  EXPECT_FALSE(late->originalUIImage());
+  EXPECT_FALSE(late->picture().originalUIImage());
 }
 
 TEST_F(LightboxTest, LaysTheScreenOutPerDisplayLayout) {
@@ -83,16 +83,16 @@ TEST_F(LightboxTest, LaysTheScreenOutPerDisplayLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gates_.clear();
-    if (c.narrow) gates_.insert(LumoraLightboxViewController::kNarrowContentGate);
+    if (c.narrow) gates_.insert(LightboxMetrics::kNarrowContentGate);
     LumoraImage item = picture();
     item.aspectRatio = c.aspect;
     auto lightbox = open(item, false, c.layout, c.screen);
-    const ui::Rect media = lightbox->mediaContainer()->frame();
+    const ui::Rect media = lightbox->views().mediaContainer->frame();
     EXPECT_DOUBLE_EQ(media.width(), c.mediaWidth);
     if (c.mediaHeight > 0) {
       EXPECT_DOUBLE_EQ(media.height(), c.mediaHeight);
     } else {
-      const double header = lightbox->promptView()->frame().height();
+      const double header = lightbox->prompts().promptView()->frame().height();
       EXPECT_DOUBLE_EQ(media.height(), 844 - 48 - 4 - 34 - 5 - header - 12);
     }
     EXPECT_DOUBLE_EQ(media.midX(), c.screen.width / 2);
@@ -100,11 +100,11 @@ TEST_F(LightboxTest, LaysTheScreenOutPerDisplayLayout) {
     EXPECT_DOUBLE_EQ(bar.minY(), media.maxY() + 4);
     EXPECT_DOUBLE_EQ(bar.height(), 48);
     EXPECT_DOUBLE_EQ(bar.width(), c.mediaWidth);
-    const ui::Rect section = lightbox->promptSections().front()->frame();
+    const ui::Rect section = lightbox->prompts().sections().front()->frame();
     EXPECT_DOUBLE_EQ(section.minY(), bar.maxY() + 4);
     EXPECT_DOUBLE_EQ(section.width(), c.mediaWidth);
-    EXPECT_DOUBLE_EQ(lightbox->promptSections().front()->promptContentInsets.left, 48);  // room for the back button
-    EXPECT_DOUBLE_EQ(lightbox->contentTotalHeight(), section.maxY() + 4);
+    EXPECT_DOUBLE_EQ(lightbox->prompts().sections().front()->promptContentInsets.left, 48);  // room for the back button
+    EXPECT_DOUBLE_EQ(lightbox->scrolling().contentTotalHeight(), section.maxY() + 4);
   }
 }
 
@@ -112,18 +112,18 @@ TEST_F(LightboxTest, ErrorBoxShownRightAfterAHideSurvivesTheFade) {
   auto lightbox = open(picture());
   int retries = 0;
   lightbox->showUploadError("Image upload failed", [&] { ++retries; });
-  ASSERT_TRUE(lightbox->uploadErrorView());
-  EXPECT_EQ(lightbox->uploadErrorView()->errorOccurredLabel()->text(), "Image upload failed");
-  const ui::Rect box = lightbox->uploadErrorView()->frame();
-  EXPECT_NEAR(box.midX(), lightbox->mediaContainer()->bounds().midX(), 0.5);
+  ASSERT_TRUE(lightbox->generation().uploadErrorView());
+  EXPECT_EQ(lightbox->generation().uploadErrorView()->errorOccurredLabel()->text(), "Image upload failed");
+  const ui::Rect box = lightbox->generation().uploadErrorView()->frame();
+  EXPECT_NEAR(box.midX(), lightbox->views().mediaContainer->bounds().midX(), 0.5);
   EXPECT_LE(box.width(), 390 - 40);
-  lightbox->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  lightbox->generation().uploadErrorView()->retryButton()->buttonConfiguration.action();
   EXPECT_EQ(retries, 1);
 
   // A second show reuses the box with the new text and action.
   lightbox->showUploadError("Image moderated", [&] { retries += 10; });
-  EXPECT_EQ(lightbox->uploadErrorView()->errorOccurredLabel()->text(), "Image moderated");
-  lightbox->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  EXPECT_EQ(lightbox->generation().uploadErrorView()->errorOccurredLabel()->text(), "Image moderated");
+  lightbox->generation().uploadErrorView()->retryButton()->buttonConfiguration.action();
   EXPECT_EQ(retries, 11);
 
   // The missing-URL path hides and at once shows: the new box stays.
@@ -133,21 +133,22 @@ TEST_F(LightboxTest, ErrorBoxShownRightAfterAHideSurvivesTheFade) {
   lightbox->startVideoGeneration(std::nullopt, "lightbox");
   timeline_.advance(1);
   loop_.runUntilIdle();
-  ASSERT_TRUE(lightbox->uploadErrorContainer());
-  EXPECT_TRUE(lightbox->uploadErrorContainer()->superview());
-  EXPECT_EQ(lightbox->uploadErrorContainer()->alpha(), 1);
-  EXPECT_EQ(lightbox->uploadErrorView()->errorOccurredLabel()->text(), "Unable to generate video: Image not ready");
+  ASSERT_TRUE(lightbox->generation().uploadErrorContainer());
+  EXPECT_TRUE(lightbox->generation().uploadErrorContainer()->superview());
+  EXPECT_EQ(lightbox->generation().uploadErrorContainer()->alpha(), 1);
+  EXPECT_EQ(lightbox->generation().uploadErrorView()->errorOccurredLabel()->text(),
+            "Unable to generate video: Image not ready");
   EXPECT_TRUE(videos_.empty());
   ASSERT_TRUE(event("image_feed_video_generation_error"));
   EXPECT_EQ(event("image_feed_video_generation_error")->at("isClientError"), "true");
 
   // Its Retry only closes it.
-  lightbox->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  lightbox->generation().uploadErrorView()->retryButton()->buttonConfiguration.action();
   timeline_.advance(1);
-  EXPECT_FALSE(lightbox->uploadErrorContainer());
+  EXPECT_FALSE(lightbox->generation().uploadErrorContainer());
   int boxes = 0;
-  for (const auto& view : lightbox->mediaContainer()->subviews()) boxes += view->subviews().size() == 1 &&
-                                                                             view->subviews()[0]->className() == "ErrorView";
+  for (const auto& view : lightbox->views().mediaContainer->subviews())
+    boxes += view->subviews().size() == 1 && view->subviews()[0]->className() == "ErrorView";
   EXPECT_EQ(boxes, 0);
 }
 
@@ -156,11 +157,11 @@ TEST_F(LightboxTest, VideoGenerationCancelsTheEarlierOneLikesAndKeepsThePromptOu
   bool cancelDone = false;
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
   LightboxServices s = services();
-  s.videoGenConversationID = [](const std::string& url) -> std::optional<std::string> {
+  s.generation.videoGenConversationID = [](const std::string& url) -> std::optional<std::string> {
     if (url == "https://assets.zorb.dev/u/1/pic.jpg") return std::string("conv-1");
     return std::nullopt;
   };
-  s.cancelVideoConversation = [&](std::string id) -> runtime::Task<void> {
+  s.generation.cancelVideoConversation = [&](std::string id) -> runtime::Task<void> {
     cancelled.push_back(id);
     auto slept = co_await runtime::sleep(std::chrono::milliseconds(200));
     (void)slept;
@@ -173,10 +174,10 @@ TEST_F(LightboxTest, VideoGenerationCancelsTheEarlierOneLikesAndKeepsThePromptOu
   audioCache_["https://assets.zorb.dev/u/1/pic.jpg"] = {"https://assets.zorb.dev/a/old.flac"};
 
   lightbox->showUploadError("Failed to generate video", [] {});
-  lightbox->actionsViewDidRequestVideo(std::string("dance"));
+  lightbox->actions().actionsViewDidRequestVideo(std::string("dance"));
   EXPECT_TRUE(has("video prompt none"));
   timeline_.advance(1);
-  EXPECT_FALSE(lightbox->uploadErrorContainer());  // starting closes the box
+  EXPECT_FALSE(lightbox->generation().uploadErrorContainer());  // starting closes the box
   const auto* start = event("lumora_video_gen_start");
   ASSERT_TRUE(start);
   EXPECT_EQ(start->count("prompt"), 0u);  // the user's text stays out
@@ -203,18 +204,18 @@ TEST_F(LightboxTest, VideoGenerationCancelsTheEarlierOneLikesAndKeepsThePromptOu
   EXPECT_EQ(audioCache_.count("https://assets.zorb.dev/u/1/pic.jpg"), 0u);
 
   // A failure of this item's generation offers a retry with the source "retry".
-  lightbox->videoGenerationStreamingError("https://assets.zorb.dev/u/1/other.jpg");
-  EXPECT_FALSE(lightbox->uploadErrorView());
-  lightbox->videoGenerationStreamingError("https://assets.zorb.dev/u/1/pic.jpg");
-  ASSERT_TRUE(lightbox->uploadErrorView());
-  EXPECT_EQ(lightbox->uploadErrorView()->errorOccurredLabel()->text(), "Failed to generate video");
-  lightbox->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  lightbox->generation().videoGenerationStreamingError("https://assets.zorb.dev/u/1/other.jpg");
+  EXPECT_FALSE(lightbox->generation().uploadErrorView());
+  lightbox->generation().videoGenerationStreamingError("https://assets.zorb.dev/u/1/pic.jpg");
+  ASSERT_TRUE(lightbox->generation().uploadErrorView());
+  EXPECT_EQ(lightbox->generation().uploadErrorView()->errorOccurredLabel()->text(), "Failed to generate video");
+  lightbox->generation().uploadErrorView()->retryButton()->buttonConfiguration.action();
   loop_.advance(200ms);
   loop_.runUntilIdle();
   EXPECT_EQ(videos_.back(), "https://assets.zorb.dev/u/1/pic.jpg - retry");
 
   // A lightbox gone before the task resumes starts nothing.
-  lightbox->actionsViewDidRequestVideo(std::nullopt);
+  lightbox->actions().actionsViewDidRequestVideo(std::nullopt);
   window_->setRootViewController(nullptr);
   lightbox.reset();
   loop_.advance(1s);
@@ -234,14 +235,14 @@ TEST_F(LightboxTest, UploadRetryFailsWithABoxAndAToastThenPasses) {
   lightbox->showUploadingOverlay("JPEG", "camera", std::string("photo-1"));
   EXPECT_EQ(lightbox->overlayText(), "Uploading...");
   loop_.runUntilIdle();
-  ASSERT_TRUE(lightbox->uploadErrorView());
-  EXPECT_EQ(lightbox->uploadErrorView()->errorOccurredLabel()->text(), "Image upload failed");
+  ASSERT_TRUE(lightbox->generation().uploadErrorView());
+  EXPECT_EQ(lightbox->generation().uploadErrorView()->errorOccurredLabel()->text(), "Image upload failed");
   ASSERT_EQ(toasts_.size(), 1u);
   EXPECT_EQ(toasts_[0], "Failed to upload image: The network connection was lost.");
   EXPECT_EQ(event("image_feed_upload_image_error")->at("source"), "retry");
 
   uploadFails_ = false;
-  lightbox->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  lightbox->generation().uploadErrorView()->retryButton()->buttonConfiguration.action();
   loop_.runUntilIdle();
   timeline_.advance(1);
   ASSERT_EQ(uploads_.size(), 2u);
@@ -257,7 +258,7 @@ TEST_F(LightboxTest, UploadRetryFailsWithABoxAndAToastThenPasses) {
   EXPECT_EQ(lightbox->overlayText(), "Generating video...");
   ASSERT_FALSE(displayed_.empty());
   EXPECT_EQ(displayed_.back()->assetId, "file-9");
-  EXPECT_FALSE(lightbox->uploadErrorContainer());
+  EXPECT_FALSE(lightbox->generation().uploadErrorContainer());
   EXPECT_EQ(lightbox->actionsView()->alpha(), 1);
 
   // A moderated upload says so in both the box and the toast.
@@ -266,7 +267,7 @@ TEST_F(LightboxTest, UploadRetryFailsWithABoxAndAToastThenPasses) {
   lightbox->showUploadingOverlay("JPEG", "camera", std::nullopt);
   loop_.runUntilIdle();
   EXPECT_EQ(toasts_.back(), "Image moderated");
-  EXPECT_EQ(lightbox->uploadErrorView()->errorOccurredLabel()->text(), "Image moderated");
+  EXPECT_EQ(lightbox->generation().uploadErrorView()->errorOccurredLabel()->text(), "Image moderated");
 }
 
 TEST_F(LightboxTest, StreamedResultsReachTheShownItemByURLAssetIdAndVideoId) {
@@ -275,15 +276,15 @@ TEST_F(LightboxTest, StreamedResultsReachTheShownItemByURLAssetIdAndVideoId) {
   auto lightbox = open(item);
   auto& button = *lightbox->actionsView()->customizeVideoButton()->animateButton();
 
-  lightbox->videoProgressUpdated("https://assets.zorb.dev/u/1/other.jpg", 30);
+  lightbox->playback().videoProgressUpdated("https://assets.zorb.dev/u/1/other.jpg", 30);
   EXPECT_DOUBLE_EQ(button.progress(), 0);
-  lightbox->videoProgressUpdated("https://assets.zorb.dev/u/1/pic.jpg", 30);
+  lightbox->playback().videoProgressUpdated("https://assets.zorb.dev/u/1/pic.jpg", 30);
   EXPECT_DOUBLE_EQ(button.progress(), 30);
-  lightbox->videoProgressUpdated("asset-7", 55);
+  lightbox->playback().videoProgressUpdated("asset-7", 55);
   EXPECT_DOUBLE_EQ(button.progress(), 55);
 
-  lightbox->videoStreamed("https://assets.zorb.dev/u/1/pic.jpg", "/v/abc/generated_video.mp4", {"a/1.flac"}, "dance",
-                          "kling");
+  lightbox->playback().videoStreamed("https://assets.zorb.dev/u/1/pic.jpg", "/v/abc/generated_video.mp4", {"a/1.flac"},
+                                     "dance", "kling");
   const std::string video = "https://assets.zorb.dev/v/abc/generated_video.mp4";
   EXPECT_EQ(lightbox->image().videoURL, video);
   EXPECT_EQ(lightbox->image().videoJobId, video);
@@ -294,14 +295,14 @@ TEST_F(LightboxTest, StreamedResultsReachTheShownItemByURLAssetIdAndVideoId) {
   EXPECT_EQ(lightbox->actionsView()->image().videoURL, video);
 
   // More sound by video id (the folder before "generated_video.mp4"); a repeat is kept once.
-  lightbox->audioStreamed("other", {"a/9.flac"});
+  lightbox->playback().audioStreamed("other", {"a/9.flac"});
   EXPECT_EQ(lightbox->image().audioRemoteURLs.size(), 1u);
-  lightbox->audioStreamed("abc", {"a/1.flac", "a/2.flac"});
+  lightbox->playback().audioStreamed("abc", {"a/1.flac", "a/2.flac"});
   EXPECT_EQ(lightbox->image().audioRemoteURLs,
             (std::vector<std::string>{"https://assets.zorb.dev/a/1.flac", "https://assets.zorb.dev/a/2.flac"}));
 
   // A video result without sound leaves the tracks as they were.
-  lightbox->videoStreamed("https://assets.zorb.dev/u/1/pic.jpg", "v/def.mp4", {}, "normal", "kling");
+  lightbox->playback().videoStreamed("https://assets.zorb.dev/u/1/pic.jpg", "v/def.mp4", {}, "normal", "kling");
   EXPECT_EQ(lightbox->image().audioRemoteURLs.size(), 2u);
   EXPECT_EQ(lightbox->image().videoID(), "def");
 }
@@ -324,7 +325,8 @@ TEST_F(LightboxTest, SoundTracksFillFourSlotsAndSkipBadURLs) {
     auto lightbox = open(item);
     loop_.runUntilIdle();
     std::vector<std::optional<std::string>> slots;
-    for (const auto& track : lightbox->videoViewModel()->localAudioURLs.value()) slots.push_back(track.localAudioURL);
+    for (const auto& track : lightbox->playback().videoViewModel()->localAudioURLs.value())
+      slots.push_back(track.localAudioURL);
     EXPECT_EQ(slots, c.slots);
   }
 }
@@ -333,32 +335,32 @@ TEST_F(LightboxTest, LikesFromElsewhereReachTheBarAfterHalfASecond) {
   LumoraImage item = picture();
   item.assetId = "asset-7";
   auto lightbox = open(item);
-  lightbox->setLightboxLiked("asset-7", true);
+  lightbox->actions().setLightboxLiked("asset-7", true);
   EXPECT_FALSE(lightbox->actionsView()->isLiked());
   loop_.advance(499ms);
   EXPECT_FALSE(lightbox->actionsView()->isLiked());
   loop_.advance(1ms);
   EXPECT_TRUE(lightbox->actionsView()->isLiked());
   EXPECT_FALSE(lightbox->isLiked());
-  lightbox->setLightboxLiked("someone-else", false);
+  lightbox->actions().setLightboxLiked("someone-else", false);
   loop_.advance(1s);
   EXPECT_TRUE(lightbox->actionsView()->isLiked());
 
   // Saved posts set both (by image URL); the bar's like tells the presenter.
   LumoraImage sameAsset = picture("https://assets.zorb.dev/u/1/else.jpg");
   sameAsset.assetId = "asset-7";
-  lightbox->savedPostsUpdated({LumoraPost{sameAsset, std::nullopt}});
+  lightbox->actions().savedPostsUpdated({LumoraPost{sameAsset, std::nullopt}});
   loop_.runUntilIdle();
   EXPECT_FALSE(lightbox->isLiked());
-  lightbox->savedPostsUpdated({LumoraPost{picture(), std::nullopt}});
+  lightbox->actions().savedPostsUpdated({LumoraPost{picture(), std::nullopt}});
   EXPECT_FALSE(lightbox->isLiked());  // applied on the main loop's next turn
   loop_.runUntilIdle();
   EXPECT_TRUE(lightbox->isLiked());
-  lightbox->savedPostsUpdated({});
+  lightbox->actions().savedPostsUpdated({});
   loop_.runUntilIdle();
   EXPECT_FALSE(lightbox->isLiked());
-  lightbox->actionsViewDidChangeLike(false, false);
-  lightbox->actionsViewDidChangeLike(true, false);
+  lightbox->actions().actionsViewDidChangeLike(false, false);
+  lightbox->actions().actionsViewDidChangeLike(true, false);
   EXPECT_EQ(presenter_->events,
             (std::vector<std::string>{"unlike https://assets.zorb.dev/u/1/pic.jpg", "like https://assets.zorb.dev/u/1/pic.jpg"}));
 }
@@ -366,16 +368,16 @@ TEST_F(LightboxTest, LikesFromElsewhereReachTheBarAfterHalfASecond) {
 TEST_F(LightboxTest, DisplayedItemDrivesThePlaybackGateAndTheMaskFade) {
   LumoraImage item = picture();
   auto lightbox = open(item);
-  lightbox->currentLightboxDisplayedImage(picture("https://assets.zorb.dev/u/1/other.jpg"));
-  EXPECT_FALSE(lightbox->videoViewModel()->isCurrentLightboxDisplayedImage.value());
-  EXPECT_EQ(lightbox->scrollMaskLocations(), (std::vector<double>{0, 0.1, 0.85, 1}));
+  lightbox->scrolling().currentLightboxDisplayedImage(picture("https://assets.zorb.dev/u/1/other.jpg"));
+  EXPECT_FALSE(lightbox->playback().videoViewModel()->isCurrentLightboxDisplayedImage.value());
+  EXPECT_EQ(lightbox->scrolling().scrollMaskLocations(), (std::vector<double>{0, 0.1, 0.85, 1}));
   LumoraImage uploaded = picture();
   uploaded.overrideIsUserUploaded = true;
-  lightbox->currentLightboxDisplayedImage(uploaded);
-  EXPECT_TRUE(lightbox->videoViewModel()->isCurrentLightboxDisplayedImage.value());
-  EXPECT_EQ(lightbox->scrollMaskLocations(), (std::vector<double>{0, 0, 1, 1}));
-  ASSERT_FALSE(lightbox->maskAnimations().empty());
-  const auto& move = lightbox->maskAnimations().back();
+  lightbox->scrolling().currentLightboxDisplayedImage(uploaded);
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->isCurrentLightboxDisplayedImage.value());
+  EXPECT_EQ(lightbox->scrolling().scrollMaskLocations(), (std::vector<double>{0, 0, 1, 1}));
+  ASSERT_FALSE(lightbox->scrolling().maskAnimations().empty());
+  const auto& move = lightbox->scrolling().maskAnimations().back();
   EXPECT_EQ(move.from, (std::vector<double>{0, 0.1, 0.85, 1}));
   EXPECT_EQ(move.to, (std::vector<double>{0, 0, 1, 1}));
   EXPECT_DOUBLE_EQ(move.duration, 0.35);
@@ -386,75 +388,79 @@ TEST_F(LightboxTest, KeyboardOfAnotherFieldShrinksTheUploadedMedia) {
   LumoraImage uploaded = picture();
   uploaded.overrideIsUserUploaded = true;
   auto lightbox = open(uploaded, false, DisplayLayout::fullScreenWithInputBarSpace);
-  const double resting = lightbox->mediaContainer()->frame().height();
+  const double resting = lightbox->views().mediaContainer->frame().height();
   using Event = appui::KeyboardObserver::Event;
   auto keyboard = [&](Event event, ui::Rect end) {
     appui::KeyboardObserver::Info info;
     info.event = event;
     info.endFrame = end;
     info.animationDuration = 0.25;
-    lightbox->handleKeyboardInfo(info);
+    lightbox->scrolling().handleKeyboardInfo(info);
     timeline_.advance(1);
   };
   keyboard(Event::willShow, {0, 844 - 336, 390, 336});
-  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 336 - 34);
-  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - (336 - 34));
-  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentInset().bottom, 336 - 34);
-  EXPECT_DOUBLE_EQ(lightbox->scrollView()->verticalScrollIndicatorInsets.bottom, 336 - 34);
+  EXPECT_DOUBLE_EQ(lightbox->scrolling().keyboardHeight(), 336 - 34);
+  EXPECT_DOUBLE_EQ(lightbox->views().mediaContainer->frame().height(), resting - (336 - 34));
+  EXPECT_DOUBLE_EQ(lightbox->views().scrollView->contentInset().bottom, 336 - 34);
+  EXPECT_DOUBLE_EQ(lightbox->views().scrollView->verticalScrollIndicatorInsets.bottom, 336 - 34);
   keyboard(Event::didShow, {0, 0, 390, 10});  // did-show and frame changes change nothing
   keyboard(Event::willChangeFrame, {0, 0, 390, 10});
-  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 336 - 34);
+  EXPECT_DOUBLE_EQ(lightbox->scrolling().keyboardHeight(), 336 - 34);
   keyboard(Event::willHide, {0, 844, 390, 336});
-  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 0);
-  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
-  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentInset().bottom, 0);
+  EXPECT_DOUBLE_EQ(lightbox->scrolling().keyboardHeight(), 0);
+  EXPECT_DOUBLE_EQ(lightbox->views().mediaContainer->frame().height(), resting);
+  EXPECT_DOUBLE_EQ(lightbox->views().scrollView->contentInset().bottom, 0);
   keyboard(Event::willShow, {0, 844, 390, 336});  // a keyboard below the screen
-  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 0);
+  EXPECT_DOUBLE_EQ(lightbox->scrolling().keyboardHeight(), 0);
   keyboard(Event::willShow, {});  // no frame at all
-  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
+  EXPECT_DOUBLE_EQ(lightbox->views().mediaContainer->frame().height(), resting);
 }
 
 TEST_F(LightboxTest, ZoomHidesTheControlsAndBackTellsThePresenter) {
   auto lightbox = open(picture());
   deliverPicture(0);
-  const double minimum = lightbox->imageScrollViewController()->scrollView().minimumZoomScale;
-  lightbox->didZoom(minimum * 2);
-  EXPECT_FALSE(lightbox->isControlsShown());
-  lightbox->didZoom(minimum / 2);
-  EXPECT_FALSE(lightbox->isControlsShown());
-  lightbox->didZoom(minimum);
-  EXPECT_TRUE(lightbox->isControlsShown());
+  const double minimum = lightbox->picture().imageScrollViewController()->scrollView().minimumZoomScale;
+  lightbox->picture().didZoom(minimum * 2);
+  EXPECT_FALSE(lightbox->picture().isControlsShown());
+  lightbox->picture().didZoom(minimum / 2);
+  EXPECT_FALSE(lightbox->picture().isControlsShown());
+  lightbox->picture().didZoom(minimum);
+  EXPECT_TRUE(lightbox->picture().isControlsShown());
 
-  lightbox->backButton()->sendActions(ui::ControlEvent::touchUpInside);
+  lightbox->views().backButton->sendActions(ui::ControlEvent::touchUpInside);
   EXPECT_EQ(presenter_->events.front(), "will close");
-  EXPECT_FALSE(lightbox->videoViewModel()->isPlayingControl.value());
+  EXPECT_FALSE(lightbox->playback().videoViewModel()->isPlayingControl.value());
 }
 
 TEST_F(LightboxTest, TileOpensANestedLightboxThatLikesThroughItsParent) {
   std::vector<std::string> saved;
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
   LightboxServices s = services();
-  s.saveImage = [&](const LumoraImage& item, bool) { saved.push_back("save " + item.imageURL.value_or("-")); };
-  s.unsaveImage = [&](const LumoraImage& item) { saved.push_back("unsave " + item.imageURL.value_or("-")); };
-  s.savedPosts = [] { return std::vector<LumoraPost>{LumoraPost{picture("https://assets.zorb.dev/u/1/tile.jpg"), {}}}; };
+  s.favorites.saveImage = [&](const LumoraImage& item, bool) {
+    saved.push_back("save " + item.imageURL.value_or("-"));
+  };
+  s.favorites.unsaveImage = [&](const LumoraImage& item) { saved.push_back("unsave " + item.imageURL.value_or("-")); };
+  s.favorites.savedPosts = [] {
+    return std::vector<LumoraPost>{LumoraPost{picture("https://assets.zorb.dev/u/1/tile.jpg"), {}}};
+  };
   auto parent = LumoraLightboxViewController::make(s, picture(), false, false);
   window_->setRootViewController(parent);
   window_->layoutIfNeeded();
 
-  auto nested = parent->openNestedLightbox(picture("https://assets.zorb.dev/u/1/tile.jpg"));
+  auto nested = parent->navigation().openNestedLightbox(picture("https://assets.zorb.dev/u/1/tile.jpg"));
   timeline_.advance(1);
   loop_.runUntilIdle();
   EXPECT_EQ(parent->presentedViewController(), nested.get());
   EXPECT_TRUE(nested->hasParent());
   EXPECT_TRUE(nested->isLiked());  // the tile's item is among the saved posts
-  ASSERT_TRUE(nested->closeButton());
+  ASSERT_TRUE(nested->views().closeButton);
   EXPECT_EQ(displayed_.back()->imageURL, "https://assets.zorb.dev/u/1/tile.jpg");
 
-  nested->actionsViewDidChangeLike(false, false);
-  nested->actionsViewDidChangeLike(true, false);
+  nested->actions().actionsViewDidChangeLike(false, false);
+  nested->actions().actionsViewDidChangeLike(true, false);
   EXPECT_EQ(saved, (std::vector<std::string>{"unsave https://assets.zorb.dev/u/1/tile.jpg",
                                              "save https://assets.zorb.dev/u/1/tile.jpg"}));
-  parent->lightboxDidClose(*nested);
+  parent->navigation().lightboxDidClose(*nested);
   EXPECT_EQ(displayed_.back()->imageURL, "https://assets.zorb.dev/u/1/pic.jpg");
 }
 
@@ -484,9 +490,9 @@ TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
                                               {"https://assets.zorb.dev/v/empty.mp4", (dir / "empty.mp4").string()}};
   window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
   LightboxServices s = services();
-  s.loadVideo = [&](const std::string& url, const std::optional<std::string>&,
-                    std::function<void(std::optional<std::string>)> done) { done(files.at(url)); };
-  s.framePlayer = DecodedVideoPlayer::factory(timeline_);
+  s.media.loadVideo = [&](const std::string& url, const std::optional<std::string>&,
+                          std::function<void(std::optional<std::string>)> done) { done(files.at(url)); };
+  s.media.framePlayer = DecodedVideoPlayer::factory(timeline_);
 
   // Files that cannot be played leave the still picture.
   for (const char* bad : {"https://assets.zorb.dev/v/broken.mp4", "https://assets.zorb.dev/v/empty.mp4"}) {
@@ -496,8 +502,8 @@ TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
     window_->setRootViewController(lightbox);
     window_->layoutIfNeeded();
     loop_.runUntilIdle();
-    EXPECT_FALSE(lightbox->playerLayer());
-    EXPECT_FALSE(lightbox->videoViewModel()->isShowingVideo.value());
+    EXPECT_FALSE(lightbox->playback().playerLayer());
+    EXPECT_FALSE(lightbox->playback().videoViewModel()->isShowingVideo.value());
     EXPECT_FALSE(lightbox->image().localVideoURL);
   }
 
@@ -508,32 +514,34 @@ TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
   window_->layoutIfNeeded();
   loop_.runUntilIdle();
   window_->layoutIfNeeded();
-  ASSERT_TRUE(lightbox->playerLayer());
-  auto first = lightbox->playerLayer();
-  EXPECT_TRUE(lightbox->videoViewModel()->isShowingVideo.value());
-  EXPECT_TRUE(lightbox->imageViewContainer()->isHidden());
-  EXPECT_FALSE(lightbox->videoContainer()->isHidden());
-  EXPECT_FALSE(lightbox->videoViewModel()->videoIncludesAudio.value());
-  EXPECT_EQ(lightbox->playerLayer()->contentMode(), ui::ContentMode::scaleAspectFill);  // 1.0 in a 390 × 400 box
-  const ui::Rect bar = lightbox->progressView()->frame();
+  ASSERT_TRUE(lightbox->playback().playerLayer());
+  auto first = lightbox->playback().playerLayer();
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->isShowingVideo.value());
+  EXPECT_TRUE(lightbox->views().imageViewContainer->isHidden());
+  EXPECT_FALSE(lightbox->views().videoContainer->isHidden());
+  EXPECT_FALSE(lightbox->playback().videoViewModel()->videoIncludesAudio.value());
+  EXPECT_EQ(lightbox->playback().playerLayer()->contentMode(),
+            ui::ContentMode::scaleAspectFill);  // 1.0 in a 390 × 400 box
+  const ui::Rect bar = lightbox->playback().progressView()->frame();
   EXPECT_DOUBLE_EQ(bar.height(), 3);
-  EXPECT_DOUBLE_EQ(bar.maxY(), lightbox->videoContainer()->bounds().height());
+  EXPECT_DOUBLE_EQ(bar.maxY(), lightbox->views().videoContainer->bounds().height());
   EXPECT_EQ(lightbox->image().localVideoURL, (dir / "square.mp4").string());
   EXPECT_TRUE(lightbox->actionsView()->customizeVideoButton()->isReanimate);
 
   // A second video replaces the first; its own sound hides the track list.
-  lightbox->videoStreamed("https://assets.zorb.dev/u/1/pic.jpg", "https://assets.zorb.dev/v/wide.mp4", {}, "normal", "m");
+  lightbox->playback().videoStreamed("https://assets.zorb.dev/u/1/pic.jpg", "https://assets.zorb.dev/v/wide.mp4", {},
+                                     "normal", "m");
   loop_.runUntilIdle();
-  ASSERT_TRUE(lightbox->playerLayer());
-  EXPECT_NE(lightbox->playerLayer(), first);
+  ASSERT_TRUE(lightbox->playback().playerLayer());
+  EXPECT_NE(lightbox->playback().playerLayer(), first);
   EXPECT_FALSE(first->superview());
-  EXPECT_EQ(lightbox->playerLayer()->contentMode(), ui::ContentMode::scaleAspectFit);  // 2.0 letterboxed
-  EXPECT_TRUE(lightbox->videoViewModel()->videoIncludesAudio.value());
-  EXPECT_TRUE(lightbox->videoViewModel()->isPlayingControl.value());
+  EXPECT_EQ(lightbox->playback().playerLayer()->contentMode(), ui::ContentMode::scaleAspectFit);  // 2.0 letterboxed
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->videoIncludesAudio.value());
+  EXPECT_TRUE(lightbox->playback().videoViewModel()->isPlayingControl.value());
 
-  lightbox->teardownPlayer();
-  EXPECT_FALSE(lightbox->playerLayer());
-  EXPECT_FALSE(lightbox->videoViewModel()->player());
+  lightbox->playback().teardownPlayer();
+  EXPECT_FALSE(lightbox->playback().playerLayer());
+  EXPECT_FALSE(lightbox->playback().videoViewModel()->player());
   std::filesystem::remove_all(dir);
 }
 
