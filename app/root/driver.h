@@ -27,6 +27,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/web_view.h"
 
 namespace zorb::photos {
@@ -168,5 +169,104 @@ bool isVoiceModeIntent(const std::string& name);
 // error for a name the app does not offer.
 runtime::Task<Result<IntentEnd>> runIntent(
     ZorbApp& app, std::string name, std::function<runtime::Task<std::optional<std::string>>(std::string prompt)> answer = {});
+
+// The app's own id of the conversation the chat page shows (a new one has
+// one before it is stored); empty until the chat is made. It changes when
+// another conversation shows.
+std::string shownConversationLocalID(const ZorbApp& app);
+
+// A file attached in the composer, as its chip shows it.
+struct ComposerAttachment {
+  std::string name;  // the file's name; the app's id of it when it has none
+  bool uploaded = false;
+  // Why its upload failed or the app cannot send it; none otherwise.
+  std::optional<Error> failure;
+};
+
+// The composer's attachments in the order its chips show them; empty until
+// the chat is made.
+std::vector<ComposerAttachment> composerAttachments(const ZorbApp& app);
+
+// A conversation's row in the sidebar, as it reads.
+struct SidebarRow {
+  std::string title;
+  std::string dateLine;  // when it last changed, relative to now ("Today")
+  // The server's id of the conversation; empty for one not stored there.
+  std::string conversationID;
+  bool selected = false;
+  bool hasAudio = false;
+  bool pinned = false;
+};
+
+// What the conversation sidebar lists, and how far its history has loaded.
+struct ShownSidebar {
+  // The history's page is still being fetched, or the column has no list
+  // yet.
+  bool loading = true;
+  // Why the history did not load; none while it loads and once it has.
+  std::optional<Error> loadFailure;
+  // The column lists the same conversations as the app keeps, in its
+  // order (the column takes the kept list at most once a second).
+  bool listsAllKept = false;
+  // The text the shown search results are for; none while no search shows.
+  std::optional<std::string> searchedFor;
+  std::string searchHeader;
+  // The pinned rows (none while a search shows), and the history's rows or
+  // the search's results.
+  std::vector<SidebarRow> pinned;
+  std::vector<SidebarRow> rows;
+  // The column offers more of the history below its rows.
+  bool morePages = false;
+};
+
+// The sidebar of the main screen as it reads at this moment; none until the
+// main screen has made it.
+std::optional<ShownSidebar> shownSidebar(const ZorbApp& app);
+
+// Makes the main screen's top bar draw as on the device system `version`
+// (26.0 shows the glass tabs where their gate allows them); none: as on
+// the platform's own. Until the main screen shows, nothing changes.
+void useSystemVersion(ZorbApp& app, std::optional<ui::SystemVersion> version);
+
+// The title the model button shows until the server's model configs have
+// come: the built-in model an anonymous person starts with.
+std::string builtInModelTitle();
+
+// Whether the companion call's character has loaded into its scene, so the
+// call's page shows it; false before any call.
+bool companionCharacterShown(const ZorbApp& app);
+
+// A Boolean an answer card keeps in the app's settings store (the weather
+// card's unit), switched by tapping the card's view `toggle`.
+struct CardSwitch {
+  std::string key;
+  // The value the look wants, and what the key reads as while absent.
+  bool value = false;
+  bool whenAbsent = false;
+  std::string toggle;
+};
+
+// One look of an answer card that a person reaches by tapping it, as the
+// card's kind lists them: reached by switching `setting` (when set) until
+// it holds its value, then tapping the card's views `taps` names in order;
+// left by tapping those `back` names. A look with taps and no way back
+// stays once reached.
+struct CardLook {
+  // Added to the card's id in a picture's name; empty for the card as it
+  // first shows.
+  std::string suffix;
+  std::optional<CardSwitch> setting;
+  std::vector<std::string> taps;
+  std::vector<std::string> back;
+
+  bool lasts() const { return !taps.empty() && back.empty(); }
+};
+
+// The looks of `card`, the card as it first shows first; only that one for
+// a kind that lists none. Any thread.
+std::vector<CardLook> cardLooks(const models::ZorbCard& card);
+
+// What the card's switch reads as in `settings`, the app's settings store.
+bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch& cardSwitch);
 
 }  // namespace zorb::root
