@@ -236,6 +236,11 @@ std::string builtInModelTitle();
 // call's page shows it; false before any call.
 bool companionCharacterShown(const ZorbApp& app);
 
+// Whether the image page's feed is connected to its server, so that a
+// prompt typed into its input bar is sent; false before the page has
+// connected and while it reconnects.
+bool imageFeedConnected(ZorbApp& app);
+
 // A Boolean an answer card keeps in the app's settings store (the weather
 // card's unit), switched by tapping the card's view `toggle`.
 struct CardSwitch {

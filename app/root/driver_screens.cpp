@@ -8,6 +8,7 @@
 #include "app/root/image_engine.h"
 #include "app/chat/assets_manager.h"
 #include "app/chat/conversations_manager.h"
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/input/composition_manager.h"
 #include "app/models/zorb_language_model.h"
@@ -150,6 +151,10 @@ std::string builtInModelTitle() { return models::ZorbLanguageModel::anonymousDef
 bool companionCharacterShown(const ZorbApp& app) {
   AppCompanionCalls* calls = app.companionCalls();
   return calls && calls->engine() && calls->engine()->characterSceneIdActive().has_value();
+}
+
+bool imageFeedConnected(ZorbApp& app) {
+  return app.imageEngine().manager().feed().isConnected.value() == imagegen::ImageGenerationConnectionState::connected;
 }
 
 std::vector<CardLook> cardLooks(const models::ZorbCard& card) {
