@@ -20,14 +20,21 @@
 #include <vector>
 
 #include "app/models/message.h"
+#include "app/root/sample_screens.h"
+#include "app/root/zorb_app.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/web_view.h"
 
-namespace zorb::root {
+namespace zorb::photos {
+class PhotoLibrary;
+}
 
-class ZorbApp;
+namespace zorb::root {
 
 struct ProcessOptions {
   // Hears, once, why web pages cannot be drawn (no display for the web
@@ -77,5 +84,194 @@ std::optional<std::string> shownConversationID(const ZorbApp& app);
 // Whether the reply in the shown conversation is still coming: its composer
 // offers Stop for it.
 bool replyInProgress(const ZorbApp& app);
+
+// Screens, scenes, pictures and cards.
+//
+// What the system does to the app beside the taps in its windows, and the
+// facts a program waits on that its screens show but do not let it read
+// back. The review samples a program draws by name are in
+// sample_screens.h, part of this door. All on the main loop.
+
+// The person leaves the app and comes back to it: the scene resigns and
+// becomes active again, as the system tells it; the app checks its session
+// then.
+void leaveAndComeBack(ZorbApp& app);
+
+// Opens `url` in the app as the system hands it a tapped link
+// ("https://zorb.example/chat/abc", "orda-zorb://..."); what the app makes
+// of it shows on its screens (or in an alert).
+void openLink(ZorbApp& app, const std::string& url);
+
+// The person taps the app's notification whose payload is `userInfo`, as
+// the system hands the response to the app.
+void tapNotification(ZorbApp& app, const foundation::Json& userInfo);
+
+// The device's photo library the app saves pictures to and picks them from:
+// what a desktop's photo picker offers, and where a program puts a picture a
+// person has on the phone.
+photos::PhotoLibrary& devicePhotoLibrary(ZorbApp& app);
+
+// The session as the first screens show it: which screen it puts up and
+// whose credentials the app holds (a signed-in account's, an anonymous
+// one's, or none: signed out).
+struct ShownSession {
+  // The session's screen is the sign-in screen.
+  bool signInScreen = false;
+  // The session's screen is the main one (an anonymous or a signed-in
+  // session's; its credentials may still be coming).
+  bool mainScreen = false;
+  // The credentials are a signed-in account's, and how it signed in
+  // ("google"; empty when unknown).
+  bool signedIn = false;
+  std::string signInMethod;
+  // The anonymous account's id when the credentials are one's; else empty.
+  std::string anonymousAccount;
+  // Why the app's last try to set up an anonymous account failed; none
+  // before a failure and once one succeeds.
+  std::optional<std::string> setupFailure;
+
+  bool signedOut() const { return !signedIn && anonymousAccount.empty(); }
+};
+ShownSession shownSession(const ZorbApp& app);
+
+// Ends once the session the app found stored at launch is usable: the
+// server has had its say about stored signed-in credentials, or the
+// anonymous account is set up again (or the sign-in screen came instead).
+// At once when nothing is being checked.
+runtime::Task<void> storedSessionChecked(ZorbApp& app);
+
+// Forgets why the last anonymous set-up failed, so that a wait for the next
+// try sees only that try's failure. The app itself forgets it when a try
+// succeeds.
+void forgetSetupFailure(ZorbApp& app);
+
+// Whether the server answers that there is no conversation
+// `conversationID` for the session's user; false when it has one or the
+// call fails otherwise. For a program telling a mistyped id from one the
+// app refuses to open (it says the same for both).
+runtime::Task<bool> serverHasNoConversation(ZorbApp& app, std::string conversationID);
+
+// What an intent the app offers to the system said when it ended: its
+// spoken dialog and its error, each none when it said none.
+struct IntentEnd {
+  std::optional<std::string> dialog;
+  std::optional<std::string> error;
+};
+
+// Whether `name` is one of the voice activity's intents
+// ("VoiceModeMuteIntent", "VoiceModeDeafenIntent", "VoiceModeCloseIntent"),
+// which the system runs while voice mode is on and which say how they
+// ended.
+bool isVoiceModeIntent(const std::string& name);
+
+// Runs the intent `name` as the system does (ZorbApp::performIntent), its
+// spoken prompts answered by `answer` (none ends it); what it said, or an
+// error for a name the app does not offer.
+runtime::Task<Result<IntentEnd>> runIntent(
+    ZorbApp& app, std::string name, std::function<runtime::Task<std::optional<std::string>>(std::string prompt)> answer = {});
+
+// The app's own id of the conversation the chat page shows (a new one has
+// one before it is stored); empty until the chat is made. It changes when
+// another conversation shows.
+std::string shownConversationLocalID(const ZorbApp& app);
+
+// A file attached in the composer, as its chip shows it.
+struct ComposerAttachment {
+  std::string name;  // the file's name; the app's id of it when it has none
+  bool uploaded = false;
+  // Why its upload failed or the app cannot send it; none otherwise.
+  std::optional<Error> failure;
+};
+
+// The composer's attachments in the order its chips show them; empty until
+// the chat is made.
+std::vector<ComposerAttachment> composerAttachments(const ZorbApp& app);
+
+// A conversation's row in the sidebar, as it reads.
+struct SidebarRow {
+  std::string title;
+  std::string dateLine;  // when it last changed, relative to now ("Today")
+  // The server's id of the conversation; empty for one not stored there.
+  std::string conversationID;
+  bool selected = false;
+  bool hasAudio = false;
+  bool pinned = false;
+};
+
+// What the conversation sidebar lists, and how far its history has loaded.
+struct ShownSidebar {
+  // The history's page is still being fetched, or the column has no list
+  // yet.
+  bool loading = true;
+  // Why the history did not load; none while it loads and once it has.
+  std::optional<Error> loadFailure;
+  // The column lists the same conversations as the app keeps, in its
+  // order (the column takes the kept list at most once a second).
+  bool listsAllKept = false;
+  // The text the shown search results are for; none while no search shows.
+  std::optional<std::string> searchedFor;
+  std::string searchHeader;
+  // The pinned rows (none while a search shows), and the history's rows or
+  // the search's results.
+  std::vector<SidebarRow> pinned;
+  std::vector<SidebarRow> rows;
+  // The column offers more of the history below its rows.
+  bool morePages = false;
+};
+
+// The sidebar of the main screen as it reads at this moment; none until the
+// main screen has made it.
+std::optional<ShownSidebar> shownSidebar(const ZorbApp& app);
+
+// Makes the main screen's top bar draw as on the device system `version`
+// (26.0 shows the glass tabs where their gate allows them); none: as on
+// the platform's own. Until the main screen shows, nothing changes.
+void useSystemVersion(ZorbApp& app, std::optional<ui::SystemVersion> version);
+
+// The title the model button shows until the server's model configs have
+// come: the built-in model an anonymous person starts with.
+std::string builtInModelTitle();
+
+// Whether the companion call's character has loaded into its scene, so the
+// call's page shows it; false before any call.
+bool companionCharacterShown(const ZorbApp& app);
+
+// Whether the image page's feed is connected to its server, so that a
+// prompt typed into its input bar is sent; false before the page has
+// connected and while it reconnects.
+bool imageFeedConnected(ZorbApp& app);
+
+// A Boolean an answer card keeps in the app's settings store (the weather
+// card's unit), switched by tapping the card's view `toggle`.
+struct CardSwitch {
+  std::string key;
+  // The value the look wants, and what the key reads as while absent.
+  bool value = false;
+  bool whenAbsent = false;
+  std::string toggle;
+};
+
+// One look of an answer card that a person reaches by tapping it, as the
+// card's kind lists them: reached by switching `setting` (when set) until
+// it holds its value, then tapping the card's views `taps` names in order;
+// left by tapping those `back` names. A look with taps and no way back
+// stays once reached.
+struct CardLook {
+  // Added to the card's id in a picture's name; empty for the card as it
+  // first shows.
+  std::string suffix;
+  std::optional<CardSwitch> setting;
+  std::vector<std::string> taps;
+  std::vector<std::string> back;
+
+  bool lasts() const { return !taps.empty() && back.empty(); }
+};
+
+// The looks of `card`, the card as it first shows first; only that one for
+// a kind that lists none. Any thread.
+std::vector<CardLook> cardLooks(const models::ZorbCard& card);
+
+// What the card's switch reads as in `settings`, the app's settings store.
+bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch& cardSwitch);
 
 }  // namespace zorb::root

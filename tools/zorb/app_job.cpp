@@ -9,11 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/root/zorb_app.h"
-#include "app/session/zorb_model.h"
-#include "app/shell/startup/app_intents.h"
-#include "app/shell/startup/scene_delegate.h"
-#include "app/shell/startup/voice_mode_intents.h"
+#include "app/root/driver.h"
 #include "platform/appchannel/app_channel.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_document.h"
@@ -86,10 +82,10 @@ std::string intentName(const std::string& given) {
 void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
   const std::string name = intentName(given);
   sayLine("routing: intent " + name);
-  if (!shell::isVoiceModeIntent(name) && name != "ask") {
+  if (!root::isVoiceModeIntent(name) && name != "ask") {
     // The other intents act at once and say nothing.
     runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name) -> runtime::Task<void> {
-      (void)co_await job->app().performIntent(name);
+      (void)co_await root::runIntent(job->app(), name);
     }(job, name));
     return;
   }
@@ -112,7 +108,7 @@ void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
       }
       co_return line;
     };
-    auto result = co_await job->app().performIntent(name, answer);
+    auto result = co_await root::runIntent(job->app(), name, answer);
     if (!result) {
       sayLine("ended: " + result.error().message());
     } else {
@@ -132,8 +128,7 @@ void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
 void finish(const std::shared_ptr<AppJob>& job) {
   job->timer.cancel();
   job->channel.reset();
-  const auto state = job->app().session().zorbState.value();
-  sayLine(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
+  sayLine(std::string("screen: ") + (root::shownSession(job->app()).mainScreen ? "main" : "sign-in"));
   int status = 0;
   if (job->line.pngPath) {
     if (auto written = drawWindows(*job->run, *job->line.pngPath); !written) {
@@ -154,11 +149,11 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
   if (request.kind == appchannel::RequestKind::url) {
     if (!foundation::isValidUtf8(request.value)) return Error("zorb", "the link is not UTF-8");
     sayLine("routing: opened URL " + request.value);
-    job->app().scene().openURLContexts({{request.value}});
+    root::openLink(job->app(), request.value);
     return {};
   }
   const std::string name = intentName(request.value);
-  if (name != "open" && name != "open-nolu" && !shell::isVoiceModeIntent(name)) {
+  if (name != "open" && name != "open-nolu" && !root::isVoiceModeIntent(name)) {
     return Error("zorb", "the app has no intent " + request.value);
   }
   runIntent(job, name);

@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "api/backend/zorb_backend.h"
 #include "app/root/driver.h"
-#include "app/root/zorb_app.h"
-#include "app/session/zorb_model.h"
-#include "app/shell/startup/scene_delegate.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
@@ -79,8 +75,7 @@ ui::View* composerField(AppRun& run) {
 
 // Whether the app shows its sign-in screen with its Skip button in reach.
 bool onSignInScreen(AppRun& run) {
-  const auto state = run.app->session().zorbState.value();
-  if (!state || state->kind != session::ZorbState::Kind::login) return false;
+  if (!root::shownSession(*run.app).signInScreen) return false;
   ui::View* skip = run.hands->find(ui::byId("onboarding.skip"));
   return skip && run.hands->isHittable(*skip);
 }
@@ -88,11 +83,8 @@ bool onSignInScreen(AppRun& run) {
 // Whether the app shows the main screen of a session (`signedIn`: of a
 // signed-in one), its composer shown.
 bool onMainScreen(AppRun& run, bool signedIn = false) {
-  session::ZorbModel& session = run.app->session();
-  const auto state = session.zorbState.value();
-  const auto credentials = session.credentials.value();
-  return state && state->kind != session::ZorbState::Kind::login && credentials &&
-         (!signedIn || credentials->isAuthed()) && composerField(run);
+  const root::ShownSession session = root::shownSession(*run.app);
+  return session.mainScreen && !session.signedOut() && (!signedIn || session.signedIn) && composerField(run);
 }
 
 }  // namespace
@@ -100,8 +92,7 @@ bool onMainScreen(AppRun& run, bool signedIn = false) {
 bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).has_value(); }
 
 std::string noFirstScreen(AppRun& run) {
-  const auto state = run.app->session().zorbState.value();
-  if (state && state->kind == session::ZorbState::Kind::login && run.hands->findVisible(ui::byId("onboarding.foreground"))) {
+  if (root::shownSession(*run.app).signInScreen && run.hands->findVisible(ui::byId("onboarding.foreground"))) {
     return "the sign-in screen came without Skip: the app offers no anonymous use";
   }
   return "neither the sign-in screen nor the main screen came";
@@ -131,18 +122,11 @@ runtime::Task<bool> rejectedSession(AppRun& run) {
 runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
   // The backend's error for a session it does not accept.
   if (error.domain() != "rpc" || error.code() != 16) co_return false;
-  session::ZorbModel& session = run.app->session();
-  const auto before = session.credentials.value();
-  const auto* anonymous = before ? before->authlessCredentials() : nullptr;
-  const std::string anonymousID = anonymous ? anonymous->anonUserID : std::string();
-  run.app->scene().sceneWillResignActive();
-  run.app->scene().sceneDidBecomeActive();
+  const std::string anonymousID = root::shownSession(*run.app).anonymousAccount;
+  root::leaveAndComeBack(*run.app);
   auto ended = [&] {
     if (logInAgainAlert(run.app->window())) return true;
-    if (anonymousID.empty()) return false;
-    const auto now = session.credentials.value();
-    const auto* current = now ? now->authlessCredentials() : nullptr;
-    return !current || current->anonUserID != anonymousID;
+    return !anonymousID.empty() && root::shownSession(*run.app).anonymousAccount != anonymousID;
   };
   if (!co_await run.waitUntil(ended, 30s)) co_return false;
   if (co_await rejectedSession(run)) co_return true;
@@ -158,17 +142,17 @@ runtime::Task<bool> waitForFirstScreen(AppRun& run) {
   };
   if (!co_await run.waitUntil(ready, 60s)) co_return false;
   // A stored session is used only once the server has had its say.
-  if (onMainScreen(run)) co_await run.app->session().storedSessionChecked();
+  if (onMainScreen(run)) co_await root::storedSessionChecked(*run.app);
   co_return true;
 }
 
 void saySession(AppRun& run, bool stored) {
-  const auto credentials = run.app->session().credentials.value();
+  const root::ShownSession session = root::shownSession(*run.app);
   const std::string mark = stored ? " (stored)" : "";
-  if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
-    sayLine("session: signed in with " + signedIn->signInMethod.value_or("unknown") + mark);
-  } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
-    sayLine("session: anonymous account " + anonymous->anonUserID + mark);
+  if (session.signedIn) {
+    sayLine("session: signed in with " + (session.signInMethod.empty() ? "unknown" : session.signInMethod) + mark);
+  } else if (!session.anonymousAccount.empty()) {
+    sayLine("session: anonymous account " + session.anonymousAccount + mark);
   }
 }
 
@@ -181,13 +165,13 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
     tappedSkip = true;
     // A failure the app meets setting the account up (a stored key it
     // refuses, a call the backend fails) ends the wait at once, named.
-    if (run.app->session().authlessFailure.value()) run.app->session().authlessFailure.send(std::nullopt);
+    root::forgetSetupFailure(*run.app);
     auto made = [&] {
       answerAppPrompts(run);
-      return onMainScreen(run) || run.app->session().authlessFailure.value().has_value();
+      return onMainScreen(run) || root::shownSession(*run.app).setupFailure.has_value();
     };
     const bool came = co_await run.waitUntil(made, 60s);
-    if (auto failure = run.app->session().authlessFailure.value(); failure && !onMainScreen(run)) {
+    if (auto failure = root::shownSession(*run.app).setupFailure; failure && !onMainScreen(run)) {
       co_return Error("session", "the anonymous account could not be set up: " + *failure);
     }
     if (!came) {
@@ -202,10 +186,8 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
 
 runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account, bool say) {
   root::ZorbApp& app = *run.app;
-  session::ZorbModel& session = app.session();
   auto googleButton = [&]() -> ui::View* {
-    auto s = session.zorbState.value();
-    if (!s || s->kind != session::ZorbState::Kind::login) return nullptr;
+    if (!root::shownSession(app).signInScreen) return nullptr;
     ui::View* button = run.hands->find(ui::byId("login.google"));
     return button && run.hands->isHittable(*button) ? button : nullptr;
   };
@@ -214,7 +196,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     return googleButton() || onMainScreen(run) || logInAgainShown(run);
   };
   if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
-  if (onMainScreen(run)) co_await session.storedSessionChecked();
+  if (onMainScreen(run)) co_await root::storedSessionChecked(app);
   // A stored session the server no longer knows: "Log In" on the app's
   // alert, and the person signs in again.
   if (auto reason = confirmLogInAgain(run)) {
@@ -326,7 +308,7 @@ runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::str
                            foundation::percentEncode(conversationID, foundation::UrlCharacterSet::pathAllowed());
   ui::SystemRecorder& system = run.app->window().system();
   const std::size_t alertsBefore = system.alerts.size();
-  run.app->scene().openURLContexts({{link}});
+  root::openLink(*run.app, link);
   // The app opens it, or says why not in an alert, which the person reads
   // and closes.
   std::optional<std::size_t> refused;
@@ -345,9 +327,7 @@ runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::str
       // The app asks for access both to a conversation another user keeps
       // private and to one that is not there; the backend's answer tells
       // which, so that a mistyped id is said as such.
-      auto asked = co_await run.app->session().backend()->conversations().getConversation(conversationID);
-      const auto* rpcError = asked ? nullptr : std::get_if<rpc::RpcError>(&asked.error());
-      if (rpcError && rpcError->code == rpc::Code::notFound) {
+      if (co_await root::serverHasNoConversation(*run.app, conversationID)) {
         co_return Error("chat", "there is no conversation " + conversationID + " for this user");
       }
     }
@@ -425,10 +405,9 @@ runtime::Task<Result<void>> signOutAsAPersonWould(AppRun& run) {
   ui::ViewQuery signOut = ui::byText("Sign Out");
   const bool reached = co_await scrollToAndTap(run, signOut, 5s);
   if (!reached && !co_await tapButtonTitled(run, "Sign Out", 5s)) co_return Error("session", "the settings have no Sign Out");
-  session::ZorbModel& session = run.app->session();
   std::function<bool()> signedOut = [&] {
-    const auto state = session.zorbState.value();
-    return !session.credentials.value() && state && state->kind == session::ZorbState::Kind::login;
+    const root::ShownSession session = root::shownSession(*run.app);
+    return session.signInScreen && session.signedOut();
   };
   const bool out = co_await run.waitUntil(std::move(signedOut), 30s);
   if (!out) co_return Error("session", "the app did not sign out");

@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/timeline.h"

@@ -14,9 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/conversations_manager.h"
-#include "app/models/zorb_card.h"
-#include "app/root/card_kinds.h"
+#include "app/root/driver.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/screen_reach.h"
@@ -46,8 +44,8 @@ std::string fileStem(const std::string& id) {
   return out.empty() ? std::string("card") : out;
 }
 
-using cards::CardSetting;
-using cards::CardVariant;
+using root::CardLook;
+using root::CardSwitch;
 
 ui::View* cardView(AppRun& run, const std::string& id) { return run.hands->find(ui::byId("card:" + id)); }
 
@@ -152,11 +150,6 @@ runtime::Task<bool> tapInCard(AppRun& run, std::string id, std::string target) {
   co_return false;
 }
 
-// The value of a card's setting in the app's settings.
-bool settingValue(const foundation::UserDefaults& defaults, const CardSetting& setting) {
-  return defaults.contains(setting.key) ? defaults.boolValue(setting.key) : setting.whenAbsent;
-}
-
 // Why the app dropped a card, from the rest of its log line: the card's
 // JSON text, then ": " and the reason; all of it when no reason follows.
 std::string reasonOf(const std::string& logged) {
@@ -203,25 +196,25 @@ struct CardsJob {
 
 // Sets a card's setting with the card's switch, as a person taps it
 // (`tapped` then tells so); false when it did not switch.
-runtime::Task<bool> chooseSetting(CardsJob& job, std::string id, CardSetting setting, bool& tapped) {
-  bool chosen = settingValue(*job.defaults, setting) == setting.value;
+runtime::Task<bool> chooseSetting(CardsJob& job, std::string id, CardSwitch setting, bool& tapped) {
+  bool chosen = root::cardSwitchValue(*job.defaults, setting) == setting.value;
   if (!chosen) {
     tapped = true;
     const bool hit = co_await tapInCard(*job.run, std::move(id), setting.toggle);
-    chosen = hit && settingValue(*job.defaults, setting) == setting.value;
+    chosen = hit && root::cardSwitchValue(*job.defaults, setting) == setting.value;
   }
   co_return chosen;
 }
 
 // The settings the looks of `cards` switch, each once, in the order the
 // cards first switch them.
-std::vector<CardSetting> settingsSwitched(const std::vector<models::ZorbCard>& cards) {
-  std::vector<CardSetting> settings;
+std::vector<CardSwitch> settingsSwitched(const std::vector<models::ZorbCard>& cards) {
+  std::vector<CardSwitch> settings;
   for (const models::ZorbCard& card : cards) {
-    for (const CardVariant& variant : root::cardVariants(card)) {
+    for (const CardLook& variant : root::cardLooks(card)) {
       if (!variant.setting) continue;
       const bool known = std::any_of(settings.begin(), settings.end(),
-                                     [&](const CardSetting& s) { return s.key == variant.setting->key; });
+                                     [&](const CardSwitch& s) { return s.key == variant.setting->key; });
       if (!known) settings.push_back(*variant.setting);
     }
   }
@@ -230,9 +223,9 @@ std::vector<CardSetting> settingsSwitched(const std::vector<models::ZorbCard>& c
 
 // Whether a look of `card` switches the setting `key`.
 bool switches(const models::ZorbCard& card, const std::string& key) {
-  const std::vector<CardVariant> variants = root::cardVariants(card);
+  const std::vector<CardLook> variants = root::cardLooks(card);
   return std::any_of(variants.begin(), variants.end(),
-                     [&](const CardVariant& v) { return v.setting && v.setting->key == key; });
+                     [&](const CardLook& v) { return v.setting && v.setting->key == key; });
 }
 
 // Draws the reply's cards in every look: first the variants a person can
@@ -261,8 +254,8 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
           if (!drawn.count(card.id) && nothing.insert(card.id).second) printNow("card " + card.id + ": nothing to draw\n");
           continue;
         }
-        const std::vector<CardVariant> variants = root::cardVariants(card);
-        for (const CardVariant& variant : variants) {
+        const std::vector<CardLook> variants = root::cardLooks(card);
+        for (const CardLook& variant : variants) {
           if (variant.lasts() != lasting) continue;
           bool tapped = !variant.taps.empty();
           if (variant.setting) {
@@ -325,11 +318,11 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   if (ec) co_return failCards("cannot make " + job->directory.string() + ": " + ec.message());
   // The user's own settings, set again once the cards' looks have switched
   // them, each with the first card shown that switches it.
-  std::vector<CardSetting> settings = settingsSwitched(answer.zorbCards);
-  for (CardSetting& setting : settings) setting.value = settingValue(*job->defaults, setting);
+  std::vector<CardSwitch> settings = settingsSwitched(answer.zorbCards);
+  for (CardSwitch& setting : settings) setting.value = root::cardSwitchValue(*job->defaults, setting);
   auto written = co_await drawCards(*job, answer.zorbCards);
   if (!written) co_return failCards(written.error().describe());
-  for (const CardSetting& setting : settings) {
+  for (const CardSwitch& setting : settings) {
     for (const models::ZorbCard& card : answer.zorbCards) {
       if (!switches(card, setting.key) || !cardView(run, card.id)) continue;
       bool tapped = false;

@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/chat/assets_manager.h"
-#include "app/chat/conversations_manager.h"
-#include "app/input/composition_manager.h"
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/foundation/app_home.h"
+#include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
@@ -50,26 +48,25 @@ struct SceneFiles {
 // Whether every attachment of the composition has uploaded or failed, as
 // its chip shows; the failures go to standard error.
 bool uploadsEnded(AppRun& run) {
-  chat::AssetsManager* store = run.app->assets();
-  if (!store) return false;
-  for (const auto& attachment : run.app->composer()->composition().attachments) {
-    bool ended = false;
-    for (const models::Asset& asset : store->assets.value()) {
-      if (asset.localID == attachment.localID) ended = asset.remoteID || asset.error;
-    }
-    if (!ended) return false;
-  }
-  return true;
+  return std::ranges::all_of(root::composerAttachments(*run.app), [](const root::ComposerAttachment& chip) {
+    return chip.uploaded || chip.failure.has_value();
+  });
 }
 
 void sayFailedUploads(AppRun& run) {
-  chat::AssetsManager* store = run.app->assets();
-  if (!store) return;
-  for (const models::Asset& asset : store->assets.value()) {
-    if (asset.error) {
-      std::fprintf(personMessages(), "zorb: %s: %s\n", asset.filename.value_or(asset.localID).c_str(), asset.error->describe().c_str());
-    }
+  for (const root::ComposerAttachment& chip : root::composerAttachments(*run.app)) {
+    if (chip.failure) std::fprintf(personMessages(), "zorb: %s: %s\n", chip.name.c_str(), chip.failure->describe().c_str());
   }
+}
+
+// The text the composer's field holds; empty when it does not show.
+std::string composerText(AppRun& run) {
+  ui::View* field = run.hands->findVisible(ui::byId("textField"));
+  if (!field) return {};
+  for (ui::View* v : run.hands->findAll([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)) {
+    return dynamic_cast<ui::TextInput*>(v)->text();
+  }
+  return {};
 }
 
 // Taps `id` to open its menu, draws `state` and taps above the bar to
@@ -88,7 +85,6 @@ runtime::Task<Result<void>> drawMenu(AppRun& run, const SceneRun& scene, std::st
 // streams, the stop button over its first words.
 runtime::Task<Result<void>> sendComposerTurn(AppRun& run, const SceneRun& scene, bool stop) {
   if (!co_await tapWhenShown(run, ui::byId("sendButton:send"), 5s)) co_return Error("zorb", "the composer's Send button does not show");
-  chat::ConversationsManager& store = *run.app->conversations();
   auto replied = [&] {
     answerAppPrompts(run);
     const std::optional<models::Message> reply = lastReply(run);
@@ -97,7 +93,7 @@ runtime::Task<Result<void>> sendComposerTurn(AppRun& run, const SceneRun& scene,
   if (stop && co_await run.waitUntil([&] { return replied() && run.hands->findVisible(ui::byId("sendButton:stop")); }, 20s)) {
     if (auto drawn = co_await drawLooks(run, scene, "composer-stop"); !drawn) co_return drawn;
   }
-  auto ended = [&] { return replied() && store.tasks().conversationLocalIDToGeneratingTask().value().empty(); };
+  auto ended = [&] { return replied() && !root::replyInProgress(*run.app); };
   if (!co_await run.waitUntil(ended, 60s)) co_return Error("zorb", "the reply did not finish");
   run.settle(1);
   co_return Result<void>();
@@ -142,15 +138,19 @@ runtime::Task<Result<void>> drawComposer(AppRun& run, const SceneRun& scene) {
   // top bar, the add menu opened from the bar's add button.
   // The new account's conversations come in after the sign-in, with a new
   // chat selected: the person goes on once it is there.
-  chat::ConversationsManager& store = *run.app->conversations();
-  const std::string anonymousChat = store.list().selectedConversationLocalID().value();
+  const std::string anonymousChat = root::shownConversationLocalID(*run.app);
   auto signingIn = signInWithGoogleAsAPersonWould(run, "ann@example.com", false);
   if (auto signedIn = co_await std::move(signingIn); !signedIn) co_return signedIn.error();
-  (void)co_await run.waitUntil([&] { return store.list().selectedConversationLocalID().value() != anonymousChat; }, 10s);
+  (void)co_await run.waitUntil([&] { return root::shownConversationLocalID(*run.app) != anonymousChat; }, 10s);
   run.settle(1);
-  if (run.app->composer()->composition().text != prompt) {
+  // The new chat's composer may hold other text: the person selects it
+  // all, deletes it and types the prompt again.
+  if (composerText(run) != prompt) {
     if (!co_await tapWhenShown(run, ui::byId("textField"), 10s)) co_return Error("zorb", "the composer does not show");
-    run.app->composer()->resizableTextFieldModel().updateText.send("");
+    if (auto* input = dynamic_cast<ui::TextInput*>(run.app->window().firstResponder())) {
+      input->setSelectedRange({0, input->utf16Length()});
+      if (input->utf16Length() > 0) input->deleteBackward();
+    }
     if (!run.hands->type(prompt)) co_return Error("zorb", "the composer takes no text");
   }
   if (auto drawn = co_await drawMenu(run, scene, "addButton", "composer-menus"); !drawn) co_return drawn;

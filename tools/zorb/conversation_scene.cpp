@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/root/driver.h"
-#include "app/root/zorb_app.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/long_conversation.h"

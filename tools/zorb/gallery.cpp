@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/root/driver.h"
-#include "app/root/sample_screens.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"

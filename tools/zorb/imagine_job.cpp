@@ -15,8 +15,8 @@
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/driver.h"
 #include "app/root/image_engine.h"
-#include "app/root/zorb_app.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/completion.h"
@@ -441,9 +441,7 @@ runtime::Task<int> imagine(Imagine* job) {
   }
   // The image tab, whose page connects the feed.
   if (!co_await openImageTab(run)) co_return failImagine("the image tab did not open");
-  const auto& connection = job->engine().feed().isConnected;
-  const bool connected = co_await run.waitUntil(
-      [&] { return connection.value() == imagegen::ImageGenerationConnectionState::connected; }, kConnectWait);
+  const bool connected = co_await run.waitUntil([&] { return root::imageFeedConnected(*run.app); }, kConnectWait);
   if (!connected) co_return failImagine(job->failedToast.value_or("the image feed did not connect"));
 
   if (co_await drawImagineTabStart(run, options.tab) != 0) co_return 1;

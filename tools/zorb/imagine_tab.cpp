@@ -11,8 +11,8 @@
 #include "app/imagegen/feed/image_picker_container_view_controller.h"
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/driver.h"
 #include "app/root/image_engine.h"
-#include "app/root/zorb_app.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/core/image_codec.h"
@@ -92,7 +92,7 @@ std::optional<std::string> readPictureFile(const std::string& path) {
 int failImagine(const std::string& what) { return failJob("imagine", what); }
 
 runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::string> paths) {
-  photos::PhotoLibrary& library = run.app->imageEngine().photoLibrary();
+  photos::PhotoLibrary& library = root::devicePhotoLibrary(*run.app);
   library.setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, photos::PhotoAuthorizationStatus::authorized);
   std::vector<std::string> ids;
   for (const auto& path : paths) {

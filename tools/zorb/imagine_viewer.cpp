@@ -7,8 +7,8 @@
 
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/driver.h"
 #include "app/root/image_engine.h"
-#include "app/root/zorb_app.h"
 #include "platform/media/media_reader.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/testing/window_driver.h"
@@ -134,7 +134,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
 
   if (options.saveToPhotos) {
     // The save button puts the shown media into the device's library.
-    const fs::path library = run.app->imageEngine().photoLibrary().folder();
+    const fs::path library = root::devicePhotoLibrary(*run.app).folder();
     const auto before = savedFiles(library);
     run.hands->tap(*viewer->actionsView()->saveButton());
     if (!co_await run.waitUntil([&] { return savedFiles(library).size() > before.size(); }, 60s)) {

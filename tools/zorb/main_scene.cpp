@@ -6,13 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/companions/animation/rendering_engine_manager.h"
-#include "app/root/companion_calls.h"
-#include "app/models/zorb_language_model.h"
-#include "app/root/zorb_app.h"
-#include "app/shell/main/main_screen_controller.h"
-#include "app/shell/main/main_view_controller.h"
-#include "app/shell/navigation/navigation_bar_view_controller.h"
+#include "app/root/driver.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/view_controller.h"
@@ -62,9 +56,7 @@ Result<void> drawState(AppRun& app, const SceneRun& run, const std::string& stat
 
 // The system the device runs: 26 shows the glass tabs the run's gate allows.
 void setSystem26(AppRun& app, bool on) {
-  auto main = app.app->mainScreen().mainViewController();
-  auto bar = main ? std::dynamic_pointer_cast<shell::navigation::NavigationBarViewController>(main->navigationBar()) : nullptr;
-  if (bar) bar->setSystemVersion(on ? std::optional(ui::SystemVersion{26, 0}) : std::nullopt);
+  root::useSystemVersion(*app.app, on ? std::optional(ui::SystemVersion{26, 0}) : std::nullopt);
 }
 
 // A finger dragged across the top of the window (over the top bar: the
@@ -128,7 +120,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // starts).
   // The model button names the built-in model until the development
   // backend's model configs have come; the screen is drawn once they have.
-  const std::string builtIn = models::ZorbLanguageModel::anonymousDefault().modeTitle();
+  const std::string builtIn = root::builtInModelTitle();
   if (!co_await app.waitUntil([&] { return shownInApp(app, ui::byId("modelButton")) && !shownInApp(app, ui::byText(builtIn)); }, 10s)) {
     co_return Error("zorb", "the model button kept the built-in model");
   }
@@ -256,7 +248,6 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // A call from the tile's call button, the grid opened again with the top
   // bar's companions button.
   if (!wantedFrom(scene, "main-companion-call")) co_return Result<void>();
-  root::AppCompanionCalls* calls = app.app->companionCalls();
   if (scene.wants("main-companion-call") || scene.wants("voice-settings-companion") || scene.wants("main-fullscreen")) {
     const bool gridAgain = co_await app.waitUntil(
         [&] {
@@ -277,7 +268,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
     if (!co_await app.waitUntil(
             [&] {
               answerAppPrompts(app);
-              return calls && calls->engine() && calls->engine()->characterSceneIdActive().has_value();
+              return root::companionCharacterShown(*app.app);
             },
             30s)) {
       co_return Error("zorb", "the companion's character did not load");

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/root/driver.h"
-#include "app/root/zorb_app.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/dev_backend.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"

@@ -1,7 +1,6 @@
 #include "tools/zorb/scenes.h"
 
-#include "app/root/zorb_app.h"
-#include "app/shell/startup/scene_delegate.h"
+#include "app/root/driver.h"
 #include "tools/zorb/scene_steps.h"
 
 namespace zorb::tools {
@@ -14,8 +13,7 @@ constexpr const char* kRootWithoutBanner = R"({"dynamic_configs": {"traffic_bann
 // The app comes back to the front, as it checks its session then.
 SceneStep comeBackToTheApp() {
   return actNow([](AppRun& run, const SceneRun&) {
-    run.app->scene().sceneWillResignActive();
-    run.app->scene().sceneDidBecomeActive();
+    root::leaveAndComeBack(*run.app);
     return Result<void>();
   });
 }

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/root/driver.h"
-#include "app/root/zorb_app.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/view_controller.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"

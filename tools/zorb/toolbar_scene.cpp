@@ -7,9 +7,8 @@
 #include <span>
 #include <string>
 
-#include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/driver.h"
-#include "app/root/zorb_app.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
@@ -206,19 +205,20 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     // The button marks itself open and the empty conversation's header
     // shows the popover from the button over its dimming layer, whose tap
     // closes it.
+    const ui::ViewQuery dimmingLayer = ui::byId("wordmark.modelSelectorDimming");
     if (!co_await tapWhenShown(run, modelButton, 10s)) co_return toolbarFailure("the toolbar has no model button");
-    if (!co_await run.waitUntil([&] { return run.app->toolbar()->isModelSelectorPresented.value(); }, 5s)) {
-      co_return toolbarFailure("the model button did not ask for its popover");
+    if (!co_await run.waitUntil([&] { return run.hands->findVisible(dimmingLayer) != nullptr; }, 5s)) {
+      co_return toolbarFailure("the model button did not open its popover");
     }
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-popover"); !drawn) co_return drawn;
     // The popover grows out of the model button at the layer's bottom: the
     // tap goes high above it.
-    ui::View* dimming = run.hands->findVisible(ui::byId("wordmark.modelSelectorDimming"));
+    ui::View* dimming = run.hands->findVisible(dimmingLayer);
     if (!dimming) co_return toolbarFailure("the model popover shows no dimming layer to close it");
     const ui::Rect layer = run.hands->frameInWindow(*dimming);
     run.hands->tap(ui::Point{layer.midX(), layer.minY() + layer.height() / 5});
-    if (!co_await run.waitUntil([&] { return !run.app->toolbar()->isModelSelectorPresented.value(); }, 5s)) {
+    if (!co_await run.waitUntil([&] { return run.hands->findVisible(dimmingLayer) == nullptr; }, 5s)) {
       co_return toolbarFailure("a tap beside the model popover does not close it");
     }
     run.settle(1);
@@ -231,12 +231,14 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
                                           "a balloon over green hills", "a lighthouse at dawn"};
     for (int i = 0; i < 6; ++i) {
       const std::string png = devbackend::drawScenePng(kPhotos[i], i, 384, 512);
-      auto added = run.app->imageEngine().photoLibrary().addImageData(
+      auto added = root::devicePhotoLibrary(*run.app).addImageData(
           std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
       if (!added) co_return added.error();
     }
     if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return toolbarFailure("the toolbar has no add button");
-    if (!co_await run.waitUntil([&] { return run.app->toolbar()->isPresentingSupplementary(); }, 5s)) {
+    // The panel comes in a window of its own, its Recent photos header at
+    // the top.
+    if (!co_await run.waitUntil([&] { return shownInApp(run, ui::byId("recentPhotosHeader")) != nullptr; }, 5s)) {
       co_return toolbarFailure("the add button's panel did not open");
     }
     // The blur springs in.

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
-#include "app/root/image_engine.h"
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/imagine_library.h"
 #include "tools/zorb/imagine_tab.h"
@@ -52,9 +50,7 @@ std::optional<LumoraImage> finishedPicture(AppRun& run) {
 runtime::Task<Result<void>> openPictureOfPrompt(AppRun& run) {
   if (!co_await tapButtonTitled(run, "Lumora", 10s)) co_return viewerFailure("the top bar has no Lumora tab");
   co_await tapButtonTitled(run, "Continue", 3s);
-  const auto& connection = run.app->imageEngine().manager().feed().isConnected;
-  const bool connected = co_await run.waitUntil(
-      [&] { return connection.value() == imagegen::ImageGenerationConnectionState::connected; }, kMediaWait);
+  const bool connected = co_await run.waitUntil([&] { return root::imageFeedConnected(*run.app); }, kMediaWait);
   if (!connected) co_return viewerFailure("the image feed did not connect");
   if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(kFoxPrompt) ||
       !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/root/sample_screens.h"
+#include "app/root/driver.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/testing/test_app.h"
 #include "tools/zorb/scene_steps.h"

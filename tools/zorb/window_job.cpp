@@ -9,8 +9,6 @@
 #include <sstream>
 
 #include "app/root/driver.h"
-#include "app/shell/managers/notifications_manager.h"
-#include "app/shell/startup/scene_delegate.h"
 #include "platform/audio/sound_server_connection.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/desktop_authorization_service.h"
@@ -158,10 +156,10 @@ struct DesktopPieces {
       : appearance(forced),
         links({
             .ownSchemes = {"orda-zorb", "com.zorbapp", "com.zorbapp.share"},
-            .openOwn = [&run](const std::string& url) { run.app->scene().openURLContexts({{url}}); },
+            .openOwn = [&run](const std::string& url) { root::openLink(*run.app, url); },
         }),
         shares(gtkWindow),
-        photos(run.app->imageEngine().photoLibrary(), gtkWindow),
+        photos(root::devicePhotoLibrary(*run.app), gtkWindow),
         documents(gtkWindow) {
     appearance.changed = [&run, &look](ui::UserInterfaceStyle style) {
       look.dark = style == ui::UserInterfaceStyle::dark;
@@ -177,7 +175,7 @@ struct DesktopPieces {
       notifications = std::move(*connected);
       notifications->activated = [&run](const std::string& payload) {
         foundation::Json userInfo = foundation::Json::parse(payload, nullptr, false);
-        if (!userInfo.is_discarded()) run.app->notifications().didReceiveNotificationResponse(userInfo);
+        if (!userInfo.is_discarded()) root::tapNotification(*run.app, userInfo);
       };
     }
   }
