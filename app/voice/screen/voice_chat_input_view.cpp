@@ -129,9 +129,11 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     auto darkRowHeight = ctx.state<double>(1);
     const VoiceInputBarState s = states.snapshot();
     const std::string& tag = options.hitTestTag;
-    const bool compositionEmpty = env->composer.compositionIsEmpty ? env->composer.compositionIsEmpty() : true;
+    const std::shared_ptr<VoiceToolbarServices> toolbar = toolbarOf(env);
+    const VoiceComposerServices& composer = env->composer;
+    const bool compositionEmpty = composer.compositionIsEmpty ? composer.compositionIsEmpty() : true;
     const auto mode = voiceBarSendButtonMode(s.isGenerating, s.isTranscribing, compositionEmpty);
-    const bool available = env->composer.canStartVoiceMode && env->composer.canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
+    const bool available = composer.canStartVoiceMode && composer.canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
     const bool showsToggle = voiceChatShowsToggle(s.isVoicePresented, focused.get(), available);
     ui::Binding<bool> focus = bindingOf(focused);
     // The background's tap gives the focus to the voice-mode text field; in
@@ -140,11 +142,11 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     if (s.isVoicePresented) focusOnTap = [focused] { focused.set(true); };
 
     // ---- Accessory slot ----
-    const bool chatAccessory = !(ttsOpen.get() && env->toolbar.textToSpeechBar) && !s.isVoicePresented;
+    const bool chatAccessory = !(ttsOpen.get() && toolbar->textToSpeechBar) && !s.isVoicePresented;
     const bool overlay = showsTypeaheadsOverlay(s, options.isKeyboardPresented);
     ui::Node accessory;
-    if (ttsOpen.get() && env->toolbar.textToSpeechBar) {
-      accessory = allowToolbarHitTest(env->toolbar.textToSpeechBar(), toolbarOf(env), "TextToSpeechBar")
+    if (ttsOpen.get() && toolbar->textToSpeechBar) {
+      accessory = allowToolbarHitTest(toolbar->textToSpeechBar(), toolbar, "TextToSpeechBar")
                       .transition(ui::AnyTransition::scale(0.8)
                                       .combined(ui::AnyTransition::offset(0, 40))
                                       .combined(ui::AnyTransition::opacity()));
@@ -165,19 +167,19 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
 
     // ---- Input row ----
     ui::Node field = s.isVoicePresented
-                         ? allowToolbarHitTest(VoiceModeTextInputView(focus, env), toolbarOf(env), tag + "VoiceModeTextInputView")
-                         : allowToolbarHitTest(env->toolbar.chatComposer ? env->toolbar.chatComposer(s.credentials) : EmptyNode(), toolbarOf(env),
+                         ? allowToolbarHitTest(VoiceModeTextInputView(focus, env), toolbar, tag + "VoiceModeTextInputView")
+                         : allowToolbarHitTest(toolbar->chatComposer ? toolbar->chatComposer(s.credentials) : EmptyNode(), toolbar,
                                                tag + "ToolbarInputView");
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, true};
     ui::Node background = allowToolbarHitTestBeneath(
         VoiceInputBackground(s, options.inputRadius, true, options.opticalPadding, focusOnTap),
-        toolbarOf(env), tag + "ToolbarInputBackground");
+        toolbar, tag + "ToolbarInputBackground");
     ui::Node fieldStack = VStack({field}).clipShape(fieldShape).background(background).accessibilityIdentifier("voiceBar.field");
     std::vector<ui::Node> rowChildren{fieldStack};
     if (showsToggle) {
       rowChildren.push_back(allowToolbarHitTest(limitedToggle(VoiceToggleButton(VoiceToggleKind::advanced, s.isVoicePresented, env),
                                                               s.isVoicePresented),
-                                                toolbarOf(env), tag + "AdvancedVoiceToggleButton"));
+                                                toolbar, tag + "AdvancedVoiceToggleButton"));
     }
     ui::Node row = s.isVoicePresented ? HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 9}, rowChildren)
                                       : ZStack(ui::Alignment::bottomTrailing(), rowChildren);
@@ -194,7 +196,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
               .animation(ui::Animation::spring(0.3, 1), ttsOpen.get());
     bar = reportSize(ctx, bar, env, options.reportsSize).accessibilityIdentifier("voiceChatInput");
     bar = followBarSources(bar, VoiceBarKind::voiceChat, states, env, ctx.window());
-    if (env->composer.textToSpeechIsOpen) bar = bar.onReceive(mirrorInto<bool>(*env->composer.textToSpeechIsOpen, ttsOpen));
+    if (composer.textToSpeechIsOpen) bar = bar.onReceive(mirrorInto<bool>(*composer.textToSpeechIsOpen, ttsOpen));
     auto blurEnabled = states.isTypeaheadsBlurEnabled;
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
     return bar.onAppear([weak, blurEnabled] {
@@ -211,9 +213,11 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     auto darkRowHeight = ctx.state<double>(1);
     const VoiceInputBarState s = states.snapshot();
     const std::string& tag = options.hitTestTag;
-    const bool compositionEmpty = env->composer.compositionIsEmpty ? env->composer.compositionIsEmpty() : true;
+    const std::shared_ptr<VoiceToolbarServices> toolbar = toolbarOf(env);
+    const VoiceComposerServices& composer = env->composer;
+    const bool compositionEmpty = composer.compositionIsEmpty ? composer.compositionIsEmpty() : true;
     const auto mode = voiceBarSendButtonMode(s.isGenerating, s.isTranscribing, compositionEmpty);
-    const bool available = env->composer.canStartVoiceMode && env->composer.canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
+    const bool available = composer.canStartVoiceMode && composer.canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
     const bool showsToggle = companionShowsToggle(s.isVoicePresented, focused.get(), compositionEmpty);
     const bool animationKey = s.isVoicePresented ? !focused.get() : available;
     ui::Binding<bool> focus = bindingOf(focused);
@@ -243,13 +247,13 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     }
     ui::Node field;
     if (s.isVoicePresented) {
-      field = allowToolbarHitTest(CompanionCallTextInputView(focus, env), toolbarOf(env), tag + "VoiceModeTextInputView");
+      field = allowToolbarHitTest(CompanionCallTextInputView(focus, env), toolbar, tag + "VoiceModeTextInputView");
     } else {
       // The companion composer takes the focus 0.1 s after it shows while a
       // companion is selected.
       std::weak_ptr<VoiceScreenEnvironment> weak = env;
       ui::Window* window = ctx.window();
-      field = allowToolbarHitTest(env->toolbar.companionComposer ? env->toolbar.companionComposer(s.credentials) : EmptyNode(), toolbarOf(env),
+      field = allowToolbarHitTest(toolbar->companionComposer ? toolbar->companionComposer(s.credentials) : EmptyNode(), toolbar,
                                   tag + "ToolbarInputView")
                   .onAppear([weak, window, composerFocused] {
                     auto e = weak.lock();
@@ -270,13 +274,13 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, false};
     ui::Node background = allowToolbarHitTestBeneath(
         VoiceInputBackground(s, options.inputRadius, false, options.opticalPadding, focusOnTap),
-        toolbarOf(env), tag + "ToolbarInputBackground");
+        toolbar, tag + "ToolbarInputBackground");
     std::vector<ui::Node> fieldLayer{VStack({field}).clipShape(fieldShape).background(background).accessibilityIdentifier("voiceBar.field")};
     if (showsToggle) {
       fieldLayer.push_back(allowToolbarHitTest(limitedToggle(VoiceToggleButton(VoiceToggleKind::companion, s.isVoicePresented, env),
                                                              s.isVoicePresented)
                                                    .padding(ui::Edge::trailing, 4),
-                                               toolbarOf(env), tag + "AdvancedVoiceToggleButton"));
+                                               toolbar, tag + "AdvancedVoiceToggleButton"));
     }
     // The field keeps its identity as the call buttons before it come and go
     // with its focus: made anew, its text view would leave the window as it

@@ -68,28 +68,31 @@ VoiceBarStates makeVoiceBarStates(ui::BuildContext& ctx) {
 ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates& s,
                           const std::shared_ptr<VoiceScreenEnvironment>& env, ui::Window* window) {
   const VoiceScreenEnvironment& e = *env;
+  const VoiceComposerServices& composer = e.composer;
   if (kind == VoiceBarKind::voiceChat && e.voiceManager) {
     node = node.onReceive(mirrorInto<bool>(e.voiceManager->switches().enableCamera(), s.isCameraEnabled));
   }
   const runtime::CurrentValueSubject<bool>* character =
       kind == VoiceBarKind::voiceChat ? e.mainScreen.isCharacterPresented : e.mainScreen.companionsPageShown;
   if (character) node = node.onReceive(mirrorInto<bool>(*character, s.isCharacterPresented));
-  if (e.composer.isTranscribing) node = node.onReceive(mirrorInto<bool>(*e.composer.isTranscribing, s.isTranscribing));
-  if (e.composer.isTemporaryChat) node = node.onReceive(mirrorInto<bool>(*e.composer.isTemporaryChat, s.isTemporaryChat));
+  if (composer.isTranscribing) node = node.onReceive(mirrorInto<bool>(*composer.isTranscribing, s.isTranscribing));
+  if (composer.isTemporaryChat) node = node.onReceive(mirrorInto<bool>(*composer.isTemporaryChat, s.isTemporaryChat));
   // Equal values are skipped: the composer hands its typeaheads out again
   // each time its text settles, and an unchanged row must not evaluate the
   // bar again.
-  if (e.composer.typeaheads) node = node.onReceive(mirrorInto<std::optional<models::Typeaheads>>(*e.composer.typeaheads, s.typeaheads));
-  if (kind == VoiceBarKind::voiceChat && e.composer.composerText) {
+  if (composer.typeaheads) {
+    node = node.onReceive(mirrorInto<std::optional<models::Typeaheads>>(*composer.typeaheads, s.typeaheads));
+  }
+  if (kind == VoiceBarKind::voiceChat && composer.composerText) {
     auto isInputEmpty = s.isInputEmpty;
-    node = node.onReceive(followPublisher<std::string>(*e.composer.composerText, [isInputEmpty](const std::string& text) {
+    node = node.onReceive(followPublisher<std::string>(*composer.composerText, [isInputEmpty](const std::string& text) {
       assign(isInputEmpty, text.empty());
     }));
   }
-  if (e.composer.selectedConversationIsEmpty) {
+  if (composer.selectedConversationIsEmpty) {
     auto throttle = std::make_shared<Throttle>();
     auto isMessagesEmpty = s.isMessagesEmpty;
-    node = node.onReceive(followPublisher<bool>(*e.composer.selectedConversationIsEmpty, [throttle, isMessagesEmpty,
+    node = node.onReceive(followPublisher<bool>(*composer.selectedConversationIsEmpty, [throttle, isMessagesEmpty,
                                                                                  window](const bool& empty) {
       throttle->latest = empty;
       if (!window) {
@@ -132,20 +135,22 @@ ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates
       }
     }));
   }
-  if (e.composer.credentials) node = node.onReceive(mirrorInto<input::CredentialsKind>(*e.composer.credentials, s.credentials));
-  if (e.composer.selectedConversationLocalID) {
+  if (composer.credentials) {
+    node = node.onReceive(mirrorInto<input::CredentialsKind>(*composer.credentials, s.credentials));
+  }
+  if (composer.selectedConversationLocalID) {
     auto isGenerating = s.isGenerating;
-    const auto* generating = e.composer.generatingConversationLocalIDs;
-    node = node.onReceive(followPublisher<std::string>(*e.composer.selectedConversationLocalID,
+    const auto* generating = composer.generatingConversationLocalIDs;
+    node = node.onReceive(followPublisher<std::string>(*composer.selectedConversationLocalID,
                                                        [isGenerating, generating](const std::string& id) {
                                                          assign(isGenerating, generating && contains(generating->value(), id));
                                                        }));
   }
-  if (e.composer.generatingConversationLocalIDs) {
+  if (composer.generatingConversationLocalIDs) {
     auto isGenerating = s.isGenerating;
-    const auto* selected = e.composer.selectedConversationLocalID;
+    const auto* selected = composer.selectedConversationLocalID;
     node = node.onReceive(followPublisher<std::vector<std::string>>(
-        *e.composer.generatingConversationLocalIDs, [isGenerating, selected](const std::vector<std::string>& ids) {
+        *composer.generatingConversationLocalIDs, [isGenerating, selected](const std::vector<std::string>& ids) {
           assign(isGenerating, selected && contains(ids, selected->value()));
         }));
   }
