@@ -170,7 +170,7 @@ runtime::Task<Result<void>> ReplyRegenerator::regenerate(std::string replyLocalI
              "streaming is on?",
              LogLevel::warning);
     const bool temporary = hub.isTemporaryChat.value();
-    auto created = co_await services_.session->createConversation("normal", temporary);
+    auto created = co_await services_.session->calls().createConversation("normal", temporary);
     if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
     conversationID = created.value();
     store.setEmptyConversationID(conversationLocalID, *conversationID, temporary);

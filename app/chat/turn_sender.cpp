@@ -199,7 +199,7 @@ runtime::Task<Result<void>> TurnSender::sendMessage(TurnContext turn) {
                  " characters",
              LogLevel::info);
     const bool temporary = hub.isTemporaryChat.value();
-    auto created = co_await services_.session->createConversation("normal", temporary);
+    auto created = co_await services_.session->calls().createConversation("normal", temporary);
     if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
     conversationID = created.value();
     store.setEmptyConversationID(turn.conversationLocalID, *conversationID, temporary);

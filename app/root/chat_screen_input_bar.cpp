@@ -113,9 +113,9 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   auto& field = composition.resizableTextFieldModel();
 
   // The toolbar's touch regions and measured bar size.
-  e.toolbarAllowHitTest = &parts.toolbar->toolbarAllowHitTest;
-  e.toolbarVoiceChatInputSize = &parts.toolbar->toolbarVoiceChatInputSize;
-  e.toolbarVoiceChatInputSizeSink = &parts.toolbar->toolbarVoiceChatInputSize;
+  e.toolbar.allowHitTest = &parts.toolbar->toolbarAllowHitTest;
+  e.toolbar.voiceChatInputSize = &parts.toolbar->toolbarVoiceChatInputSize;
+  e.toolbar.voiceChatInputSizeSink = &parts.toolbar->toolbarVoiceChatInputSize;
 
   // The composer, its microphone, the chat's store and the session.
   if (parts.inputBars.mic) {
@@ -123,40 +123,40 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
       if (b->transcribing.value() != on) b->transcribing.send(on);
     }));
   }
-  e.isTranscribing = &b->transcribing;
-  e.isTemporaryChat = &parts.chat->chatConversationManager().isTemporaryChat;
-  e.typeaheads = &composition.typeaheads();
-  e.composerText = &field.currentText;
+  e.composer.isTranscribing = &b->transcribing;
+  e.composer.isTemporaryChat = &parts.chat->chatConversationManager().isTemporaryChat;
+  e.composer.typeaheads = &composition.typeaheads();
+  e.composer.composerText = &field.currentText;
   std::weak_ptr<input::CompositionManager> weakComposer = parts.composer;
-  e.compositionIsEmpty = [weakComposer] {
+  e.composer.compositionIsEmpty = [weakComposer] {
     auto c = weakComposer.lock();
     if (!c) return true;
     const auto& text = c->composition().text;
     const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
     return blank && c->composition().attachments.empty();
   };
-  e.composerBecomeFirstResponder = [weakComposer](bool take) {
+  e.composer.composerBecomeFirstResponder = [weakComposer](bool take) {
     if (auto c = weakComposer.lock()) c->resizableTextFieldModel().becomeFirstResponder.send(take);
   };
-  e.resignComposer = [weakComposer] {
+  e.composer.resignComposer = [weakComposer] {
     if (auto c = weakComposer.lock()) c->resizableTextFieldModel().becomeFirstResponder.send(false);
   };
   chat::ConversationsManager& store = *parts.chat->conversationsManager();
   b->subscriptions.push_back(store.list().selectedConversationLocalID().sink([b](const std::string& id) {
     if (b->selected.value() != id) b->selected.send(id);
   }));
-  e.selectedConversationLocalID = &b->selected;
+  e.composer.selectedConversationLocalID = &b->selected;
   b->subscriptions.push_back(store.list().selectedConversationChanged().sink(
       [b](const models::Conversation& conversation) { b->selectedIsEmpty.send(conversation.messages.empty()); }));
-  e.selectedConversationIsEmpty = runtime::Publisher<bool>(b->selectedIsEmpty);
+  e.composer.selectedConversationIsEmpty = runtime::Publisher<bool>(b->selectedIsEmpty);
   b->subscriptions.push_back(store.tasks().generatingConversationLocalIDs().sink([b](const std::vector<std::string>& ids) {
     if (b->generating.value() != ids) b->generating.send(ids);
   }));
-  e.generatingConversationLocalIDs = &b->generating;
+  e.composer.generatingConversationLocalIDs = &b->generating;
   b->subscriptions.push_back(parts.session->credentials.sink([b](const std::optional<session::Credentials>& c) {
     if (b->credentials.value() != credentialsKind(c)) b->credentials.send(credentialsKind(c));
   }));
-  e.credentials = &b->credentials;
+  e.composer.credentials = &b->credentials;
 
   // The read-aloud bar, open while the toolbar's player is.
   auto readAloud = parts.toolbar->textToSpeechManager;
@@ -170,21 +170,21 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
       if (b->ttsOpen.value() != open) b->ttsOpen.send(open);
     });
   }));
-  e.textToSpeechIsOpen = &b->ttsOpen;
-  e.textToSpeechBar = [readAloud]() -> ui::Node {
+  e.composer.textToSpeechIsOpen = &b->ttsOpen;
+  e.toolbar.textToSpeechBar = [readAloud]() -> ui::Node {
     auto player = readAloud->currentPlayer.value();
     if (!player) return EmptyNode();
     return input::TextToSpeechBar(player, readAloud).padding(ui::Edge::horizontal, 12);
   };
 
   // The toolbar's own pieces.
-  e.chatComposer = [parts, sending](input::CredentialsKind credentials) {
+  e.toolbar.chatComposer = [parts, sending](input::CredentialsKind credentials) {
     return composer(parts, sending, credentials, false);
   };
   // The companion bar names the selected companion in its placeholder and
   // follows the selection itself: a chat opened on the companions page
   // changes nothing else the bar around it follows.
-  e.companionComposer = [parts, sending = companionSending](input::CredentialsKind credentials) {
+  e.toolbar.companionComposer = [parts, sending = companionSending](input::CredentialsKind credentials) {
     const auto& list = parts.chat->conversationsManager()->list();
     runtime::Publisher<std::optional<std::string>> selected(list.selectedCompanionID());
     return Component([parts, sending, credentials, selected, now = list.selectedCompanionID().value()](ui::BuildContext& ctx) {
@@ -201,7 +201,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   // (held weakly: the environment keeps this maker), and the tap's event
   // goes to the app's analytics with its properties.
   std::weak_ptr<voice::VoiceScreenEnvironment> weakEnv = bars->env;
-  e.presetsView = [parts, config, weakEnv] {
+  e.toolbar.presetsView = [parts, config, weakEnv] {
     std::weak_ptr<conversation::MainScreenState> main = parts.main;
     input::PresetsEnvironment presets{
         .composer = parts.composer,
@@ -218,7 +218,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
         .startNewAudioConversation =
             [weakEnv] {
               auto env = weakEnv.lock();
-              if (env && env->startNewAudioConversation) env->startNewAudioConversation(voice::VoiceModeEntryPoint::inputbar);
+              if (env && env->mainScreen.startNewAudioConversation) env->mainScreen.startNewAudioConversation(voice::VoiceModeEntryPoint::inputbar);
             },
         .showCustomizeZorb =
             [main] {
@@ -230,7 +230,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
         .loop = parts.loop};
     return input::PresetsView(std::move(presets));
   };
-  e.typeaheadsView = [parts](const models::Typeaheads& typeaheads) { return typeaheadsRow(parts, typeaheads); };
+  e.toolbar.typeaheadsView = [parts](const models::Typeaheads& typeaheads) { return typeaheadsRow(parts, typeaheads); };
   return bars;
 }
 

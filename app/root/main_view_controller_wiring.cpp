@@ -189,7 +189,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     c.ageVerification = age;
   }
   c.reloadData = runtime::Publisher<bool>(session->reloadData);
-  c.refreshAuthStatus = [session] { session->refreshAuthStatus(); };
+  c.refreshAuthStatus = [session] { session->statusChecks().refreshAuthStatus(); };
   c.checkGate = parts.checkGate;
   c.useAnonymousFlagUser = parts.useAnonymousFlagUser;
   return std::make_shared<shell::MainViewController>(std::move(c));

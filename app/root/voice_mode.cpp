@@ -211,9 +211,9 @@ void AppVoiceMode::shareControlsSize(const std::shared_ptr<voice::VoiceScreenEnv
   std::weak_ptr<voice::VoiceScreenEnvironment> weakEnv = env;
   relay.toEnvironment = controlsSize_.sink([weakEnv](const std::optional<ui::Size>& size) {
     auto e = weakEnv.lock();
-    if (e && e->voiceControlsButtonsSize.value() != size) e->voiceControlsButtonsSize.send(size);
+    if (e && e->shared.voiceControlsButtonsSize.value() != size) e->shared.voiceControlsButtonsSize.send(size);
   });
-  relay.fromEnvironment = env->voiceControlsButtonsSize.sink([this](const std::optional<ui::Size>& size) {
+  relay.fromEnvironment = env->shared.voiceControlsButtonsSize.sink([this](const std::optional<ui::Size>& size) {
     if (controlsSize_.value() != size) controlsSize_.send(size);
   });
   controlsSizeRelays_.push_back(std::move(relay));
@@ -227,32 +227,32 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   e.voiceManager = session_->voice;
   shareControlsSize(env);
   // A companion call's microphone and camera in the companions' control look.
-  e.callControlButton = [](voice::VoiceScreenEnvironment::CallControl control) {
+  e.toolbar.callControlButton = [](voice::VoiceToolbarServices::CallControl control) {
     return companions::CharacterVoiceControlButton({.icon = std::move(control.icon),
                                                     .isSelected = control.isSelected,
                                                     .diameter = 48,
                                                     .action = std::move(control.action),
                                                     .accessibilityLabel = std::move(control.accessibilityLabel)});
   };
-  e.userManager = parts_.users;
-  e.selectedCompanionID = parts_.selectedCompanionID;
-  e.companionsPageShown = parts_.isCharacterPresented;
-  e.isCharacterPresented = parts_.isCharacterPresented;
-  e.isVoicePresented = parts_.isVoicePresented;
-  e.isVoiceSettingsPresented = parts_.isVoiceSettingsPresented;
+  e.user.userManager = parts_.users;
+  e.companions.selectedCompanionID = parts_.selectedCompanionID;
+  e.mainScreen.companionsPageShown = parts_.isCharacterPresented;
+  e.mainScreen.isCharacterPresented = parts_.isCharacterPresented;
+  e.mainScreen.isVoicePresented = parts_.isVoicePresented;
+  e.mainScreen.isVoiceSettingsPresented = parts_.isVoiceSettingsPresented;
   e.checkGate = parts_.checkGate;
   e.logEvent = parts_.logEvent;
   e.log = parts_.log;
-  e.permissionViewModel = session_->microphone.get();
-  e.startNewAudioConversation = [weak](std::optional<voice::VoiceModeEntryPoint> entry) {
+  e.system.permissionViewModel = session_->microphone.get();
+  e.mainScreen.startNewAudioConversation = [weak](std::optional<voice::VoiceModeEntryPoint> entry) {
     if (auto self = weak.lock()) self->start(entry.value_or(voice::VoiceModeEntryPoint::inputbar));
   };
-  e.closeAudioMode = [weak](bool companion) {
+  e.mainScreen.closeAudioMode = [weak](bool companion) {
     if (auto self = weak.lock()) self->close(companion);
   };
-  e.showMiddlePage = parts_.showMiddlePage;
+  e.mainScreen.showMiddlePage = parts_.showMiddlePage;
   auto users = parts_.users;
-  e.settings = [users] {
+  e.user.settings = [users] {
     voice::VoiceScreenSettings s;
     if (!users) return s;
     s.enableCharacters = users->get(chat::settings::enableCharacters);
@@ -263,7 +263,7 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   };
   // The stored personality of the session's configuration (its first
   // one while none is stored).
-  e.selectedPersonalityPresets = [users, v = session_->voice]() -> std::optional<std::vector<models::VoicePreset>> {
+  e.user.selectedPersonalityPresets = [users, v = session_->voice]() -> std::optional<std::vector<models::VoicePreset>> {
     const auto personalities = v->settings().availablePersonalities();
     if (personalities.empty()) return std::nullopt;
     const auto id = users ? users->get(chat::settings::voicePersonalityID) : std::nullopt;
@@ -272,21 +272,21 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
     }
     return personalities.front().presets;
   };
-  e.voicePersonalityID = [users] { return users ? users->get(chat::settings::voicePersonalityID) : std::nullopt; };
-  e.voiceModeSelectedVoice = [users] { return users ? users->get(chat::settings::voiceModeSelectedVoice) : std::string(); };
-  e.storedThemeMode = [users] { return users ? users->get(chat::settings::themeMode) : models::ThemeMode::normal; };
-  e.updateThemeMode = [users](models::ThemeMode mode) {
+  e.user.voicePersonalityID = [users] { return users ? users->get(chat::settings::voicePersonalityID) : std::nullopt; };
+  e.user.voiceModeSelectedVoice = [users] { return users ? users->get(chat::settings::voiceModeSelectedVoice) : std::string(); };
+  e.toolbar.storedThemeMode = [users] { return users ? users->get(chat::settings::themeMode) : models::ThemeMode::normal; };
+  e.toolbar.updateThemeMode = [users](models::ThemeMode mode) {
     if (users) users->updateThemeMode.send(mode);
   };
-  e.setAdvancedVoiceModeDisclaimerShown = [users] {
+  e.user.setAdvancedVoiceModeDisclaimerShown = [users] {
     if (users) users->set(chat::settings::advancedVoiceModeDisclaimerShown, true);
   };
-  e.enableAvatars = [v = session_->voice] { return v->status().enableAvatars().value(); };
+  e.companions.enableAvatars = [v = session_->voice] { return v->status().enableAvatars().value(); };
   // "Erase": the backend's delete first; the stored entry goes only after it.
   auto backend = parts_.backend;
   auto log = parts_.log;
   runtime::MainLoop* loop = parts_.loop;
-  e.eraseCompanionConversation = [users, backend, log, loop](const std::string& companionID) {
+  e.companions.eraseCompanionConversation = [users, backend, log, loop](const std::string& companionID) {
     if (!users || !backend) return;
     runtime::spawnDetached(*loop, [](std::shared_ptr<chat::UserManager> users, std::string id,
                                      std::shared_ptr<backend::ZorbBackendProtocol> api,
@@ -295,7 +295,7 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
     }(users, companionID, backend(), log));
   };
 
-  e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind kind, input::SendButtonMode mode) {
+  e.composer.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind kind, input::SendButtonMode mode) {
     return !temporaryChat && kind == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
   };
   return env;
@@ -311,23 +311,23 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer(
   // The layer draws no bar: its sources are still, and it keeps clear of
   // the toolbar's bar by the size the toolbar measures.
   Layer* l = layer.get();
-  e.toolbarAllowHitTest = &l->hitTest_;
-  e.toolbarVoiceChatInputSize = barSize ? barSize : &l->barSize_;
-  e.toolbarVoiceChatInputSizeSink = &l->barSize_;
-  e.isTranscribing = &l->transcribing_;
-  e.isTemporaryChat = &l->temporary_;
-  e.typeaheads = &l->typeaheads_;
-  e.composerText = &l->composerText_;
-  e.compositionIsEmpty = [l] { return l->composerText_.value().empty(); };
-  e.generatingConversationLocalIDs = &l->generating_;
-  e.selectedConversationLocalID = &l->selected_;
+  e.toolbar.allowHitTest = &l->hitTest_;
+  e.toolbar.voiceChatInputSize = barSize ? barSize : &l->barSize_;
+  e.toolbar.voiceChatInputSizeSink = &l->barSize_;
+  e.composer.isTranscribing = &l->transcribing_;
+  e.composer.isTemporaryChat = &l->temporary_;
+  e.composer.typeaheads = &l->typeaheads_;
+  e.composer.composerText = &l->composerText_;
+  e.composer.compositionIsEmpty = [l] { return l->composerText_.value().empty(); };
+  e.composer.generatingConversationLocalIDs = &l->generating_;
+  e.composer.selectedConversationLocalID = &l->selected_;
   auto credentials = parts_.credentials;
   const auto c = credentials ? credentials() : std::nullopt;
   l->credentials_.send(c && c->isAuthed() ? input::CredentialsKind::authed : input::CredentialsKind::authless);
-  e.credentials = &l->credentials_;
-  e.textToSpeechIsOpen = &l->ttsOpen_;
-  e.chatComposer = [](input::CredentialsKind) { return EmptyNode(); };
-  e.companionComposer = e.chatComposer;
+  e.composer.credentials = &l->credentials_;
+  e.composer.textToSpeechIsOpen = &l->ttsOpen_;
+  e.toolbar.chatComposer = [](input::CredentialsKind) { return EmptyNode(); };
+  e.toolbar.companionComposer = e.toolbar.chatComposer;
   return layer;
 }
 

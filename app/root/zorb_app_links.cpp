@@ -76,7 +76,7 @@ void ZorbApp::buildLinks() {
   linkHooks.finishSocialSignIn = [model](std::string code, std::string state) {
     runtime::spawnDetached(model->loop(), [](std::shared_ptr<session::ZorbModel> m, std::string code,
                                              std::string state) -> runtime::Task<void> {
-      (void)co_await m->finishNativeVaneSignIn(code, state, std::nullopt);
+      (void)co_await m->signIn().finishNativeVaneSignIn(code, state, std::nullopt);
     }(model, std::move(code), std::move(state)));
   };
   linkHooks.continueAccountLink = [model] {

@@ -133,7 +133,7 @@ void ZorbApp::buildMainScreen() {
     d.getUser = [weakModel]() -> runtime::Task<session::SessionOutcome<models::UserProfile>> {
       auto m = weakModel.lock();
       if (!m) co_return session::SessionError(Error("profile", "no session"));
-      auto user = m->getUser();
+      auto user = m->calls().getUser();
       co_return co_await std::move(user);
     };
     d.featureFlagsUpdated = vm.featureFlagsUpdated;

@@ -35,6 +35,8 @@ using SessionError = std::variant<backend::BackendError, AuthError, Error>;
 
 template <class T>
 using SessionOutcome = Result<T, SessionError>;
+// The value of an outcome that carries none.
+using Done = std::monostate;
 
 // The outcome's error; null when it succeeded.
 template <class T>

@@ -23,13 +23,13 @@ Result<std::shared_ptr<ZorbModel>> ZorbModel::create(ZorbModelConfig config) {
   std::shared_ptr<ZorbModel> model(new ZorbModel(std::move(config), std::move(*backend)));
   // The handler holds the model weakly: the model owns the manager.
   std::weak_ptr<ZorbModel> weak = model;
-  model->apple_->callback = [weak](const authservices::AppleIdCredential& credential) {
+  model->signIn_.appleAuthenticationManager().callback = [weak](const authservices::AppleIdCredential& credential) {
     auto strong = weak.lock();
     if (!strong) return;
     strong->start([](std::weak_ptr<ZorbModel> weak, authservices::AppleIdCredential credential) -> Task<void> {
       auto model = weak.lock();
       if (!model) co_return;
-      SessionOutcome<Done> outcome = co_await model->signInWithApple(std::move(credential));
+      SessionOutcome<Done> outcome = co_await model->signIn().signInWithApple(std::move(credential));
       if (const SessionError* error = failureOf(outcome)) {
         model->log("Apple auth error: " + describe(*error), LogLevel::error);
         model->presentErrorAlert(readableDescription(*error));
@@ -46,12 +46,7 @@ void ZorbModel::event(const std::string& name, const foundation::Json& propertie
 }
 
 ZorbModel::ZorbModel(ZorbModelConfig config, std::shared_ptr<backend::ZorbBackend> backend)
-    : config_(std::move(config)), backend_(std::move(backend)) {
-  orda_ = std::make_shared<OrdaAuthenticationManager>(config_.webAuthentication);
-  auto host = config_.host;
-  apple_ = std::make_shared<AppleAuthenticationManager>(
-      config_.appleSignIn, [host](std::string_view line, LogLevel level) { host->log(line, level); });
-}
+    : config_(std::move(config)), backend_(std::move(backend)) {}
 
 ZorbModel::~ZorbModel() = default;
 
@@ -118,7 +113,7 @@ void ZorbModel::loadStoredSession() {
   if (std::optional<Credentials> stored = readAuthedCredentials()) {
     installCredentials(std::move(*stored));
     zorbState.send(ZorbState::authed());
-    checkStoredSession(checkAuthedStatus());
+    checkStoredSession(statusChecks_.checkAuthedStatus());
   } else if (anonymousSessionStored()) {
     // The anonymous account proves itself again with a fresh challenge.
     log("Resuming the anonymous session", LogLevel::info);
@@ -146,8 +141,10 @@ void ZorbModel::showLogin() {
   config_.loop->assertCurrent();
   zorbState.send(ZorbState::login());
   authOptions.send(AuthOptionSet{});
-  nativeVaneOauth2Cookie_.reset();
-  start([](std::shared_ptr<ZorbModel> model) -> Task<void> { co_await model->prepareNativeVaneAuthOption(); }(self()));
+  signIn_.setNativeVaneoauth2Cookie(std::nullopt);
+  start([](std::shared_ptr<ZorbModel> model) -> Task<void> {
+    co_await model->signIn().prepareNativeVaneAuthOption();
+  }(self()));
 }
 
 Task<void> ZorbModel::showAuthless() {

@@ -9,11 +9,13 @@
 //
 // Created once by the app, which keeps it and hands it to what needs it
 // (there is no process-wide instance).
-// Start-up, the anonymous session, status checks with backend restarts and
-// the connection retry are in zorb_model.cpp; the sign-in flows in
-// zorb_model_sign_in.cpp; keychain persistence, status checks, refresh and
-// logout in zorb_model_status.cpp; the PIN, age gate, profile calls and the
-// account link in zorb_model_services.cpp.
+// Start-up, the anonymous session, status fetches with backend restarts and
+// the connection retry are in zorb_model.cpp; keychain persistence and
+// logout in zorb_model_credentials.cpp; the age gate and the account link
+// in zorb_model_services.cpp. Its parts hold the rest: the sign-in flows
+// (`signIn()`), the status checks and their verdicts (`statusChecks()`),
+// the kids-mode PIN (`kidsModePin()`) and the plain remote calls
+// (`calls()`).
 //
 // Lives on the main loop: call it there; its subjects send there and its
 // tasks run there (remote calls do not block the loop). Tasks it starts hold
@@ -37,11 +39,15 @@
 #include "app/session/auth_option.h"
 #include "app/session/auth_status_text.h"
 #include "app/session/credentials.h"
+#include "app/session/kids_mode_pin_store.h"
 #include "app/session/orda_authentication_manager.h"
+#include "app/session/session_calls.h"
 #include "app/session/session_error.h"
 #include "app/session/session_host.h"
+#include "app/session/session_status_checks.h"
 #include "app/session/show_age_verification_options.h"
 #include "app/session/sign_in_method.h"
+#include "app/session/zorb_sign_in.h"
 #include "app/session/zorb_state.h"
 #include "platform/googlesignin/google_sign_in.h"
 #include "platform/keychain/keychain.h"
@@ -68,9 +74,6 @@ inline constexpr std::string_view kAuthedCredentialsKey = "authedCredentialsKey"
 // logout, so that the next start resumes an anonymous session but not one
 // the user left by signing in or out.
 inline constexpr std::string_view kAnonymousSessionKey = "anonymousSessionInUse";
-inline constexpr std::string_view kKidsModePinKey = "kids_mode_pin";
-
-using Done = std::monostate;
 
 struct ZorbModelConfig {
   runtime::MainLoop* loop = nullptr;
@@ -118,11 +121,15 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   const std::shared_ptr<keychain::Keychain>& keychain() const { return config_.keychain; }
   // Made on first use with the backend of that moment, which it keeps.
   AuthlessManager& authlessManager();
-  AppleAuthenticationManager& appleAuthenticationManager() { return *apple_; }
-  OrdaAuthenticationManager& ordaAuthenticationManager() { return *orda_; }
-  bool showingSessionExpiredAlert() const { return showingSessionExpiredAlert_; }
-  const std::optional<std::string>& nativeVaneoauth2Cookie() const { return nativeVaneOauth2Cookie_; }
-  void setNativeVaneoauth2Cookie(std::optional<std::string> cookie) { nativeVaneOauth2Cookie_ = std::move(cookie); }
+
+  // --- Parts ----------------------------------------------------------------------
+  // The sign-in flows and their managers.
+  ZorbSignIn& signIn() { return signIn_; }
+  // The status checks and what each verdict leads to.
+  SessionStatusChecks& statusChecks() { return statusChecks_; }
+  KidsModePinStore& kidsModePin() { return kidsModePin_; }
+  // The profile, birth-year and conversation calls.
+  SessionCalls& calls() { return calls_; }
 
   // --- Start-up, anonymous session, status and restarts --------------------------
   // Stored signed-in credentials: publish them and check them. Else, when
@@ -153,65 +160,22 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   runtime::Task<void> retryConnection();
   runtime::Task<void> requestNotificationsIfNeeded(bool force);
 
-  // --- Sign-in flows -------------------------------------------------------------
-  runtime::Task<void> prepareNativeVaneAuthOption();
-  runtime::Task<AuthOption> fetchAuthOption(OAuth2Provider provider);
-  // The accounts-site page for a provider and the flow's analytics name.
-  std::pair<std::optional<std::string>, std::optional<std::string>> authURL(const AuthProvider& provider);
-  // Accounts-site sign-in (e-mail, or the social network through the site).
-  runtime::Task<SessionOutcome<Done>> authenticate(AuthProvider provider);
-  // Opens the social network's start page; failures are shown to the user.
-  void startNativeVaneSignIn(const std::string& authURL, const std::string& oauth2Cookie);
-  // The start page for the backend's authorisation URL; none unless the URL
-  // holds all seven OAuth parameters.
-  std::optional<std::string> nativeVaneAuthURL(const std::string& url);
-  // The social network's callback: creates the session with the pending
-  // OAuth cookie (used once). Fails with AuthError missingOauthCookie without
-  // one, with the backend's AccountWithSameEmailExists when the address
-  // belongs to another account (call again with its token to go on), or with
-  // the backend's error.
-  runtime::Task<SessionOutcome<Done>> finishNativeVaneSignIn(std::string code, std::string state,
-                                                             std::optional<std::string> oauthDataToken);
-  void showAppleSignIn();
-  runtime::Task<SessionOutcome<Done>> signInWithApple(authservices::AppleIdCredential credential);
-  runtime::Task<SessionOutcome<Done>> signInWithGoogle();
-  // Stores and publishes the signed-in credentials, checks for a recovery
-  // and, when none is pending, switches to `authed`. Never fails.
-  runtime::Task<void> completeSignIn(std::string sessionCookie, std::optional<backend::SignedInSession> session,
-                                     std::optional<std::string> providerName);
-  void presentExistingAccountAlert(SignInMethod method, std::function<void()> createNewAccount);
-  void signInAgain(SignInMethod method);
-
-  // --- Persistence, status checks, refresh and logout ----------------------------
+  // --- Persistence and logout -----------------------------------------------------
   std::optional<Credentials> readAuthedCredentials();
   void saveAuthedCredentials(const AuthedCredentials& credentials);
   void removeCredentials();
-  runtime::Task<void> showFixAuthStatusViewIfNecessary();
-  runtime::Task<void> checkAuthlessStatusAndKickIfNecessary();
-  runtime::Task<void> checkAuthedStatus();
-  void checkAuthedStatusAndKickIfNecessary(const AuthStatus& status);
-  void refreshAuthStatus();
   runtime::Task<void> logout();
 
   // --- Other services ----------------------------------------------------------------
-  // Stores a salted verifier of the PIN (never the PIN); the PIN when
-  // stored, none when storing failed.
-  std::optional<std::string> setKidsModePin(const std::string& pin);
-  void removeKidsModePin();
-  // Whether a PIN is set and `pin` is it (compared in constant time).
-  bool verifyKidsModePin(const std::string& pin);
-  bool hasKidsModePin();
-  // The user's profile, and a new birth year; the backend's errors unchanged.
-  runtime::Task<SessionOutcome<models::UserProfile>> getUser();
-  runtime::Task<SessionOutcome<Done>> setBirthDate(int year);
-  runtime::Task<SessionOutcome<std::string>> createConversation(std::string systemPromptName, bool temporary);
-  runtime::Task<SessionOutcome<std::string>> generateTitle(std::string conversationID, std::string leafResponseID);
   void openPendingAccountLink();
 
   SessionHost& host() { return *config_.host; }
   runtime::MainLoop& loop() { return *config_.loop; }
 
  private:
+  friend class ZorbSignIn;
+  friend class SessionStatusChecks;
+
   ZorbModel(ZorbModelConfig config, std::shared_ptr<backend::ZorbBackend> backend);
 
   void log(std::string_view line, telemetry::LogLevel level) { config_.host->log(line, level); }
@@ -236,12 +200,12 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   ZorbModelConfig config_;
   std::shared_ptr<backend::ZorbBackend> backend_;
   std::unique_ptr<AuthlessManager> authless_;
-  std::shared_ptr<OrdaAuthenticationManager> orda_;
-  std::shared_ptr<AppleAuthenticationManager> apple_;
-  bool showingSessionExpiredAlert_ = false;
+  ZorbSignIn signIn_{*this};
+  SessionStatusChecks statusChecks_{*this};
+  KidsModePinStore kidsModePin_{*config_.loop, *config_.keychain, *config_.host, config_.kidsModePinIterations};
+  SessionCalls calls_{*this};
   bool checkingStoredSession_ = false;
   std::vector<runtime::Completion<bool>> storedSessionWaiters_;
-  std::optional<std::string> nativeVaneOauth2Cookie_;
 };
 
 }  // namespace zorb::session

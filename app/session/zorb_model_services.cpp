@@ -1,8 +1,7 @@
-// The session model's smaller services: the kids-mode PIN, the age gate's
-// standard options, conversation creation and titling, and the car-account link.
+// The session model's smaller services: the age gate's standard options and
+// the car-account link.
 #include "api/backend/zorb_backend.h"
 #include "app/session/authless_manager.h"
-#include "app/session/kids_mode_pin.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/url_components.h"
 #include "platform/ui/views/view_controller.h"
@@ -28,73 +27,6 @@ ShowAgeVerificationOptions ShowAgeVerificationOptions::standard(SessionHost& hos
   o.passedEvent = "age_verification_passed";
   o.failedEvent = "age_verification_failed";
   return o;
-}
-
-std::optional<std::string> ZorbModel::setKidsModePin(const std::string& pin) {
-  config_.loop->assertCurrent();
-  Result<std::string> verifier = makeKidsModePinVerifier(pin, config_.kidsModePinIterations);
-  Result<void> stored = verifier ? config_.keychain->setString(kKidsModePinKey, *verifier) : Result<void>(verifier.error());
-  if (!stored) {
-    config_.host->print("Could not set kids mode pin: " + stored.error().describe());
-    return std::nullopt;
-  }
-  return pin;
-}
-
-void ZorbModel::removeKidsModePin() {
-  config_.loop->assertCurrent();
-  if (Result<void> removed = config_.keychain->remove(kKidsModePinKey); !removed) {
-    config_.host->print(removed.error().describe());
-  }
-}
-
-bool ZorbModel::hasKidsModePin() { return config_.keychain->getString(kKidsModePinKey).ok(); }
-
-bool ZorbModel::verifyKidsModePin(const std::string& pin) {
-  Result<std::string> stored = config_.keychain->getString(kKidsModePinKey);
-  if (!stored) return false;
-  const PinMatch match = kidsModePinMatches(pin, *stored);
-  // A PIN an older version kept in the clear is replaced by its verifier.
-  if (match == PinMatch::yesStoredInTheClear) (void)setKidsModePin(pin);
-  return match != PinMatch::no;
-}
-
-Task<SessionOutcome<models::UserProfile>> ZorbModel::getUser() {
-  config_.loop->assertCurrent();
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->account().getUser();
-  backend::CallOutcome<models::UserProfile> outcome = co_await std::move(call);
-  if (!outcome.ok()) {
-    co_return SessionOutcome<models::UserProfile>(outcome.error());
-  }
-  co_return std::move(outcome).value();
-}
-
-Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
-  config_.loop->assertCurrent();
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->account().setBirthDate(year);
-  backend::CallOutcome<Done> outcome = co_await std::move(call);
-  if (!outcome.ok()) co_return SessionOutcome<Done>(outcome.error());
-  co_return Done{};
-}
-
-Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string systemPromptName, bool temporary) {
-  config_.loop->assertCurrent();
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->conversations().createConversation(std::move(systemPromptName), temporary);
-  backend::CallOutcome<std::string> outcome = co_await std::move(call);
-  if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());
-  co_return std::move(outcome).value();
-}
-
-Task<SessionOutcome<std::string>> ZorbModel::generateTitle(std::string conversationID, std::string leafResponseID) {
-  config_.loop->assertCurrent();
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->conversations().generateTitle(std::move(conversationID), std::move(leafResponseID));
-  backend::CallOutcome<std::string> outcome = co_await std::move(call);
-  if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());
-  co_return std::move(outcome).value();
 }
 
 void ZorbModel::openPendingAccountLink() {

@@ -113,7 +113,7 @@ ui::Node imageInputVideoScreen() {
     bars.push_back(bar([speech](GalleryBar& b) {
       LumoraImage source;
       source.imageURL = "https://assets.zorb.app/a.png";
-      b.model->handleVideoPrompt(VideoPromptRequest{LumoraPrompt{}, source, speech});
+      b.model->video().show(VideoPromptRequest{LumoraPrompt{}, source, speech});
       b.model->setText(speech ? "Hello from the beach" : "Slow zoom out");
       b.model->setFocus(false);
     }));
@@ -125,7 +125,7 @@ ui::Node imageInputUploadedScreen() {
   return atBottom({bar([](GalleryBar& b) { b.engine->currentLightboxDisplayedImage.send(uploadedImage(true)); }),
                    bar([](GalleryBar& b) {
                      b.engine->currentLightboxDisplayedImage.send(uploadedImage(true));
-                     b.model->hasHadFirstFocus = true;
+                     b.model->lightbox().hasHadFirstFocus = true;
                    }),
                    bar([](GalleryBar& b) { b.engine->currentLightboxDisplayedImage.send(uploadedImage(false)); })});
 }
@@ -136,7 +136,7 @@ ui::Node imageInputListeningScreen() {
   for (Status status : {Status::transcriptionStartedTemp, Status::transcriptionStartedLock}) {
     for (double level : {0.0, 0.8}) {
       bars.push_back(bar([status, level](GalleryBar& b) {
-        b.model->setTranscriptionStatus(status);
+        b.model->speech().setTranscriptionStatus(status);
         b.engine->isMicOn.send(true);
         b.engine->currentAmplitude.send(level);
       }));
@@ -147,26 +147,26 @@ ui::Node imageInputListeningScreen() {
 
 ui::Node imageInputTranscriptScreen() {
   std::vector<ui::Node> bars;
-  bars.push_back(bar([](GalleryBar& b) { b.model->receivedUtterance("a fox in the snow at dawn", "r1"); }));
+  bars.push_back(bar([](GalleryBar& b) { b.model->speech().receivedUtterance("a fox in the snow at dawn", "r1"); }));
   bars.push_back(bar([](GalleryBar& b) {
-    b.model->receivedUtterance("a fox in the snow at dawn", "r1");
-    b.model->acceptedConfirmation("A red fox in fresh snow at dawn", "r1");
+    b.model->speech().receivedUtterance("a fox in the snow at dawn", "r1");
+    b.model->speech().acceptedConfirmation("A red fox in fresh snow at dawn", "r1");
   }));
   bars.push_back(bar([](GalleryBar& b) {
-    b.model->receivedUtterance("a fox in the snow at dawn", "r1");
-    b.model->acceptedConfirmation("A red fox in fresh snow at dawn", "r1");
-    b.model->utterance->utterance.reset();
+    b.model->speech().receivedUtterance("a fox in the snow at dawn", "r1");
+    b.model->speech().acceptedConfirmation("A red fox in fresh snow at dawn", "r1");
+    b.model->speech().utterance->utterance.reset();
   }));
   bars.push_back(bar([](GalleryBar& b) {
-    b.model->receivedUtterance("a fox", "r1");
-    b.model->acceptedConfirmation("A red fox", "r1");
-    b.model->utterance.reset();
+    b.model->speech().receivedUtterance("a fox", "r1");
+    b.model->speech().acceptedConfirmation("A red fox", "r1");
+    b.model->speech().utterance.reset();
   }));
   return atBottom(std::move(bars), 96);
 }
 
 ui::Node imageInputSpeakTipScreen() {
-  return atBottom({bar([](GalleryBar& b) { b.model->showSpeakTip = true; })});
+  return atBottom({bar([](GalleryBar& b) { b.model->speech().showSpeakTip = true; })});
 }
 
 ui::Node imageCameraPopoverScreen() {

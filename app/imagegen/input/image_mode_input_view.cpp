@@ -193,7 +193,7 @@ ui::Node sendButton(const std::shared_ptr<ImageModeInputModel>& model) {
                         .padding(4)
                         .frame(kInputButtonLength, kInputButtonLength)
                         .accessibilityIdentifier(enabled ? "imageInput.send" : "imageInput.send.disabled");
-  if (auto counter = model->counter()) {
+  if (auto counter = model->limit().counter()) {
     ui::Node text = Text(std::to_string(counter->remaining))
                         .font(ui::Font::monospacedSystemFont(ui::Font::preferred(ui::TextStyle::caption1).pointSize(),
                                                              ui::FontWeight::bold))
@@ -210,14 +210,14 @@ ui::Node sendButton(const std::shared_ptr<ImageModeInputModel>& model) {
 }
 
 ui::Node cameraButton(const std::shared_ptr<ImageModeInputModel>& model, const ImageModeInputViewOptions& options) {
-  const bool flying = model->isCameraPopoverEnabled && model->isPresentingCameraPopover;
+  const bool flying = model->camera().isPopoverEnabled && model->camera().isPresentingPopover;
   std::weak_ptr<ImageModeInputModel> weak = model;
   // The button is the disc it draws: a touch in the margin around it goes
   // to what lies under it (the field's background).
   ui::Node label = CircleIconDisc("zorb-make-image", kInputButtonLength - 8);
   ui::Node disc = pressable(
       [weak] {
-        if (auto m = weak.lock()) m->cameraButtonTapped();
+        if (auto m = weak.lock()) m->camera().buttonTapped();
       },
       label);
   // A stack's empty space passes touches on, where a padding around the
@@ -231,7 +231,7 @@ ui::Node cameraButton(const std::shared_ptr<ImageModeInputModel>& model, const I
                         .opacity(flying ? 0 : 1)
                         .offset(flying ? 16 : 0, flying ? -64 : 0)
                         .animation(flying ? ui::Animation::easeIn(0.15) : ui::Animation::spring(0.35, 0.7),
-                                   model->isPresentingCameraPopover)
+                                   model->camera().isPresentingPopover)
                         .frame(kInputButtonLength, kInputButtonLength);
   placed = appui::readFrame(placed, ui::CoordinateSpace::global(), [engine](ui::Rect frame) {
     if (engine) engine->cameraPopoverButtonFrame.send(frame);
@@ -250,7 +250,7 @@ ui::Node clearVideoButton(const std::shared_ptr<ImageModeInputModel>& model, boo
                       .background(Circle().fill(ui::Color::system(ui::SystemColor::label).opacity(0.5)));
   ui::Node button = pressable(
                         [weak] {
-                          if (auto m = weak.lock()) m->clearVideoPrompt();
+                          if (auto m = weak.lock()) m->video().clear();
                         },
                         mark.padding(ui::Edge::horizontal, 6).frame(std::nullopt, kInputButtonLength))
                         .accessibilityIdentifier("imageInput.clearVideo");
@@ -259,18 +259,18 @@ ui::Node clearVideoButton(const std::shared_ptr<ImageModeInputModel>& model, boo
 
 ui::Node inputRow(const std::shared_ptr<ImageModeInputModel>& model, const ImageModeInputViewOptions& options) {
   std::vector<ui::Node> row;
-  const bool camera = model->showsCameraButton();
+  const bool camera = model->camera().showsButton();
   if (camera) row.push_back(cameraButton(model, options).id("camera"));
 
   std::vector<ui::Node> group;
-  if (auto icon = model->videoIcon()) {
+  if (auto icon = model->video().icon()) {
     group.push_back(ImageNode(ui::Image::named(*icon, {22, 22}))
                         .font(ui::Font::preferred(ui::TextStyle::title1).withWeight(ui::FontWeight::semibold))
                         .frame(std::nullopt, std::nullopt, std::nullopt, kInputButtonLength, std::nullopt, std::nullopt)
                         .accessibilityIdentifier("imageInput.videoIcon"));
   }
   std::vector<ui::Node> inner;
-  if (model->showsPencil()) {
+  if (model->lightbox().showsPencil()) {
     inner.push_back(ImageNode(ui::Image::systemNamed("pencil", 16))
                         .foregroundColor(ui::Color::white())
                         .frame(16, 16)
@@ -280,7 +280,7 @@ ui::Node inputRow(const std::shared_ptr<ImageModeInputModel>& model, const Image
   }
   inner.push_back(promptField(model).id("promptField"));
   const bool send = model->showsSendButton();
-  if (model->showsClearVideoPromptButton()) inner.push_back(clearVideoButton(model, !send));
+  if (model->video().showsClearButton()) inner.push_back(clearVideoButton(model, !send));
   group.push_back(HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, inner).id("promptGroup"));
   ui::Node fieldGroup = HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 10}, group)
                             .padding(ui::Edge::leading, camera ? 4 : 18);
@@ -288,13 +288,13 @@ ui::Node inputRow(const std::shared_ptr<ImageModeInputModel>& model, const Image
       send ? sendButton(model).id("send") : ColorNode(ui::Color::clear()).frame(0, kInputButtonLength).id("sendSpace");
   std::weak_ptr<ImageModeInputModel> weak = model;
   ui::Node tappable = HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, {fieldGroup, trailing})
-                          .animation(ui::Animation::spring(0.3, 1), model->transcriptionStatus)
+                          .animation(ui::Animation::spring(0.3, 1), model->speech().transcriptionStatus)
                           .background(ColorNode(ui::Color::clear())
                                           .contentShape({ui::ShapeKind::rectangle})
                                           .onTapGesture([weak] {
                                             if (auto m = weak.lock()) m->setFocus(true);
                                           }))
-                          .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus);
+                          .animation(ui::Animation::spring(0.4, 0.9), model->speech().transcriptionStatus);
   row.push_back(tappable.id("fieldGroup"));
   return HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, row).accessibilityIdentifier("imageInput.row");
 }
@@ -302,27 +302,27 @@ ui::Node inputRow(const std::shared_ptr<ImageModeInputModel>& model, const Image
 ui::Node fieldBackground(const std::shared_ptr<ImageModeInputModel>& model) {
   const ui::ShapeSpec rounded{ui::ShapeKind::roundedRectangle, 28, true};
   std::vector<ui::Node> layers{appui::BackgroundContrastView(0.04, 0.25)};
-  if (!model->hasFocus() && !model->hasHadFirstFocus) {
+  if (!model->hasFocus() && !model->lightbox().hasHadFirstFocus) {
     layers.push_back(Hosted([] {
                        return std::make_shared<ui::VisualEffectView>(
                            ui::VisualEffect{ui::BlurStyle::systemThickMaterial});
                      }).clipShape(rounded));
   }
   ui::Node fill = ZStack(layers).clipShape(rounded);
-  if (model->isEditingUploadedImage()) {
+  if (model->lightbox().isEditingUploadedImage()) {
     fill = fill.overlay(appui::StrokeBorder::strokeInside(rounded, primaryColor().opacity(0.25), 1));
   } else {
     appui::StrokeBorder border{primaryColor().opacity(0.1), primaryColor().opacity(0.1), 2.0, 0.75};
     fill = fill.overlay(appui::StrokeBorder::standard(rounded)
                             .environment(appui::StrokeBorder::standardStrokeBorder(), border));
   }
-  const bool hasURL = model->currentLightboxDisplayedImage && model->currentLightboxDisplayedImage->imageURL;
+  const bool hasURL = model->lightbox().image && model->lightbox().image->imageURL;
   std::weak_ptr<ImageModeInputModel> weak = model;
   return fill.animation(ui::Animation::spring(0.5, 1), hasURL)
       .onTapGesture([weak] {
         if (auto m = weak.lock()) m->setFocus(true);
       })
-      .accessibilityIdentifier(model->isEditingUploadedImage() ? "imageInput.background.uploaded"
+      .accessibilityIdentifier(model->lightbox().isEditingUploadedImage() ? "imageInput.background.uploaded"
                                                                : "imageInput.background");
 }
 
@@ -336,7 +336,7 @@ ui::Node speakTip(const std::shared_ptr<ImageModeInputModel>& model, const Image
   tip.foregroundColor = ui::Color::black();
   tip.backgroundColor = ui::Color::white();
   tip.action = [weak] {
-    if (auto m = weak.lock()) m->speakTipTapped();
+    if (auto m = weak.lock()) m->speech().speakTipTapped();
   };
   ui::Node view = appui::SharedTipView(tip)
                       .font(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::medium))
@@ -361,7 +361,7 @@ ui::Node allowToolbarHitTest(ui::Node content, std::shared_ptr<input::ToolbarVie
 ui::Node ImageModeTranscriptRow(std::shared_ptr<ImageModeInputModel> model, const ImageModeInputViewOptions& options) {
   std::vector<ui::Node> row;
   std::weak_ptr<ImageModeInputModel> weak = model;
-  if (const auto& u = model->utterance) {
+  if (const auto& u = model->speech().utterance) {
     std::vector<ui::Node> bubbles;
     if (u->utterance) {
       ui::Node words = Text(*u->utterance)
@@ -383,7 +383,7 @@ ui::Node ImageModeTranscriptRow(std::shared_ptr<ImageModeInputModel> model, cons
                             .background(LumoraBackgroundView(false));
       bubbles.push_back(pressable(
                             [weak] {
-                              if (auto m = weak.lock()) m->editConfirmedPrompt();
+                              if (auto m = weak.lock()) m->speech().editConfirmedPrompt();
                             },
                             prompt)
                             .padding(ui::Edge::trailing, 16)
@@ -398,7 +398,7 @@ ui::Node ImageModeTranscriptRow(std::shared_ptr<ImageModeInputModel> model, cons
                          .accessibilityIdentifier("imageInput.transcript");
     row.push_back(allowToolbarHitTest(stack, options.toolbar, "ImageToolbarInputView-Utterance"));
   }
-  if (model->showsUndoButton()) {
+  if (model->speech().showsUndoButton()) {
     const ui::ShapeSpec circle{ui::ShapeKind::circle};
     ui::Node label = ImageNode(ui::Image::systemNamed("arrow.uturn.backward"))
                          .foregroundColor(ui::Color::white())
@@ -410,7 +410,7 @@ ui::Node ImageModeTranscriptRow(std::shared_ptr<ImageModeInputModel> model, cons
                          .padding(8);
     ui::Node undo = pressable(
                         [weak] {
-                          if (auto m = weak.lock()) m->undoLastPrompt();
+                          if (auto m = weak.lock()) m->speech().undoLastPrompt();
                         },
                         label)
                         .accessibilityIdentifier("imageInput.undo");
@@ -542,21 +542,21 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
                         .id("library"));
     }
     row.push_back(HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, {inputRow(model, options)})
-                      .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)
+                      .animation(ui::Animation::spring(0.4, 0.9), model->speech().transcriptionStatus)
                       .background(fieldBackground(model))
                       .opacity(model->isFieldEnabled() ? 1 : 0.5)
                       .accessibilityIdentifier("imageInput.field.container")
                       .id("fieldContainer"));
-    if (model->showsSpeakButton()) {
+    if (model->speech().showsSpeakButton()) {
       std::weak_ptr<ImageModeInputModel> weak = model;
       ImageSpeakButtonServices speak{
           .loop = nullptr,
           .engine = model->engineShared(),
-          .status = [weak] { auto m = weak.lock(); return m ? m->transcriptionStatus : ImageModeTranscriptionStatus::dormant; },
-          .setStatus = [weak](ImageModeTranscriptionStatus s) { if (auto m = weak.lock()) m->setTranscriptionStatus(s); },
+          .status = [weak] { auto m = weak.lock(); return m ? m->speech().transcriptionStatus : ImageModeTranscriptionStatus::dormant; },
+          .setStatus = [weak](ImageModeTranscriptionStatus s) { if (auto m = weak.lock()) m->speech().setTranscriptionStatus(s); },
           .tempStartDelay = 0.3,
           .haptic = options.haptic,
-          .unmuted = [weak] { if (auto m = weak.lock()) m->speakButtonUnmuted(); },
+          .unmuted = [weak] { if (auto m = weak.lock()) m->speech().speakButtonUnmuted(); },
           .muted = [] {},
           .settings = options.settings,
           .hideEducation = options.hideEducation,
@@ -570,7 +570,7 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
     // touches inside its parent's bounds, and the bubbles, the undo button
     // and the tip take touches.
     std::vector<ui::Node> column{toastsView(options), ImageModeTranscriptRow(model, options)};
-    if (model->showSpeakTip) column.push_back(speakTip(model, options));
+    if (model->speech().showSpeakTip) column.push_back(speakTip(model, options));
     ui::Node above = VStack({.alignment = ui::HorizontalAlignment::trailing, .spacing = 8}, column)
                          .padding(ui::Edge::horizontal, kHorizontalPadding)
                          .padding(ui::Edge::bottom, 8)
@@ -580,13 +580,13 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
                            .accessibilityIdentifier("imageInput.section")
                            .animation(ui::Animation::spring(0.5, 1), model->savedPostsCount > 0)
                            .animation(ui::Animation::spring(0.3, 1), model->connection)
-                           .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)
+                           .animation(ui::Animation::spring(0.4, 0.9), model->speech().transcriptionStatus)
                            .padding(ui::Edge::top, 8)
                            .padding(ui::Edge::horizontal, kHorizontalPadding);
     return VStack({.alignment = ui::HorizontalAlignment::trailing, .spacing = 0},
                   {above, section
                               .animation(ui::Animation::spring(0.15, 1), model->hasFocus())
-                              .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)
+                              .animation(ui::Animation::spring(0.4, 0.9), model->speech().transcriptionStatus)
                               .transition(ui::AnyTransition::of(ui::TransitionKind::moveBottom)
                                               .combined(ui::AnyTransition::opacity()))})
         .accessibilityIdentifier("imageInput");

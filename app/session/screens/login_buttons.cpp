@@ -47,7 +47,7 @@ bool isCancelledWebSignIn(const SessionError& error) {
 }
 
 runtime::Task<void> webSignIn(std::shared_ptr<ZorbModel> model, AuthProvider provider, Alive alive) {
-  auto outcome = co_await model->authenticate(provider);
+  auto outcome = co_await model->signIn().authenticate(provider);
   const SessionError* error = failureOf(outcome);
   if (!error || isCancelledWebSignIn(*error)) co_return;
   model->host().log("Login with " + provider.description() + " error: " + describe(*error), LogLevel::error);
@@ -55,7 +55,7 @@ runtime::Task<void> webSignIn(std::shared_ptr<ZorbModel> model, AuthProvider pro
 }
 
 runtime::Task<void> googleSignIn(std::shared_ptr<ZorbModel> model, Alive alive) {
-  auto outcome = co_await model->signInWithGoogle();
+  auto outcome = co_await model->signIn().signInWithGoogle();
   const SessionError* error = failureOf(outcome);
   if (!error) co_return;
   model->host().log("Login with Google error: " + describe(*error), LogLevel::error);
@@ -78,7 +78,7 @@ void continueNativeVaneSignIn(ZorbModel& model, const AuthOptionSet& options, co
   }
   if (waiting.get()) ui::withAnimation(ui::Animation::spring(0.3, 1), [&] { waiting.set(false); });
   if (const AuthRequest* request = it->request()) {
-    model.startNativeVaneSignIn(request->authURL, request->oauth2Cookie);
+    model.signIn().startNativeVaneSignIn(request->authURL, request->oauth2Cookie);
     return;
   }
   model.host().log("Failed to get auth option native vaneIos: " + describe(std::get<SessionError>(it->state)),
@@ -157,7 +157,7 @@ ui::Node LoginButtons(std::shared_ptr<OnboardingContext> context, ui::Binding<bo
     ui::Node apple = LoginButton(false,
                                  [m] {
                                    loginTapped(*m, "apple");
-                                   m->loop().async([m] { m->showAppleSignIn(); });
+                                   m->loop().async([m] { m->signIn().showAppleSignIn(); });
                                  },
                                  label(ImageNode(ui::Image::systemNamed("applelogo")).frame(imageLength, imageLength),
                                        "Continue with Apple"),

@@ -57,7 +57,7 @@ std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppPart
     edit->refreshUserProfile = [session, users, loop] {
       runtime::spawnDetached(*loop, [](std::shared_ptr<session::ZorbModel> s,
                                        std::shared_ptr<chat::UserManager> u) -> runtime::Task<void> {
-        auto profile = co_await s->getUser();
+        auto profile = co_await s->calls().getUser();
         if (profile.ok() && u) u->userProfile.send(profile.value());
       }(session, users));
     };
@@ -109,10 +109,10 @@ std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppPart
     auto kids = std::make_shared<KidsModeServices>();
     kids->loop = loop;
     kids->userManager = users;
-    kids->pin.has = [session] { return session->hasKidsModePin(); };
-    kids->pin.verify = [session](const std::string& pin) { return session->verifyKidsModePin(pin); };
-    kids->pin.set = [session](const std::string& pin) { return session->setKidsModePin(pin); };
-    kids->pin.remove = [session] { session->removeKidsModePin(); };
+    kids->pin.has = [session] { return session->kidsModePin().has(); };
+    kids->pin.verify = [session](const std::string& pin) { return session->kidsModePin().verify(pin); };
+    kids->pin.set = [session](const std::string& pin) { return session->kidsModePin().set(pin); };
+    kids->pin.remove = [session] { session->kidsModePin().remove(); };
     kids->biometrics = parts.biometrics;
     kids->guard = std::make_shared<KidsModePinGuard>();
     kids->event = event;

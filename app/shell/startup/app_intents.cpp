@@ -29,7 +29,7 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
   auto session = deps_.session;
   auto users = deps_.users;
   if (!session || !users) co_return IntentResult{kAskZorbFailed, std::nullopt};
-  session->refreshAuthStatus();
+  session->statusChecks().refreshAuthStatus();
   auto credentials = session->credentials.value();
   if (!credentials || !credentials->isAuthed()) {
     auto signedIn = co_await session->setUpAuthlessCredentials();
@@ -42,7 +42,7 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
     auto question = co_await askUser(prompt);
     if (!question) co_return IntentResult{std::nullopt, std::string("no answer was given")};
     if (!conversationID) {
-      auto created = co_await session->createConversation("normal", false);
+      auto created = co_await session->calls().createConversation("normal", false);
       if (const auto* error = session::failureOf(created)) co_return IntentResult{std::nullopt, session::describe(*error)};
       conversationID = created.value();
     }

@@ -116,7 +116,7 @@ void SceneDelegate::sceneDidBecomeActive() {
   deps_.viewModel->sceneIsActive.send(true);
   deps_.viewModel->sceneDidBecomeActive.send({});
   if (sceneDidBecomeActiveCalled_) {
-    if (deps_.session) deps_.session->refreshAuthStatus();
+    if (deps_.session) deps_.session->statusChecks().refreshAuthStatus();
   } else {
     sceneDidBecomeActiveCalled_ = true;
   }

@@ -19,14 +19,14 @@ ui::Node presets(const std::string& tag, std::shared_ptr<VoiceScreenEnvironment>
   return Component([tag, env](ui::BuildContext& ctx) {
     auto credentials = ctx.state<std::optional<input::CredentialsKind>>(std::nullopt);
     ui::Node content = EmptyNode();
-    if (credentials.get() == input::CredentialsKind::authed && env->presetsView) {
-      content = allowToolbarHitTest(env->presetsView(), env, tag + "PresetsView")
+    if (credentials.get() == input::CredentialsKind::authed && env->toolbar.presetsView) {
+      content = allowToolbarHitTest(env->toolbar.presetsView(), toolbarOf(env), tag + "PresetsView")
                     .transition(ui::AnyTransition::asymmetric(ui::AnyTransition::opacity(), ui::AnyTransition::identity()))
                     .accessibilityIdentifier("chatAccessory.presets");
     }
     ui::Node node = Group({content}).animation(ui::Animation::spring(0.3, 1), credentials.get());
-    if (env->credentials) {
-      node = node.onReceive(followPublisher<input::CredentialsKind>(*env->credentials, [credentials](const input::CredentialsKind& c) {
+    if (env->composer.credentials) {
+      node = node.onReceive(followPublisher<input::CredentialsKind>(*env->composer.credentials, [credentials](const input::CredentialsKind& c) {
         if (credentials.get() != c) credentials.set(c);
       }));
     }
@@ -48,12 +48,12 @@ ui::Node ChatInputAccessoryView(ChatInputAccessoryOptions options, std::shared_p
     layer.push_back(appui::CustomBlurEffectViewRepresentable(10, ui::Color::system(ui::SystemColor::systemBackground), 0.02)
                         .ignoresSafeArea()
                         .onTapGesture([weak] {
-                          if (auto e = weak.lock(); e && e->composerBecomeFirstResponder) e->composerBecomeFirstResponder(false);
+                          if (auto e = weak.lock(); e && e->composer.composerBecomeFirstResponder) e->composer.composerBecomeFirstResponder(false);
                         })
                         .accessibilityIdentifier("chatAccessory.blur"));
   }
-  if (options.typeaheads && options.showTypeaheads && env->typeaheadsView) {
-    layer.push_back(allowToolbarHitTest(env->typeaheadsView(*options.typeaheads), env, options.hitTestTag + "TypeaheadsView")
+  if (options.typeaheads && options.showTypeaheads && env->toolbar.typeaheadsView) {
+    layer.push_back(allowToolbarHitTest(env->toolbar.typeaheadsView(*options.typeaheads), toolbarOf(env), options.hitTestTag + "TypeaheadsView")
                         .transition(ui::AnyTransition::asymmetric(
                             ui::AnyTransition::opacity().combined(ui::AnyTransition::offset(0, 20)),
                             ui::AnyTransition::opacity()))

@@ -41,16 +41,16 @@ struct TileModel {
 
 std::shared_ptr<TileModel> makeTileModel(const VoiceScreenEnvironment& env) {
   auto m = std::make_shared<TileModel>();
-  if (!env.userManager) return m;
+  if (!env.user.userManager) return m;
   auto log = env.log;
-  m->list = std::make_unique<CustomVoicePersonalities>(env.userManager->settings().store(),
+  m->list = std::make_unique<CustomVoicePersonalities>(env.user.userManager->settings().store(),
                                                        [log](std::string_view line, telemetry::LogLevel level) {
                                                          if (log) log(line, level);
                                                        });
   CustomPersonalityEditor::Services services;
   services.logEvent = env.logEvent;
   services.log = log;
-  services.newUUID = env.newUUID ? env.newUUID : [] { return foundation::Uuid::random().uuidString(); };
+  services.newUUID = env.user.newUUID ? env.user.newUUID : [] { return foundation::Uuid::random().uuidString(); };
   m->editor = std::make_unique<CustomPersonalityEditor>(*m->list, std::move(services));
   return m;
 }

@@ -78,50 +78,50 @@ struct VoiceBarRig {
 
     auto& e = *env;
     e.voiceManager = voice.get();
-    e.userManager = users;
-    e.selectedCompanionID = [this] { return companion; };
-    e.companionsPageShown = &companionsPage;
-    e.isCharacterPresented = &companionsPage;
-    e.isVoicePresented = &presented;
+    e.user.userManager = users;
+    e.companions.selectedCompanionID = [this] { return companion; };
+    e.mainScreen.companionsPageShown = &companionsPage;
+    e.mainScreen.isCharacterPresented = &companionsPage;
+    e.mainScreen.isVoicePresented = &presented;
     e.checkGate = [this](std::string_view g) {
       for (const auto& name : gates) {
         if (name == g) return true;
       }
       return false;
     };
-    e.toolbarAllowHitTest = &hitTest;
-    e.toolbarVoiceChatInputSizeSink = &barSize;
-    e.isTranscribing = &transcribing;
-    e.isTemporaryChat = &temporary;
-    e.typeaheads = &typeaheads;
-    e.composerText = &composerText;
-    e.compositionIsEmpty = [this] { return composerText.value().empty(); };
-    e.generatingConversationLocalIDs = &generating;
-    e.selectedConversationLocalID = &selected;
-    e.credentials = &credentials;
-    e.canStartVoiceMode = [](bool temporaryChat, CredentialsKind c, input::SendButtonMode mode) {
+    e.toolbar.allowHitTest = &hitTest;
+    e.toolbar.voiceChatInputSizeSink = &barSize;
+    e.composer.isTranscribing = &transcribing;
+    e.composer.isTemporaryChat = &temporary;
+    e.composer.typeaheads = &typeaheads;
+    e.composer.composerText = &composerText;
+    e.composer.compositionIsEmpty = [this] { return composerText.value().empty(); };
+    e.composer.generatingConversationLocalIDs = &generating;
+    e.composer.selectedConversationLocalID = &selected;
+    e.composer.credentials = &credentials;
+    e.composer.canStartVoiceMode = [](bool temporaryChat, CredentialsKind c, input::SendButtonMode mode) {
       return !temporaryChat && c == CredentialsKind::authed && mode == input::SendButtonMode::empty;
     };
-    e.textToSpeechIsOpen = &ttsOpen;
-    e.chatComposer = [](CredentialsKind) {
+    e.composer.textToSpeechIsOpen = &ttsOpen;
+    e.toolbar.chatComposer = [](CredentialsKind) {
       return HStack({Text("Ask anything").foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)), Spacer()})
           .padding(ui::Edge::horizontal, 16)
           .frame(std::nullopt, 52);
     };
-    e.companionComposer = [](CredentialsKind) {
+    e.toolbar.companionComposer = [](CredentialsKind) {
       return HStack({Text("Message Ara").foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)), Spacer()})
           .padding(ui::Edge::horizontal, 16)
           .frame(std::nullopt, 52);
     };
-    e.presetsView = [] {
+    e.toolbar.presetsView = [] {
       return HStack({.spacing = 8}, {Text("Plan a trip").padding(10).background(ui::Color::system(ui::SystemColor::secondarySystemBackground)),
                                      Text("Explain a concept").padding(10).background(ui::Color::system(ui::SystemColor::secondarySystemBackground))});
     };
-    e.storedThemeMode = [] { return models::ThemeMode::normal; };
-    e.updateThemeMode = [](models::ThemeMode) {};
-    e.isVoiceSettingsPresented = &settingsShown;
-    e.voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
-    e.voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
+    e.toolbar.storedThemeMode = [] { return models::ThemeMode::normal; };
+    e.toolbar.updateThemeMode = [](models::ThemeMode) {};
+    e.mainScreen.isVoiceSettingsPresented = &settingsShown;
+    e.user.voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
+    e.user.voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
   }
 };
 

@@ -12,41 +12,45 @@ namespace zorb::voice {
 
 using namespace ui::nodes;
 
-ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env, std::string key) {
-  if (!env->toolbarAllowHitTest) return content;
-  std::weak_ptr<VoiceScreenEnvironment> weak = env;
+std::shared_ptr<VoiceToolbarServices> toolbarOf(const std::shared_ptr<VoiceScreenEnvironment>& env) {
+  return std::shared_ptr<VoiceToolbarServices>(env, &env->toolbar);
+}
+
+ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceToolbarServices>& toolbar, std::string key) {
+  if (!toolbar->allowHitTest) return content;
+  std::weak_ptr<VoiceToolbarServices> weak = toolbar;
   return appui::readTouchRegion(content,
                                 [weak, key](ui::Rect frame) {
-                                  if (auto e = weak.lock(); e && e->toolbarAllowHitTest) (*e->toolbarAllowHitTest)[key] = frame;
+                                  if (auto t = weak.lock(); t && t->allowHitTest) (*t->allowHitTest)[key] = frame;
                                 })
       .onDisappear([weak, key] {
-        if (auto e = weak.lock(); e && e->toolbarAllowHitTest) e->toolbarAllowHitTest->erase(key);
+        if (auto t = weak.lock(); t && t->allowHitTest) t->allowHitTest->erase(key);
       });
 }
 
-ui::Node allowToolbarHitTestBeneath(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env,
+ui::Node allowToolbarHitTestBeneath(ui::Node content, const std::shared_ptr<VoiceToolbarServices>& toolbar,
                                     std::string key) {
-  return allowToolbarHitTest(std::move(content), env, std::move(key))
+  return allowToolbarHitTest(std::move(content), toolbar, std::move(key))
       .environment(appui::touchRegionDragKey(), std::shared_ptr<const ui::Gesture>());
 }
 
 void cameraControlTapped(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (!env.voiceManager || !env.voiceManager->isActiveSession()) return;
   env.voiceManager->camera().setCameraEnabled(std::nullopt);
-  if (!isCharacterPresented || !env.cameraModel) return;
-  Camera& camera = env.cameraModel->camera();
+  if (!isCharacterPresented || !env.shared.cameraModel) return;
+  Camera& camera = env.shared.cameraModel->camera();
   const auto device = camera.captureDevice();
   if (!device) return;
   const auto backs = camera.backCameras();
   if (std::find(backs.begin(), backs.end(), device) != backs.end()) camera.switchCaptureDevice();
 }
 
-void applyCameraTheme(const VoiceScreenEnvironment& env, bool cameraOn) {
-  if (!env.updateThemeMode) return;
+void applyCameraTheme(const VoiceToolbarServices& toolbar, bool cameraOn) {
+  if (!toolbar.updateThemeMode) return;
   if (cameraOn) {
-    env.updateThemeMode(models::ThemeMode::dark);
+    toolbar.updateThemeMode(models::ThemeMode::dark);
   } else {
-    env.updateThemeMode(env.storedThemeMode ? env.storedThemeMode() : models::ThemeMode::normal);
+    toolbar.updateThemeMode(toolbar.storedThemeMode ? toolbar.storedThemeMode() : models::ThemeMode::normal);
   }
 }
 

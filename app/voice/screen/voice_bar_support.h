@@ -5,9 +5,10 @@
 //
 // Main loop.
 //
-//   Node field = allowToolbarHitTest(row, env, tag + "VoiceModeTextInputView");
+//   Node field = allowToolbarHitTest(row, toolbarOf(env), tag + "VoiceModeTextInputView");
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/voice/screen/voice_screen_environment.h"
@@ -16,14 +17,17 @@
 
 namespace zorb::voice {
 
+// The environment's toolbar bag, sharing the environment's lifetime.
+std::shared_ptr<VoiceToolbarServices> toolbarOf(const std::shared_ptr<VoiceScreenEnvironment>& env);
+
 // Records `content`'s window frame under `key` in the toolbar's hit-test
 // regions on every layout change, and removes it when it leaves the tree.
-ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env, std::string key);
+ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceToolbarServices>& toolbar, std::string key);
 // The same for a region that lies under another one (the field's background
 // under the field): it takes the toolbar's touches but not its swipe, which
 // the region over it holds, so that no view beneath the field declares a
 // drag whose touches the field takes.
-ui::Node allowToolbarHitTestBeneath(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env,
+ui::Node allowToolbarHitTestBeneath(ui::Node content, const std::shared_ptr<VoiceToolbarServices>& toolbar,
                                     std::string key);
 
 // The camera control's tap: nothing outside an active session; otherwise the
@@ -32,7 +36,7 @@ ui::Node allowToolbarHitTestBeneath(ui::Node content, const std::shared_ptr<Voic
 void cameraControlTapped(const VoiceScreenEnvironment& env, bool isCharacterPresented);
 
 // The theme sent when the camera turns on (dark) or off (the stored theme).
-void applyCameraTheme(const VoiceScreenEnvironment& env, bool cameraOn);
+void applyCameraTheme(const VoiceToolbarServices& toolbar, bool cameraOn);
 
 // Static colours of the voice controls.
 ui::Color activeControlFill();   // #FF6308 light, white dark

@@ -22,7 +22,7 @@ struct CanvasModel {
   void takeBack() {
     auto env = lentTo.lock();
     if (!env || !model) return;
-    if (env->cameraModel == model.get()) env->cameraModel = nullptr;
+    if (env->shared.cameraModel == model.get()) env->shared.cameraModel = nullptr;
     if (!env->voiceManager) return;
     VoiceCameraFeed& feed = env->voiceManager->camera();
     if (feed.cameraModel() == model.get()) feed.setCameraModel(nullptr);
@@ -122,19 +122,19 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
                    .onReceive(followPublisher<std::optional<ui::Image>>(
                        model->viewfinderImage, [frame](const std::optional<ui::Image>& f) { frame.set(f); }));
     }
-    if (env->isVoicePresented) {
-      canvas = canvas.onReceive(followPublisher<bool>(*env->isVoicePresented, [isVoicePresented](const bool& v) {
+    if (env->mainScreen.isVoicePresented) {
+      canvas = canvas.onReceive(followPublisher<bool>(*env->mainScreen.isVoicePresented, [isVoicePresented](const bool& v) {
         if (isVoicePresented.get() != v) isVoicePresented.set(v);
       }));
     }
-    if (env->isCharacterPresented) {
-      canvas = canvas.onReceive(followPublisher<bool>(*env->isCharacterPresented, [isCharacterPresented](const bool& v) {
+    if (env->mainScreen.isCharacterPresented) {
+      canvas = canvas.onReceive(followPublisher<bool>(*env->mainScreen.isCharacterPresented, [isCharacterPresented](const bool& v) {
         if (isCharacterPresented.get() != v) isCharacterPresented.set(v);
       }));
     }
     // The clip-sharing cover follows the session's request; closing it
     // answers the request.
-    if (env->characterShareSheet) {
+    if (env->companions.characterShareSheet) {
       VoiceManager* session = voice;
       ui::Binding<bool> cover([shareShown] { return shareShown.get(); },
                               [shareShown, session](bool shown) {
@@ -142,7 +142,7 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
                                 if (session->switches().showCharacterShareSheet().value() != shown)
                                   session->switches().showCharacterShareSheet().send(shown);
                               });
-      canvas = canvas.fullScreenCover(cover, [env] { return env->characterShareSheet(); })
+      canvas = canvas.fullScreenCover(cover, [env] { return env->companions.characterShareSheet(); })
                    .onReceive(
                        followPublisher<bool>(voice->switches().showCharacterShareSheet(), [shareShown](const bool& v) {
                          if (shareShown.get() != v) shareShown.set(v);
@@ -155,7 +155,7 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
                                          }))
         .onAppear([env, model, holder] {
           holder->lentTo = env;
-          env->cameraModel = model;
+          env->shared.cameraModel = model;
           if (env->voiceManager) env->voiceManager->camera().setCameraModel(model);
         })
         .onDisappear([holder] { holder->takeBack(); });

@@ -50,7 +50,7 @@ ui::Node reportSize(ui::BuildContext& ctx, ui::Node bar, const std::shared_ptr<V
   std::weak_ptr<VoiceScreenEnvironment> weak = env;
   auto measured = ctx.state<std::shared_ptr<std::optional<ui::Size>>>(std::make_shared<std::optional<ui::Size>>()).get();
   auto send = [weak](ui::Size size) {
-    if (auto e = weak.lock(); e && e->toolbarVoiceChatInputSizeSink) e->toolbarVoiceChatInputSizeSink->send(size);
+    if (auto e = weak.lock(); e && e->toolbar.voiceChatInputSizeSink) e->toolbar.voiceChatInputSizeSink->send(size);
   };
   return appui::readContentSize(bar,
                                 [measured, send, reports](ui::Size size) {
@@ -63,7 +63,7 @@ ui::Node reportSize(ui::BuildContext& ctx, ui::Node bar, const std::shared_ptr<V
 }
 
 ui::Node footer(const VoiceInputBarState& s, const std::string& tag, const std::shared_ptr<VoiceScreenEnvironment>& env) {
-  return allowToolbarHitTest(input::ToolbarFooterView(s.credentials, s.isMessagesEmpty), env, tag + "ToolbarFooterView");
+  return allowToolbarHitTest(input::ToolbarFooterView(s.credentials, s.isMessagesEmpty), toolbarOf(env), tag + "ToolbarFooterView");
 }
 
 // The microphone and camera buttons of a companion call, selected while
@@ -87,8 +87,8 @@ ui::Node callButton(bool mic, const std::string& tag, std::shared_ptr<VoiceScree
       }
     };
     ui::Node button;
-    if (env->callControlButton) {
-      button = env->callControlButton({icon, on.get(), std::move(action), accessibilityLabel});
+    if (env->toolbar.callControlButton) {
+      button = env->toolbar.callControlButton({icon, on.get(), std::move(action), accessibilityLabel});
     } else {
       const ui::ShapeSpec circle{ui::ShapeKind::circle, 0, false};
       ui::Color foreground = ui::Color::system(ui::SystemColor::label);
@@ -105,15 +105,15 @@ ui::Node callButton(bool mic, const std::string& tag, std::shared_ptr<VoiceScree
       button = Button(label, std::move(action)).accessibilityLabel(accessibilityLabel);
     }
     button = button.accessibilityIdentifier(mic ? "callControls.mic" : "callControls.camera");
-    button = allowToolbarHitTest(button, env, tag + (mic ? "MicButton" : "CameraButton"));
+    button = allowToolbarHitTest(button, toolbarOf(env), tag + (mic ? "MicButton" : "CameraButton"));
     if (mic) {
       button = button.onReceive(mirrorInto<bool>(voice.switches().muted(), on));
     } else {
       button = button.onReceive(followPublisher<bool>(voice.switches().enableCamera(), [weak, on](const bool& v) {
         if (on.get() != v) on.set(v);
-        if (auto e = weak.lock()) applyCameraTheme(*e, v);
+        if (auto e = weak.lock()) applyCameraTheme(e->toolbar, v);
       }));
-      if (env->companionsPageShown) button = button.onReceive(mirrorInto<bool>(*env->companionsPageShown, isCharacterPresented));
+      if (env->mainScreen.companionsPageShown) button = button.onReceive(mirrorInto<bool>(*env->mainScreen.companionsPageShown, isCharacterPresented));
     }
     return button;
   });
@@ -129,9 +129,11 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     auto darkRowHeight = ctx.state<double>(1);
     const VoiceInputBarState s = states.snapshot();
     const std::string& tag = options.hitTestTag;
-    const bool compositionEmpty = env->compositionIsEmpty ? env->compositionIsEmpty() : true;
+    const std::shared_ptr<VoiceToolbarServices> toolbar = toolbarOf(env);
+    const VoiceComposerServices& composer = env->composer;
+    const bool compositionEmpty = composer.compositionIsEmpty ? composer.compositionIsEmpty() : true;
     const auto mode = voiceBarSendButtonMode(s.isGenerating, s.isTranscribing, compositionEmpty);
-    const bool available = env->canStartVoiceMode && env->canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
+    const bool available = composer.canStartVoiceMode && composer.canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
     const bool showsToggle = voiceChatShowsToggle(s.isVoicePresented, focused.get(), available);
     ui::Binding<bool> focus = bindingOf(focused);
     // The background's tap gives the focus to the voice-mode text field; in
@@ -140,11 +142,11 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     if (s.isVoicePresented) focusOnTap = [focused] { focused.set(true); };
 
     // ---- Accessory slot ----
-    const bool chatAccessory = !(ttsOpen.get() && env->textToSpeechBar) && !s.isVoicePresented;
+    const bool chatAccessory = !(ttsOpen.get() && toolbar->textToSpeechBar) && !s.isVoicePresented;
     const bool overlay = showsTypeaheadsOverlay(s, options.isKeyboardPresented);
     ui::Node accessory;
-    if (ttsOpen.get() && env->textToSpeechBar) {
-      accessory = allowToolbarHitTest(env->textToSpeechBar(), env, "TextToSpeechBar")
+    if (ttsOpen.get() && toolbar->textToSpeechBar) {
+      accessory = allowToolbarHitTest(toolbar->textToSpeechBar(), toolbar, "TextToSpeechBar")
                       .transition(ui::AnyTransition::scale(0.8)
                                       .combined(ui::AnyTransition::offset(0, 40))
                                       .combined(ui::AnyTransition::opacity()));
@@ -165,19 +167,19 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
 
     // ---- Input row ----
     ui::Node field = s.isVoicePresented
-                         ? allowToolbarHitTest(VoiceModeTextInputView(focus, env), env, tag + "VoiceModeTextInputView")
-                         : allowToolbarHitTest(env->chatComposer ? env->chatComposer(s.credentials) : EmptyNode(), env,
+                         ? allowToolbarHitTest(VoiceModeTextInputView(focus, env), toolbar, tag + "VoiceModeTextInputView")
+                         : allowToolbarHitTest(toolbar->chatComposer ? toolbar->chatComposer(s.credentials) : EmptyNode(), toolbar,
                                                tag + "ToolbarInputView");
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, true};
     ui::Node background = allowToolbarHitTestBeneath(
         VoiceInputBackground(s, options.inputRadius, true, options.opticalPadding, focusOnTap),
-        env, tag + "ToolbarInputBackground");
+        toolbar, tag + "ToolbarInputBackground");
     ui::Node fieldStack = VStack({field}).clipShape(fieldShape).background(background).accessibilityIdentifier("voiceBar.field");
     std::vector<ui::Node> rowChildren{fieldStack};
     if (showsToggle) {
       rowChildren.push_back(allowToolbarHitTest(limitedToggle(VoiceToggleButton(VoiceToggleKind::advanced, s.isVoicePresented, env),
                                                               s.isVoicePresented),
-                                                env, tag + "AdvancedVoiceToggleButton"));
+                                                toolbar, tag + "AdvancedVoiceToggleButton"));
     }
     ui::Node row = s.isVoicePresented ? HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 9}, rowChildren)
                                       : ZStack(ui::Alignment::bottomTrailing(), rowChildren);
@@ -194,7 +196,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
               .animation(ui::Animation::spring(0.3, 1), ttsOpen.get());
     bar = reportSize(ctx, bar, env, options.reportsSize).accessibilityIdentifier("voiceChatInput");
     bar = followBarSources(bar, VoiceBarKind::voiceChat, states, env, ctx.window());
-    if (env->textToSpeechIsOpen) bar = bar.onReceive(mirrorInto<bool>(*env->textToSpeechIsOpen, ttsOpen));
+    if (composer.textToSpeechIsOpen) bar = bar.onReceive(mirrorInto<bool>(*composer.textToSpeechIsOpen, ttsOpen));
     auto blurEnabled = states.isTypeaheadsBlurEnabled;
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
     return bar.onAppear([weak, blurEnabled] {
@@ -211,9 +213,11 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     auto darkRowHeight = ctx.state<double>(1);
     const VoiceInputBarState s = states.snapshot();
     const std::string& tag = options.hitTestTag;
-    const bool compositionEmpty = env->compositionIsEmpty ? env->compositionIsEmpty() : true;
+    const std::shared_ptr<VoiceToolbarServices> toolbar = toolbarOf(env);
+    const VoiceComposerServices& composer = env->composer;
+    const bool compositionEmpty = composer.compositionIsEmpty ? composer.compositionIsEmpty() : true;
     const auto mode = voiceBarSendButtonMode(s.isGenerating, s.isTranscribing, compositionEmpty);
-    const bool available = env->canStartVoiceMode && env->canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
+    const bool available = composer.canStartVoiceMode && composer.canStartVoiceMode(s.isTemporaryChat, s.credentials, mode);
     const bool showsToggle = companionShowsToggle(s.isVoicePresented, focused.get(), compositionEmpty);
     const bool animationKey = s.isVoicePresented ? !focused.get() : available;
     ui::Binding<bool> focus = bindingOf(focused);
@@ -243,22 +247,22 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     }
     ui::Node field;
     if (s.isVoicePresented) {
-      field = allowToolbarHitTest(CompanionCallTextInputView(focus, env), env, tag + "VoiceModeTextInputView");
+      field = allowToolbarHitTest(CompanionCallTextInputView(focus, env), toolbar, tag + "VoiceModeTextInputView");
     } else {
       // The companion composer takes the focus 0.1 s after it shows while a
       // companion is selected.
       std::weak_ptr<VoiceScreenEnvironment> weak = env;
       ui::Window* window = ctx.window();
-      field = allowToolbarHitTest(env->companionComposer ? env->companionComposer(s.credentials) : EmptyNode(), env,
+      field = allowToolbarHitTest(toolbar->companionComposer ? toolbar->companionComposer(s.credentials) : EmptyNode(), toolbar,
                                   tag + "ToolbarInputView")
                   .onAppear([weak, window, composerFocused] {
                     auto e = weak.lock();
-                    if (!e || !e->companionID()) return;
+                    if (!e || !e->companions.companionID()) return;
                     auto focusComposer = [weak, composerFocused] {
                       auto e = weak.lock();
                       if (!e) return;
                       composerFocused.set(true);
-                      if (e->composerBecomeFirstResponder) e->composerBecomeFirstResponder(true);
+                      if (e->composer.composerBecomeFirstResponder) e->composer.composerBecomeFirstResponder(true);
                     };
                     if (window) {
                       window->timeline().post(0.1, focusComposer);
@@ -270,13 +274,13 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, false};
     ui::Node background = allowToolbarHitTestBeneath(
         VoiceInputBackground(s, options.inputRadius, false, options.opticalPadding, focusOnTap),
-        env, tag + "ToolbarInputBackground");
+        toolbar, tag + "ToolbarInputBackground");
     std::vector<ui::Node> fieldLayer{VStack({field}).clipShape(fieldShape).background(background).accessibilityIdentifier("voiceBar.field")};
     if (showsToggle) {
       fieldLayer.push_back(allowToolbarHitTest(limitedToggle(VoiceToggleButton(VoiceToggleKind::companion, s.isVoicePresented, env),
                                                              s.isVoicePresented)
                                                    .padding(ui::Edge::trailing, 4),
-                                               env, tag + "AdvancedVoiceToggleButton"));
+                                               toolbar, tag + "AdvancedVoiceToggleButton"));
     }
     // The field keeps its identity as the call buttons before it come and go
     // with its focus: made anew, its text view would leave the window as it

@@ -77,7 +77,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
 
     const double flipLength = appui::scaledMetric(ctx, kCameraFlipButtonLength);
     const double controlsHeight = appui::scaledMetric(ctx, kVoiceControlsButtonHeight);
-    const std::optional<std::string> companionID = env->companionID();
+    const std::optional<std::string> companionID = env->companions.companionID();
 
     // ---- The stack: status, poor connection, presets ----
     std::vector<ui::Node> stack;
@@ -91,8 +91,8 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
                         .padding(ui::Edge::bottom, 16));
     if (showPoorConnection.get()) stack.push_back(poorConnection().padding(ui::Edge::bottom, 12));
     std::optional<std::vector<models::VoicePreset>> presets =
-        env->selectedPersonalityPresets ? env->selectedPersonalityPresets() : std::nullopt;
-    const bool presetsShown = !env->isCompanionSelected() && presets && env->gate("voice_mode_suggestions_enabled") &&
+        env->user.selectedPersonalityPresets ? env->user.selectedPersonalityPresets() : std::nullopt;
+    const bool presetsShown = !env->companions.isCompanionSelected() && presets && env->gate("voice_mode_suggestions_enabled") &&
                               showPresets.get() && !showCameraButton.get();
     if (presetsShown) {
       std::weak_ptr<VoiceScreenEnvironment> weak = env;
@@ -122,8 +122,8 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
                          [weak] {
                            auto e = weak.lock();
                            if (!e) return;
-                           if (e->mediumImpactHaptic) e->mediumImpactHaptic();
-                           if (e->cameraModel) e->cameraModel->camera().switchCaptureDevice();
+                           if (e->system.mediumImpactHaptic) e->system.mediumImpactHaptic();
+                           if (e->shared.cameraModel) e->shared.cameraModel->camera().switchCaptureDevice();
                          })
                  .frame(flipLength, flipLength)
                  .accessibilityIdentifier("voice.flipCamera")
@@ -171,11 +171,11 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
 
     // ---- Reactions ----
     auto permissionClosed = [env] {
-      if (!env->permissionViewModel) return;
-      if (env->permissionViewModel->micPermissionStatus.value() == ZorbSpeechPermissionStatus::granted) {
-        if (env->startNewAudioConversation) env->startNewAudioConversation(env->voiceManager->entryPoint());
-      } else if (env->showMiddlePage) {
-        env->showMiddlePage();
+      if (!env->system.permissionViewModel) return;
+      if (env->system.permissionViewModel->micPermissionStatus.value() == ZorbSpeechPermissionStatus::granted) {
+        if (env->mainScreen.startNewAudioConversation) env->mainScreen.startNewAudioConversation(env->voiceManager->entryPoint());
+      } else if (env->mainScreen.showMiddlePage) {
+        env->mainScreen.showMiddlePage();
       }
     };
     ui::Binding<bool> sheetShown([micPermissionIsPresented] { return micPermissionIsPresented.get(); },
@@ -184,23 +184,23 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
                                    micPermissionIsPresented.set(shown);
                                    if (was && !shown) permissionClosed();
                                  });
-    if (env->permissionViewModel) {
-      ZorbSpeechPermissionViewModel* permissions = env->permissionViewModel;
+    if (env->system.permissionViewModel) {
+      ZorbSpeechPermissionViewModel* permissions = env->system.permissionViewModel;
       body = body.sheet(sheetShown, [permissions] { return ZorbSpeechPermissionView(*permissions); })
                  .onReceive(followPublisher<bool>(permissions->presentPermissionSheet,
                                                   [sheetShown](const bool& v) {
                                                     if (sheetShown.get() != v) sheetShown.set(v);
                                                   }));
     }
-    if (env->toolbarVoiceChatInputSize) {
+    if (env->toolbar.voiceChatInputSize) {
       body = body.onReceive(mirror<std::optional<ui::Size>>(
-          runtime::Publisher<std::optional<ui::Size>>(*env->toolbarVoiceChatInputSize).removeDuplicates(), toolbarSize));
+          runtime::Publisher<std::optional<ui::Size>>(*env->toolbar.voiceChatInputSize).removeDuplicates(), toolbarSize));
     }
-    if (env->companionsPageShown) body = body.onReceive(mirror<bool>(*env->companionsPageShown, isCharacterPresented));
+    if (env->mainScreen.companionsPageShown) body = body.onReceive(mirror<bool>(*env->mainScreen.companionsPageShown, isCharacterPresented));
     VoiceScreenEnvironment* raw = env.get();
-    if (env->isVoiceSettingsPresented) body = body.onReceive(mirror<bool>(*env->isVoiceSettingsPresented, settingsPresented));
+    if (env->mainScreen.isVoiceSettingsPresented) body = body.onReceive(mirror<bool>(*env->mainScreen.isVoiceSettingsPresented, settingsPresented));
     return body.animation(spring(0.3, 1), isMessagesEmpty)
-        .onReceive(mirror<std::optional<ui::Size>>(raw->voiceControlsButtonsSize, controlsSize))
+        .onReceive(mirror<std::optional<ui::Size>>(raw->shared.voiceControlsButtonsSize, controlsSize))
         .onReceive(followPublisher<bool>(voice.switches().enableCamera(),
                                          [showCameraButton, cameraEnabled](const bool& on) {
                                            if (showCameraButton.get() != on) showCameraButton.set(on);

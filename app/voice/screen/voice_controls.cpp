@@ -33,7 +33,7 @@ std::vector<std::optional<std::string>> personalityIDs(const VoiceScreenEnvironm
 
 std::optional<std::string> personalityBadgeSymbol(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (!env.voiceManager) return std::nullopt;
-  const std::optional<std::string> storedID = env.voicePersonalityID ? env.voicePersonalityID() : std::nullopt;
+  const std::optional<std::string> storedID = env.user.voicePersonalityID ? env.user.voicePersonalityID() : std::nullopt;
   const auto personalities = env.voiceManager->settings().availablePersonalities();
   const models::VoicePersonality* selected = nullptr;
   for (const auto& p : personalities) {
@@ -43,7 +43,7 @@ std::optional<std::string> personalityBadgeSymbol(const VoiceScreenEnvironment& 
     }
   }
   if (!selected) return std::nullopt;
-  const std::string voiceName = env.voiceModeSelectedVoice ? env.voiceModeSelectedVoice() : std::string();
+  const std::string voiceName = env.user.voiceModeSelectedVoice ? env.user.voiceModeSelectedVoice() : std::string();
   for (const auto& v : env.voiceManager->settings().config().voices) {
     if (v.name == voiceName) {
       if (v.disablePersonalities.value_or(false)) return std::nullopt;
@@ -96,7 +96,7 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
                        .accessibilityIdentifier("voiceControls.mic");
     // The sheet's presence goes to the main screen's subject too, which the
     // voice-mode screen follows (the presets of the personality picked).
-    runtime::CurrentValueSubject<bool>* presentedSubject = env->isVoiceSettingsPresented;
+    runtime::CurrentValueSubject<bool>* presentedSubject = env->mainScreen.isVoiceSettingsPresented;
     auto showSettings = [isShowingVoiceSettings, presentedSubject](bool shown) {
       if (isShowingVoiceSettings.get() != shown) isShowingVoiceSettings.set(shown);
       if (presentedSubject && presentedSubject->value() != shown) presentedSubject->send(shown);
@@ -128,12 +128,12 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
                            personalityIDs(*env),
                            [weak](const auto&, const std::vector<std::optional<std::string>>& ids) {
                              auto e = weak.lock();
-                             if (!e || ids.empty() || !e->setVoicePersonalityID) return;
-                             if (e->voicePersonalityID && e->voicePersonalityID()) return;
-                             e->setVoicePersonalityID(ids.front());
+                             if (!e || ids.empty() || !e->user.setVoicePersonalityID) return;
+                             if (e->user.voicePersonalityID && e->user.voicePersonalityID()) return;
+                             e->user.setVoicePersonalityID(ids.front());
                            });
     row = appui::readContentSize(row, [weak](ui::Size size) {
-      if (auto e = weak.lock()) e->voiceControlsButtonsSize.send(size);
+      if (auto e = weak.lock()) e->shared.voiceControlsButtonsSize.send(size);
     });
 
     row =
@@ -142,11 +142,11 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
             .onReceive(mirrorInto<bool>(voice.switches().deafen(), isDeafened))
             .onReceive(followPublisher<bool>(voice.switches().enableCamera(), [weak, isCameraEnabled](const bool& on) {
               if (isCameraEnabled.get() != on) isCameraEnabled.set(on);
-              if (auto e = weak.lock()) applyCameraTheme(*e, on);
+              if (auto e = weak.lock()) applyCameraTheme(e->toolbar, on);
             }));
-    if (env->isCharacterPresented) row = row.onReceive(mirrorInto<bool>(*env->isCharacterPresented, isCharacterPresented));
-    if (env->isVoiceSettingsPresented) {
-      row = row.onReceive(mirrorInto<bool>(*env->isVoiceSettingsPresented, isShowingVoiceSettings));
+    if (env->mainScreen.isCharacterPresented) row = row.onReceive(mirrorInto<bool>(*env->mainScreen.isCharacterPresented, isCharacterPresented));
+    if (env->mainScreen.isVoiceSettingsPresented) {
+      row = row.onReceive(mirrorInto<bool>(*env->mainScreen.isVoiceSettingsPresented, isShowingVoiceSettings));
     }
     // The settings sheet, at the medium and large detents; a new settings
     // model (with a new route picker) for each presentation.

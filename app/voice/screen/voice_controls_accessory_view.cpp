@@ -27,8 +27,8 @@ struct FollowUpList {
 
 std::vector<input::CharacterFollowUp> companionSuggestions(const VoiceScreenEnvironment& env) {
   std::vector<input::CharacterFollowUp> out;
-  if (!env.hiddenGoalSuggestions) return out;
-  for (auto& [label, prompt] : env.hiddenGoalSuggestions()) out.push_back({label, prompt});
+  if (!env.companions.hiddenGoalSuggestions) return out;
+  for (auto& [label, prompt] : env.companions.hiddenGoalSuggestions()) out.push_back({label, prompt});
   return out;
 }
 
@@ -45,7 +45,7 @@ std::vector<input::VoiceFollowUp> voiceFollowUps(const FollowUps& items) {
 // (its members hold the environment weakly).
 const std::shared_ptr<input::AutoPlayFollowUpsEnvironment>& autoPlayEnvironment(
     const std::shared_ptr<VoiceScreenEnvironment>& env) {
-  if (env->autoPlayFollowUps) return env->autoPlayFollowUps;
+  if (env->shared.autoPlayFollowUps) return env->shared.autoPlayFollowUps;
   auto row = std::make_shared<input::AutoPlayFollowUpsEnvironment>();
   std::weak_ptr<VoiceScreenEnvironment> weak = env;
   row->loop = &env->voiceManager->loop();
@@ -56,12 +56,12 @@ const std::shared_ptr<input::AutoPlayFollowUpsEnvironment>& autoPlayEnvironment(
   };
   row->autoplaySetting = [weak]() -> std::optional<bool> {
     auto e = weak.lock();
-    if (!e || !e->userManager) return std::nullopt;
-    return e->userManager->get(chat::settings::voiceModeAutoplaySuggestions);
+    if (!e || !e->user.userManager) return std::nullopt;
+    return e->user.userManager->get(chat::settings::voiceModeAutoplaySuggestions);
   };
   row->setAutoplaySetting = [weak](bool on) {
     auto e = weak.lock();
-    if (e && e->userManager) e->userManager->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
+    if (e && e->user.userManager) e->user.userManager->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
   };
   row->gate = [weak](const std::string& name) {
     auto e = weak.lock();
@@ -69,14 +69,14 @@ const std::shared_ptr<input::AutoPlayFollowUpsEnvironment>& autoPlayEnvironment(
   };
   row->selectedCompanionID = [weak]() -> std::optional<std::string> {
     auto e = weak.lock();
-    return e && e->isCompanionSelected() ? e->companionID() : std::nullopt;
+    return e && e->companions.isCompanionSelected() ? e->companions.companionID() : std::nullopt;
   };
   row->logEvent = [weak](const std::string& name, const telemetry::Trackers& trackers) {
     auto e = weak.lock();
     if (e && e->logEvent) e->logEvent(name, std::nullopt, trackers);
   };
-  env->autoPlayFollowUps = std::move(row);
-  return env->autoPlayFollowUps;
+  env->shared.autoPlayFollowUps = std::move(row);
+  return env->shared.autoPlayFollowUps;
 }
 
 ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared_ptr<VoiceScreenEnvironment> env) {
@@ -113,10 +113,10 @@ ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared
           .horizontalSpacing = 8,
           .horizontalPadding = 13,
       });
-      rows.push_back(allowToolbarHitTest(row, env, tag + "AutoPlayFollowUpView").accessibilityIdentifier("voiceFollowUps"));
+      rows.push_back(allowToolbarHitTest(row, toolbarOf(env), tag + "AutoPlayFollowUpView").accessibilityIdentifier("voiceFollowUps"));
     }
     if (withControls && !focused) {
-      rows.push_back(allowToolbarHitTest(VoiceControls(env).padding(ui::Edge::horizontal, 11), env, tag + "VoiceControls")
+      rows.push_back(allowToolbarHitTest(VoiceControls(env).padding(ui::Edge::horizontal, 11), toolbarOf(env), tag + "VoiceControls")
                          .transition(ui::AnyTransition::asymmetric(
                              ui::AnyTransition::opacity(),
                              ui::AnyTransition::opacity().combined(ui::AnyTransition::of(ui::TransitionKind::moveBottom)))));
@@ -130,8 +130,8 @@ ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared
                                                         FollowUpList next{list};
                                                         if (!(followUps.get() == next)) followUps.set(next);
                                                       }));
-    if (env->isVoicePresented) stack = stack.onReceive(mirrorInto<bool>(*env->isVoicePresented, isVoicePresented));
-    return allowToolbarHitTest(stack, env, tag + "VoiceControlsAccessoryView");
+    if (env->mainScreen.isVoicePresented) stack = stack.onReceive(mirrorInto<bool>(*env->mainScreen.isVoicePresented, isVoicePresented));
+    return allowToolbarHitTest(stack, toolbarOf(env), tag + "VoiceControlsAccessoryView");
   });
 }
 

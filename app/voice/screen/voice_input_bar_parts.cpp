@@ -68,28 +68,31 @@ VoiceBarStates makeVoiceBarStates(ui::BuildContext& ctx) {
 ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates& s,
                           const std::shared_ptr<VoiceScreenEnvironment>& env, ui::Window* window) {
   const VoiceScreenEnvironment& e = *env;
+  const VoiceComposerServices& composer = e.composer;
   if (kind == VoiceBarKind::voiceChat && e.voiceManager) {
     node = node.onReceive(mirrorInto<bool>(e.voiceManager->switches().enableCamera(), s.isCameraEnabled));
   }
   const runtime::CurrentValueSubject<bool>* character =
-      kind == VoiceBarKind::voiceChat ? e.isCharacterPresented : e.companionsPageShown;
+      kind == VoiceBarKind::voiceChat ? e.mainScreen.isCharacterPresented : e.mainScreen.companionsPageShown;
   if (character) node = node.onReceive(mirrorInto<bool>(*character, s.isCharacterPresented));
-  if (e.isTranscribing) node = node.onReceive(mirrorInto<bool>(*e.isTranscribing, s.isTranscribing));
-  if (e.isTemporaryChat) node = node.onReceive(mirrorInto<bool>(*e.isTemporaryChat, s.isTemporaryChat));
+  if (composer.isTranscribing) node = node.onReceive(mirrorInto<bool>(*composer.isTranscribing, s.isTranscribing));
+  if (composer.isTemporaryChat) node = node.onReceive(mirrorInto<bool>(*composer.isTemporaryChat, s.isTemporaryChat));
   // Equal values are skipped: the composer hands its typeaheads out again
   // each time its text settles, and an unchanged row must not evaluate the
   // bar again.
-  if (e.typeaheads) node = node.onReceive(mirrorInto<std::optional<models::Typeaheads>>(*e.typeaheads, s.typeaheads));
-  if (kind == VoiceBarKind::voiceChat && e.composerText) {
+  if (composer.typeaheads) {
+    node = node.onReceive(mirrorInto<std::optional<models::Typeaheads>>(*composer.typeaheads, s.typeaheads));
+  }
+  if (kind == VoiceBarKind::voiceChat && composer.composerText) {
     auto isInputEmpty = s.isInputEmpty;
-    node = node.onReceive(followPublisher<std::string>(*e.composerText, [isInputEmpty](const std::string& text) {
+    node = node.onReceive(followPublisher<std::string>(*composer.composerText, [isInputEmpty](const std::string& text) {
       assign(isInputEmpty, text.empty());
     }));
   }
-  if (e.selectedConversationIsEmpty) {
+  if (composer.selectedConversationIsEmpty) {
     auto throttle = std::make_shared<Throttle>();
     auto isMessagesEmpty = s.isMessagesEmpty;
-    node = node.onReceive(followPublisher<bool>(*e.selectedConversationIsEmpty, [throttle, isMessagesEmpty,
+    node = node.onReceive(followPublisher<bool>(*composer.selectedConversationIsEmpty, [throttle, isMessagesEmpty,
                                                                                  window](const bool& empty) {
       throttle->latest = empty;
       if (!window) {
@@ -112,10 +115,10 @@ ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates
       });
     }));
   }
-  if (e.isVoicePresented) {
+  if (e.mainScreen.isVoicePresented) {
     auto presented = s.isVoicePresented;
     auto delayed = s.isVoicePresentedDelayed;
-    node = node.onReceive(followPublisher<bool>(*e.isVoicePresented, [presented, delayed, window](const bool& on) {
+    node = node.onReceive(followPublisher<bool>(*e.mainScreen.isVoicePresented, [presented, delayed, window](const bool& on) {
       assign(presented, on);
       if (!on) {
         assign(delayed, false);
@@ -132,20 +135,22 @@ ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates
       }
     }));
   }
-  if (e.credentials) node = node.onReceive(mirrorInto<input::CredentialsKind>(*e.credentials, s.credentials));
-  if (e.selectedConversationLocalID) {
+  if (composer.credentials) {
+    node = node.onReceive(mirrorInto<input::CredentialsKind>(*composer.credentials, s.credentials));
+  }
+  if (composer.selectedConversationLocalID) {
     auto isGenerating = s.isGenerating;
-    const auto* generating = e.generatingConversationLocalIDs;
-    node = node.onReceive(followPublisher<std::string>(*e.selectedConversationLocalID,
+    const auto* generating = composer.generatingConversationLocalIDs;
+    node = node.onReceive(followPublisher<std::string>(*composer.selectedConversationLocalID,
                                                        [isGenerating, generating](const std::string& id) {
                                                          assign(isGenerating, generating && contains(generating->value(), id));
                                                        }));
   }
-  if (e.generatingConversationLocalIDs) {
+  if (composer.generatingConversationLocalIDs) {
     auto isGenerating = s.isGenerating;
-    const auto* selected = e.selectedConversationLocalID;
+    const auto* selected = composer.selectedConversationLocalID;
     node = node.onReceive(followPublisher<std::vector<std::string>>(
-        *e.generatingConversationLocalIDs, [isGenerating, selected](const std::vector<std::string>& ids) {
+        *composer.generatingConversationLocalIDs, [isGenerating, selected](const std::vector<std::string>& ids) {
           assign(isGenerating, selected && contains(ids, selected->value()));
         }));
   }

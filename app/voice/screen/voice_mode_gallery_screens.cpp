@@ -45,19 +45,19 @@ struct VoiceModeRig {
     voice = std::make_unique<voice::VoiceManager>(loop, s);
     store.setStatus(permissions::Permission::camera, permissions::PermissionStatus::granted);
     env->voiceManager = voice.get();
-    env->selectedCompanionID = [this] { return companion; };
-    env->companionsPageShown = &companionsPage;
-    env->isVoicePresented = &presented;
-    env->isCharacterPresented = &companionsPage;
-    env->toolbarVoiceChatInputSize = &barSize;
-    env->selectedPersonalityPresets = [this] { return presets; };
+    env->companions.selectedCompanionID = [this] { return companion; };
+    env->mainScreen.companionsPageShown = &companionsPage;
+    env->mainScreen.isVoicePresented = &presented;
+    env->mainScreen.isCharacterPresented = &companionsPage;
+    env->toolbar.voiceChatInputSize = &barSize;
+    env->user.selectedPersonalityPresets = [this] { return presets; };
     env->checkGate = [this](std::string_view g) {
       for (const auto& name : gates) {
         if (name == g) return true;
       }
       return false;
     };
-    env->visibleCharacters = [] {
+    env->companions.visibleCharacters = [] {
       return std::optional(std::vector<voice::VoiceCompanionCharacter>{{"ara", "Ara", "ara", false}});
     };
     barSize.send(ui::Size{390, 120});
@@ -91,8 +91,8 @@ ui::Node voiceMode(bool messagesEmpty, std::function<void(VoiceModeRig&)> prepar
                  voice::VoiceContentView(messagesEmpty, rig->env)})
       .task([rig, play] {
         if (play) play(*rig);
-        if (rig->env->cameraModel && rig->voice->switches().enableCamera().value())
-          rig->env->cameraModel->setCameraRunning(true);
+        if (rig->env->shared.cameraModel && rig->voice->switches().enableCamera().value())
+          rig->env->shared.cameraModel->setCameraRunning(true);
         rig->loop.advance(std::chrono::milliseconds(500));
       });
 }

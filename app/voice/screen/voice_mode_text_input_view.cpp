@@ -93,7 +93,7 @@ ui::Node textInputRow(bool mirrorComposer, ui::Binding<bool> focused, std::share
     row = row.simultaneousGesture(ui::Gesture::drag(10, swipe, swipe));
     if (mirrorComposer) {
       row = row.onChange<std::string>(text.get(), [weak](const std::string&, const std::string& now) {
-        if (auto e = weak.lock(); e && e->composerText) e->composerText->send(now);
+        if (auto e = weak.lock(); e && e->composer.composerText) e->composer.composerText->send(now);
       });
     }
     return row;

@@ -35,8 +35,8 @@ void log(const VoiceScreenEnvironment& env, std::string_view line, telemetry::Lo
 }  // namespace
 
 std::vector<models::VoicePersonality> offeredPersonalities(const VoiceScreenEnvironment& env) {
-  if (!env.voiceManager || !env.userManager) return {};
-  const chat::UserManager& users = *env.userManager;
+  if (!env.voiceManager || !env.user.userManager) return {};
+  const chat::UserManager& users = *env.user.userManager;
   models::VoicePersonalitySettings s;
   s.enableKidsMode = users.get(settings::enableKidsMode);
   s.enableNSFWVoice = users.get(settings::enableNSFWVoice);
@@ -46,35 +46,35 @@ std::vector<models::VoicePersonality> offeredPersonalities(const VoiceScreenEnvi
 }
 
 void prepareVoiceRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
-  if (isCharacterPresented || !env.userManager || !env.voiceManager) return;
+  if (isCharacterPresented || !env.user.userManager || !env.voiceManager) return;
   const auto& voices = env.voiceManager->settings().config().voices;
-  const std::string stored = env.userManager->get(settings::voiceModeSelectedVoice);
+  const std::string stored = env.user.userManager->get(settings::voiceModeSelectedVoice);
   if (!stored.empty()) {
     for (const auto& v : voices) {
       if (v.name == stored) return;
     }
   }
-  env.userManager->set(settings::voiceModeSelectedVoice, voices.empty() ? std::string() : voices.front().name);
+  env.user.userManager->set(settings::voiceModeSelectedVoice, voices.empty() ? std::string() : voices.front().name);
 }
 
 void selectVoice(const VoiceScreenEnvironment& env, const std::string& name) {
-  if (!env.userManager) return;
-  if (env.userManager->get(settings::voiceModeSelectedVoice) == name) return;
-  env.userManager->doNotResetPersonality = true;
-  env.userManager->set(settings::voiceModeSelectedVoice, name);
+  if (!env.user.userManager) return;
+  if (env.user.userManager->get(settings::voiceModeSelectedVoice) == name) return;
+  env.user.userManager->doNotResetPersonality = true;
+  env.user.userManager->set(settings::voiceModeSelectedVoice, name);
 }
 
 void preparePersonalityRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
-  if (isCharacterPresented || !env.userManager || !env.voiceManager) return;
-  if (env.userManager->get(settings::voicePersonalityID)) return;
+  if (isCharacterPresented || !env.user.userManager || !env.voiceManager) return;
+  if (env.user.userManager->get(settings::voicePersonalityID)) return;
   const auto available = env.voiceManager->settings().availablePersonalities();
   if (available.empty()) return;
-  env.userManager->set(settings::voicePersonalityID, available.front().id);
+  env.user.userManager->set(settings::voicePersonalityID, available.front().id);
 }
 
 PersonalitySelection selectPersonality(const VoiceScreenEnvironment& env, const models::VoicePersonality& personality) {
-  if (personality.mature.value_or(false) && env.gate("zorb_voice_check_age_if_none") && env.userManager) {
-    const auto year = env.userManager->knownBirthYear();
+  if (personality.mature.value_or(false) && env.gate("zorb_voice_check_age_if_none") && env.user.userManager) {
+    const auto year = env.user.userManager->knownBirthYear();
     if (!year) {
       log(env, "Birth year 18+? no birth year set, asking...", telemetry::LogLevel::info);
       env.event("age_18_asking");
@@ -82,16 +82,16 @@ PersonalitySelection selectPersonality(const VoiceScreenEnvironment& env, const 
       auto apply = [voice, personality] {
         if (voice) voice->settings().changePersonality(personality);
       };
-      if (env.waitForBirthYear18) {
-        env.waitForBirthYear18(apply);
+      if (env.user.waitForBirthYear18) {
+        env.user.waitForBirthYear18(apply);
       } else {
-        env.userManager->awaitBirthYearEntry(18, [apply](bool verified) {
+        env.user.userManager->awaitBirthYearEntry(18, [apply](bool verified) {
           if (verified) apply();
         });
       }
       return PersonalitySelection::askingForAge;
     }
-    if (!env.userManager->birthYearMeetsMinimumAge(18, *year)) {
+    if (!env.user.userManager->birthYearMeetsMinimumAge(18, *year)) {
       log(env, "Birth year 18+ DENIED", telemetry::LogLevel::warning);
       env.event("age_18_denied");
       return PersonalitySelection::denied;
@@ -112,7 +112,7 @@ ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterP
   return Component([env, isCharacterPresented](ui::BuildContext& ctx) {
     auto proxy = ctx.state<std::shared_ptr<ui::ScrollViewProxy>>(std::make_shared<ui::ScrollViewProxy>()).get();
     std::vector<ui::Node> cards;
-    const std::string selected = env->userManager ? env->userManager->get(settings::voiceModeSelectedVoice) : std::string();
+    const std::string selected = env->user.userManager ? env->user.userManager->get(settings::voiceModeSelectedVoice) : std::string();
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
     for (const auto& v : env->voiceManager->settings().config().voices) {
       const std::string name = v.name;
@@ -120,14 +120,14 @@ ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterP
                         auto e = weak.lock();
                         if (!e) return;
                         selectVoice(*e, name);
-                        if (e->userManager) proxy->scrollTo(e->userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing(), true);
+                        if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing(), true);
                       }).id(v.name));
     }
     ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, cards).onAppear([weak, isCharacterPresented, proxy] {
       auto e = weak.lock();
       if (!e) return;
       prepareVoiceRow(*e, isCharacterPresented);
-      if (e->userManager) proxy->scrollTo(e->userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing());
+      if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing());
     });
     return ScrollView(ui::ScrollAxis::horizontal, stack, ui::ScrollOptions{.showsIndicators = false, .reader = proxy})
         .padding(ui::Edge::horizontal, 12)
@@ -139,17 +139,17 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
   return Component([env, isCharacterPresented](ui::BuildContext& ctx) {
     auto proxy = ctx.state<std::shared_ptr<ui::ScrollViewProxy>>(std::make_shared<ui::ScrollViewProxy>()).get();
     std::vector<ui::Node> tiles;
-    const std::optional<std::string> selected = env->userManager ? env->userManager->get(settings::voicePersonalityID) : std::nullopt;
+    const std::optional<std::string> selected = env->user.userManager ? env->user.userManager->get(settings::voicePersonalityID) : std::nullopt;
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
     auto centreOn = [proxy](const std::optional<std::string>& id) { proxy->scrollTo(id.value_or(""), ui::UnitPoint::center(), true); };
     // An editor sheet of a tile opens or closes over the settings sheet.
     auto reportEditor = [weak](bool presented) {
       if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->switches().isPresentingModal().send(presented);
     };
-    const bool kids = env->userManager && env->userManager->get(settings::enableKidsMode);
-    if (env->voiceManager->settings().config().allowCustomPrompt.value_or(false) && !kids && env->userManager) {
+    const bool kids = env->user.userManager && env->user.userManager->get(settings::enableKidsMode);
+    if (env->voiceManager->settings().config().allowCustomPrompt.value_or(false) && !kids && env->user.userManager) {
       tiles.push_back(CustomPersonalityView(env, reportEditor).id("custom.create"));
-      for (const auto& custom : env->userManager->get(settings::customVoicePersonalities)) {
+      for (const auto& custom : env->user.userManager->get(settings::customVoicePersonalities)) {
         tiles.push_back(ZorbExistingCustomPersonalityView(
                             env, custom, custom.id == selected,
                             [weak, custom, centreOn] {
@@ -183,7 +183,7 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
                            auto e = weak.lock();
                            if (!e) return;
                            preparePersonalityRow(*e, isCharacterPresented);
-                           if (e->userManager) proxy->scrollTo(e->userManager->get(settings::voicePersonalityID).value_or(""));
+                           if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(settings::voicePersonalityID).value_or(""));
                          });
     // A row narrower than the sheet starts at the leading edge, as every
     // scroll view's content does.

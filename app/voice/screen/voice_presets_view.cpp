@@ -61,14 +61,14 @@ int voiceScreenCurrentYear(const VoiceScreenEnvironment& env) {
 
 std::optional<VoiceCompanionCharacter> companionChipCharacter(const VoiceScreenEnvironment& env) {
   if (!env.gate("ios_show_avatar_presets_voice_mode")) return std::nullopt;
-  const VoiceScreenSettings settings = env.settings ? env.settings() : VoiceScreenSettings{};
+  const VoiceScreenSettings settings = env.user.settings ? env.user.settings() : VoiceScreenSettings{};
   if (!settings.enableCharacters) return std::nullopt;
   if (settings.lastConversationAvatar &&
       companionChipAllows(*settings.lastConversationAvatar, settings, voiceScreenCurrentYear(env))) {
     return settings.lastConversationAvatar;
   }
-  if (env.visibleCharacters) {
-    if (auto visible = env.visibleCharacters(); visible && !visible->empty()) return visible->front();
+  if (env.companions.visibleCharacters) {
+    if (auto visible = env.companions.visibleCharacters(); visible && !visible->empty()) return visible->front();
   }
   return std::nullopt;
 }
@@ -115,8 +115,8 @@ ui::Node VoicePresetsView(std::vector<models::VoicePreset> presets, std::functio
       const std::string id = character->id;
       row.push_back(VoiceCompanionPresetView(*character,
                                              [env, id] {
-                                               if (env->startCompanionCallByID) {
-                                                 env->startCompanionCallByID(id, VoiceModeEntryPoint::swipe);
+                                               if (env->companions.startCompanionCallByID) {
+                                                 env->companions.startCompanionCallByID(id, VoiceModeEntryPoint::swipe);
                                                }
                                              },
                                              scaled)

@@ -73,13 +73,13 @@ ui::Binding<bool> storedBool(std::shared_ptr<chat::UserManager> users, const cha
 }  // namespace
 
 bool customCompanionsShown(const VoiceScreenEnvironment& env) {
-  if (!env.enableAvatars || !env.enableAvatars()) return false;
-  if (!env.userManager || !env.userManager->get(settings::enableCharacters)) return false;
-  if (env.userManager->get(settings::assetBundleVersionLoaded) != std::optional<std::string>(kCustomCompanionsBundleVersion)) {
+  if (!env.companions.enableAvatars || !env.companions.enableAvatars()) return false;
+  if (!env.user.userManager || !env.user.userManager->get(settings::enableCharacters)) return false;
+  if (env.user.userManager->get(settings::assetBundleVersionLoaded) != std::optional<std::string>(kCustomCompanionsBundleVersion)) {
     return false;
   }
-  if (!env.companionPrompts || !env.customCompanionsView) return false;
-  const VoiceCompanionPromptsInfo info = env.companionPrompts(env.companionID().value_or("none"));
+  if (!env.companions.companionPrompts || !env.companions.customCompanionsView) return false;
+  const VoiceCompanionPromptsInfo info = env.companions.companionPrompts(env.companions.companionID().value_or("none"));
   return info.configLoaded && info.characterFound && info.promptFound && info.enableCustomSystemPrompts.value_or(false);
 }
 
@@ -96,7 +96,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     auto isCharacterPresented = ctx.state<bool>(false);
     auto confirmErase = ctx.state<bool>(false);
     auto revision = ctx.state<int>(0);
-    std::shared_ptr<chat::UserManager> users = env->userManager;
+    std::shared_ptr<chat::UserManager> users = env->user.userManager;
     VoiceManager& voice = *env->voiceManager;
     const models::VoiceModeConfig& config = voice.settings().config();
     const bool hasConfig = !config.voices.empty() || !config.personalities.empty();
@@ -113,7 +113,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
 
     std::vector<ui::Node> column;
     if (customCompanionsShown(*env)) {
-      column.push_back(section("Custom Companions", kSpacing, env->customCompanionsView(env->companionID().value_or("none"), 12))
+      column.push_back(section("Custom Companions", kSpacing, env->companions.customCompanionsView(env->companions.companionID().value_or("none"), 12))
                            .transition(sectionTransition()));
     }
     if (!companion && hasConfig && users) {
@@ -189,7 +189,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     body = appui::toolbarDismissButton(VStack({.spacing = 0}, {titleBar, body}), appui::ToolbarPlacement::topBarTrailing,
                                        true)
                .accessibilityIdentifier("voiceSettings");
-    if (env->isCharacterPresented) body = body.onReceive(mirrorInto<bool>(*env->isCharacterPresented, isCharacterPresented));
+    if (env->mainScreen.isCharacterPresented) body = body.onReceive(mirrorInto<bool>(*env->mainScreen.isCharacterPresented, isCharacterPresented));
     // The sheet draws the stored settings as they are: a change of one it
     // shows, by its rows or elsewhere, draws it again.
     if (users) {
@@ -206,8 +206,8 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
                       {ui::AlertButton{"Erase", ui::AlertButton::Role::destructive,
                                        [weak] {
                                          auto e = weak.lock();
-                                         if (!e || !e->eraseCompanionConversation) return;
-                                         e->eraseCompanionConversation(e->companionID().value_or("none"));
+                                         if (!e || !e->companions.eraseCompanionConversation) return;
+                                         e->companions.eraseCompanionConversation(e->companions.companionID().value_or("none"));
                                        }},
                        ui::AlertButton{"Cancel", ui::AlertButton::Role::cancel, {}}},
                       "This conversation will be erased from your account. It will be in Recently Deleted for 30 days.");

@@ -79,7 +79,7 @@ ui::Node VoiceStatusView(VoiceStatusInputs in, std::shared_ptr<VoiceScreenEnviro
         rows.push_back(tryAgainButton([env, showTryAgain] {
           if (env && env->voiceManager) {
             VoiceManager& voice = *env->voiceManager;
-            voice.connection().streamingEventManager().connect(voice.conversationId(), env->companionID());
+            voice.connection().streamingEventManager().connect(voice.conversationId(), env->companions.companionID());
           }
           ui::withAnimation(quickSpring(), [&] { showTryAgain.set(false); });
         }));

@@ -18,9 +18,9 @@ namespace {
 
 // The visible character the selected companion id names, if any.
 std::optional<VoiceCompanionCharacter> selectedCompanion(const VoiceScreenEnvironment& env) {
-  const auto id = env.companionID();
-  if (!id || !env.visibleCharacters) return std::nullopt;
-  const auto visible = env.visibleCharacters();
+  const auto id = env.companions.companionID();
+  if (!id || !env.companions.visibleCharacters) return std::nullopt;
+  const auto visible = env.companions.visibleCharacters();
   if (!visible) return std::nullopt;
   for (const auto& c : *visible) {
     if (c.id == *id) return c;
@@ -29,11 +29,11 @@ std::optional<VoiceCompanionCharacter> selectedCompanion(const VoiceScreenEnviro
 }
 
 void start(const VoiceScreenEnvironment& env) {
-  if (env.resignComposer) env.resignComposer();
+  if (env.composer.resignComposer) env.composer.resignComposer();
   if (auto companion = selectedCompanion(env)) {
-    if (env.startCompanionSessionFromButton) env.startCompanionSessionFromButton(*companion);
-  } else if (env.startNewAudioConversation) {
-    env.startNewAudioConversation(VoiceModeEntryPoint::inputbar);
+    if (env.companions.startCompanionSessionFromButton) env.companions.startCompanionSessionFromButton(*companion);
+  } else if (env.mainScreen.startNewAudioConversation) {
+    env.mainScreen.startNewAudioConversation(VoiceModeEntryPoint::inputbar);
   }
 }
 
@@ -59,7 +59,7 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
     auto flow = ctx.state<std::shared_ptr<Flow>>(std::make_shared<Flow>()).get();
     if (!flow->made) {
       flow->made = true;
-      if (env->makePermissionViewModel) flow->model = env->makePermissionViewModel();
+      if (env->system.makePermissionViewModel) flow->model = env->system.makePermissionViewModel();
     }
     std::shared_ptr<ZorbSpeechPermissionViewModel> permissions = flow->model;
     auto presentingDisclaimer = ctx.state<bool>(false);
@@ -96,7 +96,7 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
 
     auto tap = [env, on, permissions] {
       if (on) {
-        if (env->closeAudioMode) env->closeAudioMode(env->companionID().has_value());
+        if (env->mainScreen.closeAudioMode) env->mainScreen.closeAudioMode(env->companions.companionID().has_value());
         return;
       }
       if (!permissions || permissions->micPermissionStatus.value() == ZorbSpeechPermissionStatus::granted) {
@@ -121,9 +121,9 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
     button = button.simultaneousGesture(ui::Gesture{.kind = ui::Gesture::Kind::longPress,
                                                     .minimumDuration = 0,
                                                     .onPressingChanged = [env](bool down) {
-                                                      if (down && env->softImpactHaptic && env->hapticFeedbackGeneral &&
-                                                          env->hapticFeedbackGeneral()) {
-                                                        env->softImpactHaptic();
+                                                      if (down && env->system.softImpactHaptic && env->system.hapticFeedbackGeneral &&
+                                                          env->system.hapticFeedbackGeneral()) {
+                                                        env->system.softImpactHaptic();
                                                       }
                                                     }});
 
@@ -135,10 +135,10 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
     } else {
       button = button.frame(width, 40).accessibilityIdentifier("voiceToggle");
     }
-    if (env->selectedConversationLocalID) {
-      button = button.onReceive(followPublisher<std::string>(*env->selectedConversationLocalID,
+    if (env->composer.selectedConversationLocalID) {
+      button = button.onReceive(followPublisher<std::string>(*env->composer.selectedConversationLocalID,
                                                              [env, isCompanionConversation](const std::string&) {
-                                                               const bool companion = env->companionID().has_value();
+                                                               const bool companion = env->companions.companionID().has_value();
                                                                if (isCompanionConversation.get() != companion) {
                                                                  isCompanionConversation.set(companion);
                                                                }
@@ -163,14 +163,14 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
             return input::DisclaimerView(
                 [env, shouldContinue] {
                   shouldContinue.set(true);
-                  if (env->setAdvancedVoiceModeDisclaimerShown) env->setAdvancedVoiceModeDisclaimerShown();
+                  if (env->user.setAdvancedVoiceModeDisclaimerShown) env->user.setAdvancedVoiceModeDisclaimerShown();
                 },
                 [disclaimer] { disclaimer.set(false); }, outer, inner);
           },
           {0.5});
     }
     button = button.onAppear([env] {
-      if (env->endSpeechLiveActivities) env->endSpeechLiveActivities();
+      if (env->system.endSpeechLiveActivities) env->system.endSpeechLiveActivities();
     });
     if (permissions) {
       ui::Binding<bool> sheet([presentingPermissionSheet] { return presentingPermissionSheet.get(); },

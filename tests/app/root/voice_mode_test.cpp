@@ -204,7 +204,7 @@ TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControls
   // The camera's flip button lies over the chat, lined up with the voice
   // controls row the toolbar's bar measures, and takes its touch.
   auto bar = mode_->environment();
-  bar->voiceControlsButtonsSize.send(ui::Size{300, 52});
+  bar->shared.voiceControlsButtonsSize.send(ui::Size{300, 52});
   mode_->voice().camera().setCameraEnabled(true);
   app.advance(0.5);
   ui::View* flip = app.find(ui::byId("voice.flipCamera"));

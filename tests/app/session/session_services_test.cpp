@@ -18,39 +18,39 @@ class SessionServicesTest : public ModelFixture {
 };
 
 TEST_F(SessionServicesTest, TheKidsModePinIsStoredAsASaltedVerifier) {
-  EXPECT_EQ(model_->setKidsModePin("1234"), "1234");
+  EXPECT_EQ(model_->kidsModePin().set("1234"), "1234");
   const std::string stored = *keychain_->getString(kKidsModePinKey);
   EXPECT_EQ(stored.find("1234"), std::string::npos);
   EXPECT_NE(stored.find("pbkdf2-sha256"), std::string::npos);
-  EXPECT_TRUE(model_->verifyKidsModePin("1234"));
-  EXPECT_FALSE(model_->verifyKidsModePin("1235"));
-  EXPECT_FALSE(model_->verifyKidsModePin(""));
+  EXPECT_TRUE(model_->kidsModePin().verify("1234"));
+  EXPECT_FALSE(model_->kidsModePin().verify("1235"));
+  EXPECT_FALSE(model_->kidsModePin().verify(""));
 
   // The same PIN stored again gets a new salt.
-  model_->setKidsModePin("1234");
+  model_->kidsModePin().set("1234");
   EXPECT_NE(*keychain_->getString(kKidsModePinKey), stored);
 
-  model_->removeKidsModePin();
-  EXPECT_FALSE(model_->hasKidsModePin());
-  EXPECT_FALSE(model_->verifyKidsModePin("1234"));
-  model_->removeKidsModePin();  // nothing to remove: printed, not failed
+  model_->kidsModePin().remove();
+  EXPECT_FALSE(model_->kidsModePin().has());
+  EXPECT_FALSE(model_->kidsModePin().verify("1234"));
+  model_->kidsModePin().remove();  // nothing to remove: printed, not failed
   ASSERT_EQ(host_->printed.size(), 1u);
 }
 
 TEST_F(SessionServicesTest, APinKeptInTheClearStillMatchesAndIsReplaced) {
   ASSERT_TRUE(keychain_->setString(kKidsModePinKey, "4321"));
-  EXPECT_FALSE(model_->verifyKidsModePin("432"));
+  EXPECT_FALSE(model_->kidsModePin().verify("432"));
   EXPECT_EQ(*keychain_->getString(kKidsModePinKey), "4321");
-  EXPECT_TRUE(model_->verifyKidsModePin("4321"));
+  EXPECT_TRUE(model_->kidsModePin().verify("4321"));
   EXPECT_EQ(keychain_->getString(kKidsModePinKey)->find("4321"), std::string::npos);
-  EXPECT_TRUE(model_->verifyKidsModePin("4321"));
+  EXPECT_TRUE(model_->kidsModePin().verify("4321"));
 }
 
 TEST_F(SessionServicesTest, AKidsModePinThatCannotBeStoredGivesNothing) {
   keychain_->setFailureHook([](keychain::Operation, std::string_view) -> std::optional<Error> {
     return Error("keychain", "locked", keychain::kIoFailure);
   });
-  EXPECT_FALSE(model_->setKidsModePin("1234"));
+  EXPECT_FALSE(model_->kidsModePin().set("1234"));
   ASSERT_EQ(host_->printed.size(), 1u);
   EXPECT_TRUE(host_->printed[0].starts_with("Could not set kids mode pin: "));
   EXPECT_EQ(host_->printed[0].find("1234"), std::string::npos);
@@ -78,7 +78,7 @@ TEST_F(SessionServicesTest, TheStandardAgeGateReadsItsMinimumAgeEachTime) {
 
 TEST_F(SessionServicesTest, APendingAccountLinkOpensOnceForASignedInUser) {
   showRoot();
-  complete(model_->completeSignIn("c/1", std::nullopt, "apple"));
+  complete(model_->signIn().completeSignIn("c/1", std::nullopt, "apple"));
 
   host_->link = {"https://partner.example/link?old=1#top", "r1"};
   model_->openPendingAccountLink();
@@ -118,28 +118,28 @@ TEST_F(SessionServicesTest, TheProfileAndBirthYearOfTheSignedInUser) {
   auto backend = model_->backend();
   auto session = complete(backend->signIn().createSessionWithIdToken("frank@example.com", "frank"));
   ASSERT_TRUE(session.ok());
-  complete(model_->completeSignIn(session.value().sessionCookie, session.value(), "google"));
+  complete(model_->signIn().completeSignIn(session.value().sessionCookie, session.value(), "google"));
 
-  ASSERT_FALSE(failureOf(complete(model_->setBirthDate(1990))));
-  auto profile = complete(model_->getUser());
+  ASSERT_FALSE(failureOf(complete(model_->calls().setBirthDate(1990))));
+  auto profile = complete(model_->calls().getUser());
   ASSERT_FALSE(failureOf(profile)) << describe(*failureOf(profile));
   EXPECT_EQ(profile.value().email, "frank@example.com");
   EXPECT_EQ(profile.value().birthYear, 1990);
 
   model_->removeCredentials();
-  EXPECT_TRUE(failureOf(complete(model_->getUser())));
+  EXPECT_TRUE(failureOf(complete(model_->calls().getUser())));
 }
 
 TEST_F(SessionServicesTest, ConversationsAreCreatedAndTitledThroughTheSharedModel) {
   ASSERT_FALSE(failureOf(complete(model_->setUpAuthlessCredentials())));
-  auto created = complete(model_->createConversation("normal", true));
+  auto created = complete(model_->calls().createConversation("normal", true));
   ASSERT_FALSE(failureOf(created)) << describe(*failureOf(created));
   EXPECT_FALSE(created.value().empty());
-  auto titled = complete(model_->generateTitle(created.value(), ""));
+  auto titled = complete(model_->calls().generateTitle(created.value(), ""));
   ASSERT_FALSE(failureOf(titled)) << describe(*failureOf(titled));
   EXPECT_EQ(titled.value(), "New conversation");
 
-  auto unknown = complete(model_->generateTitle("no-such-conversation", ""));
+  auto unknown = complete(model_->calls().generateTitle("no-such-conversation", ""));
   ASSERT_TRUE(failureOf(unknown));
 }
 

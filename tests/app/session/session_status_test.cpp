@@ -52,7 +52,7 @@ TEST_F(SessionStatusTest, AFailedSaveKeepsTheSessionForThisRunOnly) {
     if (op == keychain::Operation::Write) return Error("keychain", "full", keychain::kIoFailure);
     return std::nullopt;
   });
-  complete(model_->completeSignIn("abc", std::nullopt, "google"));
+  complete(model_->signIn().completeSignIn("abc", std::nullopt, "google"));
   EXPECT_TRUE(host_->log_.has("Error saving authed credentials", telemetry::LogLevel::warning));
   EXPECT_EQ(model_->zorbState.value(), ZorbState::authed());
   EXPECT_TRUE(model_->credentials.value());
@@ -72,20 +72,20 @@ TEST_F(SessionStatusTest, RemovingAnonymousCredentialsDropsOnlyTheirHeaders) {
 }
 
 TEST_F(SessionStatusTest, RefreshStartsTheCheckThatFitsTheState) {
-  model_->refreshAuthStatus();
+  model_->statusChecks().refreshAuthStatus();
   EXPECT_TRUE(host_->log_.has("No credentials yet, skipping refresh auth status"));
 
   // Credentials while the sign-in screen shows: no check.
   model_->credentials.send(Credentials::authed({.sessionCookie = "abc"}));
   model_->zorbState.send(ZorbState::login());
   const int before = calls("get_auth_status");
-  model_->refreshAuthStatus();
+  model_->statusChecks().refreshAuthStatus();
   serve(std::chrono::milliseconds(20));
   EXPECT_EQ(calls("get_auth_status"), before);
   EXPECT_TRUE(host_->log_.has("Refreshing auth status at "));
 
   model_->zorbState.send(ZorbState::authed());
-  model_->refreshAuthStatus();
+  model_->statusChecks().refreshAuthStatus();
   runUntil([&] { return host_->log_.has("[Check authed] received auth status: "); });
 }
 
@@ -93,7 +93,7 @@ TEST_F(SessionStatusTest, ARejectedAnonymousSessionGetsANewAccount) {
   model_->credentials.send(Credentials::authless({.anonUserID = "anon-999", .challenge = "AA==", .signature = "AA=="}));
   model_->backend()->setHeaders(model_->credentials.value()->headerPairs());
   model_->zorbState.send(ZorbState::authless({.shownFromShareLink = true}));
-  model_->refreshAuthStatus();
+  model_->statusChecks().refreshAuthStatus();
   runUntil([&] {
     auto c = model_->credentials.value();
     return c && c->authlessCredentials() && c->authlessCredentials()->anonUserID != "anon-999";
@@ -114,7 +114,7 @@ TEST_F(SessionStatusTest, ARejectedAnonymousAccountIsSetAsideAndNotSignedWithAga
   ASSERT_EQ(complete(model_->fetchAuthStatus(0)).kind, AuthStatus::Kind::rejected);
 
   model_->zorbState.send(ZorbState::authless());
-  model_->refreshAuthStatus();
+  model_->statusChecks().refreshAuthStatus();
   runUntil([&] {
     auto c = model_->credentials.value();
     return c && c->authlessCredentials() && c->authlessCredentials()->anonUserID != first;
@@ -126,7 +126,7 @@ TEST_F(SessionStatusTest, ARejectedAnonymousAccountIsSetAsideAndNotSignedWithAga
 TEST_F(SessionStatusTest, AStoredSessionsCheckCanBeAwaited) {
   showRoot();
   complete(model_->storedSessionChecked());  // nothing running: at once
-  complete(model_->completeSignIn("expired", std::nullopt, "apple"));
+  complete(model_->signIn().completeSignIn("expired", std::nullopt, "apple"));
   model_->loadStoredSession();
   complete(model_->storedSessionChecked());
   ASSERT_EQ(alerts().size(), 1u);
@@ -135,19 +135,19 @@ TEST_F(SessionStatusTest, AStoredSessionsCheckCanBeAwaited) {
 
 TEST_F(SessionStatusTest, ARejectedSignedInSessionAsksOnceToLogInAgain) {
   showRoot();
-  complete(model_->completeSignIn("expired", std::nullopt, "apple"));
+  complete(model_->signIn().completeSignIn("expired", std::nullopt, "apple"));
   ASSERT_TRUE(keychain_->getData(kAuthedCredentialsKey));
 
   // The development backend does not know the cookie: two checks, one alert.
-  complete(model_->checkAuthedStatus());
-  complete(model_->checkAuthedStatus());
+  complete(model_->statusChecks().checkAuthedStatus());
+  complete(model_->statusChecks().checkAuthedStatus());
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0].title, "Please log in again");
-  EXPECT_TRUE(model_->showingSessionExpiredAlert());
+  EXPECT_TRUE(model_->statusChecks().showingSessionExpiredAlert());
   EXPECT_TRUE(model_->credentials.value());  // kept until the user answers
 
   window_->system().chooseAlertAction(0, "Log In");
-  EXPECT_FALSE(model_->showingSessionExpiredAlert());
+  EXPECT_FALSE(model_->statusChecks().showingSessionExpiredAlert());
   EXPECT_EQ(model_->zorbState.value(), ZorbState::login());
   EXPECT_FALSE(model_->credentials.value());
   EXPECT_FALSE(keychain_->getData(kAuthedCredentialsKey));
@@ -156,26 +156,26 @@ TEST_F(SessionStatusTest, ARejectedSignedInSessionAsksOnceToLogInAgain) {
 
 TEST_F(SessionStatusTest, TheExpiredAlertFlagDoesNotStickWithoutAScreen) {
   const AuthStatus rejected = AuthStatus::rejected(std::string("expired"));
-  model_->checkAuthedStatusAndKickIfNecessary(rejected);
-  EXPECT_FALSE(model_->showingSessionExpiredAlert());
+  model_->statusChecks().checkAuthedStatusAndKickIfNecessary(rejected);
+  EXPECT_FALSE(model_->statusChecks().showingSessionExpiredAlert());
   showRoot();
-  model_->checkAuthedStatusAndKickIfNecessary(rejected);
+  model_->statusChecks().checkAuthedStatusAndKickIfNecessary(rejected);
   EXPECT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0].message, "expired");
 }
 
 TEST_F(SessionStatusTest, RecoverableStatusesReachTheRecoveryScreenAndAcceptedChangesNothing) {
-  model_->checkAuthedStatusAndKickIfNecessary(AuthStatus::recoverableWith(RecoverableAuthStatus::deletedUser));
+  model_->statusChecks().checkAuthedStatusAndKickIfNecessary(AuthStatus::recoverableWith(RecoverableAuthStatus::deletedUser));
   EXPECT_EQ(model_->recoverableAuthStatus.value(), RecoverableAuthStatus::deletedUser);
   EXPECT_TRUE(host_->log_.has("checkAuthedStatusAndKickIfNecessary: deletedUser"));
-  model_->checkAuthedStatusAndKickIfNecessary(AuthStatus::accepted());
+  model_->statusChecks().checkAuthedStatusAndKickIfNecessary(AuthStatus::accepted());
   EXPECT_EQ(model_->recoverableAuthStatus.value(), RecoverableAuthStatus::deletedUser);
 }
 
 TEST_F(SessionStatusTest, LogoutClearsTheRecoveryBeforeTheCredentialsAndResetsTheApp) {
-  complete(model_->completeSignIn("abc", std::nullopt, "google"));
+  complete(model_->signIn().completeSignIn("abc", std::nullopt, "google"));
   model_->recoverableAuthStatus.send(RecoverableAuthStatus::needMFA);
-  model_->setNativeVaneoauth2Cookie("pending");
+  model_->signIn().setNativeVaneoauth2Cookie("pending");
   std::vector<std::string> order;
   auto a = model_->recoverableAuthStatus.sink([&](const auto& s) {
     if (!s) order.push_back("recovery cleared");
@@ -186,7 +186,7 @@ TEST_F(SessionStatusTest, LogoutClearsTheRecoveryBeforeTheCredentialsAndResetsTh
   host_->calls.clear();
   complete(model_->logout());
   EXPECT_EQ(order, (std::vector<std::string>{"recovery cleared", "credentials removed"}));
-  EXPECT_FALSE(model_->nativeVaneoauth2Cookie());
+  EXPECT_FALSE(model_->signIn().nativeVaneoauth2Cookie());
   EXPECT_EQ(host_->calls, (std::vector<std::string>{"closeVoiceModeAndSidebars", "resetUserOnLogout", "resetAssets",
                                                      "clearModelSelectorNamespace"}));
   EXPECT_EQ(model_->zorbState.value(), ZorbState::login());

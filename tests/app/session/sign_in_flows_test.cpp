@@ -70,7 +70,7 @@ class SignInFlowsTest : public ModelFixture {
   std::optional<SessionOutcome<Done>>* startAuthenticate(AuthProvider provider) {
     pending_.reset();
     handle_ = runtime::spawn(loop_, [](ZorbModel* m, AuthProvider p, std::optional<SessionOutcome<Done>>* out)
-                                        -> runtime::Task<void> { out->emplace(co_await m->authenticate(p)); }(
+                                        -> runtime::Task<void> { out->emplace(co_await m->signIn().authenticate(p)); }(
                                             model_.get(), provider, &pending_));
     const std::size_t sessions = web_->sessions().size();
     runUntil([&] { return web_->sessions().size() > sessions || pending_.has_value(); });
@@ -112,7 +112,7 @@ TEST_F(SignInFlowsTest, AccountsSitePagesForEachProvider) {
     SCOPED_TRACE(c.provider.description());
     host_->gates["ios_direct_email_login_enabled"] = c.directEmail;
     host_->log_.lines.clear();
-    auto [url, name] = model_->authURL(c.provider);
+    auto [url, name] = model_->signIn().authURL(c.provider);
     EXPECT_EQ(url, c.url);
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(host_->log_.has("Unhandled provider: ", telemetry::LogLevel::error), c.logsUnhandled);
@@ -156,7 +156,7 @@ TEST_F(SignInFlowsTest, WebSignInEndToEnd) {
 
 TEST_F(SignInFlowsTest, GoogleAndAppleSignInEndToEnd) {
   showRoot();
-  spawnSignIn([](ZorbModel* m) { return m->signInWithGoogle(); });
+  spawnSignIn([](ZorbModel* m) { return m->signIn().signInWithGoogle(); });
   runUntil([&] { return !google_->attempts().empty(); });
   google_->finish(0, {.userID = "g1", .idToken = "alice@example.com", .description = "alice"});
   runUntil([&] { return pending_.has_value(); });
@@ -171,7 +171,7 @@ TEST_F(SignInFlowsTest, GoogleAndAppleSignInEndToEnd) {
                                                     "auth_sheet_createdsession", "auth_success"}));
 
   // Sign in with Apple through the handler the model installs.
-  model_->showAppleSignIn();
+  model_->signIn().showAppleSignIn();
   apple_->complete(0, AppleIdCredential{.user = "001.bob", .identityToken = "jwt",
                                         .fullName = authservices::PersonNameComponents{"Bob", "B"}});
   runUntil([&] { return model_->credentials.value()->authedCredentials()->signInMethod == "apple"; });
@@ -181,7 +181,7 @@ TEST_F(SignInFlowsTest, GoogleAndAppleSignInEndToEnd) {
 
 TEST_F(SignInFlowsTest, ASignInThatNeedsASecondFactorStaysOnTheRecoveryScreen) {
   showRoot();
-  spawnSignIn([](ZorbModel* m) { return m->signInWithGoogle(); });
+  spawnSignIn([](ZorbModel* m) { return m->signIn().signInWithGoogle(); });
   runUntil([&] { return !google_->attempts().empty(); });
   google_->finish(0, {.userID = "g2", .idToken = "carol+mfa@example.com", .description = "carol"});
   runUntil([&] { return pending_.has_value(); });
@@ -195,20 +195,20 @@ TEST_F(SignInFlowsTest, ASignInThatNeedsASecondFactorStaysOnTheRecoveryScreen) {
 
 TEST_F(SignInFlowsTest, NativeSocialNetworkSignInEndToEnd) {
   showRoot();
-  complete(model_->prepareNativeVaneAuthOption());
+  complete(model_->signIn().prepareNativeVaneAuthOption());
   const AuthOptionSet options = model_->authOptions.value();
   ASSERT_EQ(options.size(), 1u);
   const AuthRequest* request = options.begin()->request();
   ASSERT_TRUE(request);
 
-  model_->startNativeVaneSignIn(request->authURL, request->oauth2Cookie);
+  model_->signIn().startNativeVaneSignIn(request->authURL, request->oauth2Cookie);
   ASSERT_EQ(openedURLs().size(), 1u);
   EXPECT_TRUE(openedURLs()[0].starts_with("https://vane.com/i/oauth2_start_flow?response_type=code&client_id="));
   EXPECT_TRUE(host_->log_.has("Unknown query parameter: provider"));
   const std::string state = queryValue(openedURLs()[0], "state");
 
   // The social network calls the app back with a code and the state.
-  auto finished = complete(model_->finishNativeVaneSignIn("dave", state, std::nullopt));
+  auto finished = complete(model_->signIn().finishNativeVaneSignIn("dave", state, std::nullopt));
   ASSERT_FALSE(failureOf(finished)) << describe(*failureOf(finished));
   EXPECT_EQ(model_->zorbState.value(), ZorbState::authed());
   EXPECT_EQ(model_->credentials.value()->authedCredentials()->signInMethod, "nativeVane");
@@ -216,7 +216,7 @@ TEST_F(SignInFlowsTest, NativeSocialNetworkSignInEndToEnd) {
   EXPECT_EQ(host_->calls, (std::vector<std::string>{"syncStoredPushToken", "setVaneLoginHasWritePermissions"}));
 
   // The same callback again finds no cookie.
-  auto again = complete(model_->finishNativeVaneSignIn("dave", state, std::nullopt));
+  auto again = complete(model_->signIn().finishNativeVaneSignIn("dave", state, std::nullopt));
   ASSERT_TRUE(failureOf(again));
   EXPECT_EQ(readableDescription(*failureOf(again)), "Missing auth cookie");
   EXPECT_FALSE(model_->currentLoadingAuthProvider.value());
@@ -224,15 +224,15 @@ TEST_F(SignInFlowsTest, NativeSocialNetworkSignInEndToEnd) {
 
 TEST_F(SignInFlowsTest, AnAddressOfAnotherAccountOffersTheTokenThatCreatesOneAnyway) {
   showRoot();
-  spawnSignIn([](ZorbModel* m) { return m->signInWithGoogle(); });
+  spawnSignIn([](ZorbModel* m) { return m->signIn().signInWithGoogle(); });
   runUntil([&] { return !google_->attempts().empty(); });
   google_->finish(0, {.userID = "g3", .idToken = "erin@example.com", .description = "erin"});
   runUntil([&] { return pending_.has_value(); });
 
-  AuthOption option = complete(model_->fetchAuthOption(OAuth2Provider::vaneIos));
-  model_->startNativeVaneSignIn(option.request()->authURL, option.request()->oauth2Cookie);
+  AuthOption option = complete(model_->signIn().fetchAuthOption(OAuth2Provider::vaneIos));
+  model_->signIn().startNativeVaneSignIn(option.request()->authURL, option.request()->oauth2Cookie);
   const std::string state = queryValue(openedURLs().back(), "state");
-  auto conflict = complete(model_->finishNativeVaneSignIn("erin@example.com", state, std::nullopt));
+  auto conflict = complete(model_->signIn().finishNativeVaneSignIn("erin@example.com", state, std::nullopt));
   ASSERT_TRUE(failureOf(conflict));
   const backend::AccountWithSameEmailExists* exists = accountWithSameEmailExists(*failureOf(conflict));
   ASSERT_TRUE(exists);
@@ -240,8 +240,8 @@ TEST_F(SignInFlowsTest, AnAddressOfAnotherAccountOffersTheTokenThatCreatesOneAny
   EXPECT_EQ(describe(*failureOf(conflict)).find(exists->oauthDataToken), std::string::npos);
 
   // "Create new account": the cookie goes back and the token signs in.
-  model_->setNativeVaneoauth2Cookie(option.request()->oauth2Cookie);
-  auto created = complete(model_->finishNativeVaneSignIn("erin@example.com", state, exists->oauthDataToken));
+  model_->signIn().setNativeVaneoauth2Cookie(option.request()->oauth2Cookie);
+  auto created = complete(model_->signIn().finishNativeVaneSignIn("erin@example.com", state, exists->oauthDataToken));
   ASSERT_FALSE(failureOf(created)) << describe(*failureOf(created));
   EXPECT_EQ(model_->credentials.value()->authedCredentials()->signInMethod, "nativeVane");
 }
@@ -282,7 +282,7 @@ TEST_F(SignInFlowsTest, NativeStartPageKeepsItsParameterOrderAndEncodesValues) {
   const std::string seven =
       "scope=users.read%20offline&state=s%26t&redirect_uri=com.zorbapp://oauth&code_challenge_method=S256"
       "&client_id=cid&code_challenge=ab%2Bc/d=&response_type=code";
-  std::optional<std::string> page = model_->nativeVaneAuthURL("https://backend.example/authorize?" + seven);
+  std::optional<std::string> page = model_->signIn().nativeVaneAuthURL("https://backend.example/authorize?" + seven);
   ASSERT_TRUE(page);
   EXPECT_EQ(*page,
             "https://vane.com/i/oauth2_start_flow?response_type=code&client_id=cid&state=s%26t"
@@ -294,47 +294,47 @@ TEST_F(SignInFlowsTest, NativeStartPageKeepsItsParameterOrderAndEncodesValues) {
   EXPECT_EQ(queryValue(*page, "redirect_uri"), "com.zorbapp://oauth");
 
   // An unknown parameter is logged and skipped; a missing one gives nothing.
-  EXPECT_TRUE(model_->nativeVaneAuthURL("https://b.example/a?prompt=none&" + seven));
+  EXPECT_TRUE(model_->signIn().nativeVaneAuthURL("https://b.example/a?prompt=none&" + seven));
   EXPECT_TRUE(host_->log_.has("Unknown query parameter: prompt", telemetry::LogLevel::warning));
-  EXPECT_FALSE(model_->nativeVaneAuthURL("https://b.example/a?response_type=code&client_id=c&state=s&scope=x"
+  EXPECT_FALSE(model_->signIn().nativeVaneAuthURL("https://b.example/a?response_type=code&client_id=c&state=s&scope=x"
                                          "&code_challenge=y&redirect_uri=z"));
-  EXPECT_FALSE(model_->nativeVaneAuthURL("https://b.example/a"));
+  EXPECT_FALSE(model_->signIn().nativeVaneAuthURL("https://b.example/a"));
 }
 
 TEST_F(SignInFlowsTest, StartingTheNativeSignInOpensTheStartPageAndKeepsTheCookie) {
   showRoot();
   // The challenge's "+" survives: it is escaped before the URL is read.
-  model_->startNativeVaneSignIn(
+  model_->signIn().startNativeVaneSignIn(
       "https://b.example/a?response_type=code&client_id=c&state=s&scope=x&code_challenge=a+b"
       "&code_challenge_method=S256&redirect_uri=z",
       "oauth-cookie");
   ASSERT_EQ(openedURLs().size(), 1u);
   EXPECT_NE(openedURLs()[0].find("&code_challenge=a%2Bb&"), std::string::npos) << openedURLs()[0];
-  EXPECT_EQ(model_->nativeVaneoauth2Cookie(), "oauth-cookie");
+  EXPECT_EQ(model_->signIn().nativeVaneoauth2Cookie(), "oauth-cookie");
 
   // Without all seven parameters the backend's URL itself is opened.
-  model_->startNativeVaneSignIn("https://b.example/a?client_id=c+d", "second");
+  model_->signIn().startNativeVaneSignIn("https://b.example/a?client_id=c+d", "second");
   ASSERT_EQ(openedURLs().size(), 2u);
   EXPECT_EQ(openedURLs()[1], "https://b.example/a?client_id=c%2Bd");
 
   // An unusable URL: logged, shown, and the pending cookie stays.
-  model_->startNativeVaneSignIn("not a url", "third");
+  model_->signIn().startNativeVaneSignIn("not a url", "third");
   EXPECT_TRUE(host_->log_.has("Auth url was invalid: not a url", telemetry::LogLevel::error));
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0].title, "Error");
   EXPECT_EQ(alerts()[0].message, "Please try a different login method (auth url was invalid)");
-  EXPECT_EQ(model_->nativeVaneoauth2Cookie(), "second");
+  EXPECT_EQ(model_->signIn().nativeVaneoauth2Cookie(), "second");
 }
 
 TEST_F(SignInFlowsTest, GoogleSignInCancelledByTheUserEndsQuietly) {
   // No root view controller: nothing happens at all.
-  EXPECT_FALSE(failureOf(complete(model_->signInWithGoogle())));
+  EXPECT_FALSE(failureOf(complete(model_->signIn().signInWithGoogle())));
   EXPECT_TRUE(google_->attempts().empty());
 
   showRoot();
   std::optional<SessionOutcome<Done>> outcome;
   auto handle = runtime::spawn(loop_, [](ZorbModel* m, std::optional<SessionOutcome<Done>>* out)
-                                          -> runtime::Task<void> { out->emplace(co_await m->signInWithGoogle()); }(
+                                          -> runtime::Task<void> { out->emplace(co_await m->signIn().signInWithGoogle()); }(
                                               model_.get(), &outcome));
   runUntil([&] { return !google_->attempts().empty(); });
   EXPECT_EQ(google_->attempts()[0].presenting.lock(), root_);
@@ -348,7 +348,7 @@ TEST_F(SignInFlowsTest, GoogleSignInCancelledByTheUserEndsQuietly) {
   // A user without an ID token: the backend's error is passed on.
   outcome.reset();
   handle = runtime::spawn(loop_, [](ZorbModel* m, std::optional<SessionOutcome<Done>>* out) -> runtime::Task<void> {
-    out->emplace(co_await m->signInWithGoogle());
+    out->emplace(co_await m->signIn().signInWithGoogle());
   }(model_.get(), &outcome));
   runUntil([&] { return google_->attempts().size() == 2; });
   google_->finish(1, {.userID = "g1", .description = "g1"});
@@ -360,7 +360,7 @@ TEST_F(SignInFlowsTest, GoogleSignInCancelledByTheUserEndsQuietly) {
 
 TEST_F(SignInFlowsTest, AppleCredentialsReachTheHandlerAndItsFailuresAreShown) {
   showRoot();
-  model_->showAppleSignIn();
+  model_->signIn().showAppleSignIn();
   ASSERT_EQ(apple_->performed().size(), 1u);
   const auto& scopes = apple_->performed()[0].requests.at(0).requestedScopes;
   EXPECT_EQ(scopes, (std::vector<authservices::AppleIdScope>{authservices::AppleIdScope::fullName,
@@ -372,7 +372,7 @@ TEST_F(SignInFlowsTest, AppleCredentialsReachTheHandlerAndItsFailuresAreShown) {
   for (const auto& [text, level] : host_->log_.lines) EXPECT_EQ(text.find("hunter2"), std::string::npos);
 
   // A credential without an identity token fails in the backend: logged and shown.
-  model_->showAppleSignIn();
+  model_->signIn().showAppleSignIn();
   apple_->complete(1, AppleIdCredential{.user = "001.abc"});
   runUntil([&] { return !alerts().empty(); });
   EXPECT_TRUE(host_->log_.has("Apple auth error: ", telemetry::LogLevel::error));
@@ -384,14 +384,14 @@ TEST_F(SignInFlowsTest, AppleCredentialsReachTheHandlerAndItsFailuresAreShown) {
 TEST_F(SignInFlowsTest, TheExistingAccountAlertOffersTheAccountsOwnSignIn) {
   showRoot();
   int created = 0;
-  model_->presentExistingAccountAlert(SignInMethod::unrecognized, [&] { ++created; });
+  model_->signIn().presentExistingAccountAlert(SignInMethod::unrecognized, [&] { ++created; });
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0].title, "Existing account found");
   ASSERT_EQ(alerts()[0].actions.size(), 1u);
   window_->system().chooseAlertAction(0, "Create new account");
   EXPECT_EQ(created, 1);
 
-  model_->presentExistingAccountAlert(SignInMethod::email, [] {});
+  model_->signIn().presentExistingAccountAlert(SignInMethod::email, [] {});
   ASSERT_EQ(alerts().size(), 2u);
   ASSERT_EQ(alerts()[1].actions.size(), 2u);
   EXPECT_EQ(alerts()[1].actions[0].title, "Continue with Email");

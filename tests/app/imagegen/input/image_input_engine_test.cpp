@@ -110,11 +110,11 @@ TEST_F(ImageInputEngineTest, AViewersSpeechPromptTurnsTheBarIntoItsFieldAndNoneT
   image.originalPrompt = "a heron";
   manager_->signals().showVideoPrompt().send(std::make_tuple(LumoraPrompt{}, image, true));
   EXPECT_EQ(model_->placeholder().first, "Say something");
-  ASSERT_TRUE(model_->videoPromptSourceImage);
-  EXPECT_EQ(model_->videoPromptSourceImage->imageURL, image.imageURL);
+  ASSERT_TRUE(model_->video().sourceImage);
+  EXPECT_EQ(model_->video().sourceImage->imageURL, image.imageURL);
   EXPECT_TRUE(model_->hasFocus());
   manager_->signals().showVideoPrompt().send(std::nullopt);
-  EXPECT_FALSE(model_->videoPrompt);
+  EXPECT_FALSE(model_->video().prompt);
   EXPECT_NE(model_->placeholder().first, "Say something");
 }
 
@@ -123,8 +123,8 @@ TEST_F(ImageInputEngineTest, SpokenPromptsReachTheTranscriptAndResetClearsIt) {
   sockets_.latest()->deliver(WebSocketEvent::Connected{});
   model_->setFocus(false);
   deliver({{"type", "json"}, {"asr_transcript", "draw a whale"}, {"request_id", "v1"}});
-  ASSERT_TRUE(model_->utterance);
-  EXPECT_EQ(model_->utterance->utterance, "draw a whale");
+  ASSERT_TRUE(model_->speech().utterance);
+  EXPECT_EQ(model_->speech().utterance->utterance, "draw a whale");
   deliver({{"type", "json"},
            {"section_id", 1},
            {"prompt", "A whale in the sky"},
@@ -132,22 +132,22 @@ TEST_F(ImageInputEngineTest, SpokenPromptsReachTheTranscriptAndResetClearsIt) {
            {"is_alteration", false},
            {"input_type", "voice"},
            {"request_id", "v1"}});
-  EXPECT_EQ(model_->utterance->confirmation, "A whale in the sky");
-  EXPECT_EQ(model_->latestRequestID, "v1");
+  EXPECT_EQ(model_->speech().utterance->confirmation, "A whale in the sky");
+  EXPECT_EQ(model_->speech().latestRequestID, "v1");
   // The derived prompt is the engine's last prompt.
-  model_->editConfirmedPrompt();
+  model_->speech().editConfirmedPrompt();
   EXPECT_EQ(model_->text(), "A whale in the sky");
   model_->setText("");
   model_->setFocus(false);
   manager_->reset();
-  EXPECT_FALSE(model_->utterance);
-  EXPECT_FALSE(model_->latestRequestID);
+  EXPECT_FALSE(model_->speech().utterance);
+  EXPECT_FALSE(model_->speech().latestRequestID);
 
   // A rejected utterance of another request leaves nothing behind.
   deliver({{"type", "json"}, {"asr_transcript", "mumble"}, {"request_id", "v2"}});
   deliver({{"type", "json"}, {"asr_transcript", "mumble"}, {"asr_accepted", false}, {"request_id", "v2"}});
   loop_.advance(std::chrono::seconds(7));
-  EXPECT_FALSE(model_->utterance);
+  EXPECT_FALSE(model_->speech().utterance);
 }
 
 TEST_F(ImageInputEngineTest, ToastsOfTheBarReachTheEngine) {

@@ -56,29 +56,29 @@ TEST_F(ImageModeInputModelTest, DerivedConditionsFollowTheState) {
     SCOPED_TRACE(c.name);
     world_.engine->currentLightboxDisplayedImage.send(c.lightbox);
     world_.configuration.ios_lumora_user_uploaded_image_custom_options_enabled.send(c.customOptions);
-    model_.videoPrompt = c.videoPrompt ? std::optional<LumoraPrompt>(LumoraPrompt{}) : std::nullopt;
+    model_.video().prompt = c.videoPrompt ? std::optional<LumoraPrompt>(LumoraPrompt{}) : std::nullopt;
     model_.savedPostsCount = c.saved;
     model_.setFocus(c.focus);
     EXPECT_EQ(model_.showsInputRow(), c.inputRow);
     EXPECT_EQ(model_.isFieldEnabled(), c.fieldEnabled);
     EXPECT_EQ(model_.showsLibraryButton(), c.library);
-    EXPECT_EQ(model_.showsSpeakButton(), c.speak);
-    EXPECT_EQ(model_.showsCameraButton(), c.camera);
+    EXPECT_EQ(model_.speech().showsSpeakButton(), c.speak);
+    EXPECT_EQ(model_.camera().showsButton(), c.camera);
     EXPECT_EQ(model_.showsSendButton(), c.send);
     model_.setFocus(false);
   }
 }
 
 TEST_F(ImageModeInputModelTest, SpeakButtonStaysWhileListeningAndUndoHidesWithFocus) {
-  model_.latestRequestID = "r1";
-  EXPECT_TRUE(model_.showsUndoButton());
+  model_.speech().latestRequestID = "r1";
+  EXPECT_TRUE(model_.speech().showsUndoButton());
   model_.setFocus(true);
-  EXPECT_FALSE(model_.showsUndoButton());
-  EXPECT_FALSE(model_.showsSpeakButton());
-  model_.setTranscriptionStatus(Status::transcriptionStartedLock);
-  EXPECT_TRUE(model_.showsSpeakButton());
+  EXPECT_FALSE(model_.speech().showsUndoButton());
+  EXPECT_FALSE(model_.speech().showsSpeakButton());
+  model_.speech().setTranscriptionStatus(Status::transcriptionStartedLock);
+  EXPECT_TRUE(model_.speech().showsSpeakButton());
   model_.isEditing = true;
-  EXPECT_FALSE(model_.showsSpeakButton());
+  EXPECT_FALSE(model_.speech().showsSpeakButton());
 }
 
 TEST_F(ImageModeInputModelTest, PlaceholdersFollowConnectionAndMode) {
@@ -93,20 +93,20 @@ TEST_F(ImageModeInputModelTest, PlaceholdersFollowConnectionAndMode) {
   world_.configuration.ios_lumora_user_uploaded_image_custom_options_enabled.send(true);
   world_.engine->currentLightboxDisplayedImage.send(item(true, "u.png", "asset"));
   EXPECT_EQ(model_.placeholder(), std::make_pair(std::string("Edit uploaded image"), 1.0));
-  EXPECT_TRUE(model_.showsPencil());
+  EXPECT_TRUE(model_.lightbox().showsPencil());
   model_.setFocus(true);
   model_.setFocus(false);
   EXPECT_EQ(model_.placeholder().first, "Type to edit image");
-  EXPECT_FALSE(model_.showsPencil());
+  EXPECT_FALSE(model_.lightbox().showsPencil());
   // A lightbox closing forgets the first focus.
   world_.engine->currentLightboxDisplayedImage.send(std::nullopt);
-  EXPECT_FALSE(model_.hasHadFirstFocus);
+  EXPECT_FALSE(model_.lightbox().hasHadFirstFocus);
   world_.engine->showVideoPrompt.send(VideoPromptRequest{LumoraPrompt{}, item(false, "a.png"), true});
   EXPECT_EQ(model_.placeholder().first, "Say something");
-  EXPECT_EQ(model_.videoIcon(), "zorb-waveform");
+  EXPECT_EQ(model_.video().icon(), "zorb-waveform");
   world_.engine->showVideoPrompt.send(VideoPromptRequest{LumoraPrompt{}, item(false, "a.png"), false});
   EXPECT_EQ(model_.placeholder().first, "Type to generate video");
-  EXPECT_EQ(model_.videoIcon(), "zorb-video");
+  EXPECT_EQ(model_.video().icon(), "zorb-video");
 }
 
 TEST_F(ImageModeInputModelTest, FocusChangesReachTheEngine) {
@@ -117,16 +117,16 @@ TEST_F(ImageModeInputModelTest, FocusChangesReachTheEngine) {
   auto b = world_.engine->isPresentingCameraPopover.sink([&](bool p) { popover.push_back(p); });
   world_.engine->setInputFocused.send(true);
   EXPECT_TRUE(model_.hasFocus());
-  EXPECT_TRUE(model_.hasHadFirstFocus);
+  EXPECT_TRUE(model_.lightbox().hasHadFirstFocus);
   EXPECT_EQ(world_.showEducation.value(), std::nullopt);
   EXPECT_EQ(world_.reconnects, 1);
   EXPECT_EQ(popover, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(model_.showSpeakButton);
+  EXPECT_FALSE(model_.speech().showSpeakButton);
   // The same value again changes nothing.
   world_.engine->setInputFocused.send(true);
   world_.engine->setInputFocused.send(false);
   EXPECT_EQ(focus, (std::vector<bool>{true, false}));
-  EXPECT_TRUE(model_.showSpeakButton);
+  EXPECT_TRUE(model_.speech().showSpeakButton);
   EXPECT_EQ(world_.reconnects, 1);
 }
 
@@ -138,14 +138,14 @@ TEST_F(ImageModeInputModelTest, BlurWithBlankTextEndsTheVideoPromptButKeepsTheSo
   EXPECT_TRUE(model_.hasFocus());
   model_.setText("   ");
   model_.setFocus(false);
-  EXPECT_FALSE(model_.videoPrompt);
-  EXPECT_FALSE(model_.videoIsSpeech);
-  EXPECT_TRUE(model_.videoPromptSourceImage);
+  EXPECT_FALSE(model_.video().prompt);
+  EXPECT_FALSE(model_.video().isSpeech);
+  EXPECT_TRUE(model_.video().sourceImage);
   // Withdrawn by the engine: everything goes and the field loses focus.
   world_.engine->showVideoPrompt.send(VideoPromptRequest{LumoraPrompt{}, source, false});
   model_.setText("keep");
   world_.engine->showVideoPrompt.send(std::nullopt);
-  EXPECT_FALSE(model_.videoPromptSourceImage);
+  EXPECT_FALSE(model_.video().sourceImage);
   EXPECT_EQ(model_.text(), "");
   EXPECT_FALSE(model_.hasFocus());
 }
@@ -180,16 +180,16 @@ TEST_F(ImageModeInputModelTest, EditSendWaitsForTheLastEditTurn) {
   running.messages.push_back({.isFinished = false});
   world_.editConversations["asset"] = running;
   world_.engine->currentLightboxDisplayedImage.send(item(true, "u.png", "asset"));
-  EXPECT_FALSE(model_.allowImageEditSend);
+  EXPECT_FALSE(model_.lightbox().allowImageEditSend);
   model_.setText("make it blue");
   EXPECT_FALSE(model_.sendEnabled());
   model_.submitIfAllowed();
   EXPECT_TRUE(world_.edits.empty());
   world_.editConversations["asset"].messages.back().isFinished = true;
   world_.engine->imageAssetIDToImageEditConversationChangedFor.send("other");
-  EXPECT_FALSE(model_.allowImageEditSend);
+  EXPECT_FALSE(model_.lightbox().allowImageEditSend);
   world_.engine->imageAssetIDToImageEditConversationChangedFor.send("asset");
-  EXPECT_TRUE(model_.allowImageEditSend);
+  EXPECT_TRUE(model_.lightbox().allowImageEditSend);
 }
 
 TEST_F(ImageModeInputModelTest, LeftSidebarUnfocusesBelowTwoThirdsAndClosesThePopoverOnceOpening) {
@@ -214,16 +214,16 @@ TEST_F(ImageModeInputModelTest, TipsAreRaisedOnceEachAtTheirThresholds) {
   // the chat page, so nothing was counted.
   EXPECT_EQ(settings.get(chat::settings::lumoraOpenedFeedCount), 0);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
-  EXPECT_FALSE(model_.showSpeakTip);
+  EXPECT_FALSE(model_.speech().showSpeakTip);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::none);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
-  EXPECT_TRUE(model_.showSpeakTip);
-  EXPECT_FALSE(model_.showUploadTip);
+  EXPECT_TRUE(model_.speech().showSpeakTip);
+  EXPECT_FALSE(model_.camera().showUploadTip);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
-  EXPECT_TRUE(model_.showUploadTip);
-  model_.showSpeakTip = model_.showUploadTip = false;
+  EXPECT_TRUE(model_.camera().showUploadTip);
+  model_.speech().showSpeakTip = model_.camera().showUploadTip = false;
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
-  EXPECT_FALSE(model_.showSpeakTip || model_.showUploadTip);
+  EXPECT_FALSE(model_.speech().showSpeakTip || model_.camera().showUploadTip);
   EXPECT_EQ(settings.get(chat::settings::lumoraOpenedFeedCount), 4);
   EXPECT_TRUE(settings.get(chat::settings::lumoraHasShownSpeakTip));
   EXPECT_TRUE(settings.get(chat::settings::lumoraHasShownUploadTip));
@@ -233,7 +233,7 @@ TEST_F(ImageModeInputModelTest, TipsWaitForTheWholeConfigurationButOpeningsCount
   world_.configuration.ios_lumora_should_show_speak_tip.send(true);
   world_.configuration.ios_lumora_should_show_speak_tip_after_feed_opened_n_times.send(1);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
-  EXPECT_FALSE(model_.showSpeakTip);
+  EXPECT_FALSE(model_.speech().showSpeakTip);
   EXPECT_EQ(world_.settings().get(chat::settings::lumoraOpenedFeedCount), 1);
   // A hidden input section does not count: its subscriptions are gone.
   world_.engine->showInputView.send(false);
@@ -247,9 +247,9 @@ TEST_F(ImageModeInputModelTest, TipsWaitForTheWholeConfigurationButOpeningsCount
 TEST_F(ImageModeInputModelTest, SpeakTipTapStartsListening) {
   int starts = 0;
   auto s = world_.engine->forceStartSpeaking.sink([&](std::monostate) { ++starts; });
-  model_.showSpeakTip = true;
-  model_.speakTipTapped();
-  EXPECT_FALSE(model_.showSpeakTip);
+  model_.speech().showSpeakTip = true;
+  model_.speech().speakTipTapped();
+  EXPECT_FALSE(model_.speech().showSpeakTip);
   EXPECT_EQ(starts, 1);
 }
 
@@ -257,55 +257,55 @@ TEST_F(ImageModeInputModelTest, SpeakTipTapStartsListening) {
 
 TEST_F(ImageModeInputModelTest, AcceptedUtteranceKeepsOnlyThePromptAfterSixSeconds) {
   world_.engine->receivedUtterance.send({"draw a cat", "r1"});
-  ASSERT_TRUE(model_.utterance);
-  EXPECT_EQ(model_.utterance->utterance, "draw a cat");
+  ASSERT_TRUE(model_.speech().utterance);
+  EXPECT_EQ(model_.speech().utterance->utterance, "draw a cat");
   world_.engine->acceptedConfirmation.send({"A cat", "r1"});
-  EXPECT_EQ(model_.utterance->confirmation, "A cat");
-  EXPECT_EQ(model_.latestRequestID, "r1");
+  EXPECT_EQ(model_.speech().utterance->confirmation, "A cat");
+  EXPECT_EQ(model_.speech().latestRequestID, "r1");
   world_.advance(5.9);
-  EXPECT_TRUE(model_.utterance->utterance);
+  EXPECT_TRUE(model_.speech().utterance->utterance);
   world_.advance(0.2);
-  EXPECT_FALSE(model_.utterance->utterance);
-  EXPECT_EQ(model_.utterance->confirmation, "A cat");
+  EXPECT_FALSE(model_.speech().utterance->utterance);
+  EXPECT_EQ(model_.speech().utterance->confirmation, "A cat");
   // A late rejection of the same request leaves the derived prompt.
   world_.engine->rejectedUtterance.send({"x", "r1"});
   world_.advance(7);
-  EXPECT_TRUE(model_.utterance);
+  EXPECT_TRUE(model_.speech().utterance);
   world_.engine->removeUtterance.send({});
-  EXPECT_FALSE(model_.utterance);
-  EXPECT_FALSE(model_.latestRequestID);
+  EXPECT_FALSE(model_.speech().utterance);
+  EXPECT_FALSE(model_.speech().latestRequestID);
 }
 
 TEST_F(ImageModeInputModelTest, DelayedChecksCompareRequestIds) {
   world_.engine->receivedUtterance.send({"first", "r1"});
   world_.engine->rejectedUtterance.send({"first", "r1"});
   world_.advance(6.1);
-  EXPECT_FALSE(model_.utterance);
+  EXPECT_FALSE(model_.speech().utterance);
 
   // An acceptance of another request writes into the shown bubble, but its
   // removal of the words finds another id.
   world_.engine->receivedUtterance.send({"second", "r2"});
   world_.engine->acceptedConfirmation.send({"Other", "r3"});
-  EXPECT_EQ(model_.utterance->confirmation, "Other");
-  EXPECT_EQ(model_.latestRequestID, "r3");
+  EXPECT_EQ(model_.speech().utterance->confirmation, "Other");
+  EXPECT_EQ(model_.speech().latestRequestID, "r3");
   world_.advance(6.1);
-  EXPECT_EQ(model_.utterance->utterance, "second");
+  EXPECT_EQ(model_.speech().utterance->utterance, "second");
 
   // A new utterance within the six seconds replaces the bubble.
   world_.engine->acceptedConfirmation.send({"Fourth", "r2"});
   world_.advance(3);
   world_.engine->receivedUtterance.send({"fifth", "r5"});
   world_.advance(3.1);
-  EXPECT_EQ(model_.utterance->utterance, "fifth");
-  EXPECT_FALSE(model_.utterance->confirmation);
+  EXPECT_EQ(model_.speech().utterance->utterance, "fifth");
+  EXPECT_FALSE(model_.speech().utterance->confirmation);
 
   // Events for unknown or stale ids never invent a bubble.
   world_.engine->removeUtterance.send({});
   world_.engine->rejectedUtterance.send({"?", "nobody"});
   world_.engine->acceptedConfirmation.send({"Late", "stale"});
   world_.advance(7);
-  EXPECT_FALSE(model_.utterance);
-  EXPECT_EQ(model_.latestRequestID, "stale");
+  EXPECT_FALSE(model_.speech().utterance);
+  EXPECT_EQ(model_.speech().latestRequestID, "stale");
 }
 
 TEST_F(ImageModeInputModelTest, UndoSendsItsRequestIdOnce) {
@@ -313,11 +313,11 @@ TEST_F(ImageModeInputModelTest, UndoSendsItsRequestIdOnce) {
   auto s = world_.engine->deleteRequestIDSection.sink([&](const std::string& id) { deleted.push_back(id); });
   world_.engine->receivedUtterance.send({"dog", "r1"});
   world_.engine->acceptedConfirmation.send({"A dog", "r1"});
-  model_.undoLastPrompt();
-  model_.undoLastPrompt();
+  model_.speech().undoLastPrompt();
+  model_.speech().undoLastPrompt();
   EXPECT_EQ(deleted, std::vector<std::string>{"r1"});
-  EXPECT_FALSE(model_.utterance);
-  EXPECT_FALSE(model_.showsUndoButton());
+  EXPECT_FALSE(model_.speech().utterance);
+  EXPECT_FALSE(model_.speech().showsUndoButton());
 }
 
 TEST_F(ImageModeInputModelTest, TappingTheDerivedPromptEditsTheLastPrompt) {
@@ -326,16 +326,16 @@ TEST_F(ImageModeInputModelTest, TappingTheDerivedPromptEditsTheLastPrompt) {
   world_.engine->receivedUtterance.send({"dog", "r1"});
   world_.engine->acceptedConfirmation.send({"A dog", "r1"});
   model_.setText("mine");
-  model_.editConfirmedPrompt();  // no last prompt: nothing changes
-  EXPECT_TRUE(model_.utterance);
+  model_.speech().editConfirmedPrompt();  // no last prompt: nothing changes
+  EXPECT_TRUE(model_.speech().utterance);
   EXPECT_EQ(model_.text(), "mine");
   EXPECT_EQ(stops, 0);
   world_.lastPrompt = LumoraPrompt{.prompt = "A dog on a hill"};
-  model_.editConfirmedPrompt();
+  model_.speech().editConfirmedPrompt();
   EXPECT_EQ(model_.text(), "A dog on a hill");
   EXPECT_TRUE(model_.hasFocus());
-  EXPECT_FALSE(model_.utterance);
-  EXPECT_EQ(model_.latestRequestID, "r1");
+  EXPECT_FALSE(model_.speech().utterance);
+  EXPECT_EQ(model_.speech().latestRequestID, "r1");
   EXPECT_EQ(stops, 1);
 }
 
@@ -377,7 +377,7 @@ TEST_F(ImageModeInputModelTest, CounterShowsFromSeventyPercentAndTurnsYellowThen
                         {9, 1, Tint::yellow, true},   {10, 0, Tint::red, true}};
   for (const auto& c : cases) {
     model_.setText(std::string(c.length, 'x'));
-    auto counter = model_.counter();
+    auto counter = model_.limit().counter();
     ASSERT_TRUE(counter);
     EXPECT_EQ(counter->remaining, c.remaining) << c.length;
     EXPECT_EQ(counter->tint, c.tint) << c.length;
@@ -392,8 +392,8 @@ TEST_F(ImageModeInputModelTest, AbsentOrOddLimitsLeaveTheTextAlone) {
   const std::string longText(500, 'y');
   model_.setText(longText);
   EXPECT_EQ(model_.text(), longText);
-  EXPECT_FALSE(model_.counter());
-  EXPECT_TRUE(model_.isWithinCharacterLimit());
+  EXPECT_FALSE(model_.limit().counter());
+  EXPECT_TRUE(model_.limit().isWithin());
   for (std::int64_t odd : {0, -5}) {
     world_.configuration.ios_lumora_prompt_max_chars.send(odd);
     model_.setText(longText + "z");
@@ -408,10 +408,10 @@ TEST_F(ImageModeInputModelTest, SpeechVideoWithOnlyThePromptLimitChecksButDoesNo
   world_.engine->showVideoPrompt.send(VideoPromptRequest{LumoraPrompt{}, item(false, "a.png"), true});
   model_.setText("abcdefgh");
   EXPECT_EQ(model_.text(), "abcdefgh");
-  EXPECT_FALSE(model_.counter());
-  EXPECT_FALSE(model_.isWithinCharacterLimit());
+  EXPECT_FALSE(model_.limit().counter());
+  EXPECT_FALSE(model_.limit().isWithin());
   world_.configuration.ios_lumora_speech_prompt_max_chars.send(10);
-  EXPECT_TRUE(model_.isWithinCharacterLimit());
+  EXPECT_TRUE(model_.limit().isWithin());
 }
 
 TEST_F(ImageModeInputModelTest, SendIsRefusedForBlankText) {
@@ -465,8 +465,8 @@ TEST_F(ImageModeInputModelTest, VideoPromptCancelsTheEarlierConversationAndLikes
   EXPECT_FALSE(world_.videos[0].speech);
   EXPECT_EQ(world_.saved, std::vector<std::string>{*source.imageURL});
   EXPECT_EQ(liked, (std::vector<std::pair<std::string, bool>>{{*source.imageURL, true}}));
-  EXPECT_FALSE(model_.videoPrompt);
-  EXPECT_TRUE(model_.videoPromptSourceImage);
+  EXPECT_FALSE(model_.video().prompt);
+  EXPECT_TRUE(model_.video().sourceImage);
   EXPECT_EQ(model_.text(), "");
 }
 
@@ -504,9 +504,9 @@ TEST_F(ImageModeInputModelTest, ClearingTheVideoPromptKeepsTheSourceAndTheNextSe
   LumoraImage uploaded = item(true, "u.png", "asset-7");
   world_.engine->currentLightboxDisplayedImage.send(uploaded);
   world_.engine->showVideoPrompt.send(VideoPromptRequest{LumoraPrompt{}, uploaded, false});
-  model_.clearVideoPrompt();
-  EXPECT_FALSE(model_.videoPrompt);
-  EXPECT_TRUE(model_.videoPromptSourceImage);
+  model_.video().clear();
+  EXPECT_FALSE(model_.video().prompt);
+  EXPECT_TRUE(model_.video().sourceImage);
   model_.setText("add a hat");
   model_.submitIfAllowed();
   world_.loop.runUntilIdle();
@@ -538,16 +538,16 @@ TEST_F(ImageModeInputModelTest, UnfinishedUploadSendsNothingAndKeepsTheText) {
 TEST_F(ImageModeInputModelTest, CameraButtonTogglesThePopoverOrOpensTheLibrary) {
   int gallery = 0;
   auto s = world_.engine->showUploadImageGallery.sink([&](std::monostate) { ++gallery; });
-  model_.showUploadTip = true;
-  model_.cameraButtonTapped();
+  model_.camera().showUploadTip = true;
+  model_.camera().buttonTapped();
   EXPECT_EQ(gallery, 1);
-  EXPECT_FALSE(model_.showUploadTip);
+  EXPECT_FALSE(model_.camera().showUploadTip);
   EXPECT_EQ(world_.eventsNamed("image_feed_camera_popover_toggled"), 0u);
   world_.configuration.ios_lumora_enable_camera_popover.send(true);
-  model_.cameraButtonTapped();
+  model_.camera().buttonTapped();
   EXPECT_TRUE(world_.engine->isPresentingCameraPopover.value());
-  EXPECT_TRUE(model_.isPresentingCameraPopover);
-  model_.cameraButtonTapped();
+  EXPECT_TRUE(model_.camera().isPresentingPopover);
+  model_.camera().buttonTapped();
   EXPECT_FALSE(world_.engine->isPresentingCameraPopover.value());
   ASSERT_EQ(world_.eventsNamed("image_feed_camera_popover_toggled"), 2u);
   EXPECT_EQ(world_.events[0].properties["shown"], true);

@@ -88,7 +88,7 @@ TEST_F(ImageModeInputViewTest, CounterIsCentredOnTheSendButton) {
 
 TEST_F(ImageModeInputViewTest, TranscriptColumnIsRightAlignedAboveTheRow) {
   auto& app = show();
-  model_->receivedUtterance("a fox in the snow", "r1");
+  model_->speech().receivedUtterance("a fox in the snow", "r1");
   app.advance(1);
   const ui::Rect words = frame("imageInput.words");
   const ui::Rect row = frame("imageInput.row");
@@ -96,7 +96,7 @@ TEST_F(ImageModeInputViewTest, TranscriptColumnIsRightAlignedAboveTheRow) {
   EXPECT_LE(words.maxY(), row.minY());
   EXPECT_TRUE(toolbar_->toolbarAllowHitTest.contains("ImageToolbarInputView-Utterance"));
   // Accepted: the prompt bubble shows and the undo button next to it.
-  model_->acceptedConfirmation("A fox", "r1");
+  model_->speech().acceptedConfirmation("A fox", "r1");
   app.advance(1);
   ASSERT_NE(app.find(byId("imageInput.undo")), nullptr);
   // The prompt bubble's trailing inset of 16 is taken back by the
@@ -114,16 +114,16 @@ TEST_F(ImageModeInputViewTest, SpeakButtonTapLocksAndAHoldListensUntilRelease) {
   auto& app = show();
   EXPECT_TRUE(app.tap(*app.find(byId("imageInput.speak"))));
   app.advance(1);
-  EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::transcriptionStartedLock);
+  EXPECT_EQ(model_->speech().transcriptionStatus, ImageModeTranscriptionStatus::transcriptionStartedLock);
   EXPECT_TRUE(world_.engine->isMicOn.value());
   EXPECT_NE(app.find(byId("imageInput.speak.stop")), nullptr);
   app.tap(*app.find(byId("imageInput.speak")));
   app.advance(1);
-  EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::dormant);
+  EXPECT_EQ(model_->speech().transcriptionStatus, ImageModeTranscriptionStatus::dormant);
   EXPECT_FALSE(world_.engine->isMicOn.value());
   app.longPress(*app.find(byId("imageInput.speak")), 0.8);
   app.advance(1);
-  EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::dormant);
+  EXPECT_EQ(model_->speech().transcriptionStatus, ImageModeTranscriptionStatus::dormant);
   EXPECT_EQ(world_.eventsNamed("image_feed_start_transcribe"), 2u);
 }
 
@@ -133,13 +133,13 @@ TEST_F(ImageModeInputViewTest, APressEndingAtTheMinimumDurationStopsAHoldWhileTh
   // Held for 2 s: listening from 0.3 s, ended by the report at 1.5 s.
   app.longPress(*app.find(byId("imageInput.speak")), 2.0);
   app.advance(1);
-  EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::dormant);
+  EXPECT_EQ(model_->speech().transcriptionStatus, ImageModeTranscriptionStatus::dormant);
   EXPECT_EQ(world_.eventsNamed("image_feed_start_transcribe"), 1u);
   EXPECT_EQ(world_.eventsNamed("image_feed_stop_transcribe"), 1u);
   // A tap still locks.
   app.tap(*app.find(byId("imageInput.speak")));
   app.advance(1);
-  EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::transcriptionStartedLock);
+  EXPECT_EQ(model_->speech().transcriptionStatus, ImageModeTranscriptionStatus::transcriptionStartedLock);
 }
 
 TEST_F(ImageModeInputViewTest, TappingTheFieldFocusesItAndReconnects) {

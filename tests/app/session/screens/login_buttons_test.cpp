@@ -100,7 +100,7 @@ TEST_F(LoginButtonsTest, NativeVaneTappedEarlyWaitsForItsOptionThenOpensTheApp) 
   app_->advance(0.4);
   EXPECT_EQ(find("login.vane.waiting"), nullptr);
   ASSERT_EQ(app_->window().system().openedURLs.size(), 1u);
-  EXPECT_EQ(model_->nativeVaneoauth2Cookie(), "oauth-cookie");
+  EXPECT_EQ(model_->signIn().nativeVaneoauth2Cookie(), "oauth-cookie");
 
   // Now the option is there: a second tap opens the app at once.
   app_->tap(*find("login.vane"));

@@ -65,7 +65,7 @@ class RecoveryTest : public ScreensFixture {
     address_ = address;
     makeModel(false);
     const auto before = web_->latest();
-    runtime::spawnDetached(loop_, model_->authenticate(AuthProvider::email()));
+    runtime::spawnDetached(loop_, model_->signIn().authenticate(AuthProvider::email()));
     waitFor([&] { return web_->latest() != before; });
     auto page = get(site_.baseURL() + "/sign-in/email?address=" + address);
     ASSERT_TRUE(page.ok());

@@ -143,7 +143,7 @@ TEST_F(StartupTest, ColdLaunchLinkReachesTheRootControllerAfterTheWindowIsUp) {
 
 TEST_F(StartupTest, AConversationLinkInTheNextRunOfAnAnonymousUserOpensTheConversation) {
   ASSERT_TRUE(complete(model_->setUpAuthlessCredentials()));
-  auto created = complete(model_->createConversation("", false));
+  auto created = complete(model_->calls().createConversation("", false));
   ASSERT_TRUE(created);
   const std::string conversation = *created;
 

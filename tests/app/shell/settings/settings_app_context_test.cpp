@@ -63,11 +63,11 @@ TEST_F(SettingsAppContextTest, EveryDestinationHasAPageAndThePagesUseTheSession)
   ASSERT_TRUE(context->kidsMode);
   EXPECT_FALSE(context->kidsMode->pin.has());
   ASSERT_TRUE(context->kidsMode->pin.set("4321"));
-  EXPECT_TRUE(model_->hasKidsModePin());
-  EXPECT_TRUE(model_->verifyKidsModePin("4321"));
+  EXPECT_TRUE(model_->kidsModePin().has());
+  EXPECT_TRUE(model_->kidsModePin().verify("4321"));
   EXPECT_FALSE(context->kidsMode->pin.verify("1234"));
   context->kidsMode->pin.remove();
-  EXPECT_FALSE(model_->hasKidsModePin());
+  EXPECT_FALSE(model_->kidsModePin().has());
 }
 
 TEST_F(SettingsAppContextTest, ASavedProfileComesBackIntoTheUserManager) {

@@ -91,13 +91,13 @@ std::vector<BarsScene> barsScenes() {
          bard.title = "Bard";
          bard.prompt = "soft / tell tales";
          bard.icon = "circle";
-         rig.env->userManager->set(chat::settings::customVoicePersonalities, {bard});
-         rig.env->userManager->set(chat::settings::voicePersonalityID, std::optional<std::string>("custom-1"));
-         rig.env->userManager->set(chat::settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
+         rig.env->user.userManager->set(chat::settings::customVoicePersonalities, {bard});
+         rig.env->user.userManager->set(chat::settings::voicePersonalityID, std::optional<std::string>("custom-1"));
+         rig.env->user.userManager->set(chat::settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
          rig.companionID = "mirel";
-         rig.env->enableAvatars = [] { return true; };
-         rig.env->companionPrompts = [](const std::string&) { return VoiceCompanionPromptsInfo{true, true, true, true}; };
-         rig.env->customCompanionsView = [](const std::string&, double spacing) {
+         rig.env->companions.enableAvatars = [] { return true; };
+         rig.env->companions.companionPrompts = [](const std::string&) { return VoiceCompanionPromptsInfo{true, true, true, true}; };
+         rig.env->companions.customCompanionsView = [](const std::string&, double spacing) {
            return HStack({.spacing = spacing}, {Text("Mirel").padding(12), Text("Mirel the Poet").padding(12)})
                .padding(ui::Edge::horizontal, 12);
          };
@@ -137,9 +137,9 @@ TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
       auto users = chat::UserManager::create(std::move(d));
       users->set(chat::settings::voiceModeSelectedVoice, std::string("Ember"));
       users->set(chat::settings::voicePersonalityID, std::optional<std::string>("calm"));
-      rig.env->userManager = users;
-      rig.env->voicePersonalityID = [users] { return users->get(chat::settings::voicePersonalityID); };
-      rig.env->voiceModeSelectedVoice = [users] { return users->get(chat::settings::voiceModeSelectedVoice); };
+      rig.env->user.userManager = users;
+      rig.env->user.voicePersonalityID = [users] { return users->get(chat::settings::voicePersonalityID); };
+      rig.env->user.voiceModeSelectedVoice = [users] { return users->get(chat::settings::voiceModeSelectedVoice); };
       rig.voicePresented.send(false);
       if (scene.setup) scene.setup(rig, bar);
 

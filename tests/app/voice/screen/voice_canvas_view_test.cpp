@@ -83,17 +83,17 @@ TEST(VoiceCanvasViewTest, LayersByCameraPageAndGate) {
       EXPECT_NEAR(p.maxY(), 844 - 34 - kSmallPreviewRaise, 0.5);
     }
     // Whatever is drawn, the model is lent while the canvas is on screen.
-    EXPECT_NE(host.rig.env->cameraModel, nullptr);
+    EXPECT_NE(host.rig.env->shared.cameraModel, nullptr);
   }
 }
 
 TEST(VoiceCanvasViewTest, TheModelIsLentOnlyWhileOnScreen) {
   CanvasHost host;
-  ASSERT_NE(host.rig.env->cameraModel, nullptr);
+  ASSERT_NE(host.rig.env->shared.cameraModel, nullptr);
   host.onScreen = false;
   host.rebuild->changed();
   host.app.advance(0.5);
-  EXPECT_EQ(host.rig.env->cameraModel, nullptr);
+  EXPECT_EQ(host.rig.env->shared.cameraModel, nullptr);
   // The session without a camera model only records the tap.
   host.rig.voice->camera().setCameraEnabled(true);
   EXPECT_FALSE(host.rig.voice->switches().enableCamera().value());
@@ -133,7 +133,7 @@ TEST(VoiceCanvasViewTest, ClosingThePermissionSheetTurnsTheCameraOnOnlyWithAcces
     const bool granted = access == permissions::PermissionStatus::granted;
     SCOPED_TRACE(granted);
     CanvasHost host(access);
-    CameraModel* model = host.rig.env->cameraModel;
+    CameraModel* model = host.rig.env->shared.cameraModel;
     ASSERT_NE(model, nullptr);
     model->presentCameraPermissionSheet.send(true);
     host.app.advance(1);
@@ -156,7 +156,7 @@ TEST(VoiceCanvasViewTest, TheClipShareCoverFollowsTheSession) {
   testing::VoiceScreenRig rig;
   permissions::PermissionStore store;
   // The share sheet closes itself through the session's request.
-  rig.env->characterShareSheet = [&rig] {
+  rig.env->companions.characterShareSheet = [&rig] {
     return Button("Close clip", [&rig] { rig.voice->switches().showCharacterShareSheet().send(false); });
   };
   ui::TestApp app{{.loop = &rig.loop}};

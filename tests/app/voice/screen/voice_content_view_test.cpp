@@ -148,7 +148,7 @@ TEST(VoiceContentViewTest, TurningTheCameraOffHidesTheBubbleButKeepsTheSentence)
 
 TEST(VoiceContentViewTest, FlipButtonAndBubbleInsetByPage) {
   ScreenHost chat(false, [](testing::VoiceScreenRig& rig) { rig.gates.insert("ios_camera_ui_improvements_enabled"); });
-  chat.rig.env->voiceControlsButtonsSize.send(ui::Size{300, 52});
+  chat.rig.env->shared.voiceControlsButtonsSize.send(ui::Size{300, 52});
   chat.rig.voice->switches().enableCamera().send(true);
   chat.said("Hello there");
   const ui::View* flip = chat.app.find(ui::byId("voice.flipCamera"));
@@ -238,7 +238,7 @@ TEST(VoiceContentViewTest, ThePersonalityPickedInTheSettingsBringsItsPresetsWhen
   runtime::CurrentValueSubject<bool> settingsShown{false};
   ScreenHost host(true, [&](testing::VoiceScreenRig& rig) {
     rig.gates.insert("voice_mode_suggestions_enabled");
-    rig.env->isVoiceSettingsPresented = &settingsShown;
+    rig.env->mainScreen.isVoiceSettingsPresented = &settingsShown;
   });
   EXPECT_FALSE(shows(host.app, ui::byId("voicePresets")));
   settingsShown.send(true);
@@ -266,7 +266,7 @@ TEST(VoiceContentViewTest, ClosingThePermissionSheetStartsVoiceOrReturnsToTheMid
     std::unique_ptr<ZorbSpeechPermissionViewModel> flow;
     ScreenHost host(false, [&](testing::VoiceScreenRig& rig) {
       flow = std::make_unique<ZorbSpeechPermissionViewModel>(rig.loop, store, false);
-      rig.env->permissionViewModel = flow.get();
+      rig.env->system.permissionViewModel = flow.get();
       rig.voice->setEntryPoint(VoiceModeEntryPoint::topbar);
     });
     flow->presentPermissionSheet.send(true);

@@ -186,7 +186,7 @@ TEST(VoiceControlsAccessoryViewTest, FollowUpsShowAfterPlaybackAndSendWhatTheyCa
   EXPECT_FALSE(sameFollowUps({a}, {}));
 
   testing::VoiceScreenRig rig;
-  rig.env->hiddenGoalSuggestions = [] {
+  rig.env->companions.hiddenGoalSuggestions = [] {
     return std::vector<std::pair<std::string, std::string>>{{"Ask her name", "What is your name?"}};
   };
   ui::TestApp app{{.loop = &rig.loop}};
@@ -231,8 +231,8 @@ TEST(VoiceControlsTest, TogglesSendTheNegationAndTheCameraSetsTheTheme) {
   host.app.advance(1.5);
   EXPECT_EQ(host.themes, (std::vector<models::ThemeMode>{models::ThemeMode::dark, models::ThemeMode::light}));
   // The row reports its size to the voice screen.
-  ASSERT_TRUE(host.rig.env->voiceControlsButtonsSize.value());
-  EXPECT_NEAR(host.rig.env->voiceControlsButtonsSize.value()->height, 52, 0.5);
+  ASSERT_TRUE(host.rig.env->shared.voiceControlsButtonsSize.value());
+  EXPECT_NEAR(host.rig.env->shared.voiceControlsButtonsSize.value()->height, 52, 0.5);
 }
 
 // The settings button opens the sheet and tells the main screen's subject,
@@ -317,7 +317,7 @@ struct StateProbe : testing::VoiceBarSources {
   StateProbe() {
     rig.voicePresented.send(false);
     attach(*rig.env);
-    rig.env->selectedConversationIsEmpty = runtime::Publisher<bool>(conversationIsEmpty);
+    rig.env->composer.selectedConversationIsEmpty = runtime::Publisher<bool>(conversationIsEmpty);
     auto env = rig.env;
     app.setRoot(Component([env](ui::BuildContext& ctx) {
       VoiceBarStates states = makeVoiceBarStates(ctx);

@@ -84,25 +84,25 @@ struct VoiceScreenRig {
     voice = std::make_unique<VoiceManager>(loop, s);
 
     env->voiceManager = voice.get();
-    env->selectedCompanionID = [this] { return companionID; };
-    env->companionsPageShown = &companionsPage;
-    env->isVoicePresented = &voicePresented;
-    env->isCharacterPresented = &characterPresented;
-    env->startNewAudioConversation = [this](std::optional<VoiceModeEntryPoint> e) { voiceStarts.push_back(e); };
-    env->showMiddlePage = [this] { ++middlePageShown; };
-    env->startCompanionCallByID = [this](const std::string& id, VoiceModeEntryPoint e) {
+    env->companions.selectedCompanionID = [this] { return companionID; };
+    env->mainScreen.companionsPageShown = &companionsPage;
+    env->mainScreen.isVoicePresented = &voicePresented;
+    env->mainScreen.isCharacterPresented = &characterPresented;
+    env->mainScreen.startNewAudioConversation = [this](std::optional<VoiceModeEntryPoint> e) { voiceStarts.push_back(e); };
+    env->mainScreen.showMiddlePage = [this] { ++middlePageShown; };
+    env->companions.startCompanionCallByID = [this](const std::string& id, VoiceModeEntryPoint e) {
       companionCalls.emplace_back(id, e);
     };
-    env->visibleCharacters = [this] { return visible; };
-    env->toolbarVoiceChatInputSize = &toolbarSize;
-    env->settings = [this] { return settings; };
-    env->selectedPersonalityPresets = [this] { return presets; };
+    env->companions.visibleCharacters = [this] { return visible; };
+    env->toolbar.voiceChatInputSize = &toolbarSize;
+    env->user.settings = [this] { return settings; };
+    env->user.selectedPersonalityPresets = [this] { return presets; };
     env->checkGate = [this](std::string_view g) { return gates.count(std::string(g)) > 0; };
     env->logEvent = [this](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& p,
                            const telemetry::Trackers& t) {
       events.push_back({name, p.value_or(telemetry::AnalyticsProperties{}), t});
     };
-    env->mediumImpactHaptic = [this] { ++haptics; };
+    env->system.mediumImpactHaptic = [this] { ++haptics; };
     env->currentYear = [] { return 2026; };
   }
 
@@ -129,28 +129,28 @@ struct VoiceBarSources {
 
   void attach(VoiceScreenEnvironment& e) {
     using namespace ui::nodes;
-    e.toolbarAllowHitTest = &hitTest;
-    e.toolbarVoiceChatInputSizeSink = &barSize;
-    e.isTranscribing = &transcribing;
-    e.isTemporaryChat = &temporary;
-    e.typeaheads = &typeaheads;
-    e.composerText = &composerText;
-    e.compositionIsEmpty = [this] { return composerText.value().empty(); };
-    e.generatingConversationLocalIDs = &generating;
-    e.selectedConversationLocalID = &selected;
-    e.credentials = &credentials;
-    e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind c, input::SendButtonMode mode) {
+    e.toolbar.allowHitTest = &hitTest;
+    e.toolbar.voiceChatInputSizeSink = &barSize;
+    e.composer.isTranscribing = &transcribing;
+    e.composer.isTemporaryChat = &temporary;
+    e.composer.typeaheads = &typeaheads;
+    e.composer.composerText = &composerText;
+    e.composer.compositionIsEmpty = [this] { return composerText.value().empty(); };
+    e.composer.generatingConversationLocalIDs = &generating;
+    e.composer.selectedConversationLocalID = &selected;
+    e.composer.credentials = &credentials;
+    e.composer.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind c, input::SendButtonMode mode) {
       return !temporaryChat && c == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
     };
-    e.textToSpeechIsOpen = &ttsOpen;
-    e.textToSpeechBar = [] { return Text("Read aloud").padding(12).accessibilityIdentifier("ttsBar"); };
-    e.chatComposer = [](input::CredentialsKind) {
+    e.composer.textToSpeechIsOpen = &ttsOpen;
+    e.toolbar.textToSpeechBar = [] { return Text("Read aloud").padding(12).accessibilityIdentifier("ttsBar"); };
+    e.toolbar.chatComposer = [](input::CredentialsKind) {
       return HStack({Text("Composer"), Spacer()}).padding(ui::Edge::horizontal, 16).frame(std::nullopt, 52).accessibilityIdentifier("composer");
     };
-    e.companionComposer = e.chatComposer;
-    e.storedThemeMode = [] { return models::ThemeMode::light; };
-    e.updateThemeMode = [this](models::ThemeMode m) { themes.push_back(m); };
-    e.isVoiceSettingsPresented = &settingsShown;
+    e.toolbar.companionComposer = e.toolbar.chatComposer;
+    e.toolbar.storedThemeMode = [] { return models::ThemeMode::light; };
+    e.toolbar.updateThemeMode = [this](models::ThemeMode m) { themes.push_back(m); };
+    e.mainScreen.isVoiceSettingsPresented = &settingsShown;
   }
 };
 

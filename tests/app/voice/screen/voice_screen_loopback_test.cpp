@@ -54,7 +54,7 @@ class VoiceScreenLoopbackTest : public ::testing::Test {
     s.hasMainViewModel = true;
     voice_ = std::make_unique<VoiceManager>(loop_, s);
     env_->voiceManager = voice_.get();
-    env_->selectedCompanionID = [] { return std::optional<std::string>(); };
+    env_->companions.selectedCompanionID = [] { return std::optional<std::string>(); };
     app_.setRoot(VoiceContentView(false, env_));
     app_.advance(0.1);
   }

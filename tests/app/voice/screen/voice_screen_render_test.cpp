@@ -73,7 +73,7 @@ std::vector<Scene> scenes() {
       {"camera_bubble", false,
        [](VoiceScreenRig& rig) {
          rig.gates.insert("ios_camera_ui_improvements_enabled");
-         rig.env->voiceControlsButtonsSize.send(ui::Size{260, 52});
+         rig.env->shared.voiceControlsButtonsSize.send(ui::Size{260, 52});
        },
        [say](VoiceScreenRig& rig) {
          rig.voice->status().isConnected().send(true);
@@ -138,8 +138,8 @@ TEST(VoiceScreenRenderTest, EveryStateDrawsWithItsFramesInPlace) {
       app.advance(0.2);
       if (scene.during) scene.during(rig);
       // The camera feeds frames while it runs.
-      if (rig.env->cameraModel && rig.voice->switches().enableCamera().value())
-        rig.env->cameraModel->setCameraRunning(true);
+      if (rig.env->shared.cameraModel && rig.voice->switches().enableCamera().value())
+        rig.env->shared.cameraModel->setCameraRunning(true);
       app.advance(2);
       if (scene.last) scene.last(rig);
       app.advance(0.6);

@@ -36,15 +36,15 @@ struct SheetHost {
     chat::UserManagerDependencies d;
     d.store = rig.defaults.get();
     users = chat::UserManager::create(std::move(d));
-    rig.env->userManager = users;
+    rig.env->user.userManager = users;
     rig.env->log = [this](std::string_view line, telemetry::LogLevel) { logs.emplace_back(line); };
-    rig.env->waitForBirthYear18 = [this](std::function<void()> verified) {
+    rig.env->user.waitForBirthYear18 = [this](std::function<void()> verified) {
       ++birthYearQuestions;
       pendingVerification = std::move(verified);
     };
-    rig.env->eraseCompanionConversation = [this](const std::string& id) { erased.push_back(id); };
-    rig.env->voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
-    rig.env->voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
+    rig.env->companions.eraseCompanionConversation = [this](const std::string& id) { erased.push_back(id); };
+    rig.env->user.voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
+    rig.env->user.voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
     rig.voice->startSession();
     rig.voice->endSession();
   }

@@ -55,12 +55,12 @@ TEST(VoiceSettingsCustomCompanionsTest, TheSectionNeedsCompanionsTheBundleAndAPr
     host.rig.characterPresented.send(c.companionPage);
     host.users->set(settings::enableCharacters, c.characters);
     host.users->set(settings::assetBundleVersionLoaded, c.bundle);
-    host.rig.env->enableAvatars = [&] { return c.avatars; };
-    host.rig.env->companionPrompts = [&](const std::string& id) {
+    host.rig.env->companions.enableAvatars = [&] { return c.avatars; };
+    host.rig.env->companions.companionPrompts = [&](const std::string& id) {
       askedFor.push_back(id);
       return c.info;
     };
-    host.rig.env->customCompanionsView = [&](const std::string& id, double spacing) {
+    host.rig.env->companions.customCompanionsView = [&](const std::string& id, double spacing) {
       built.push_back(id + "@" + std::to_string(static_cast<int>(spacing)));
       return Text("Mirel's companions").accessibilityIdentifier("customCompanions");
     };
@@ -79,12 +79,12 @@ TEST(VoiceSettingsCustomCompanionsTest, TheSectionNeedsCompanionsTheBundleAndAPr
   SheetHost host;
   host.users->set(settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
   std::vector<std::string> askedFor;
-  host.rig.env->enableAvatars = [] { return true; };
-  host.rig.env->companionPrompts = [&](const std::string& id) {
+  host.rig.env->companions.enableAvatars = [] { return true; };
+  host.rig.env->companions.companionPrompts = [&](const std::string& id) {
     askedFor.push_back(id);
     return VoiceCompanionPromptsInfo{};
   };
-  host.rig.env->customCompanionsView = [](const std::string&, double) { return EmptyNode(); };
+  host.rig.env->companions.customCompanionsView = [](const std::string&, double) { return EmptyNode(); };
   EXPECT_FALSE(customCompanionsShown(*host.rig.env));
   EXPECT_EQ(askedFor, std::vector<std::string>{"none"});
 }
@@ -143,7 +143,7 @@ struct TileHost : SheetHost {
   std::vector<bool> modal;
   runtime::Cancellable modalSeen;
   TileHost() {
-    rig.env->newUUID = [this] { return "U" + std::to_string(++uuids); };
+    rig.env->user.newUUID = [this] { return "U" + std::to_string(++uuids); };
     modalSeen = rig.voice->switches().isPresentingModal().sink([this](bool v) { modal.push_back(v); });
     modal.clear();
   }

@@ -38,12 +38,12 @@ struct ToggleHost {
              std::function<void(testing::VoiceScreenRig&)> prepare = {}, bool dark = false)
       : app(ui::TestAppOptions{.traits = traitsOf(dark), .loop = &rig.loop}) {
     store.setStatus(permissions::Permission::microphone, mic);
-    rig.env->closeAudioMode = [this](bool companion) { closed.push_back(companion); };
-    rig.env->startCompanionSessionFromButton = [this](const VoiceCompanionCharacter& c) { companionStarts.push_back(c.id); };
-    rig.env->resignComposer = [this] { ++resigned; };
-    rig.env->endSpeechLiveActivities = [this] { ++activitiesEnded; };
-    rig.env->selectedConversationLocalID = &localID;
-    rig.env->makePermissionViewModel = [this] {
+    rig.env->mainScreen.closeAudioMode = [this](bool companion) { closed.push_back(companion); };
+    rig.env->companions.startCompanionSessionFromButton = [this](const VoiceCompanionCharacter& c) { companionStarts.push_back(c.id); };
+    rig.env->composer.resignComposer = [this] { ++resigned; };
+    rig.env->system.endSpeechLiveActivities = [this] { ++activitiesEnded; };
+    rig.env->composer.selectedConversationLocalID = &localID;
+    rig.env->system.makePermissionViewModel = [this] {
       auto model = std::make_unique<ZorbSpeechPermissionViewModel>(rig.loop, store, false);
       flow = model.get();
       return model;

@@ -1,5 +1,5 @@
-// The sign-in flows of the session model: the accounts site, the social
-// network's own app, Sign in with Apple and Google, and their common end.
+#include "app/session/zorb_sign_in.h"
+
 #include <algorithm>
 #include <array>
 
@@ -36,17 +36,24 @@ constexpr std::array<std::string_view, 7> kStartPageKeys = {
 
 }  // namespace
 
-Task<void> ZorbModel::prepareNativeVaneAuthOption() {
-  config_.loop->assertCurrent();
-  AuthOption option = co_await fetchAuthOption(OAuth2Provider::vaneIos);
-  AuthOptionSet options = authOptions.value();
-  options.insert(std::move(option));  // an option already there for the provider stays
-  authOptions.send(std::move(options));
+ZorbSignIn::ZorbSignIn(ZorbModel& model) : model_(model) {
+  orda_ = std::make_shared<OrdaAuthenticationManager>(model.config_.webAuthentication);
+  auto host = model.config_.host;
+  apple_ = std::make_shared<AppleAuthenticationManager>(
+      model.config_.appleSignIn, [host](std::string_view line, LogLevel level) { host->log(line, level); });
 }
 
-Task<AuthOption> ZorbModel::fetchAuthOption(OAuth2Provider provider) {
-  config_.loop->assertCurrent();
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
+Task<void> ZorbSignIn::prepareNativeVaneAuthOption() {
+  model_.loop().assertCurrent();
+  AuthOption option = co_await fetchAuthOption(OAuth2Provider::vaneIos);
+  AuthOptionSet options = model_.authOptions.value();
+  options.insert(std::move(option));  // an option already there for the provider stays
+  model_.authOptions.send(std::move(options));
+}
+
+Task<AuthOption> ZorbSignIn::fetchAuthOption(OAuth2Provider provider) {
+  model_.loop().assertCurrent();
+  std::shared_ptr<backend::ZorbBackend> backend = model_.backend();
   auto call = backend->signIn().getAuthUrl(static_cast<backend::OAuthProvider>(static_cast<int>(provider)));
   backend::CallOutcome<backend::AuthRequest> outcome = co_await std::move(call);
   AuthOption option{AuthProvider::provider(provider), AuthRequest{}};
@@ -58,12 +65,12 @@ Task<AuthOption> ZorbModel::fetchAuthOption(OAuth2Provider provider) {
   co_return option;
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> ZorbModel::authURL(const AuthProvider& provider) {
+std::pair<std::optional<std::string>, std::optional<std::string>> ZorbSignIn::authURL(const AuthProvider& provider) {
   std::string path;
   std::string name;
   if (provider.isEmail()) {
     name = "email";
-    path = config_.host->checkGate("ios_direct_email_login_enabled") ? "/sign-in?redirect=zorb-app&email=true"
+    path = model_.config_.host->checkGate("ios_direct_email_login_enabled") ? "/sign-in?redirect=zorb-app&email=true"
                                                                       : "/sign-in?redirect=zorb-app";
   } else {
     const OAuth2Provider p = *provider.oauth2Provider();
@@ -71,40 +78,40 @@ std::pair<std::optional<std::string>, std::optional<std::string>> ZorbModel::aut
       // The app's own native providers have no page on the accounts site.
       const int n = static_cast<int>(p);
       if (n < static_cast<int>(OAuth2Provider::google) || n > static_cast<int>(OAuth2Provider::googleIos)) {
-        log("Unhandled provider: " + oauth2ProviderName(p), LogLevel::error);
+        model_.log("Unhandled provider: " + oauth2ProviderName(p), LogLevel::error);
       }
       return {std::nullopt, std::nullopt};
     }
     name = "webVane";
     path = "/sign-in?redirect=zorb-app&provider=vane";
   }
-  std::string url = config_.accountsHost + path;
+  std::string url = model_.config_.accountsHost + path;
   if (!foundation::UrlComponents::parse(url)) return {std::nullopt, name};
   return {std::move(url), std::move(name)};
 }
 
-Task<SessionOutcome<Done>> ZorbModel::authenticate(AuthProvider provider) {
-  config_.loop->assertCurrent();
-  currentLoadingAuthProvider.send(provider);
+Task<SessionOutcome<Done>> ZorbSignIn::authenticate(AuthProvider provider) {
+  model_.loop().assertCurrent();
+  model_.currentLoadingAuthProvider.send(provider);
   auto [url, name] = authURL(provider);
   if (!url) {
-    currentLoadingAuthProvider.send(std::nullopt);
+    model_.currentLoadingAuthProvider.send(std::nullopt);
     co_return failure<Done>(missingAuthURLError());
   }
-  if (name) event("auth_sheet_shown", providerProperty(*name));
+  if (name) model_.event("auth_sheet_shown", providerProperty(*name));
   auto orda = orda_;
   Result<std::string> cookie = co_await orda->authenticate(*url);
   if (!cookie) {
-    currentLoadingAuthProvider.send(std::nullopt);
+    model_.currentLoadingAuthProvider.send(std::nullopt);
     co_return failure<Done>(cookie.error());
   }
-  if (name) event("auth_sheet_createdsession", providerProperty(*name));
+  if (name) model_.event("auth_sheet_createdsession", providerProperty(*name));
   co_await completeSignIn(std::move(*cookie), std::nullopt, name);
-  currentLoadingAuthProvider.send(std::nullopt);
+  model_.currentLoadingAuthProvider.send(std::nullopt);
   co_return Done{};
 }
 
-std::optional<std::string> ZorbModel::nativeVaneAuthURL(const std::string& url) {
+std::optional<std::string> ZorbSignIn::nativeVaneAuthURL(const std::string& url) {
   auto components = foundation::UrlComponents::parse(url);
   if (!components) return std::nullopt;
   auto items = components->queryItems();
@@ -113,14 +120,14 @@ std::optional<std::string> ZorbModel::nativeVaneAuthURL(const std::string& url) 
   for (const auto& item : *items) {
     auto key = std::find(kStartPageKeys.begin(), kStartPageKeys.end(), item.name);
     if (key == kStartPageKeys.end()) {
-      log("Unknown query parameter: " + item.name, LogLevel::warning);
+      model_.log("Unknown query parameter: " + item.name, LogLevel::warning);
       continue;
     }
     values[static_cast<std::size_t>(key - kStartPageKeys.begin())] = item.value;
   }
   // Values are encoded for the query, so one holding "&", "=", "+" or "#"
   // reaches the page as the same value instead of changing the query.
-  std::string page = config_.vaneWebHost + "/i/oauth2_start_flow";
+  std::string page = model_.config_.vaneWebHost + "/i/oauth2_start_flow";
   for (std::size_t i = 0; i < kStartPageKeys.size(); ++i) {
     if (!values[i]) return std::nullopt;
     page += i == 0 ? "?" : "&";
@@ -130,9 +137,9 @@ std::optional<std::string> ZorbModel::nativeVaneAuthURL(const std::string& url) 
   return page + "&dummy_param=DUMMY";
 }
 
-void ZorbModel::startNativeVaneSignIn(const std::string& authURL, const std::string& oauth2Cookie) {
-  config_.loop->assertCurrent();
-  event("auth_sheet_shown", providerProperty("nativeVane"));
+void ZorbSignIn::startNativeVaneSignIn(const std::string& authURL, const std::string& oauth2Cookie) {
+  model_.loop().assertCurrent();
+  model_.event("auth_sheet_shown", providerProperty("nativeVane"));
   std::string escaped;
   for (char c : authURL) {
     if (c == '+') {
@@ -143,51 +150,51 @@ void ZorbModel::startNativeVaneSignIn(const std::string& authURL, const std::str
   }
   std::string page = nativeVaneAuthURL(escaped).value_or(escaped);
   if (!foundation::UrlComponents::parse(page)) {
-    log("Auth url was invalid: " + authURL, LogLevel::error);
-    presentErrorAlert("Please try a different login method (auth url was invalid)");
+    model_.log("Auth url was invalid: " + authURL, LogLevel::error);
+    model_.presentErrorAlert("Please try a different login method (auth url was invalid)");
     return;
   }
   nativeVaneOauth2Cookie_ = oauth2Cookie;
-  auto root = config_.host->rootViewController();
+  auto root = model_.config_.host->rootViewController();
   if (ui::Window* window = root ? root->window() : nullptr) window->system().openURL(page);
 }
 
-Task<SessionOutcome<Done>> ZorbModel::finishNativeVaneSignIn(std::string code, std::string state,
+Task<SessionOutcome<Done>> ZorbSignIn::finishNativeVaneSignIn(std::string code, std::string state,
                                                              std::optional<std::string> oauthDataToken) {
-  config_.loop->assertCurrent();
-  event("auth_sheet_success", providerProperty("nativeVane"));
+  model_.loop().assertCurrent();
+  model_.event("auth_sheet_success", providerProperty("nativeVane"));
   const AuthProvider vane = AuthProvider::provider(OAuth2Provider::vane);
-  currentLoadingAuthProvider.send(vane);
+  model_.currentLoadingAuthProvider.send(vane);
   if (!nativeVaneOauth2Cookie_) {
-    currentLoadingAuthProvider.send(std::nullopt);
+    model_.currentLoadingAuthProvider.send(std::nullopt);
     co_return failure<Done>(AuthError::missingOauthCookie());
   }
   std::string cookie = std::exchange(nativeVaneOauth2Cookie_, std::nullopt).value();  // a second callback finds none
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
+  std::shared_ptr<backend::ZorbBackend> backend = model_.backend();
   auto call = backend->signIn().createSessionV2(std::move(state), std::move(code), std::move(cookie),
                                        /*promptOnDuplicateEmail=*/true, std::move(oauthDataToken));
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
   if (!session.ok()) {
-    currentLoadingAuthProvider.send(std::nullopt);
+    model_.currentLoadingAuthProvider.send(std::nullopt);
     co_return failure<Done>(session.error());
   }
-  event("auth_sheet_createdsession", providerProperty("nativeVane"));
+  model_.event("auth_sheet_createdsession", providerProperty("nativeVane"));
   backend::SignedInSession created = std::move(session).value();
   co_await completeSignIn(created.sessionCookie, created, "nativeVane");
-  config_.host->setVaneLoginHasWritePermissions();
-  currentLoadingAuthProvider.send(std::nullopt);
+  model_.config_.host->setVaneLoginHasWritePermissions();
+  model_.currentLoadingAuthProvider.send(std::nullopt);
   co_return Done{};
 }
 
-void ZorbModel::showAppleSignIn() {
-  config_.loop->assertCurrent();
-  event("auth_sheet_shown", providerProperty("apple"));
+void ZorbSignIn::showAppleSignIn() {
+  model_.loop().assertCurrent();
+  model_.event("auth_sheet_shown", providerProperty("apple"));
   apple_->startSignIn();
 }
 
-Task<SessionOutcome<Done>> ZorbModel::signInWithApple(authservices::AppleIdCredential credential) {
-  config_.loop->assertCurrent();
-  event("auth_sheet_success", providerProperty("apple"));
+Task<SessionOutcome<Done>> ZorbSignIn::signInWithApple(authservices::AppleIdCredential credential) {
+  model_.loop().assertCurrent();
+  model_.event("auth_sheet_success", providerProperty("apple"));
   backend::AppleCredential apple;
   apple.identityToken = credential.identityToken;
   apple.user = credential.user;
@@ -198,25 +205,25 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithApple(authservices::AppleIdCrede
   }
   apple.email = credential.email;
   apple.description = "AppleIDCredential(user: " + credential.user + ")";
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
+  std::shared_ptr<backend::ZorbBackend> backend = model_.backend();
   auto call = backend->signIn().createSessionWithIdentityToken(std::move(apple));
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
   if (!session.ok()) co_return failure<Done>(session.error());
-  event("auth_sheet_createdsession", providerProperty("apple"));
+  model_.event("auth_sheet_createdsession", providerProperty("apple"));
   backend::SignedInSession signedIn = std::move(session).value();
   co_await completeSignIn(signedIn.sessionCookie, signedIn, "apple");
   co_return Done{};
 }
 
-Task<SessionOutcome<Done>> ZorbModel::signInWithGoogle() {
-  config_.loop->assertCurrent();
-  auto root = config_.host->rootViewController();
+Task<SessionOutcome<Done>> ZorbSignIn::signInWithGoogle() {
+  model_.loop().assertCurrent();
+  auto root = model_.config_.host->rootViewController();
   if (!root) co_return Done{};
-  currentLoadingAuthProvider.send(AuthProvider::provider(OAuth2Provider::googleIos));
-  event("auth_sheet_shown", providerProperty("google"));
+  model_.currentLoadingAuthProvider.send(AuthProvider::provider(OAuth2Provider::googleIos));
+  model_.event("auth_sheet_shown", providerProperty("google"));
 
   using SignedIn = SessionOutcome<googlesignin::GoogleUser>;
-  auto google = config_.googleSignIn;
+  auto google = model_.config_.googleSignIn;
   auto wait = runtime::awaitCompletion<SignedIn>([google, root](runtime::Completion<SignedIn> done) {
     google->signIn(root, std::nullopt, {},
                    [done](std::optional<googlesignin::GoogleUser> user, std::optional<Error> error) {
@@ -233,41 +240,41 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithGoogle() {
 
   // A failure of the sheet or the backend: quiet when the user cancelled.
   auto failed = [this](const SessionError& error) {
-    currentLoadingAuthProvider.send(std::nullopt);
+    model_.currentLoadingAuthProvider.send(std::nullopt);
     if (readableDescription(error).find("user canceled") != std::string::npos) return SessionOutcome<Done>(Done{});
     return failure<Done>(error);
   };
   if (const SessionError* error = failureOf(*signedIn)) co_return failed(*error);
-  event("auth_sheet_success", providerProperty("google"));
+  model_.event("auth_sheet_success", providerProperty("google"));
 
   const googlesignin::GoogleUser& user = signedIn->value();
-  std::shared_ptr<backend::ZorbBackend> backend = backend_;
+  std::shared_ptr<backend::ZorbBackend> backend = model_.backend();
   auto call = backend->signIn().createSessionWithIdToken(user.idToken, user.description);
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
   if (!session.ok()) co_return failed(session.error());
-  event("auth_sheet_createdsession", providerProperty("google"));
+  model_.event("auth_sheet_createdsession", providerProperty("google"));
   backend::SignedInSession created = std::move(session).value();
   co_await completeSignIn(created.sessionCookie, created, "google");
-  currentLoadingAuthProvider.send(std::nullopt);
+  model_.currentLoadingAuthProvider.send(std::nullopt);
   co_return Done{};
 }
 
-Task<void> ZorbModel::completeSignIn(std::string sessionCookie, std::optional<backend::SignedInSession> session,
+Task<void> ZorbSignIn::completeSignIn(std::string sessionCookie, std::optional<backend::SignedInSession> session,
                                      std::optional<std::string> providerName) {
-  config_.loop->assertCurrent();
-  event("auth_success");
+  model_.loop().assertCurrent();
+  model_.event("auth_success");
   AuthedCredentials signedIn{std::move(sessionCookie), session ? std::optional(session->sessionID) : std::nullopt,
                              std::move(providerName)};
-  saveAuthedCredentials(signedIn);
-  installCredentials(Credentials::authed(std::move(signedIn)));
-  config_.host->syncStoredPushToken();
-  co_await showFixAuthStatusViewIfNecessary();
-  const std::optional<RecoverableAuthStatus> pending = recoverableAuthStatus.value();
-  if (!pending || *pending == RecoverableAuthStatus::disconnected) zorbState.send(ZorbState::authed());
+  model_.saveAuthedCredentials(signedIn);
+  model_.installCredentials(Credentials::authed(std::move(signedIn)));
+  model_.config_.host->syncStoredPushToken();
+  co_await model_.statusChecks().showFixAuthStatusViewIfNecessary();
+  const std::optional<RecoverableAuthStatus> pending = model_.recoverableAuthStatus.value();
+  if (!pending || *pending == RecoverableAuthStatus::disconnected) model_.zorbState.send(ZorbState::authed());
 }
 
-void ZorbModel::presentExistingAccountAlert(SignInMethod method, std::function<void()> createNewAccount) {
-  config_.loop->assertCurrent();
+void ZorbSignIn::presentExistingAccountAlert(SignInMethod method, std::function<void()> createNewAccount) {
+  model_.loop().assertCurrent();
   auto alert = ui::AlertController::make(
       "Existing account found",
       "An account with the same email address has already been created. Please log in using that account or "
@@ -281,30 +288,30 @@ void ZorbModel::presentExistingAccountAlert(SignInMethod method, std::function<v
     case SignInMethod::unrecognized: break;
   }
   if (title) {
-    std::weak_ptr<ZorbModel> weak = weak_from_this();
+    std::weak_ptr<ZorbModel> weak = model_.weak_from_this();
     alert->addAction({title, ui::AlertActionStyle::defaultStyle, [weak, method] {
-                        if (auto model = weak.lock()) model->signInAgain(method);
+                        if (auto model = weak.lock()) model->signIn().signInAgain(method);
                       }});
   }
   alert->addAction({"Create new account", ui::AlertActionStyle::defaultStyle, std::move(createNewAccount)});
-  presentOverRoot(alert);
+  model_.presentOverRoot(alert);
 }
 
-void ZorbModel::signInAgain(SignInMethod method) {
-  config_.loop->assertCurrent();
-  start([](std::weak_ptr<ZorbModel> weak, SignInMethod method) -> Task<void> {
+void ZorbSignIn::signInAgain(SignInMethod method) {
+  model_.loop().assertCurrent();
+  model_.start([](std::weak_ptr<ZorbModel> weak, SignInMethod method) -> Task<void> {
     auto model = weak.lock();
     if (!model) co_return;
     switch (method) {
-      case SignInMethod::google: (void)co_await model->signInWithGoogle(); break;
-      case SignInMethod::apple: model->showAppleSignIn(); break;
+      case SignInMethod::google: (void)co_await model->signIn().signInWithGoogle(); break;
+      case SignInMethod::apple: model->signIn().showAppleSignIn(); break;
       case SignInMethod::vane:
-        (void)co_await model->authenticate(AuthProvider::provider(OAuth2Provider::vane));
+        (void)co_await model->signIn().authenticate(AuthProvider::provider(OAuth2Provider::vane));
         break;
       case SignInMethod::email:
-      case SignInMethod::unrecognized: (void)co_await model->authenticate(AuthProvider::email()); break;
+      case SignInMethod::unrecognized: (void)co_await model->signIn().authenticate(AuthProvider::email()); break;
     }
-  }(weak_from_this(), method));
+  }(model_.weak_from_this(), method));
 }
 
 }  // namespace zorb::session
