@@ -79,3 +79,45 @@ std::optional<std::string> shownConversationID(const ZorbApp& app);
 bool replyInProgress(const ZorbApp& app);
 
 }  // namespace zorb::root
+
+// Companions, calls, voice and the chat jobs.
+//
+// What the program's session, chat, dictation, voice and companion jobs
+// read of the app beside its screen, as plain facts; main loop, like the
+// rest of the door.
+
+#include "app/root/zorb_app.h"
+#include "platform/runtime/task.h"
+
+namespace zorb::root {
+
+// The session as the app holds it: which first screen its state picks, the
+// recovery a signed-in account still needs, and the credentials it holds.
+struct SessionFacts {
+  // "authed", "authless" or "login"; none until the app has picked one.
+  std::optional<std::string> state;
+  // What the signed-in account must do before it is let in: "needMFA",
+  // "unconfirmedEmail", "deletedUser" or "disconnected"; none when nothing.
+  std::optional<std::string> recovery;
+  // Whether the credentials are a signed-in account's (not an anonymous
+  // one's, nor none), and how that account signed in ("google", "email",
+  // ...; none when the stored session does not say).
+  bool signedIn = false;
+  std::optional<std::string> signInMethod;
+  // The anonymous account's id, when the credentials are an anonymous one's.
+  std::optional<std::string> anonymousUserID;
+};
+SessionFacts sessionFacts(const ZorbApp& app);
+
+// Whether a signed-in session is stored on the device (in the keychain the
+// app keeps it in); when one is, first waits until the app has checked it
+// with the server and acted on the verdict (signed out, asked for a
+// recovery, or let in).
+runtime::Task<bool> storedSessionChecked(ZorbApp& app);
+
+// The person leaves the app for another (a browser) and comes back to it:
+// its scene resigns active, then becomes active again, as the system tells
+// it.
+void leaveAndReturn(ZorbApp& app);
+
+}  // namespace zorb::root
