@@ -87,6 +87,7 @@ bool replyInProgress(const ZorbApp& app);
 // rest of the door.
 
 #include "app/root/zorb_app.h"
+#include "platform/runtime/cancellable.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::root {
@@ -119,5 +120,43 @@ runtime::Task<bool> storedSessionChecked(ZorbApp& app);
 // its scene resigns active, then becomes active again, as the system tells
 // it.
 void leaveAndReturn(ZorbApp& app);
+
+// The replies of the chat as they arrive, for a driver that shows them
+// elsewhere than the screen (a terminal) while the transcript draws them.
+//
+//   auto watch = root::watchNewReplies(app, [&](const models::Message& m) { show(m.message); });
+//   ... send, then wait until root::findReply(app, id)->inProgress is false ...
+
+// Calls `changed` with each message of the app's conversations that is not
+// the person's and was not stored when the watch began, each time it
+// changes (as often as the transcript redraws it); until the handle goes.
+// Nothing is called before the chat is made.
+runtime::Cancellable watchNewReplies(ZorbApp& app, std::function<void(const models::Message&)> changed);
+
+// A reply in the app's conversations and where it stands.
+struct ReplyFacts {
+  models::Message message;
+  // The server's id of the reply's conversation; empty when it gave none.
+  std::string conversationID;
+  // Whether the reply in that conversation is still coming.
+  bool inProgress = false;
+};
+
+// The message of the app's conversations with local id `localID`; none
+// when no conversation holds it (and before the chat is made).
+std::optional<ReplyFacts> findReply(const ZorbApp& app, const std::string& localID);
+
+// The headline of a finished reply's thinking display as the reply's cell
+// shows it ("Thought for 3 seconds", "Thoughts"); none when the reply has
+// no thinking. Any thread.
+std::optional<std::string> reasoningHeadline(const models::Message& reply);
+
+// The composer's microphone while it dictates: whether it is transcribing;
+// none while the composer has no microphone (before the chat is made, or on
+// a device without a speech recognizer).
+std::optional<bool> dictating(const ZorbApp& app);
+
+// The text the composer's field holds; empty before the chat is made.
+std::string composerText(const ZorbApp& app);
 
 }  // namespace zorb::root

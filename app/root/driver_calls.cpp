@@ -2,7 +2,16 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/cells/zorb_thinking_host.h"
+#include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
+#include "app/conversation/reasoning/zorb_thinking_view.h"
+#include "app/input/composition_manager.h"
+#include "app/input/speech_button_model.h"
+#include "app/models/message_tree.h"
 #include "app/root/zorb_app.h"
 #include "app/session/auth_status_text.h"
 #include "app/session/zorb_model.h"
@@ -49,6 +58,49 @@ runtime::Task<bool> storedSessionChecked(ZorbApp& app) {
 void leaveAndReturn(ZorbApp& app) {
   app.scene().sceneWillResignActive();
   app.scene().sceneDidBecomeActive();
+}
+
+runtime::Cancellable watchNewReplies(ZorbApp& app, std::function<void(const models::Message&)> changed) {
+  chat::ConversationsManager* store = app.conversations();
+  if (!store) return {};
+  std::unordered_set<std::string> earlier;
+  for (const auto& conversation : *store->list().conversations().value()) {
+    for (const auto& message : conversation.messageTree.allMessages()) earlier.insert(message.localID);
+  }
+  return store->list().messageChanged().sink(
+      [earlier = std::move(earlier), changed = std::move(changed)](const models::Message& m) {
+        if (m.sender == models::Sender::user || earlier.contains(m.localID)) return;
+        changed(m);
+      });
+}
+
+std::optional<ReplyFacts> findReply(const ZorbApp& app, const std::string& localID) {
+  chat::ConversationsManager* store = app.conversations();
+  if (!store) return std::nullopt;
+  for (const auto& conversation : *store->list().conversations().value()) {
+    if (const models::Message* reply = conversation.messageTree.find(localID)) {
+      return ReplyFacts{*reply, conversation.conversationID.value_or(""),
+                        store->tasks().conversationLocalIDToGeneratingTask().value().contains(conversation.localID)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> reasoningHeadline(const models::Message& reply) {
+  if (!conversation::hasThinking(reply, conversation::thinkingText(reply))) return std::nullopt;
+  const conversation::ZorbThinkingViewModel vm = conversation::makeThinkingViewModel(reply, true, {});
+  return reply.isBrontal ? conversation::enhancedThinkingTitle(vm, true) : conversation::finishedThinkingTitle(vm);
+}
+
+std::optional<bool> dictating(const ZorbApp& app) {
+  const input::SpeechButtonModel* microphone = app.microphone();
+  if (!microphone) return std::nullopt;
+  return microphone->isTranscribing();
+}
+
+std::string composerText(const ZorbApp& app) {
+  const input::CompositionManager* composer = app.composer();
+  return composer ? composer->currentText() : std::string();
 }
 
 }  // namespace zorb::root
