@@ -159,4 +159,32 @@ std::optional<bool> dictating(const ZorbApp& app);
 // The text the composer's field holds; empty before the chat is made.
 std::string composerText(const ZorbApp& app);
 
+// The id of the model of `mode` ("fast", "expert", ... as the model menu
+// names the modes) that the model menu lists (the last listed, when it
+// lists several); none until the list names one (and before the app has a
+// user). An error when `mode` names no mode.
+Result<std::optional<std::string>> listedModelOfMode(const ZorbApp& app, const std::string& mode);
+
+// The id of the model the chat sends with, as the toolbar's model button
+// names it; empty before the app has a user.
+std::string selectedModelID(const ZorbApp& app);
+
+// The toolbar's read-aloud player, as its bar shows it.
+struct ReadAloudFacts {
+  bool loading = false;
+  bool playing = false;
+  bool failed = false;
+  // Whether the bar shows it.
+  bool open = false;
+};
+
+// Calls `changed` with the facts of the toolbar's read-aloud player now,
+// and each time they change or another player takes its place; none while
+// no reply is read aloud. Until the handle goes; nothing before the chat is
+// made.
+//
+//   bool played = false;
+//   auto watch = root::watchReadAloud(app, [&](const auto& facts) { played = played || (facts && facts->playing); });
+runtime::Cancellable watchReadAloud(ZorbApp& app, std::function<void(const std::optional<ReadAloudFacts>&)> changed);
+
 }  // namespace zorb::root

@@ -2,16 +2,20 @@
 
 #include <optional>
 #include <string>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/conversation/cells/zorb_thinking_host.h"
 #include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
 #include "app/conversation/reasoning/zorb_thinking_view.h"
 #include "app/input/composition_manager.h"
 #include "app/input/speech_button_model.h"
+#include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/message_tree.h"
+#include "app/models/zorb_language_model.h"
 #include "app/root/zorb_app.h"
 #include "app/session/auth_status_text.h"
 #include "app/session/zorb_model.h"
@@ -101,6 +105,60 @@ std::optional<bool> dictating(const ZorbApp& app) {
 std::string composerText(const ZorbApp& app) {
   const input::CompositionManager* composer = app.composer();
   return composer ? composer->currentText() : std::string();
+}
+
+Result<std::optional<std::string>> listedModelOfMode(const ZorbApp& app, const std::string& mode) {
+  const auto wanted = models::modeFromText(mode);
+  if (!wanted) return Error("chat", "there is no model mode " + mode);
+  std::optional<std::string> id;
+  if (const chat::UserManager* users = app.userManager()) {
+    for (const auto& model : users->availableModels.value().models) {
+      if (model.modelMode == *wanted) id = model.id;
+    }
+  }
+  return id;
+}
+
+std::string selectedModelID(const ZorbApp& app) {
+  const chat::UserManager* users = app.userManager();
+  return users ? users->selectedModel.id : std::string();
+}
+
+runtime::Cancellable watchReadAloud(ZorbApp& app, std::function<void(const std::optional<ReadAloudFacts>&)> changed) {
+  input::ToolbarViewModel* toolbar = app.toolbar();
+  if (!toolbar || !toolbar->textToSpeechManager) return {};
+  // The current player's own subscriptions, replaced with the player.
+  struct Following {
+    std::function<void(const std::optional<ReadAloudFacts>&)> changed;
+    runtime::CancellableSet player;
+  };
+  auto following = std::make_shared<Following>();
+  following->changed = std::move(changed);
+  runtime::Cancellable players = toolbar->textToSpeechManager->currentPlayer.sink(
+      [following](const std::shared_ptr<input::TextToSpeechPlayer>& player) {
+        following->player.clear();
+        if (!player) {
+          following->changed(std::nullopt);
+          return;
+        }
+        std::weak_ptr<input::TextToSpeechPlayer> weak = player;
+        auto tell = [following, weak](bool) {
+          if (auto p = weak.lock()) {
+            following->changed(ReadAloudFacts{.loading = p->isLoading.value(),
+                                              .playing = p->isPlaying.value(),
+                                              .failed = p->hasError.value(),
+                                              .open = p->isOpen.value()});
+          }
+        };
+        player->isLoading.sink(tell).store(following->player);
+        player->isPlaying.sink(tell).store(following->player);
+        player->hasError.sink(tell).store(following->player);
+        player->isOpen.sink(tell).store(following->player);
+      });
+  return runtime::Cancellable([following, players = std::move(players)]() mutable {
+    players.cancel();
+    following->player.clear();
+  });
 }
 
 }  // namespace zorb::root
