@@ -86,6 +86,8 @@ bool replyInProgress(const ZorbApp& app);
 // read of the app beside its screen, as plain facts; main loop, like the
 // rest of the door.
 
+#include <cstdint>
+
 #include "app/root/zorb_app.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/task.h"
@@ -186,5 +188,66 @@ struct ReadAloudFacts {
 //   bool played = false;
 //   auto watch = root::watchReadAloud(app, [&](const auto& facts) { played = played || (facts && facts->playing); });
 runtime::Cancellable watchReadAloud(ZorbApp& app, std::function<void(const std::optional<ReadAloudFacts>&)> changed);
+
+// The app's two voice sessions: voice mode's, from the composer's voice
+// toggle, and a companion call's, from the companions page.
+enum class VoiceSession { voiceMode, companionCall };
+
+// A voice session as its screen shows it, and the figures it reports.
+struct VoiceFacts {
+  // Whether a session runs: from the toggle that starts it until it ends.
+  bool active = false;
+  bool connected = false;
+  bool poorConnection = false;
+  // Whether what the assistant said has played out.
+  bool playbackDone = false;
+  // Why the connection was lost (none while it was not), and whether the
+  // server refused for the rate limit or for being at capacity.
+  std::optional<std::string> connectionLost;
+  bool rateLimited = false;
+  bool serversAtCapacity = false;
+  // Whether the session's last message is the assistant's.
+  bool lastMessageIsReply = false;
+  // The server's conversation the session talks in; none until it names one.
+  std::optional<std::string> conversationID;
+  // The latencies the session reports ("1.2 s"); empty before a reply.
+  std::string responseLatency;
+  std::string clientLatency;
+  // Whether the camera films, and the frames its capture has delivered.
+  bool cameraOn = false;
+  std::uint64_t cameraFrames = 0;
+};
+
+// The facts of voice session `which`; none while the app has no such
+// session (no voice mode on this device; no companion call made yet).
+std::optional<VoiceFacts> voiceFacts(const ZorbApp& app, VoiceSession which);
+
+// One message of a voice session as it goes: the person's, heard or typed,
+// or the assistant's, growing as it speaks.
+struct VoiceMessage {
+  // The same for every version of one message.
+  std::string id;
+  std::string text;
+  // The person's: typed (not spoken), and still being heard.
+  bool typed = false;
+  bool inProgress = false;
+  // The assistant's: said to its end.
+  bool finished = false;
+};
+
+// What a watch on a voice session hears; a member left empty is not told.
+struct VoiceWatch {
+  // Each message of the person's and of the assistant's as it changes.
+  std::function<void(const VoiceMessage&)> sent;
+  std::function<void(const VoiceMessage&)> received;
+  // Whether what the assistant said has played out, now and at each change.
+  std::function<void(bool done)> playbackDone;
+};
+
+// Tells `watch` what voice session `which` does until the handle goes;
+// nothing while the app has no such session.
+//
+//   auto watch = root::watchVoice(app, root::VoiceSession::voiceMode, {.received = [&](auto& m) { say(m.text); }});
+runtime::Cancellable watchVoice(ZorbApp& app, VoiceSession which, VoiceWatch watch);
 
 }  // namespace zorb::root

@@ -16,14 +16,34 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/message_tree.h"
 #include "app/models/zorb_language_model.h"
+#include "app/root/companion_calls.h"
+#include "app/root/voice_mode.h"
 #include "app/root/zorb_app.h"
 #include "app/session/auth_status_text.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
+#include "app/voice/camera/camera_model.h"
+#include "app/voice/session/voice_manager.h"
 
 namespace zorb::root {
 
 namespace {
+
+voice::VoiceManager* voiceOf(const ZorbApp& app, VoiceSession which) {
+  switch (which) {
+    case VoiceSession::voiceMode: return app.voiceMode() ? &app.voiceMode()->voice() : nullptr;
+    case VoiceSession::companionCall: return app.companionCalls() ? app.companionCalls()->voice() : nullptr;
+  }
+  return nullptr;
+}
+
+VoiceMessage messageOf(const voice::ZorbSpeechMessage& m) {
+  return VoiceMessage{.id = m.id.uuidString(),
+                      .text = m.text,
+                      .typed = m.isTextInput,
+                      .inProgress = m.status == voice::RealtimeStatus::IN_PROGRESS,
+                      .finished = m.isFinished};
+}
 
 const char* stateName(session::ZorbState::Kind kind) {
   switch (kind) {
@@ -159,6 +179,52 @@ runtime::Cancellable watchReadAloud(ZorbApp& app, std::function<void(const std::
     players.cancel();
     following->player.clear();
   });
+}
+
+std::optional<VoiceFacts> voiceFacts(const ZorbApp& app, VoiceSession which) {
+  voice::VoiceManager* voice = voiceOf(app, which);
+  if (!voice) return std::nullopt;
+  voice::VoiceSessionStatus& status = voice->status();
+  VoiceFacts facts;
+  facts.active = voice->isActiveSession();
+  facts.connected = status.isConnected().value();
+  facts.poorConnection = status.isPoorConnection().value();
+  facts.playbackDone = status.playbackDone().value();
+  if (const auto& lost = status.connectionLost().value()) facts.connectionLost = lost->reason;
+  facts.rateLimited = status.rateLimitedSubject().value();
+  facts.serversAtCapacity = static_cast<bool>(status.serversAtCapacitySubject().value());
+  const auto& messages = voice->conversation().messages();
+  facts.lastMessageIsReply = !messages.empty() && messages.back().sender == models::Sender::zorb;
+  facts.conversationID = voice->conversationId();
+  facts.responseLatency = voice->analytics().responseLatency();
+  facts.clientLatency = voice->analytics().clientLatency();
+  facts.cameraOn = voice->switches().enableCamera().value();
+  if (auto* camera = dynamic_cast<voice::CameraModel*>(voice->camera().cameraModel())) {
+    facts.cameraFrames = camera->camera().captureSession().framesDelivered();
+  }
+  return facts;
+}
+
+runtime::Cancellable watchVoice(ZorbApp& app, VoiceSession which, VoiceWatch watch) {
+  voice::VoiceManager* voice = voiceOf(app, which);
+  if (!voice) return {};
+  runtime::CancellableSet following;
+  if (auto sent = std::move(watch.sent)) {
+    voice->messageChannels()
+        .sentUserMessagePublisher()
+        .sink([sent = std::move(sent)](const voice::ZorbSpeechMessage& m) { sent(messageOf(m)); })
+        .store(following);
+  }
+  if (auto received = std::move(watch.received)) {
+    voice->messageChannels()
+        .receivedZorbMessagePublisher()
+        .sink([received = std::move(received)](const voice::ZorbSpeechMessage& m) { received(messageOf(m)); })
+        .store(following);
+  }
+  if (auto played = std::move(watch.playbackDone)) {
+    voice->status().playbackDone().sink([played = std::move(played)](bool done) { played(done); }).store(following);
+  }
+  return runtime::Cancellable([following = std::move(following)]() mutable { following.clear(); });
 }
 
 }  // namespace zorb::root
