@@ -213,9 +213,14 @@ struct VoiceFacts {
   // The latencies the session reports ("1.2 s"); empty before a reply.
   std::string responseLatency;
   std::string clientLatency;
-  // Whether the camera films, and the frames its capture has delivered.
+  // Whether the camera films, and the frames its capture has delivered;
+  // whether the camera's objects are highlighted.
   bool cameraOn = false;
   std::uint64_t cameraFrames = 0;
+  bool objectHighlighting = false;
+  // The voice personality the user chose in voice mode's settings
+  // ("calm", ...); none while the default speaks.
+  std::optional<std::string> personality;
 };
 
 // The facts of voice session `which`; none while the app has no such

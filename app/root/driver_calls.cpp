@@ -8,6 +8,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/conversation/cells/zorb_thinking_host.h"
 #include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
 #include "app/conversation/reasoning/zorb_thinking_view.h"
@@ -199,6 +200,8 @@ std::optional<VoiceFacts> voiceFacts(const ZorbApp& app, VoiceSession which) {
   facts.responseLatency = voice->analytics().responseLatency();
   facts.clientLatency = voice->analytics().clientLatency();
   facts.cameraOn = voice->switches().enableCamera().value();
+  facts.objectHighlighting = voice->switches().objectHighlightingEnabled().value();
+  if (const chat::UserManager* users = app.userManager()) facts.personality = users->get(chat::settings::voicePersonalityID);
   if (auto* camera = dynamic_cast<voice::CameraModel*>(voice->camera().cameraModel())) {
     facts.cameraFrames = camera->camera().captureSession().framesDelivered();
   }
