@@ -255,4 +255,51 @@ struct VoiceWatch {
 //   auto watch = root::watchVoice(app, root::VoiceSession::voiceMode, {.received = [&](auto& m) { say(m.text); }});
 runtime::Cancellable watchVoice(ZorbApp& app, VoiceSession which, VoiceWatch watch);
 
+// A companion call as the companions page shows it, and what its
+// character on the engine holds.
+struct CompanionCallFacts {
+  // Whether the companions' configuration has loaded, whether it has
+  // companions to show on the grid, and whether it names the companion
+  // asked about.
+  bool configured = false;
+  bool showsCompanions = false;
+  bool named = false;
+  // The character's scene on the engine, once one is active; whether the
+  // call's voice session is made.
+  std::optional<std::int64_t> scene;
+  bool voiceMade = false;
+  // The folders of the character's resources; empty before they are known.
+  std::string assetsFolder;
+  std::string modelsFolder;
+  // The user's relationship experience with the companions, as the meter
+  // shows it; none before the call has a user.
+  std::optional<std::int64_t> relationshipExperience;
+};
+
+// The companion calls' facts, the configuration asked whether it names
+// `companionID`; none until the main screen has made its companion calls.
+std::optional<CompanionCallFacts> companionCallFacts(const ZorbApp& app, const std::string& companionID);
+
+// The titles the top bar's companions tab can show: "Companions", then the
+// name of the companion last talked to, when there was one.
+std::vector<std::string> companionTabTitles(const ZorbApp& app);
+
+// What the character's recording for review holds so far, mono at 24 kHz;
+// none while no character's scene is usable. Each call copies it.
+std::optional<std::vector<float>> companionRecording(ZorbApp& app);
+
+// The calls the app made on the engine plug-in, one a line, oldest first;
+// empty before the call has an engine.
+std::string companionEngineCalls(ZorbApp& app);
+
+// What the person says into the companion call, as text: the call's voice
+// session takes it as a voice bar's Send sends it. The call's screen shows
+// no text field (its input bar stays hidden under the character), so this
+// stands in for speaking. Nothing without a call.
+void sayIntoCompanionCall(ZorbApp& app, const std::string& text);
+
+// Ends the companion call's voice session as the voice toggle ends it, for
+// a call screen that shows no toggle. Nothing without a call.
+void endCompanionCall(ZorbApp& app);
+
 }  // namespace zorb::root

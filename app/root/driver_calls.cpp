@@ -7,8 +7,12 @@
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
+#include "app/chat/user/companion_settings.h"
 #include "app/chat/user/user_manager.h"
 #include "app/chat/user/voice_settings.h"
+#include "app/companions/animation/rendering_engine_manager.h"
+#include "app/companions/characters/avatar_view_model.h"
+#include "app/companions/characters/companion_call.h"
 #include "app/conversation/cells/zorb_thinking_host.h"
 #include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
 #include "app/conversation/reasoning/zorb_thinking_view.h"
@@ -228,6 +232,56 @@ runtime::Cancellable watchVoice(ZorbApp& app, VoiceSession which, VoiceWatch wat
     voice->status().playbackDone().sink([played = std::move(played)](bool done) { played(done); }).store(following);
   }
   return runtime::Cancellable([following = std::move(following)]() mutable { following.clear(); });
+}
+
+std::optional<CompanionCallFacts> companionCallFacts(const ZorbApp& app, const std::string& companionID) {
+  const AppCompanionCalls* calls = app.companionCalls();
+  if (!calls) return std::nullopt;
+  CompanionCallFacts facts;
+  if (companions::CompanionCall* call = calls->call()) {
+    const companions::AvatarViewModel& avatar = call->avatarViewModel();
+    facts.configured = avatar.config.has_value();
+    facts.showsCompanions = facts.configured && !avatar.visibleCharacters().empty();
+    facts.named = avatar.config && avatar.config->character(companionID);
+    facts.assetsFolder = avatar.assetsDir.value_or("").string();
+    facts.modelsFolder = avatar.modelsDir.value_or("").string();
+    if (const chat::UserManager* users = avatar.userManager()) facts.relationshipExperience = users->currentRelationshipExp();
+  }
+  if (const companions::RenderingEngineManager* engine = calls->engine()) facts.scene = engine->characterSceneIdActive();
+  facts.voiceMade = calls->voice() != nullptr;
+  return facts;
+}
+
+std::vector<std::string> companionTabTitles(const ZorbApp& app) {
+  std::vector<std::string> titles{"Companions"};
+  if (const chat::UserManager* users = app.userManager()) {
+    if (auto last = users->get(chat::settings::lastCompanion);
+        last && last->is_object() && last->contains("name") && (*last)["name"].is_string()) {
+      titles.push_back((*last)["name"].get<std::string>());
+    }
+  }
+  return titles;
+}
+
+std::optional<std::vector<float>> companionRecording(ZorbApp& app) {
+  AppCompanionCalls* calls = app.companionCalls();
+  companions::RenderingEngineManager* engine = calls ? calls->engine() : nullptr;
+  if (!engine || !engine->isSceneUsable()) return std::nullopt;
+  return engine->renderingImplementation().getReviewAudioSamples();
+}
+
+std::string companionEngineCalls(ZorbApp& app) {
+  AppCompanionCalls* calls = app.companionCalls();
+  companions::RenderingEngineManager* engine = calls ? calls->engine() : nullptr;
+  return engine ? engine->bridge().engineCallLog() : std::string();
+}
+
+void sayIntoCompanionCall(ZorbApp& app, const std::string& text) {
+  if (voice::VoiceManager* voice = voiceOf(app, VoiceSession::companionCall)) voice->textMessages().sendTextMessage(text);
+}
+
+void endCompanionCall(ZorbApp& app) {
+  if (voice::VoiceManager* voice = voiceOf(app, VoiceSession::companionCall)) voice->endSession();
 }
 
 }  // namespace zorb::root
