@@ -91,6 +91,7 @@ bool replyInProgress(const ZorbApp& app);
 #include "app/root/zorb_app.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/task.h"
+#include "platform/ui/testing/sample_screen.h"
 
 namespace zorb::root {
 
@@ -301,5 +302,74 @@ void sayIntoCompanionCall(ZorbApp& app, const std::string& text);
 // Ends the companion call's voice session as the voice toggle ends it, for
 // a call screen that shows no toggle. Nothing without a call.
 void endCompanionCall(ZorbApp& app);
+
+// A caption recognised in the call's review, in seconds from its start.
+struct ReviewCaption {
+  std::string text;
+  double from = 0;
+  double to = 0;
+};
+
+// A caption burned into an exported clip, from its first to its last frame
+// (30 a second, the engine's rate).
+struct ClipCaptionFrames {
+  int firstFrame = 0;
+  int lastFrame = 0;
+  std::string text;
+};
+
+// The clip share sheet the call's capture opens, as it shows it.
+struct ClipShareFacts {
+  // Whether its audio is set up (its switches and trim bar take touches
+  // from then on), and whether an export is under way.
+  bool audioReady = false;
+  bool loading = false;
+  // The captions switch, the alert it shows when speech recognition is not
+  // allowed, and whether the speech is still being recognised (or the
+  // permission asked for).
+  bool captionsOn = false;
+  bool captionsAlert = false;
+  bool recognising = false;
+  // Every caption recognised in the review, shown or not, in order.
+  std::vector<ReviewCaption> captions;
+  // Whether the user's voice goes into the clip (the microphone switch).
+  bool microphoneMixed = false;
+  // How far the export is (0 to 1); none while none runs.
+  std::optional<double> exportProgress;
+  // The exported clip's file, once saved, and whether the photo library
+  // holds it.
+  std::optional<std::string> savedClip;
+  bool inLibrary = false;
+  // The review's length, and the part of it kept, as fractions of it.
+  double reviewSeconds = 0;
+  double keptFrom = 0;
+  double keptTo = 1;
+};
+
+// The clip share sheet's facts; none until the capture has opened it.
+std::optional<ClipShareFacts> clipShareFacts(const ZorbApp& app);
+
+// The character's speech the call's review holds, mono at 24 kHz; empty
+// before the capture.
+std::vector<float> reviewSpeech(const ZorbApp& app);
+
+// The recognised captions as the sheet burns them into a clip of
+// `clipSeconds`; empty while none are recognised.
+std::vector<ClipCaptionFrames> clipCaptionFrames(const ZorbApp& app, double clipSeconds);
+
+// Keeps the part of the review from `from` to `to` (fractions of it, 0 to
+// 1) for the clip, as the sheet's trim bar does when its handles are
+// dragged there. Nothing before the capture.
+void trimReview(ZorbApp& app, double from, double to);
+
+// The clip share sheet's samples of what a running app shows too briefly
+// (or not at all here) to draw from its window: the recognised captions
+// burned into frames at the middle of the first two
+// ("companion-clip-captions", once some are recognised), and, once the
+// clip is saved, the export sheet over it while it saves
+// ("companion-clip-export-saving") and when the photo library is refused
+// ("companion-clip-export-denied", which this device does not refuse).
+// Empty before the capture.
+std::vector<ui::SampleScreen> clipShareSamples(const ZorbApp& app);
 
 }  // namespace zorb::root

@@ -10,9 +10,14 @@
 #include "app/chat/user/companion_settings.h"
 #include "app/chat/user/user_manager.h"
 #include "app/chat/user/voice_settings.h"
+#include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/companion_call.h"
+#include "app/companions/screens/caption_controller.h"
+#include "app/companions/screens/caption_gallery.h"
+#include "app/companions/screens/character_share_sheet_model.h"
+#include "app/companions/screens/clip_export_sheet_model.h"
 #include "app/conversation/cells/zorb_thinking_host.h"
 #include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
 #include "app/conversation/reasoning/zorb_thinking_view.h"
@@ -22,6 +27,7 @@
 #include "app/models/message_tree.h"
 #include "app/models/zorb_language_model.h"
 #include "app/root/companion_calls.h"
+#include "app/root/companion_share_sheet.h"
 #include "app/root/voice_mode.h"
 #include "app/root/zorb_app.h"
 #include "app/session/auth_status_text.h"
@@ -40,6 +46,29 @@ voice::VoiceManager* voiceOf(const ZorbApp& app, VoiceSession which) {
     case VoiceSession::companionCall: return app.companionCalls() ? app.companionCalls()->voice() : nullptr;
   }
   return nullptr;
+}
+
+// The rate of the review's recording (the realtime voice's).
+constexpr double kReviewRate = 24000;
+
+// The clip share sheet's parts once the capture has opened it (nulls
+// before), and the call's review.
+struct ShareSheetParts {
+  companions::CharacterShareSheetModel* sheet = nullptr;
+  companions::CaptionController* captions = nullptr;
+  companions::AnimationReviewController* review = nullptr;
+};
+
+ShareSheetParts shareSheetOf(const ZorbApp& app) {
+  AppCompanionCalls* calls = app.companionCalls();
+  if (!calls) return {};
+  if (!calls->shareSheet() || !calls->shareSheet()->model()) return {.review = calls->review()};
+  return {calls->shareSheet()->model(), calls->shareSheet()->captions(), calls->review()};
+}
+
+double reviewSecondsOf(const companions::AnimationReviewController* review) {
+  const auto* buffer = review ? review->characterAudioBuffer().get() : nullptr;
+  return buffer ? static_cast<double>(buffer->frameLength()) / kReviewRate : 0;
 }
 
 VoiceMessage messageOf(const voice::ZorbSpeechMessage& m) {
@@ -282,6 +311,84 @@ void sayIntoCompanionCall(ZorbApp& app, const std::string& text) {
 
 void endCompanionCall(ZorbApp& app) {
   if (voice::VoiceManager* voice = voiceOf(app, VoiceSession::companionCall)) voice->endSession();
+}
+
+std::optional<ClipShareFacts> clipShareFacts(const ZorbApp& app) {
+  const ShareSheetParts parts = shareSheetOf(app);
+  if (!parts.sheet) return std::nullopt;
+  ClipShareFacts facts;
+  facts.audioReady = parts.sheet->isAudioReady();
+  facts.loading = parts.sheet->isLoading();
+  facts.microphoneMixed = parts.sheet->exportUserMic();
+  facts.exportProgress = parts.sheet->exportProgress();
+  if (const auto& prepared = parts.sheet->preparedVideo()) facts.savedClip = prepared->url.string();
+  facts.inLibrary = parts.sheet->localVideoIdentifier.has_value();
+  if (companions::CaptionController* captions = parts.captions) {
+    facts.captionsOn = captions->areCaptionsEnabled();
+    facts.captionsAlert = captions->isCaptionsAlertVisible();
+    facts.recognising = captions->isWaitingForPermission() || captions->isGenerating();
+    if (const auto& map = captions->captions()) {
+      for (const companions::Caption& caption : map->captions()) {
+        facts.captions.push_back({caption.text, caption.time.lower, caption.time.upper});
+      }
+    }
+  }
+  facts.reviewSeconds = reviewSecondsOf(parts.review);
+  if (parts.review) {
+    facts.keptFrom = parts.review->startNormalized();
+    facts.keptTo = parts.review->endNormalized();
+  }
+  return facts;
+}
+
+std::vector<float> reviewSpeech(const ZorbApp& app) {
+  const ShareSheetParts parts = shareSheetOf(app);
+  const auto* buffer = parts.review ? parts.review->characterAudioBuffer().get() : nullptr;
+  if (!buffer) return {};
+  const auto samples = buffer->samples(0);
+  return std::vector<float>(samples.begin(), samples.end());
+}
+
+std::vector<ClipCaptionFrames> clipCaptionFrames(const ZorbApp& app, double clipSeconds) {
+  const ShareSheetParts parts = shareSheetOf(app);
+  if (!parts.captions || !parts.captions->captions()) return {};
+  std::vector<ClipCaptionFrames> frames;
+  for (const companions::ClipCaption& caption :
+       parts.captions->captions()->captionsOnFrames(clipSeconds, companions::CaptionController::kTimescale)) {
+    frames.push_back({caption.firstFrame, caption.lastFrame, caption.text});
+  }
+  return frames;
+}
+
+void trimReview(ZorbApp& app, double from, double to) {
+  const ShareSheetParts parts = shareSheetOf(app);
+  if (!parts.sheet) return;
+  parts.sheet->trimStartChanged(from);
+  parts.sheet->trimEndChanged(to);
+}
+
+std::vector<ui::SampleScreen> clipShareSamples(const ZorbApp& app) {
+  const ShareSheetParts parts = shareSheetOf(app);
+  if (!parts.sheet) return {};
+  std::vector<ui::SampleScreen> samples;
+  if (parts.captions && parts.captions->captions() && !parts.captions->captions()->captions().empty()) {
+    const companions::CaptionMap map = *parts.captions->captions();
+    std::vector<double> seconds;
+    for (std::size_t i = 0; i < map.captions().size() && i < 2; ++i) {
+      seconds.push_back((map.captions()[i].time.lower + map.captions()[i].time.upper) / 2);
+    }
+    samples.push_back({"companion-clip-captions", [map, seconds] { return companions::clipCaptionsScreen(map, seconds); }});
+  }
+  if (!parts.sheet->preparedVideo()) return samples;
+  const ui::Image preview = parts.sheet->preparedVideo()->preview;
+  const std::filesystem::path clip = parts.sheet->preparedVideo()->url;
+  samples.push_back({"companion-clip-export-saving",
+                     [=] { return companions::clipExportSheetScreen(preview, clip, std::nullopt, "", true); }});
+  samples.push_back({"companion-clip-export-denied", [=] {
+                       return companions::clipExportSheetScreen(preview, clip, std::nullopt,
+                                                                companions::ClipExportSheetModel::kDeniedMessage, true);
+                     }});
+  return samples;
 }
 
 }  // namespace zorb::root
