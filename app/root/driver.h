@@ -372,4 +372,15 @@ void trimReview(ZorbApp& app, double from, double to);
 // Empty before the capture.
 std::vector<ui::SampleScreen> clipShareSamples(const ZorbApp& app);
 
+// The outfits of the called character's appearance editor: the one it
+// wears (none: its own) and every one the editor offers, in its order.
+struct CompanionOutfits {
+  std::optional<std::string> worn;
+  std::vector<std::string> offered;
+};
+
+// The called character's outfits; none until a call's character has its
+// appearance editor.
+std::optional<CompanionOutfits> companionOutfits(const ZorbApp& app);
+
 }  // namespace zorb::root

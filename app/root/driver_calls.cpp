@@ -12,6 +12,7 @@
 #include "app/chat/user/voice_settings.h"
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
+#include "app/companions/appearance/controller/avatar_appearance_controller.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/screens/caption_controller.h"
@@ -389,6 +390,17 @@ std::vector<ui::SampleScreen> clipShareSamples(const ZorbApp& app) {
                                                                 companions::ClipExportSheetModel::kDeniedMessage, true);
                      }});
   return samples;
+}
+
+std::optional<CompanionOutfits> companionOutfits(const ZorbApp& app) {
+  const AppCompanionCalls* calls = app.companionCalls();
+  companions::CompanionCall* call = calls ? calls->call() : nullptr;
+  if (!call || !call->avatarViewModel().appearanceController) return std::nullopt;
+  const companions::AvatarAppearanceController& controller = *call->avatarViewModel().appearanceController;
+  CompanionOutfits outfits;
+  if (const auto& worn = controller.activeAppearance().outfit) outfits.worn = worn->id;
+  for (const auto& offered : controller.collection().outfits) outfits.offered.push_back(offered.item.id);
+  return outfits;
 }
 
 }  // namespace zorb::root
