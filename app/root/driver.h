@@ -14,6 +14,7 @@
 //   auto app = root::ZorbApp::create({.loop = &loop, .home = &home, .defaults = defaults.get(), ...});
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,10 +25,12 @@
 #include "app/root/zorb_app.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/declarative/system_version.h"
+#include "platform/ui/testing/sample_screen.h"
 #include "platform/ui/views/web_view.h"
 
 namespace zorb::photos {
@@ -273,5 +276,294 @@ std::vector<CardLook> cardLooks(const models::ZorbCard& card);
 
 // What the card's switch reads as in `settings`, the app's settings store.
 bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch& cardSwitch);
+
+// Companions, calls, voice and the chat jobs.
+//
+// What the program's session, chat, dictation, voice and companion jobs
+// read of the app beside its screen, as plain facts; main loop, like the
+// rest of the door.
+
+// The session as the app holds it: which first screen its state picks, the
+// recovery a signed-in account still needs, and the credentials it holds.
+struct SessionFacts {
+  // "authed", "authless" or "login"; none until the app has picked one.
+  std::optional<std::string> state;
+  // What the signed-in account must do before it is let in: "needMFA",
+  // "unconfirmedEmail", "deletedUser" or "disconnected"; none when nothing.
+  std::optional<std::string> recovery;
+  // Whether the credentials are a signed-in account's (not an anonymous
+  // one's, nor none), and how that account signed in ("google", "email",
+  // ...; none when the stored session does not say).
+  bool signedIn = false;
+  std::optional<std::string> signInMethod;
+  // The anonymous account's id, when the credentials are an anonymous one's.
+  std::optional<std::string> anonymousUserID;
+};
+SessionFacts sessionFacts(const ZorbApp& app);
+
+// Whether a signed-in session is stored on the device (in the keychain the
+// app keeps it in); when one is, first waits until the app has checked it
+// with the server and acted on the verdict (signed out, asked for a
+// recovery, or let in), as storedSessionChecked.
+runtime::Task<bool> storedSignInChecked(ZorbApp& app);
+
+// The replies of the chat as they arrive, for a driver that shows them
+// elsewhere than the screen (a terminal) while the transcript draws them.
+//
+//   auto watch = root::watchNewReplies(app, [&](const models::Message& m) { show(m.message); });
+//   ... send, then wait until root::findReply(app, id)->inProgress is false ...
+
+// Calls `changed` with each message of the app's conversations that is not
+// the person's and was not stored when the watch began, each time it
+// changes (as often as the transcript redraws it); until the handle goes.
+// Nothing is called before the chat is made.
+runtime::Cancellable watchNewReplies(ZorbApp& app, std::function<void(const models::Message&)> changed);
+
+// A reply in the app's conversations and where it stands.
+struct ReplyFacts {
+  models::Message message;
+  // The server's id of the reply's conversation; empty when it gave none.
+  std::string conversationID;
+  // Whether the reply in that conversation is still coming.
+  bool inProgress = false;
+};
+
+// The message of the app's conversations with local id `localID`; none
+// when no conversation holds it (and before the chat is made).
+std::optional<ReplyFacts> findReply(const ZorbApp& app, const std::string& localID);
+
+// The headline of a finished reply's thinking display as the reply's cell
+// shows it ("Thought for 3 seconds", "Thoughts"); none when the reply has
+// no thinking. Any thread.
+std::optional<std::string> reasoningHeadline(const models::Message& reply);
+
+// The composer's microphone while it dictates: whether it is transcribing;
+// none while the composer has no microphone (before the chat is made, or on
+// a device without a speech recognizer).
+std::optional<bool> dictating(const ZorbApp& app);
+
+// The text the composer's field holds; empty before the chat is made.
+std::string composerText(const ZorbApp& app);
+
+// The id of the model of `mode` ("fast", "expert", ... as the model menu
+// names the modes) that the model menu lists (the last listed, when it
+// lists several); none until the list names one (and before the app has a
+// user). An error when `mode` names no mode.
+Result<std::optional<std::string>> listedModelOfMode(const ZorbApp& app, const std::string& mode);
+
+// The id of the model the chat sends with, as the toolbar's model button
+// names it; empty before the app has a user.
+std::string selectedModelID(const ZorbApp& app);
+
+// The toolbar's read-aloud player, as its bar shows it.
+struct ReadAloudFacts {
+  bool loading = false;
+  bool playing = false;
+  bool failed = false;
+  // Whether the bar shows it.
+  bool open = false;
+};
+
+// Calls `changed` with the facts of the toolbar's read-aloud player now,
+// and each time they change or another player takes its place; none while
+// no reply is read aloud. Until the handle goes; nothing before the chat is
+// made.
+//
+//   bool played = false;
+//   auto watch = root::watchReadAloud(app, [&](const auto& facts) { played = played || (facts && facts->playing); });
+runtime::Cancellable watchReadAloud(ZorbApp& app, std::function<void(const std::optional<ReadAloudFacts>&)> changed);
+
+// The app's two voice sessions: voice mode's, from the composer's voice
+// toggle, and a companion call's, from the companions page.
+enum class VoiceSession { voiceMode, companionCall };
+
+// A voice session as its screen shows it, and the figures it reports.
+struct VoiceFacts {
+  // Whether a session runs: from the toggle that starts it until it ends.
+  bool active = false;
+  bool connected = false;
+  bool poorConnection = false;
+  // Whether what the assistant said has played out.
+  bool playbackDone = false;
+  // Why the connection was lost (none while it was not), and whether the
+  // server refused for the rate limit or for being at capacity.
+  std::optional<std::string> connectionLost;
+  bool rateLimited = false;
+  bool serversAtCapacity = false;
+  // Whether the session's last message is the assistant's.
+  bool lastMessageIsReply = false;
+  // The server's conversation the session talks in; none until it names one.
+  std::optional<std::string> conversationID;
+  // The latencies the session reports ("1.2 s"); empty before a reply.
+  std::string responseLatency;
+  std::string clientLatency;
+  // Whether the camera films, and the frames its capture has delivered;
+  // whether the camera's objects are highlighted.
+  bool cameraOn = false;
+  std::uint64_t cameraFrames = 0;
+  bool objectHighlighting = false;
+  // The voice personality the user chose in voice mode's settings
+  // ("calm", ...); none while the default speaks.
+  std::optional<std::string> personality;
+};
+
+// The facts of voice session `which`; none while the app has no such
+// session (no voice mode on this device; no companion call made yet).
+std::optional<VoiceFacts> voiceFacts(const ZorbApp& app, VoiceSession which);
+
+// One message of a voice session as it goes: the person's, heard or typed,
+// or the assistant's, growing as it speaks.
+struct VoiceMessage {
+  // The same for every version of one message.
+  std::string id;
+  std::string text;
+  // The person's: typed (not spoken), and still being heard.
+  bool typed = false;
+  bool inProgress = false;
+  // The assistant's: said to its end.
+  bool finished = false;
+};
+
+// What a watch on a voice session hears; a member left empty is not told.
+struct VoiceWatch {
+  // Each message of the person's and of the assistant's as it changes.
+  std::function<void(const VoiceMessage&)> sent;
+  std::function<void(const VoiceMessage&)> received;
+  // Whether what the assistant said has played out, now and at each change.
+  std::function<void(bool done)> playbackDone;
+};
+
+// Tells `watch` what voice session `which` does until the handle goes;
+// nothing while the app has no such session.
+//
+//   auto watch = root::watchVoice(app, root::VoiceSession::voiceMode, {.received = [&](auto& m) { say(m.text); }});
+runtime::Cancellable watchVoice(ZorbApp& app, VoiceSession which, VoiceWatch watch);
+
+// A companion call as the companions page shows it, and what its
+// character on the engine holds.
+struct CompanionCallFacts {
+  // Whether the companions' configuration has loaded, whether it has
+  // companions to show on the grid, and whether it names the companion
+  // asked about.
+  bool configured = false;
+  bool showsCompanions = false;
+  bool named = false;
+  // The character's scene on the engine, once one is active; whether the
+  // call's voice session is made.
+  std::optional<std::int64_t> scene;
+  bool voiceMade = false;
+  // The folders of the character's resources; empty before they are known.
+  std::string assetsFolder;
+  std::string modelsFolder;
+  // The user's relationship experience with the companions, as the meter
+  // shows it; none before the call has a user.
+  std::optional<std::int64_t> relationshipExperience;
+};
+
+// The companion calls' facts, the configuration asked whether it names
+// `companionID`; none until the main screen has made its companion calls.
+std::optional<CompanionCallFacts> companionCallFacts(const ZorbApp& app, const std::string& companionID);
+
+// The titles the top bar's companions tab can show: "Companions", then the
+// name of the companion last talked to, when there was one.
+std::vector<std::string> companionTabTitles(const ZorbApp& app);
+
+// What the character's recording for review holds so far, mono at 24 kHz;
+// none while no character's scene is usable. Each call copies it.
+std::optional<std::vector<float>> companionRecording(ZorbApp& app);
+
+// The calls the app made on the engine plug-in, one a line, oldest first;
+// empty before the call has an engine.
+std::string companionEngineCalls(ZorbApp& app);
+
+// What the person says into the companion call, as text: the call's voice
+// session takes it as a voice bar's Send sends it. The call's screen shows
+// no text field (its input bar stays hidden under the character), so this
+// stands in for speaking. Nothing without a call.
+void sayIntoCompanionCall(ZorbApp& app, const std::string& text);
+
+// Ends the companion call's voice session as the voice toggle ends it, for
+// a call screen that shows no toggle. Nothing without a call.
+void endCompanionCall(ZorbApp& app);
+
+// A caption recognised in the call's review, in seconds from its start.
+struct ReviewCaption {
+  std::string text;
+  double from = 0;
+  double to = 0;
+};
+
+// A caption burned into an exported clip, from its first to its last frame
+// (30 a second, the engine's rate).
+struct ClipCaptionFrames {
+  int firstFrame = 0;
+  int lastFrame = 0;
+  std::string text;
+};
+
+// The clip share sheet the call's capture opens, as it shows it.
+struct ClipShareFacts {
+  // Whether its audio is set up (its switches and trim bar take touches
+  // from then on), and whether an export is under way.
+  bool audioReady = false;
+  bool loading = false;
+  // The captions switch, the alert it shows when speech recognition is not
+  // allowed, and whether the speech is still being recognised (or the
+  // permission asked for).
+  bool captionsOn = false;
+  bool captionsAlert = false;
+  bool recognising = false;
+  // Every caption recognised in the review, shown or not, in order.
+  std::vector<ReviewCaption> captions;
+  // Whether the user's voice goes into the clip (the microphone switch).
+  bool microphoneMixed = false;
+  // How far the export is (0 to 1); none while none runs.
+  std::optional<double> exportProgress;
+  // The exported clip's file, once saved, and whether the photo library
+  // holds it.
+  std::optional<std::string> savedClip;
+  bool inLibrary = false;
+  // The review's length, and the part of it kept, as fractions of it.
+  double reviewSeconds = 0;
+  double keptFrom = 0;
+  double keptTo = 1;
+};
+
+// The clip share sheet's facts; none until the capture has opened it.
+std::optional<ClipShareFacts> clipShareFacts(const ZorbApp& app);
+
+// The character's speech the call's review holds, mono at 24 kHz; empty
+// before the capture.
+std::vector<float> reviewSpeech(const ZorbApp& app);
+
+// The recognised captions as the sheet burns them into a clip of
+// `clipSeconds`; empty while none are recognised.
+std::vector<ClipCaptionFrames> clipCaptionFrames(const ZorbApp& app, double clipSeconds);
+
+// Keeps the part of the review from `from` to `to` (fractions of it, 0 to
+// 1) for the clip, as the sheet's trim bar does when its handles are
+// dragged there. Nothing before the capture.
+void trimReview(ZorbApp& app, double from, double to);
+
+// The clip share sheet's samples of what a running app shows too briefly
+// (or not at all here) to draw from its window: the recognised captions
+// burned into frames at the middle of the first two
+// ("companion-clip-captions", once some are recognised), and, once the
+// clip is saved, the export sheet over it while it saves
+// ("companion-clip-export-saving") and when the photo library is refused
+// ("companion-clip-export-denied", which this device does not refuse).
+// Empty before the capture.
+std::vector<ui::SampleScreen> clipShareSamples(const ZorbApp& app);
+
+// The outfits of the called character's appearance editor: the one it
+// wears (none: its own) and every one the editor offers, in its order.
+struct CompanionOutfits {
+  std::optional<std::string> worn;
+  std::vector<std::string> offered;
+};
+
+// The called character's outfits; none until a call's character has its
+// appearance editor.
+std::optional<CompanionOutfits> companionOutfits(const ZorbApp& app);
 
 }  // namespace zorb::root

@@ -7,16 +7,7 @@
 #include <utility>
 
 #include "api/backend/backend_error.h"
-#include "app/chat/chat_view_model.h"
-#include "app/chat/conversations_manager.h"
-#include "app/chat/user/chat_settings.h"
-#include "app/chat/user/user_manager.h"
-#include "app/input/toolbar/toolbar_view_model.h"
-#include "app/models/message_tree.h"
-#include "app/models/zorb_language_model.h"
-#include "app/root/zorb_app.h"
-#include "app/session/zorb_model.h"
-#include "app/voice/readaloud/text_to_speech_manager.h"
+#include "app/root/driver.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/testing/window_driver.h"
@@ -39,22 +30,22 @@ int failChat(const std::string& what) { return failJob("chat", what); }
 // taps it; the chosen model's id, or an error.
 runtime::Task<Result<std::string>> chooseModel(AppRun& run, std::string mode) {
   root::ZorbApp& app = *run.app;
-  const auto wanted = models::modeFromText(mode);
-  if (!wanted) co_return Error("chat", "there is no model mode " + mode);
   std::optional<std::string> id;
+  std::optional<Error> unknown;
   auto listed = [&] {
-    for (const auto& model : app.userManager()->availableModels.value().models) {
-      if (model.modelMode == *wanted) id = model.id;
-    }
-    return id.has_value();
+    Result<std::optional<std::string>> model = root::listedModelOfMode(app, mode);
+    if (!model) unknown = model.error();
+    id = model ? *model : std::nullopt;
+    return unknown || id;
   };
   if (!co_await run.waitUntil(listed, 15s)) co_return Error("chat", "the model list has no " + mode + " model");
+  if (unknown) co_return *unknown;
   if (!co_await tapWhenShown(run, ui::byId("modelButton"), 5s)) co_return Error("chat", "the toolbar has no model button");
   if (!co_await tapWhenShown(run, ui::byId("modelRow:" + *id), 5s)) {
     co_return Error("chat", "the model menu has no row for " + *id);
   }
   // The menu closes first; its row's choice lands as it goes.
-  if (!co_await run.waitUntil([&] { return app.userManager()->selectedModel.id == *id; }, 5s)) {
+  if (!co_await run.waitUntil([&] { return root::selectedModelID(app) == *id; }, 5s)) {
     co_return Error("chat", "the model menu did not choose " + *id);
   }
   co_return *id;
@@ -63,24 +54,24 @@ runtime::Task<Result<std::string>> chooseModel(AppRun& run, std::string mode) {
 // Reads the reply aloud as its speech button does, the virtual loudspeaker
 // writing what played; an error text, or none.
 runtime::Task<std::optional<std::string>> readAloud(AppRun& run) {
-  root::ZorbApp& app = *run.app;
   if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Speech"), 10s, /*last=*/true)) {
     co_return "the reply has no speech button";
   }
-  auto& manager = *app.toolbar()->textToSpeechManager;
   // Done once the player has played and stopped, or failed.
   bool played = false;
-  std::optional<runtime::Cancellable> playing;
-  auto finished = [&] {
-    auto player = manager.currentPlayer.value();
-    if (!player) return false;
-    if (!playing) playing = player->isPlaying.sink([&played](bool now) { played = played || now; });
-    return player->hasError.value() || (played && !player->isPlaying.value() && !player->isLoading.value());
-  };
-  if (!co_await run.waitUntil(finished, 60s)) co_return "reading aloud took too long";
-  if (manager.currentPlayer.value()->hasError.value()) co_return "the reply could not be read aloud";
-  // Closing the bar stops the player and closes the loudspeaker's file.
-  manager.currentPlayer.value()->isOpen.send(false);
+  bool finished = false;
+  bool failed = false;
+  runtime::Cancellable watching = root::watchReadAloud(*run.app, [&](const std::optional<root::ReadAloudFacts>& player) {
+    if (!player) return;
+    played = played || player->playing;
+    failed = player->failed;
+    finished = failed || (played && !player->playing && !player->loading);
+  });
+  if (!co_await run.waitUntil([&] { return finished; }, 60s)) co_return "reading aloud took too long";
+  if (failed) co_return "the reply could not be read aloud";
+  // Closing the bar (when it still shows) stops the player and closes the
+  // loudspeaker's file.
+  if (shownInApp(run, ui::byId("ttsClose"))) (void)co_await tapWhenShown(run, ui::byId("ttsClose"), 2s);
   co_await run.waitUntil([] { return false; }, 200ms);
   co_return std::nullopt;
 }

@@ -5,15 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/chat/user/companion_settings.h"
-#include "app/chat/user/user_manager.h"
-#include "app/chat/user/user_settings.h"
-#include "app/companions/animation/rendering_engine_manager.h"
-#include "app/companions/characters/avatar_view_model.h"
-#include "app/companions/characters/companion_call.h"
-#include "app/root/companion_calls.h"
-#include "app/root/zorb_app.h"
-#include "app/voice/session/voice_manager.h"
+#include "app/root/driver.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/audio_samples.h"
@@ -52,10 +44,10 @@ bool userSpeaking(devbackend::RealtimeVoicePeer& peer) {
 
 // Whether the character's recording ends in `tail` of quiet: what the
 // engine was handed has played out into it, and the quiet after it lasted.
-bool recordingEndsQuiet(companions::RenderingEngineManager& engine, std::chrono::milliseconds tail) {
-  if (!engine.isSceneUsable()) return false;
-  const std::vector<float> heard = engine.renderingImplementation().getReviewAudioSamples();
-  return media::endsInQuiet(heard, static_cast<std::size_t>(kRate * std::chrono::duration<double>(tail).count()),
+bool recordingEndsQuiet(root::ZorbApp& app, std::chrono::milliseconds tail) {
+  const std::optional<std::vector<float>> heard = root::companionRecording(app);
+  if (!heard) return false;
+  return media::endsInQuiet(*heard, static_cast<std::size_t>(kRate * std::chrono::duration<double>(tail).count()),
                             kQuietLevel);
 }
 
@@ -173,14 +165,7 @@ runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
   // The tab is titled "Companions", or after the companion last talked to.
   ui::View* tab = nullptr;
   auto findTab = [&] {
-    std::vector<std::string> titles{"Companions"};
-    if (chat::UserManager* users = run.app->userManager()) {
-      if (auto last = users->get(chat::settings::lastCompanion); last && last->is_object() && last->contains("name") &&
-                                                                  (*last)["name"].is_string()) {
-        titles.push_back((*last)["name"].get<std::string>());
-      }
-    }
-    for (const std::string& title : titles) {
+    for (const std::string& title : root::companionTabTitles(*run.app)) {
       if ((tab = run.hands->findVisible(ui::byText(title)))) return true;
     }
     return false;
@@ -190,17 +175,14 @@ runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
   }
   run.hands->tap(*tab);
 
-  root::AppCompanionCalls* calls = run.app->companionCalls();
   auto gridShown = [&] {
     answerAppPrompts(run);
-    companions::CompanionCall* call = calls ? calls->call() : nullptr;
-    return call && call->avatarViewModel().config && !call->avatarViewModel().visibleCharacters().empty() &&
-           run.hands->findVisible(ui::byId("companionGrid"));
+    const std::optional<root::CompanionCallFacts> calls = root::companionCallFacts(*run.app, id);
+    return calls && calls->showsCompanions && run.hands->findVisible(ui::byId("companionGrid"));
   };
   const bool shownInTime = co_await run.waitUntil(gridShown, 30s);
   // A companion the configuration does not name has no tile to tap.
-  companions::CompanionCall* call = calls ? calls->call() : nullptr;
-  if (call && call->avatarViewModel().config && !call->avatarViewModel().config->character(id)) {
+  if (const auto calls = root::companionCallFacts(*run.app, id); calls && calls->configured && !calls->named) {
     co_return Error("companion", "the companion " + id + " did not load");
   }
   if (!shownInTime) co_return Error("companion", "the companions grid did not show");
@@ -212,7 +194,8 @@ runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
   }
   auto loaded = [&] {
     answerAppPrompts(run);
-    return calls->engine() && calls->engine()->characterSceneIdActive().has_value() && calls->voice();
+    const std::optional<root::CompanionCallFacts> calls = root::companionCallFacts(*run.app, id);
+    return calls && calls->scene && calls->voiceMade;
   };
   if (!co_await run.waitUntil(loaded, 30s)) co_return Error("companion_call", "the companion " + id + " did not load");
   co_return Result<void>();
@@ -224,21 +207,18 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
   if (auto called = co_await callCompanion(run, options.companionId, std::move(atGrid)); !called) {
     co_return called.error();
   }
-  root::AppCompanionCalls& calls = *run.app->companionCalls();
-  voice::VoiceManager& voice = *calls.voice();
+  root::ZorbApp& app = *run.app;
+  auto voice = [&app] { return root::voiceFacts(app, root::VoiceSession::companionCall).value_or(root::VoiceFacts()); };
   int replies = 0;
-  runtime::CancellableSet subscriptions;
-  voice.status()
-      .playbackDone()
-      .sink([&](bool done) {
-        if (done) ++replies;
-      })
-      .store(subscriptions);
-  if (!co_await run.waitUntil([&] { return voice.status().isConnected().value(); }, 30s)) {
+  runtime::Cancellable subscriptions =
+      root::watchVoice(app, root::VoiceSession::companionCall, {.playbackDone = [&](bool done) {
+                         if (done) ++replies;
+                       }});
+  if (!co_await run.waitUntil([&] { return voice().connected; }, 30s)) {
     co_return Error("companion_call", "the call did not connect");
   }
   // The opening line plays first.
-  (void)co_await run.waitUntil([&] { return replies > 0 && voice.status().playbackDone().value(); }, 20s);
+  (void)co_await run.waitUntil([&] { return replies > 0 && voice().playbackDone; }, 20s);
   const int opened = replies;
   devbackend::RealtimeVoicePeer& peer = *run.localVoice;
   bool handed = !options.replySpeech;
@@ -247,8 +227,8 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
     if (!handed) peer.speakNextReply(*options.replySpeech);
     handed = true;
     // The call's screen does not show its input bar yet: without the
-    // field, the text goes the way the field's Send sends it.
-    if (auto typed = co_await typeIntoCall(run, "Hello"); !typed) voice.textMessages().sendTextMessage("Hello");
+    // field, the person says the text instead.
+    if (auto typed = co_await typeIntoCall(run, "Hello"); !typed) root::sayIntoCompanionCall(app, "Hello");
   }
   const bool answered = co_await run.waitUntil(
       [&] {
@@ -256,7 +236,7 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
           peer.speakNextReply(*options.replySpeech);
           handed = true;
         }
-        return replies > opened && voice.status().playbackDone().value();
+        return replies > opened && voice().playbackDone;
       },
       90s);
   if (!answered) co_return Error("companion_call", "the companion did not answer");
@@ -270,7 +250,7 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
     const auto now = std::chrono::steady_clock::now();
     if (now - lastLook < 200ms) return false;
     lastLook = now;
-    return recordingEndsQuiet(*calls.engine(), options.tail);
+    return recordingEndsQuiet(app, options.tail);
   };
   if (!co_await run.waitUntil(playedOut, options.tail + 60s)) {
     co_return Error("companion_call", "the companion's reply did not play out into the call's recording");
@@ -301,7 +281,7 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
   if (!co_await run.waitUntil([&] { return shownInApp(run, ui::byId("saveClipButton")) != nullptr; }, 30s)) {
     co_return Error("companion_call", "the call's review did not open");
   }
-  subscriptions.clear();
+  subscriptions.cancel();
   std::fprintf(stderr, "zorb: companion call: heard \"%s\", replied \"%s\"\n", heard.c_str(), reply.c_str());
   co_return Result<void>();
 }

@@ -5,17 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "app/companions/appearance/controller/avatar_appearance_controller.h"
-#include "app/companions/characters/avatar_view_model.h"
-#include "app/companions/characters/companion_call.h"
-#include "app/companions/screens/caption_controller.h"
-#include "app/companions/screens/caption_gallery.h"
-#include "app/companions/screens/character_share_sheet_model.h"
-#include "app/companions/screens/clip_export_sheet_model.h"
-#include "app/root/companion_calls.h"
 #include "app/root/driver.h"
-#include "app/root/companion_share_sheet.h"
-#include "app/root/zorb_app.h"
 #include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/speech_engines.h"
@@ -75,18 +65,20 @@ class CallScreens {
       if (!co_await tapWhenShown(run_, ui::byId(tab), 10s)) co_return fail(std::string("the editor has no ") + tab);
       if (auto r = co_await window_(name, true); !r) co_return r.error();
     }
-    companions::AvatarAppearanceController& controller =
-        *run_.app->companionCalls()->call()->avatarViewModel().appearanceController;
-    const auto worn = controller.activeAppearance().outfit;
+    const root::CompanionOutfits outfits = root::companionOutfits(*run_.app).value_or(root::CompanionOutfits());
     std::string other;
-    for (const auto& mock : controller.collection().outfits) {
-      if (!worn || mock.item.id != worn->id) other = mock.item.id;
+    for (const std::string& offered : outfits.offered) {
+      if (offered != outfits.worn) other = offered;
     }
     if (!co_await tapWhenShown(run_, ui::byId("tab-Outfit"), 5s) || other.empty() ||
         !co_await tapWhenShown(run_, ui::byId("tile-" + other), 5s)) {
       co_return fail("the editor offers no other outfit");
     }
-    if (!co_await run_.waitUntil([&] { return controller.activeAppearance().outfit && controller.activeAppearance().outfit->id == other; }, 30s)) {
+    auto wearsOther = [&] {
+      const std::optional<root::CompanionOutfits> now = root::companionOutfits(*run_.app);
+      return now && now->worn == other;
+    };
+    if (!co_await run_.waitUntil(wearsOther, 30s)) {
       co_return fail("the tapped outfit was not applied");
     }
     // The person keeps the outfit with Done above the editor.
@@ -98,55 +90,35 @@ class CallScreens {
   }
 
   runtime::Task<Result<void>> drawAll() {
-    root::AppCompanionCalls& calls = *run_.app->companionCalls();
-    companions::CharacterShareSheetModel& sheet = *calls.shareSheet()->model();
-    companions::CaptionController& captions = *calls.shareSheet()->captions();
-    if (!co_await run_.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
+    root::ZorbApp& app = *run_.app;
+    auto sheet = [&app] { return root::clipShareFacts(app).value_or(root::ClipShareFacts()); };
+    if (!co_await run_.waitUntil([&] { return sheet().audioReady; }, 10s)) {
       co_return Error("companion_screens", "the share sheet's audio did not start");
     }
     // The captions switch.
     runtime::Task<Result<void>> captionsOn = tapToDo(run_, ui::byId("captionsSwitch"), "the share sheet's captions switch",
-                                                     [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
+                                                     [&sheet] { return sheet().captionsOn || sheet().captionsAlert; });
     if (auto r = co_await std::move(captionsOn); !r) co_return r.error();
-    if (!co_await run_.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); }, 60s)) {
+    if (!co_await run_.waitUntil([&] { return !sheet().recognising; }, 60s)) {
       co_return Error("companion_screens", "speech recognition did not finish");
     }
-    std::fprintf(stderr, "zorb: companion screens: %zu captions recognised\n",
-                 captions.captions() ? captions.captions()->captions().size() : 0);
+    std::fprintf(stderr, "zorb: companion screens: %zu captions recognised\n", sheet().captions.size());
     if (auto r = co_await window_("companion-clip-share-review", true); !r) co_return r.error();
     // The recognised captions burned into frames, at the middle of the first two.
-    if (const auto& map = captions.captions(); map && !map->captions().empty()) {
-      std::vector<double> seconds;
-      for (std::size_t i = 0; i < map->captions().size() && i < 2; ++i) {
-        seconds.push_back((map->captions()[i].time.lower + map->captions()[i].time.upper) / 2);
-      }
-      GalleryScreen burned{"companion-clip-captions", [map = *map, seconds] { return companions::clipCaptionsScreen(map, seconds); }};
-      if (auto r = draw_(burned); !r) co_return r.error();
-    }
+    if (auto r = drawSample(app, "companion-clip-captions"); !r) co_return r.error();
 
     // Save: the sheet while it renders, drawn without letting the render on.
     if (!co_await tapWhenShown(run_, ui::byId("saveClipButton"), 10s)) co_return Error("companion_screens", "no Save button");
-    (void)co_await run_.waitUntil([&] { return sheet.preparedVideo() || sheet.exportProgress().value_or(0) > 0.2; }, 60s);
+    (void)co_await run_.waitUntil([&] { return sheet().savedClip || sheet().exportProgress.value_or(0) > 0.2; }, 60s);
     if (auto r = co_await window_("companion-clip-share-exporting", false); !r) co_return r.error();
 
-    if (!co_await run_.waitUntil([&] { return sheet.localVideoIdentifier && shownInApp(run_, ui::byId("clip")); }, 180s)) {
+    if (!co_await run_.waitUntil([&] { return sheet().inLibrary && shownInApp(run_, ui::byId("clip")); }, 180s)) {
       co_return Error("companion_screens", "the clip could not be exported and saved");
     }
-    const auto prepared = *sheet.preparedVideo();
-    const ui::Image preview = prepared.preview;
-    const std::filesystem::path clip = prepared.url;
-    using Sheet = companions::ClipExportSheetModel;
-    if (auto r = draw_({"companion-clip-export-saving",
-                        [=] { return companions::clipExportSheetScreen(preview, clip, std::nullopt, "", true); }});
-        !r) {
-      co_return r.error();
-    }
+    // The export sheet over the saved clip, as it shows while it saves.
+    if (auto r = drawSample(app, "companion-clip-export-saving", /*required=*/true); !r) co_return r.error();
     if (auto r = co_await window_("companion-clip-export-saved", true); !r) co_return r.error();
-    if (auto r = draw_({"companion-clip-export-denied",
-                        [=] { return companions::clipExportSheetScreen(preview, clip, std::nullopt, Sheet::kDeniedMessage, true); }});
-        !r) {
-      co_return r.error();
-    }
+    if (auto r = drawSample(app, "companion-clip-export-denied", /*required=*/true); !r) co_return r.error();
     // The message goes after its seconds; a tap on the clip pauses it.
     (void)co_await run_.waitUntil([&] { return !shownInApp(run_, ui::byId("message-bubble")); }, 10s);
     if (!co_await tapWhenShown(run_, ui::byId("clip"), 5s)) co_return Error("companion_screens", "the clip does not show");
@@ -155,6 +127,16 @@ class CallScreens {
   }
 
  private:
+  // Draws the share sheet's sample `name` as it is now; without one, fails
+  // when `required`, else draws nothing.
+  Result<void> drawSample(const root::ZorbApp& app, const std::string& name, bool required = false) {
+    for (const GalleryScreen& sample : root::clipShareSamples(app)) {
+      if (sample.name == name) return draw_(sample);
+    }
+    if (required) return Error("companion_screens", "the share sheet has no sample " + name);
+    return {};
+  }
+
   AppRun& run_;
   Draw draw_;
   DrawWindow window_;

@@ -6,12 +6,7 @@
 #include <cstdio>
 #include <span>
 
-#include "app/companions/animation/animation_review_controller.h"
-#include "app/companions/screens/caption_controller.h"
-#include "app/companions/screens/character_share_sheet_model.h"
-#include "app/root/companion_calls.h"
-#include "app/root/companion_share_sheet.h"
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/audio/audio_file.h"
 #include "platform/foundation/locale_formatting.h"
 #include "platform/media/audio_samples.h"
@@ -59,13 +54,17 @@ Result<std::optional<std::vector<float>>> speechSamples(const std::optional<std:
 }
 
 // Taps the sheet's Save and waits for the rendered clip; its file.
-runtime::Task<Result<std::filesystem::path>> saveClip(AppRun& run, companions::CharacterShareSheetModel& sheet) {
+runtime::Task<Result<std::filesystem::path>> saveClip(AppRun& run) {
   if (!co_await tapWhenShown(run, ui::byId("saveClipButton"), 10s)) co_return Error("companion_clip", "no Save button");
   // The encoder runs on its own threads: real time passes with the loop.
-  if (!co_await run.waitUntil([&] { return sheet.preparedVideo().has_value() && !sheet.isLoading(); }, 180s)) {
-    co_return Error("companion_clip", "the clip could not be exported");
-  }
-  co_return sheet.preparedVideo()->url;
+  std::optional<std::string> saved;
+  auto exported = [&] {
+    const std::optional<root::ClipShareFacts> sheet = root::clipShareFacts(*run.app);
+    saved = sheet && !sheet->loading ? sheet->savedClip : std::nullopt;
+    return saved.has_value();
+  };
+  if (!co_await run.waitUntil(exported, 180s)) co_return Error("companion_clip", "the clip could not be exported");
+  co_return std::filesystem::path(*saved);
 }
 
 // Writes the saved clip `from` to `to`, over a file there.
@@ -114,18 +113,16 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     // character's animation, then the capture and its share sheet.
     Result<void> call = co_await holdCompanionCall(run, callOptions);
     if (!call) co_return call.error();
-    root::AppCompanionCalls& calls = *run.app->companionCalls();
-    companions::AnimationReviewController& review = *calls.review();
-    companions::CharacterShareSheetModel& sheet = *calls.shareSheet()->model();
-    companions::CaptionController& captions = *calls.shareSheet()->captions();
-    const double reviewSeconds =
-        review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kClipRate : 0;
+    root::ZorbApp& app = *run.app;
+    auto sheet = [&app] { return root::clipShareFacts(app).value_or(root::ClipShareFacts()); };
+    const double reviewSeconds = sheet().reviewSeconds;
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
-    made.speechSeconds = spokenSeconds(review.characterAudioBuffer()->samples(0));
+    const std::vector<float> reviewed = root::reviewSpeech(app);
+    made.speechSeconds = spokenSeconds(reviewed);
     if (samples) {
       // Within the rounding of the 16-bit samples the reply crossed the socket as.
-      const bool whole = media::holdsWhole(review.characterAudioBuffer()->samples(0), *samples, 4.0f / 32768);
+      const bool whole = media::holdsWhole(reviewed, *samples, 4.0f / 32768);
       std::fprintf(personMessages(), "zorb: review: %s\n", whole ? "holds the reply whole" : "lacks some of the reply");
     }
     // A trim from the review's start, or one around the end of its last
@@ -136,22 +133,22 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       co_return Error("companion_clip", "the trim starts after the review's end (" + std::to_string(reviewSeconds) + " s)");
     }
     // The sheet's switches and trim bar take touches once its audio is set up.
-    if (!co_await run.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
+    if (!co_await run.waitUntil([&] { return sheet().audioReady; }, 10s)) {
       co_return Error("companion_clip", "the share sheet's audio did not start");
     }
     // Captions on (the speech recognised on the device when allowed), as
     // the switch does; they stay made while the switch is off.
     auto switchCaptions = [&](bool on) -> runtime::Task<Result<void>> {
-      if (captions.areCaptionsEnabled() == on) co_return Result<void>();
+      if (sheet().captionsOn == on) co_return Result<void>();
       runtime::Task<Result<void>> tapping =
-          tapToDo(run, ui::byId("captionsSwitch"), "the share sheet's captions switch", [&captions, on] {
-            return captions.areCaptionsEnabled() == on || (on && captions.isCaptionsAlertVisible());
+          tapToDo(run, ui::byId("captionsSwitch"), "the share sheet's captions switch", [&sheet, on] {
+            const root::ClipShareFacts now = sheet();
+            return now.captionsOn == on || (on && now.captionsAlert);
           });
       co_return co_await std::move(tapping);
     };
     auto recognised = [&]() -> runtime::Task<bool> {
-      co_return co_await run.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); },
-                                       120s);
+      co_return co_await run.waitUntil([&] { return !sheet().recognising; }, 120s);
     };
     if (aroundLastWords) {
       // Where the last words end: the end of the last caption recognised
@@ -159,9 +156,9 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       if (auto on = co_await switchCaptions(true); !on) co_return on.error();
       if (!co_await recognised()) co_return Error("companion_clip", "speech recognition did not finish");
       double lastWords = reviewSeconds;
-      if (const auto& map = captions.captions(); captions.areCaptionsEnabled() && map && !map->captions().empty()) {
+      if (const root::ClipShareFacts now = sheet(); now.captionsOn && !now.captions.empty()) {
         lastWords = 0;
-        for (const companions::Caption& caption : map->captions()) lastWords = std::max(lastWords, caption.time.upper);
+        for (const root::ReviewCaption& caption : now.captions) lastWords = std::max(lastWords, caption.to);
       }
       trim = std::pair{std::max(0.0, lastWords + trim->first), std::min(reviewSeconds, lastWords + trim->second)};
       if (trim->second <= trim->first) {
@@ -172,21 +169,18 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     // The trim bar's handles, dragged to the trim (the speech's range when
     // none; the whole review for a plain clip).
     if (!options.captions) trim = std::pair{0.0, reviewSeconds};
-    if (trim) {
-      sheet.trimStartChanged(trim->first / reviewSeconds);
-      sheet.trimEndChanged(std::min(trim->second, reviewSeconds) / reviewSeconds);
-    }
+    if (trim) root::trimReview(app, trim->first / reviewSeconds, std::min(trim->second, reviewSeconds) / reviewSeconds);
     if (options.captions) {
       // The user's voice goes into the clip when there is one: the
       // microphone switch.
-      if (userSamples && !sheet.exportUserMic()) {
+      if (userSamples && !sheet().microphoneMixed) {
         runtime::Task<Result<void>> tapping = tapToDo(run, ui::byId("microphoneSwitch"), "the share sheet's microphone switch",
-                                                      [&sheet] { return sheet.exportUserMic(); });
+                                                      [&sheet] { return sheet().microphoneMixed; });
         if (auto on = co_await std::move(tapping); !on) co_return on.error();
       }
       if (options.uncaptionedPath) {
         if (auto off = co_await switchCaptions(false); !off) co_return off.error();
-        auto plain = co_await saveClip(run, sheet);
+        auto plain = co_await saveClip(run);
         if (!plain) co_return plain.error();
         if (auto copied = copyClip(*plain, *options.uncaptionedPath); !copied) co_return copied.error();
         // The export sheet's close button takes its touches in the wider
@@ -207,19 +201,17 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       }
       if (!co_await recognised()) co_return Error("companion_clip", "speech recognition did not finish");
     }
-    auto saved = co_await saveClip(run, sheet);
+    auto saved = co_await saveClip(run);
     if (!saved) co_return saved.error();
-    made.clipSeconds = (review.endNormalized() - review.startNormalized()) * reviewSeconds;
+    const root::ClipShareFacts kept = sheet();
+    made.clipSeconds = (kept.keptTo - kept.keptFrom) * reviewSeconds;
     if (options.captions) {
-      const auto& map = captions.captions();
-      if (map) {
-        for (const companions::Caption& caption : map->captions()) made.heard.push_back(caption.text);
-      }
-      if (captions.areCaptionsEnabled() && map && !map->captions().empty()) {
+      for (const root::ReviewCaption& caption : kept.captions) made.heard.push_back(caption.text);
+      if (kept.captionsOn && !kept.captions.empty()) {
         made.captioned = true;
         // The burned-in captions on the clip's time line.
-        made.captions = map->captionsOnFrames(made.clipSeconds, companions::CaptionController::kTimescale);
-      } else if (!captions.areCaptionsEnabled()) {
+        made.captions = root::clipCaptionFrames(app, made.clipSeconds);
+      } else if (!kept.captionsOn) {
         std::fputs("zorb: no captions: speech recognition is not allowed\n", personMessages());
       } else {
         std::fprintf(personMessages(), "zorb: no captions: nothing recognised in %s\n",

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/companions/screens/caption_map.h"
+#include "app/root/driver.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::tools {
@@ -59,7 +59,7 @@ struct CompanionClip {
   double clipSeconds = 0;
   bool captioned = false;
   // Each caption burned in, from its first to its last frame of the clip (30 a second).
-  std::vector<companions::ClipCaption> captions;
+  std::vector<root::ClipCaptionFrames> captions;
   // Every caption recognised in the review, trimmed away or not, in order.
   std::vector<std::string> heard;
 };

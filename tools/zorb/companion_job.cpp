@@ -5,13 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/chat/user/user_manager.h"
-#include "app/companions/animation/rendering_engine_manager.h"
-#include "app/companions/characters/avatar_view_model.h"
-#include "app/companions/characters/companion_call.h"
-#include "app/root/companion_calls.h"
-#include "app/root/zorb_app.h"
-#include "app/voice/session/voice_manager.h"
+#include "app/root/driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"
 #include "tools/zorb/terminal_text.h"
@@ -33,48 +27,43 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CompanionCommand& li
   if (auto called = co_await callCompanion(run, id); !called) co_return failCompanion(called.error().message());
 
   // The character on the engine, with its resources.
-  root::AppCompanionCalls& calls = *app.companionCalls();
-  companions::AvatarViewModel& avatar = calls.call()->avatarViewModel();
-  companions::RenderingEngineManager& engine = *calls.engine();
-  reportCompanion("resources: " + avatar.assetsDir.value_or("").string() + ", " + avatar.modelsDir.value_or("").string());
-  reportCompanion("scene: " + std::to_string(*engine.characterSceneIdActive()));
+  const root::CompanionCallFacts called = *root::companionCallFacts(app, id);
+  reportCompanion("resources: " + called.assetsFolder + ", " + called.modelsFolder);
+  reportCompanion("scene: " + std::to_string(*called.scene));
 
   // A reply is reported once it has played: the text the companion's
   // messages gained since the last report. (A reply the companion gives
   // unasked, after a silence, continues the message before it.)
-  voice::VoiceManager& voice = *calls.voice();
+  auto voice = [&app] { return root::voiceFacts(app, root::VoiceSession::companionCall).value_or(root::VoiceFacts()); };
   int replies = 0;
-  runtime::CancellableSet subscriptions;
   std::map<std::string, std::string> texts;
   std::map<std::string, std::size_t> reported;
   std::optional<std::string> latest;
-  voice.messageChannels()
-      .receivedZorbMessagePublisher()
-      .sink([&](const voice::ZorbSpeechMessage& m) {
-        if (m.text.empty()) return;
-        texts[m.id.uuidString()] = m.text;
-        latest = m.id.uuidString();
-      })
-      .store(subscriptions);
-  voice.status()
-      .playbackDone()
-      .sink([&](bool done) {
-        if (!done || !latest) return;
-        const std::string& text = texts[*latest];
-        std::size_t& from = reported[*latest];
-        if (from > text.size()) from = 0;
-        const auto first = text.find_first_not_of(" \n", from);
-        from = text.size();
-        if (first == std::string::npos) return;
-        ++replies;
-        reportCompanion("reply: " + text.substr(first));
-      })
-      .store(subscriptions);
+  runtime::Cancellable subscriptions = root::watchVoice(
+      app, root::VoiceSession::companionCall,
+      {.received =
+           [&](const root::VoiceMessage& m) {
+             if (m.text.empty()) return;
+             texts[m.id] = m.text;
+             latest = m.id;
+           },
+       .playbackDone =
+           [&](bool done) {
+             if (!done || !latest) return;
+             const std::string& text = texts[*latest];
+             std::size_t& from = reported[*latest];
+             if (from > text.size()) from = 0;
+             const auto first = text.find_first_not_of(" \n", from);
+             from = text.size();
+             if (first == std::string::npos) return;
+             ++replies;
+             reportCompanion("reply: " + text.substr(first));
+           }});
 
   std::optional<std::string> failure;
-  if (!co_await run.waitUntil([&] { return voice.status().isConnected().value(); }, 30s))
+  if (!co_await run.waitUntil([&] { return voice().connected; }, 30s))
     failure = "the call did not connect";
-  if (!failure && !co_await run.waitUntil([&] { return replies > 0 && voice.status().playbackDone().value(); }, 30s)) {
+  if (!failure && !co_await run.waitUntil([&] { return replies > 0 && voice().playbackDone; }, 30s)) {
     reportCompanion("no opening line");
   }
   for (const std::string& text : line.say) {
@@ -82,10 +71,10 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CompanionCommand& li
     const int before = replies;
     reportCompanion("you: " + text);
     // The call's screen does not show its input bar yet (its toolbar stays
-    // hidden under the character): without the field, the text goes the
-    // way the field's Send sends it, into the call's voice session.
-    if (auto typed = co_await typeIntoCall(run, text); !typed) voice.textMessages().sendTextMessage(text);
-    if (!co_await run.waitUntil([&] { return replies > before && voice.status().playbackDone().value(); }, 60s)) {
+    // hidden under the character): without the field, the person says the
+    // text instead.
+    if (auto typed = co_await typeIntoCall(run, text); !typed) root::sayIntoCompanionCall(app, text);
+    if (!co_await run.waitUntil([&] { return replies > before && voice().playbackDone; }, 60s)) {
       failure = "no reply in time";
     }
   }
@@ -94,12 +83,13 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CompanionCommand& li
     // Nobody speaks: the companion picks the talk up again on its own.
     const int before = replies;
     reportCompanion("silence");
-    if (!co_await run.waitUntil([&] { return replies > before && voice.status().playbackDone().value(); }, 40s)) {
+    if (!co_await run.waitUntil([&] { return replies > before && voice().playbackDone; }, 40s)) {
       failure = "no follow-up after the silence";
     }
   }
-  if (avatar.userManager() && (id == "mirel" || id == "domric")) {
-    reportCompanion("relationship experience: " + std::to_string(avatar.userManager()->currentRelationshipExp()));
+  if (const auto calls = root::companionCallFacts(app, id);
+      calls && calls->relationshipExperience && (id == "mirel" || id == "domric")) {
+    reportCompanion("relationship experience: " + std::to_string(*calls->relationshipExperience));
   }
   if (!failure && line.pngPath) {
     run.settle(1);
@@ -110,17 +100,17 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CompanionCommand& li
       std::fflush(stdout);
     }
   }
-  const std::optional<std::string> conversation = voice.conversationId();
+  const std::optional<std::string> conversation = voice().conversationID;
   // The person ends the call with its toggle; without one on the call's
   // screen (see above), the call's session ends as the toggle ends it.
-  if (!co_await tapWhenShown(run, ui::byId("voiceToggle"), 3s)) voice.endSession();
-  if (!co_await run.waitUntil([&] { return !voice.status().isConnected().value(); }, 10s) && !failure)
+  if (!co_await tapWhenShown(run, ui::byId("voiceToggle"), 3s)) root::endCompanionCall(app);
+  if (!co_await run.waitUntil([&] { return !voice().connected; }, 10s) && !failure)
     failure = "the call did not end";
-  subscriptions.clear();
+  subscriptions.cancel();
   // A stopped call asks nothing more of the scene: anything in the journal
   // after "call stopped" is a task the stop missed.
   (void)co_await run.waitUntil([] { return false; }, 3s);
-  std::istringstream engineCalls(engine.bridge().engineCallLog());
+  std::istringstream engineCalls(root::companionEngineCalls(app));
   for (std::string call; std::getline(engineCalls, call);) {
     if (!call.empty()) reportCompanion("engine: " + call);
   }

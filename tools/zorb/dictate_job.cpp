@@ -7,9 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/input/composition_manager.h"
-#include "app/input/speech_button_model.h"
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -33,10 +31,11 @@ runtime::Task<int> dictate(AppRun& run, SoundLength sound) {
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kDictationAccount, /*say=*/false);
   if (!signedIn) co_return failDictation(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
-  input::SpeechButtonModel* mic = app.microphone();
+  const bool hasMicrophone = root::dictating(app).has_value();
   const bool tapped = co_await tapWhenShown(run, ui::byId("micButton"), 10s);
-  if (!mic || !tapped) co_return failDictation("the composer has no microphone (is pocketsphinx-en-us installed?)");
-  if (!co_await run.waitUntil([mic] { return mic->isTranscribing(); }, 10s)) co_return failDictation("the dictation did not start");
+  if (!hasMicrophone || !tapped) co_return failDictation("the composer has no microphone (is pocketsphinx-en-us installed?)");
+  auto transcribing = [&app] { return root::dictating(app).value_or(false); };
+  if (!co_await run.waitUntil(transcribing, 10s)) co_return failDictation("the dictation did not start");
   // The microphone plays the file from the dictation's start. The person
   // lets it be heard to its end, however late the device runs behind the
   // file's length in time (the limit only stops a microphone that never
@@ -44,15 +43,15 @@ runtime::Task<int> dictate(AppRun& run, SoundLength sound) {
   // heard and ends the dictation. A dictation that ends first (an engine
   // that failed, or its longest duration) did not hear the whole file.
   const std::uint64_t frames = sound.frames;
-  auto heard = [&app, mic, frames] {
+  auto heard = [&app, transcribing, frames] {
     const std::optional<std::uint64_t> at = app.dictationCapturePosition();
-    return (at && *at >= frames) || !mic->isTranscribing();
+    return (at && *at >= frames) || !transcribing();
   };
   if (!co_await run.waitUntil(heard, 2 * sound.speech + 60s)) co_return failDictation("the microphone did not play the file");
-  if (!mic->isTranscribing()) co_return failDictation("the dictation ended before the whole file was heard");
+  if (!transcribing()) co_return failDictation("the dictation ended before the whole file was heard");
   if (!co_await tapWhenShown(run, ui::byId("micButton"), 5s)) co_return failDictation("the microphone button went away");
-  if (!co_await run.waitUntil([mic] { return !mic->isTranscribing(); }, 20s)) co_return failDictation("the dictation did not end");
-  TerminalText(stdout).print(app.composer()->currentText() + "\n");
+  if (!co_await run.waitUntil([&] { return !transcribing(); }, 20s)) co_return failDictation("the dictation did not end");
+  TerminalText(stdout).print(root::composerText(app) + "\n");
   co_return 0;
 }
 

@@ -4,9 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/chat/conversations_manager.h"
-#include "app/models/message_tree.h"
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/window.h"

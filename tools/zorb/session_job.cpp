@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "app/root/zorb_app.h"
-#include "app/session/zorb_model.h"
+#include "app/root/driver.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -18,15 +17,13 @@ using namespace std::chrono_literals;
 int failSession(const std::string& what) { return failJob("session", what); }
 
 runtime::Task<int> signOutOfApp(AppRun& run) {
-  session::ZorbModel& session = run.app->session();
   if (!co_await waitForFirstScreen(run)) co_return failSession(noFirstScreen(run));
   // A stored session the server rejects is signed out by the app itself.
   if (co_await rejectedSession(run)) {
     sayLine("session: signed out");
     co_return 0;
   }
-  const auto credentials = session.credentials.value();
-  if (!credentials || !credentials->isAuthed()) {
+  if (!root::sessionFacts(*run.app).signedIn) {
     sayLine("session: signed out (no signed-in session was stored)");
     co_return 0;
   }
@@ -50,7 +47,7 @@ runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdT
   if (!signedIn) co_return failSession(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
   // A stored anonymous account is named as a new one is.
-  saySession(run, run.app->session().credentials.value()->isAuthed());
+  saySession(run, root::sessionFacts(*run.app).signedIn);
   co_return 0;
 }
 

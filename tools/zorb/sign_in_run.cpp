@@ -4,10 +4,7 @@
 #include <cstdio>
 #include <future>
 
-#include "app/root/zorb_app.h"
-#include "app/session/auth_status_text.h"
-#include "app/session/zorb_model.h"
-#include "app/shell/startup/scene_delegate.h"
+#include "app/root/driver.h"
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/http/url_session.h"
@@ -25,20 +22,7 @@ namespace zorb::tools {
 namespace {
 
 using namespace std::chrono_literals;
-using session::RecoverableAuthStatus;
-using session::ZorbState;
-
 int failSignIn(const std::string& what) { return failJob("sign-in", what); }
-
-const char* stateName(const std::optional<ZorbState>& state) {
-  if (!state) return "none";
-  switch (state->kind) {
-    case ZorbState::Kind::authed: return "authed";
-    case ZorbState::Kind::authless: return "authless";
-    case ZorbState::Kind::login: return "login";
-  }
-  return "none";
-}
 
 // The browser: one page of the accounts site, its redirect not followed.
 Result<http::HttpResponse> browse(const std::string& url) {
@@ -58,14 +42,14 @@ struct SignInSteps {
   SignInJobOptions options;
   SignInPictures pictures;
 
-  session::ZorbModel& model() const { return run.app->session(); }
+  root::SessionFacts session() const { return root::sessionFacts(*run.app); }
   // Lets `settle` seconds of the screen's time pass, then draws it.
   Result<void> picture(const std::string& name, double settle = 0.6) const {
     run.settle(settle);
     return pictures ? pictures("sign-in-" + name) : Result<void>();
   }
   ui::View* shown(const std::string& id) const { return run.hands->findVisible(ui::byId(id)); }
-  bool authed() const { return model().zorbState.value() == ZorbState::authed(); }
+  bool authed() const { return session().state == "authed"; }
   // Whether a label on screen names an e-mail address: the recovery steps
   // show the account's once its profile has arrived.
   bool namesAnAddress() const {
@@ -119,8 +103,7 @@ runtime::Task<int> confirmAddress(SignInSteps& f, std::string cookie) {
   if (!co_await run.waitUntil([&] { return opened.size() > before; }, 5s)) co_return failSignIn("Verify opened nothing");
   auto page = browse(opened.back() + "/confirm?sessionCookie=" + percentEncoded(cookie));
   if (!page || page->statusCode != 200) co_return failSignIn("the accounts site did not confirm the address");
-  run.app->scene().sceneWillResignActive();
-  run.app->scene().sceneDidBecomeActive();
+  root::leaveAndComeBack(*run.app);
   if (!co_await run.waitUntil([&] { return f.authed(); }, 30s)) co_return failSignIn("the confirmed address was not accepted");
   co_return 0;
 }
@@ -161,22 +144,23 @@ runtime::Task<int> signInWithEmail(SignInSteps& f, std::string address) {
   if (page->statusCode != 302 || at == std::string::npos) co_return failSignIn("the accounts site refused: " + page->body);
   const std::string cookie = location.substr(at + 14);
   sheets.latest()->redirect(location);
-  session::ZorbModel& model = f.model();
-  auto finished = [&] { return model.recoverableAuthStatus.value().has_value() || f.authed(); };
+  auto finished = [&] { return f.session().recovery.has_value() || f.authed(); };
   if (!co_await run.waitUntil(finished, 30s)) co_return failSignIn("the sign-in did not finish");
-  if (const auto status = model.recoverableAuthStatus.value()) {
+  if (const std::optional<std::string> status = f.session().recovery) {
     if (!co_await run.waitUntil([&] { return f.shown("recovery") != nullptr; }, 10s)) {
       co_return failSignIn("the recovery screen did not come");
     }
+    // A disconnected account recovers by itself.
     int recovered = 0;
-    switch (*status) {
-      case RecoverableAuthStatus::needMFA: recovered = co_await passSecondFactor(f, cookie); break;
-      case RecoverableAuthStatus::unconfirmedEmail: recovered = co_await confirmAddress(f, cookie); break;
-      case RecoverableAuthStatus::deletedUser: recovered = co_await reenableAccount(f); break;
-      case RecoverableAuthStatus::disconnected: break;
+    if (*status == "needMFA") {
+      recovered = co_await passSecondFactor(f, cookie);
+    } else if (*status == "unconfirmedEmail") {
+      recovered = co_await confirmAddress(f, cookie);
+    } else if (*status == "deletedUser") {
+      recovered = co_await reenableAccount(f);
     }
     if (recovered) co_return recovered;
-    if (!co_await run.waitUntil([&] { return !model.recoverableAuthStatus.value(); }, 10s)) {
+    if (!co_await run.waitUntil([&] { return !f.session().recovery; }, 10s)) {
       co_return failSignIn("the recovery did not finish");
     }
   }
@@ -192,29 +176,23 @@ runtime::Task<int> signInWithEmail(SignInSteps& f, std::string address) {
 
 runtime::Task<int> signIn(SignInSteps& f) {
   AppRun& run = f.run;
-  session::ZorbModel& model = f.model();
   // A new user is first asked about notifications, over the sign-in
   // screen: "Don't Allow", as a person in a hurry answers.
   auto first = [&] {
     answerAppPrompts(run);
-    const auto state = model.zorbState.value();
+    const std::optional<std::string> state = f.session().state;
     if (!state) return false;
-    if (state->kind != ZorbState::Kind::login) return true;
+    if (*state != "login") return true;
     return f.shown("onboarding.foreground") && !run.hands->find(ui::byId("pushPermission"));
   };
   if (!co_await run.waitUntil(first, 60s)) co_return failSignIn("the first screen did not come");
-  if (model.readAuthedCredentials()) {
-    co_await model.storedSessionChecked();
+  if (co_await root::storedSignInChecked(*run.app)) {
     // The app asks to log in again when the server rejects it.
     if (co_await rejectedSession(run)) co_return 1;
-    const auto credentials = model.credentials.value();
-    if (!credentials || !credentials->authedCredentials()) co_return failSignIn("the stored session was not accepted");
-    if (model.recoverableAuthStatus.value()) {
-      co_return failSignIn("the stored session's account is to be recovered first (" +
-                           std::string(session::describe(*model.recoverableAuthStatus.value())) + ")");
-    }
-    std::printf("sign-in: signed in with %s (stored)\n",
-                credentials->authedCredentials()->signInMethod.value_or("unknown").c_str());
+    const root::SessionFacts stored = f.session();
+    if (!stored.signedIn) co_return failSignIn("the stored session was not accepted");
+    if (stored.recovery) co_return failSignIn("the stored session's account is to be recovered first (" + *stored.recovery + ")");
+    std::printf("sign-in: signed in with %s (stored)\n", stored.signInMethod.value_or("unknown").c_str());
     co_return 0;
   }
   // The logo fades in; the tagline (or the traffic banner in its place)
@@ -230,12 +208,9 @@ runtime::Task<int> signIn(SignInSteps& f) {
   }
   if (f.options.skip) {
     if (!co_await tapWhenShown(run, ui::byId("onboarding.skip"), 5s)) co_return failSignIn("no Skip button");
-    auto made = [&] {
-      const auto credentials = model.credentials.value();
-      return credentials && credentials->authlessCredentials();
-    };
+    auto made = [&] { return f.session().anonymousUserID.has_value(); };
     if (!co_await run.waitUntil(made, 30s)) co_return failSignIn("no anonymous account");
-    std::printf("sign-in: anonymous account %s\n", model.credentials.value()->authlessCredentials()->anonUserID.c_str());
+    std::printf("sign-in: anonymous account %s\n", f.session().anonymousUserID->c_str());
     co_return 0;
   }
   if (f.options.email) co_return co_await signInWithEmail(f, *f.options.email);
@@ -248,7 +223,7 @@ runtime::Task<int> signIn(SignInSteps& f) {
 runtime::Task<int> signInOnOnboarding(AppRun& run, SignInJobOptions options, SignInPictures pictures) {
   SignInSteps flow{run, std::move(options), std::move(pictures)};
   const int status = co_await signIn(flow);
-  std::printf("state: %s\n", stateName(run.app->session().zorbState.value()));
+  std::printf("state: %s\n", root::sessionFacts(*run.app).state.value_or("none").c_str());
   std::fflush(stdout);
   co_return status;
 }

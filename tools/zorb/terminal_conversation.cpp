@@ -9,11 +9,7 @@
 #include <thread>
 #include <unordered_set>
 
-#include "app/chat/conversations_manager.h"
-#include "app/conversation/cells/zorb_thinking_host.h"
-#include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
-#include "app/conversation/reasoning/zorb_thinking_view.h"
-#include "app/root/zorb_app.h"
+#include "app/root/driver.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/foundation/percent_encoding.h"
 #include "tools/cli/line_editor.h"
@@ -79,14 +75,6 @@ std::vector<models::WebSearchResult> sourcesOf(const models::Message& reply) {
   return sources;
 }
 
-// The headline of a finished reply's thinking display, as the reply cell
-// shows it ("Thought for 3 seconds", "Thoughts"); none without thinking.
-std::optional<std::string> reasoningHeadline(const models::Message& reply) {
-  if (!conversation::hasThinking(reply, conversation::thinkingText(reply))) return std::nullopt;
-  const conversation::ZorbThinkingViewModel vm = conversation::makeThinkingViewModel(reply, true, {});
-  return reply.isBrontal ? conversation::enhancedThinkingTitle(vm, true) : conversation::finishedThinkingTitle(vm);
-}
-
 }  // namespace
 
 void ReplyOutput::finish(const models::Message& reply, const std::string& conversationID) {
@@ -104,7 +92,7 @@ void ReplyOutput::finish(const models::Message& reply, const std::string& conver
     case ReplyForm::streamed: {
       // On a terminal, what the screen shows around the text too.
       std::string around;
-      if (auto headline = reasoningHeadline(reply)) around += "reasoning: " + *headline + "\n";
+      if (auto headline = root::reasoningHeadline(reply)) around += "reasoning: " + *headline + "\n";
       around += after;
       for (const auto& suggestion : reply.followUpSuggestions) {
         around += "follow-up: " + models::followUpLabel(suggestion) + "\n";
@@ -140,16 +128,11 @@ void ReplyOutput::abandon() {
 }
 
 runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOutput& out, cli::LineEditor* stoppable) {
-  chat::ConversationsManager& store = *run.app->conversations();
+  root::ZorbApp& app = *run.app;
   // The reply is the first message of the app's that was not there before.
-  std::unordered_set<std::string> earlier;
-  for (const auto& conversation : *store.list().conversations().value()) {
-    for (const auto& message : conversation.messageTree.allMessages()) earlier.insert(message.localID);
-  }
   out.begin();
   std::optional<std::string> replyID;
-  auto showing = store.list().messageChanged().sink([&](const models::Message& m) {
-    if (m.sender == models::Sender::user || earlier.contains(m.localID)) return;
+  runtime::Cancellable showing = root::watchNewReplies(app, [&](const models::Message& m) {
     if (!replyID) replyID = m.localID;
     // After Ctrl-C nothing more of the reply is shown, not even the chunk
     // that was on its way.
@@ -158,14 +141,14 @@ runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOu
   });
   if (stoppable) stoppable->forgetCtrlC();
   if (auto sent = co_await sendAsAPersonWould(run, text); !sent) co_return sent.error();
-  // The conversation the reply went into (the selected one, or a fresh one
-  // the app put in place of a selection a history page took away).
-  std::string localID = store.list().selectedConversationLocalID().value();
+  // Whether the reply is still coming in the conversation it went into
+  // (the selected one, or a fresh one the app put in place of a selection a
+  // history page took away); before it begins, the shown conversation's.
   auto generating = [&] {
-    for (const auto& c : *store.list().conversations().value()) {
-      if (replyID && c.messageTree.find(*replyID)) localID = c.localID;
+    if (replyID) {
+      if (const auto reply = root::findReply(app, *replyID)) return reply->inProgress;
     }
-    return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+    return root::replyInProgress(app);
   };
   bool stopping = false;
   auto ended = [&] {
@@ -181,10 +164,9 @@ runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOu
     stopping = true;
     (void)co_await tapWhenShown(run, ui::byId("sendButton:stop"), 2s);
   }
-  const auto conversation = store.list().conversation(localID);
-  const models::Message* answer = conversation && replyID ? conversation->messageTree.find(*replyID) : nullptr;
+  const std::optional<root::ReplyFacts> answer = replyID ? root::findReply(app, *replyID) : std::nullopt;
   if (!answer) co_return Error("chat", stopping ? "the reply was stopped before it began" : "the reply is not in the conversation");
-  co_return TurnReply{*answer, conversation->conversationID.value_or(""), stopping};
+  co_return TurnReply{answer->message, answer->conversationID, stopping};
 }
 
 runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* errors,

@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/models/message_tree.h"
+#include "app/root/driver.h"
 #include "platform/foundation/app_home.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"

@@ -1,14 +1,13 @@
 #include "tools/zorb/voice_job.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
-#include "app/root/voice_mode.h"
-#include "app/root/zorb_app.h"
-#include "app/voice/camera/camera_model.h"
-#include "app/voice/session/voice_manager.h"
+#include "app/root/driver.h"
 #include "platform/camera/capture_session.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/terminal_text.h"
@@ -27,15 +26,14 @@ int failVoice(const std::string& what) { return failJob("voice", what); }
 struct Turn {
   std::string heard;
   bool replied = false;
-  runtime::CancellableSet following;
+  runtime::Cancellable following;
 };
 
 // Why the turn cannot go on, or none while it can.
-std::optional<std::string> failure(voice::VoiceManager& voice) {
-  if (const auto& lost = voice.status().connectionLost().value()) return lost->reason;
-  if (voice.status().rateLimitedSubject().value()) return "rate limited";
-  if (voice.status().serversAtCapacitySubject().value() && !voice.status().isConnected().value())
-    return "the voice servers are busy";
+std::optional<std::string> failure(const root::VoiceFacts& voice) {
+  if (voice.connectionLost) return voice.connectionLost;
+  if (voice.rateLimited) return "rate limited";
+  if (voice.serversAtCapacity && !voice.connected) return "the voice servers are busy";
   return std::nullopt;
 }
 
@@ -45,34 +43,32 @@ runtime::Task<int> converseByVoice(AppRun& run, const VoiceCommand& line) {
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceAccount);
   if (!signedIn) co_return failVoice(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
-  if (!app.voiceMode()) co_return failVoice("the app has no voice mode");
-  voice::VoiceManager& voice = app.voiceMode()->voice();
+  if (!root::voiceFacts(app, root::VoiceSession::voiceMode)) co_return failVoice("the app has no voice mode");
+  auto voice = [&app] { return *root::voiceFacts(app, root::VoiceSession::voiceMode); };
 
   TerminalText out(stdout);
   Turn turn;
-  voice.messageChannels()
-      .sentUserMessagePublisher()
-      .sink([&](const voice::ZorbSpeechMessage& m) {
-        if (m.isTextInput || m.status != voice::RealtimeStatus::IN_PROGRESS) turn.heard = m.text;
-      })
-      .store(turn.following);
-  voice.messageChannels()
-      .receivedZorbMessagePublisher()
-      .sink([&](const voice::ZorbSpeechMessage& m) {
-        if (!m.isFinished || m.text.empty() || turn.replied || !voice.status().playbackDone().value()) return;
-        turn.replied = true;
-        if (!turn.heard.empty()) out.print("you: " + turn.heard + "\n");
-        out.print("reply: " + m.text + "\n");
-        std::fflush(stdout);
-      })
-      .store(turn.following);
+  turn.following = root::watchVoice(
+      app, root::VoiceSession::voiceMode,
+      {.sent =
+           [&](const root::VoiceMessage& m) {
+             if (m.typed || !m.inProgress) turn.heard = m.text;
+           },
+       .received =
+           [&](const root::VoiceMessage& m) {
+             if (!m.finished || m.text.empty() || turn.replied || !voice().playbackDone) return;
+             turn.replied = true;
+             if (!turn.heard.empty()) out.print("you: " + turn.heard + "\n");
+             out.print("reply: " + m.text + "\n");
+             std::fflush(stdout);
+           }});
 
   // Voice mode from the composer's voice toggle; ready once connected.
   if (!co_await tapWhenShown(run, ui::byId("voiceToggle"), 20s)) co_return failVoice("the composer has no voice toggle");
   std::optional<std::string> failed;
   auto connected = [&] {
-    failed = failure(voice);
-    return failed || voice.status().isConnected().value();
+    failed = failure(voice());
+    return failed || voice().connected;
   };
   // Each awaited task is named first: g++ 12 destroys temporaries of a
   // conditional co_await expression twice.
@@ -93,7 +89,7 @@ runtime::Task<int> converseByVoice(AppRun& run, const VoiceCommand& line) {
     if (!sent) failed = "the voice bar has no send button";
   }
   auto answered = [&] {
-    if (!failed) failed = failure(voice);
+    if (!failed) failed = failure(voice());
     return failed || turn.replied;
   };
   if (!failed) {
@@ -101,22 +97,26 @@ runtime::Task<int> converseByVoice(AppRun& run, const VoiceCommand& line) {
     if (!ended) failed = "no reply in time";
   }
 
-  const voice::VoiceSessionAnalytics& figures = voice.analytics();
-  if (!figures.responseLatency().empty()) {
-    out.print("latency: server " + figures.responseLatency() + ", client " +
-              (figures.clientLatency().empty() ? std::string("-") : figures.clientLatency()) + "\n");
+  const root::VoiceFacts figures = voice();
+  if (!figures.responseLatency.empty()) {
+    out.print("latency: server " + figures.responseLatency + ", client " +
+              (figures.clientLatency.empty() ? std::string("-") : figures.clientLatency) + "\n");
   }
   if (line.camera) {
-    auto* camera = dynamic_cast<voice::CameraModel*>(voice.camera().cameraModel());
-    if (voice.switches().enableCamera().value()) (void)co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
-    out.print("camera: " + std::to_string(camera ? camera->camera().captureSession().framesDelivered() : 0) + " frames\n");
+    // Every frame the capture delivered, up to the camera button turning it
+    // off (the count only grows).
+    if (figures.cameraOn) (void)co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
+    const std::uint64_t frames = std::max(figures.cameraFrames, voice().cameraFrames);
+    out.print("camera: " + std::to_string(frames) + " frames\n");
   }
-  const std::optional<std::string> conversation = voice.conversationId();
-  turn.following.clear();
+  const std::optional<std::string> conversation = figures.conversationID;
+  turn.following.cancel();
   // Voice mode closed with its Stop toggle; the session's end closes the
   // played-audio file.
-  if (voice.isActiveSession()) (void)co_await tapWhenShown(run, ui::byId("voiceToggle"), 5s, /*last=*/true);
-  if (voice.isActiveSession()) app.voiceMode()->close(false);
+  if (voice().active) (void)co_await tapWhenShown(run, ui::byId("voiceToggle"), 5s, /*last=*/true);
+  if (voice().active && !co_await run.waitUntil([&] { return !voice().active; }, 10s) && !failed) {
+    failed = "voice mode did not close with its Stop toggle";
+  }
   if (conversation) out.print("conversation: " + *conversation + "\n");
   if (failed) co_return failVoice(*failed);
   out.print("audio: " + line.outputWav + "\n");

@@ -6,12 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "app/chat/user/user_manager.h"
-#include "app/chat/user/voice_settings.h"
 #include "app/root/driver.h"
-#include "app/root/voice_mode.h"
-#include "app/root/zorb_app.h"
-#include "app/voice/session/voice_manager.h"
 #include "platform/camera/capture_session.h"
 #include "platform/foundation/app_home.h"
 #include "platform/permissions/permission_store.h"
@@ -95,7 +90,8 @@ struct VoiceScene {
   root::ZorbApp& zorb() { return *app->app; }
   // The sheet open over the app's window; null when none.
   ui::ViewController* sheet() { return ui::topmostPresented(zorb().window().rootViewController()); }
-  voice::VoiceManager& voice() { return zorb().voiceMode()->voice(); }
+  // Voice mode's session as its screen shows it (the app has voice mode once play() has started).
+  root::VoiceFacts voice() { return *root::voiceFacts(zorb(), root::VoiceSession::voiceMode); }
   devbackend::RealtimeVoicePeer& peer() { return *app->localVoice; }
 
   // Draws the app's windows in every look as each of `names`, then goes
@@ -122,11 +118,10 @@ struct VoiceScene {
   // interval later, clears the verdict), so the picture drawn right after
   // shows the connection as it is.
   runtime::Task<void> catchUp(bool poorConnection = false) {
-    voice::VoiceManager& v = voice();
     (void)co_await app->waitUntil([] { return false; }, 150ms);
     if (!poorConnection) {
       const auto interval = peer().options().pingInterval;
-      (void)co_await app->waitUntil([&v] { return !v.status().isPoorConnection().value(); }, interval * 2);
+      (void)co_await app->waitUntil([this] { return !voice().poorConnection; }, interval * 2);
     }
   }
 
@@ -147,9 +142,8 @@ struct VoiceScene {
   // Stops voice mode with the toggle and starts it again on a peer with
   // `faults`.
   runtime::Task<bool> restart(devbackend::RealtimeVoicePeer::Faults faults) {
-    voice::VoiceManager& v = voice();
     if (!co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s)) co_return false;
-    if (!co_await app->waitUntil([&v] { return !v.status().isConnected().value(); }, 10s)) co_return false;
+    if (!co_await app->waitUntil([this] { return !voice().connected; }, 10s)) co_return false;
     co_await catchUp();
     peer().setFaults(faults);
     co_return co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s);
@@ -162,8 +156,9 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   VoiceScene* s = &state;
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceSceneAccount, /*say=*/false);
   if (!signedIn) co_return signedIn.error();
-  if (signedIn->rejected || !s->zorb().voiceMode()) co_return voiceSceneFailure("the app has no voice mode");
-  voice::VoiceManager& v = s->voice();
+  if (signedIn->rejected || !root::voiceFacts(s->zorb(), root::VoiceSession::voiceMode)) {
+    co_return voiceSceneFailure("the app has no voice mode");
+  }
   auto tap = [&](std::string id, std::chrono::milliseconds limit = 10s) { return tapWhenShown(run, ui::byId(std::move(id)), limit); };
   auto until = [&](std::function<bool()> done, std::chrono::milliseconds limit) { return run.waitUntil(std::move(done), limit); };
 
@@ -176,7 +171,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   const bool toggled = co_await tap("voiceToggle");
   if (!toggled) co_return voiceSceneFailure("the voice toggle did not take the tap");
   if (auto r = s->draw({"voice-connecting"}); !r) co_return r;
-  const bool connected = co_await until([&] { return v.status().isConnected().value(); }, 20s);
+  const bool connected = co_await until([s] { return s->voice().connected; }, 20s);
   if (!connected) co_return voiceSceneFailure("the session did not connect");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-ready"}); !r) co_return r;
@@ -193,11 +188,10 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   co_await s->catchUp();
   if (auto r = s->draw({"voice-settings-assistant"}); !r) co_return r;
   // The calm personality, which has presets, and object highlighting.
-  chat::UserManager& users = *s->zorb().userManager();
   // A tablet's sheet is a card of one height: the rows below it are
   // scrolled to.
   const bool calm = co_await scrollToAndTap(run, ui::byId("personality.calm"), 10s) &&
-                    co_await until([&] { return users.get(chat::settings::voicePersonalityID) == "calm"; }, 5s);
+                    co_await until([s] { return s->voice().personality == "calm"; }, 5s);
   if (!calm) co_return voiceSceneFailure("the settings sheet did not take the Calm personality");
   const bool highlighting = co_await scrollToAndTap(run, ui::byId("voiceSettingsToggle.Highlight Objects"), 10s) &&
                             co_await until([&] { return switchShowsOn(run, ui::byId("voiceSettingsToggle.Highlight Objects")) == true; }, 5s);
@@ -219,10 +213,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // A typed turn: a tap on the field's background gives it the keyboard;
   // the reply plays, then its follow-ups show.
   if (auto r = co_await s->type("What is a fox?", "voice-text-focused"); !r) co_return r;
-  auto playing = [&v] {
-    return !v.status().playbackDone().value() && !v.conversation().messages().empty() &&
-           v.conversation().messages().back().sender == models::Sender::zorb;
-  };
+  auto playing = [s] { return !s->voice().playbackDone && s->voice().lastMessageIsReply; };
   if (!co_await until(playing, 30s)) co_return voiceSceneFailure("no reply came");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-reply-playing"}); !r) co_return r;
@@ -235,20 +226,20 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // before the screen shows it, however slowly the loop runs.
   s->peer().holdPings(true);
   s->peer().sendStalePing(5s);
-  if (!co_await until([&v] { return v.status().isPoorConnection().value(); }, 10s))
+  if (!co_await until([s] { return s->voice().poorConnection; }, 10s))
     co_return voiceSceneFailure("the stale ping left the connection good");
   if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return voiceSceneFailure("no poor connection shown");
   co_await s->catchUp(/*poorConnection=*/true);
   if (auto r = s->draw({"voice-poor-connection"}); !r) co_return r;
   s->peer().holdPings(false);
-  (void)co_await until([&v] { return !v.status().isPoorConnection().value(); }, 12s);
+  (void)co_await until([s] { return !s->voice().poorConnection; }, 12s);
 
   // The camera films its still frame; the sentence sent shows in the
   // bubble, drawn before the reply's first words clear it.
   if (!co_await tap("voiceControls.camera")) co_return voiceSceneFailure("voice mode has no camera button");
-  if (!co_await until([&v] { return v.switches().enableCamera().value(); }, 10s))
+  if (!co_await until([s] { return s->voice().cameraOn; }, 10s))
     co_return voiceSceneFailure("the camera did not start");
-  if (!co_await until([&v] { return v.switches().objectHighlightingEnabled().value(); }, 10s)) {
+  if (!co_await until([s] { return s->voice().objectHighlighting; }, 10s)) {
     co_return voiceSceneFailure("the camera did not turn object highlighting on");
   }
   // The first frames reach the canvas.
@@ -258,7 +249,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (auto r = s->draw({"voice-camera-bubble"}); !r) co_return r;
   // The reply ends with its follow-ups before the boxes come, so each look
   // shows the whole of it.
-  if (!co_await until([&v] { return v.status().playbackDone().value(); }, 60s)) co_return voiceSceneFailure("the camera's reply did not end");
+  if (!co_await until([s] { return s->voice().playbackDone; }, 60s)) co_return voiceSceneFailure("the camera's reply did not end");
   if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 10s)) co_return voiceSceneFailure("the camera's reply has no follow-ups");
   // The peer's box around the fox, which the highlighting switch asked
   // for; it fades after two seconds, so each look gets a box of its own.
@@ -290,14 +281,14 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
 
   // The servers are full: the peer closes each connection with 1008.
   if (!co_await s->restart({.closePolicyAfterConnect = true})) co_return voiceSceneFailure("voice mode did not start again");
-  if (!co_await until([&v] { return v.status().serversAtCapacitySubject().value(); }, 20s))
+  if (!co_await until([s] { return s->voice().serversAtCapacity; }, 20s))
     co_return voiceSceneFailure("never busy");
   run.settle(1.5);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-busy"}); !r) co_return r;
   // Too many sessions: the peer refuses the upgrade with 429.
   if (!co_await s->restart({.refuseRateLimited = true})) co_return voiceSceneFailure("voice mode did not start again");
-  if (!co_await until([&v] { return v.status().rateLimitedSubject().value(); }, 20s))
+  if (!co_await until([s] { return s->voice().rateLimited; }, 20s))
     co_return voiceSceneFailure("never rate-limited");
   if (!co_await showsWithin(run, ui::byId("voiceStatus.limit"), 10s)) co_return voiceSceneFailure("the limit is not shown");
   run.settle(1.5);
