@@ -1358,15 +1358,15 @@ void IncrementalRenderer::noteJoined(bool joinedView, std::size_t openBefore, st
   ++head_.openSerial;
 }
 
-std::optional<std::pair<std::string, std::string>> IncrementalRenderer::definitionOf(const std::string& key,
-                                                                                     const DefiningPiece* tail) const {
+const std::pair<std::string, std::string>* IncrementalRenderer::definitionOf(const std::string& key,
+                                                                           const DefiningPiece* tail) const {
   if (const auto first = head_.firstDefiner.find(key); first != head_.firstDefiner.end()) {
-    return head_.definingPieces[first->second].values.at(key);
+    return &head_.definingPieces[first->second].values.at(key);
   }
   if (tail) {
-    if (auto it = tail->values.find(key); it != tail->values.end()) return it->second;
+    if (auto it = tail->values.find(key); it != tail->values.end()) return &it->second;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefinitions(const std::string& prepared,
@@ -1794,10 +1794,20 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       settled.end = settled.start + length;
       head_.splices.push_back(std::move(splice));
     }
-    settled.resolved.clear();
+    // The definitions it now resolves, kept in place where they stand (a
+    // definition streaming in changes the destination of one label at a
+    // time).
     settled.ifDefined.clear();
     for (const std::string& key : settled.keys) {
-      if (auto definition = definitionOf(key, tail)) settled.resolved.emplace(key, std::move(*definition));
+      const auto* definition = definitionOf(key, tail);
+      const auto resolved = settled.resolved.find(key);
+      if (!definition) {
+        if (resolved != settled.resolved.end()) settled.resolved.erase(resolved);
+      } else if (resolved == settled.resolved.end()) {
+        settled.resolved.emplace(key, *definition);
+      } else if (resolved->second != *definition) {
+        resolved->second = *definition;
+      }
     }
   }
   return finish(true);
@@ -2414,7 +2424,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     settled.rowsAt = rowsAt->second;
     settled.rowCount = rowCount;
     for (const std::string& key : settled.keys) {
-      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      if (const auto* definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, *definition);
       head_.users[key].push_back(mark.pieceId);
     }
     mark.text = std::move(settled);
@@ -2423,7 +2433,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     SettledText settled{std::move(pieceText), serialBefore, openBefore, openBefore + textLength,
                         leading < blocks.size() ? leading : SIZE_MAX, used.keys(), {}};
     for (const std::string& key : settled.keys) {
-      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      if (const auto* definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, *definition);
       head_.users[key].push_back(mark.pieceId);
     }
     mark.text = std::move(settled);
@@ -2441,7 +2451,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     settled.trailing = apart->trailing.length();
     if (leadingLength > 0) head_.closedAt[serialBefore] = settled.componentsAt - 1;
     for (const std::string& key : settled.keys) {
-      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      if (const auto* definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, *definition);
       head_.users[key].push_back(mark.pieceId);
     }
     mark.text = std::move(settled);

@@ -458,9 +458,10 @@ class IncrementalRenderer {
   // first defining piece that defines it (lastDefiner_ after the head's,
   // firstDefiner_ before them), each closed off by kPieceCloser, in order.
   std::string definitionsBefore(const ReferenceLabels& used) const;
-  // The definition that counts of `key`: the head's first, else `tail`'s.
-  std::optional<std::pair<std::string, std::string>> definitionOf(const std::string& key,
-                                                                  const DefiningPiece* tail) const;
+  // The definition that counts of `key`: the head's first, else `tail`'s;
+  // null when neither defines it. It points into the head's or `tail`'s
+  // defining pieces: valid while they are unchanged.
+  const std::pair<std::string, std::string>* definitionOf(const std::string& key, const DefiningPiece* tail) const;
   // The settled text of `mark`'s piece rendered again after the head's
   // defining pieces and `tail`; none when it renders as anything but text.
   // Keeps where its links to each label lie (SettledText::links).

@@ -83,6 +83,37 @@ void appendRuns(std::vector<AttributedString::Run>& into, const std::vector<Attr
   }
   for (; run != runs.end(); ++run) into.push_back({{run->range.location + offset, run->range.length}, run->attributes});
 }
+
+// `view`, a view of shared content, with `attributes` filled in (see
+// fillAttributes): the same units of its store's filled-in counterpart,
+// which is made, or filled in further, as far as the view reaches. (A
+// template, deduced from the view: the store's types are the string's own.)
+template <class View>
+View filledView(const View& view, const TextAttributes& attributes) {
+  auto& part = *view.part;
+  using Store = std::remove_reference_t<decltype(part)>;
+  using StoredRun = std::remove_reference_t<decltype(*part.runs)>;
+  std::lock_guard lock(part.mutex);
+  if (!part.filled || part.filledWith != attributes) {
+    part.filled = std::make_shared<Store>(part.text, part.textCapacity, part.runCapacity, false);
+    part.filledWith = attributes;
+    part.filledUpTo = 0;
+  }
+  Store& filled = *part.filled;
+  for (; part.filledUpTo < view.runBegin + view.runs; ++part.filledUpTo) {
+    const StoredRun& run = part.runs[part.filledUpTo];
+    TextAttributes a = run.attributes;
+    a.merge(attributes, MergePolicy::keepCurrent);
+    if (filled.runCount > 0 && filled.runs[filled.runCount - 1].attributes == a) continue;
+    std::construct_at(filled.runs + filled.runCount, StoredRun{run.start, std::move(a)});
+    ++filled.runCount;
+  }
+  // The filled runs of the view: those starting within it (a run of the
+  // store after the view starts where the view ends, or later).
+  const size_t first = filled.runHolding(view.begin, filled.runCount);
+  const size_t runs = filled.runHolding(view.begin + view.length - 1, filled.runCount) + 1 - first;
+  return View{part.filled, view.begin, view.length, first, runs};
+}
 }  // namespace
 
 // Runs are large (every attribute is held in place): they are built where
@@ -658,9 +689,28 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
   auto views = std::make_shared<Views>();
   views->parts.reserve(parts.size() + 2 * stretches.size() + 1);
   views->ends.reserve(parts.size() + 2 * stretches.size() + 1);
+  // Views filled in before (see fillAttributes) stay filled in: those the
+  // edits keep are taken over, the stretches edited are filled in anew, so
+  // that filling in the edited string again costs what the edits changed.
+  std::shared_ptr<const Views> wasFilled;
+  std::optional<TextAttributes> filledWith;
+  {
+    std::lock_guard lock(state_->views->mutex);
+    if (state_->views->filled) {
+      wasFilled = state_->views->filled;
+      filledWith = state_->views->filledWith;
+    }
+  }
+  std::shared_ptr<Views> filled;
+  if (wasFilled) {
+    filled = std::make_shared<Views>();
+    filled->parts.reserve(views->parts.capacity());
+    filled->filledWith = filledWith;
+  }
   size_t at = 0;
-  auto push = [&](PartView view) {
+  auto push = [&](PartView view, std::optional<PartView> filledIn) {
     at += view.length;
+    if (filled) filled->parts.push_back(filledIn ? std::move(*filledIn) : filledView(view, *filledWith));
     views->parts.push_back(std::move(view));
     views->ends.push_back(at);
   };
@@ -671,7 +721,10 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
   auto keepUpTo = [&](size_t end) {
     while (v < parts.size() && viewStart(v) + taken < end) {
       const size_t stop = std::min(ends[v], end) - viewStart(v);
-      push(taken == 0 && stop == parts[v].length ? parts[v] : window(parts[v], taken, stop));
+      const bool whole = taken == 0 && stop == parts[v].length;
+      std::optional<PartView> filledIn;
+      if (filled) filledIn = whole ? wasFilled->parts[v] : window(wasFilled->parts[v], taken, stop);
+      push(whole ? parts[v] : window(parts[v], taken, stop), std::move(filledIn));
       if (stop == parts[v].length) {
         ++v;
         taken = 0;
@@ -720,9 +773,14 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
       ++part->runCount;
     }
     part->length = copy.text_.size();
-    push({part, 0, part->length, 0, part->runCount});
+    push({part, 0, part->length, 0, part->runCount}, std::nullopt);
   }
   keepUpTo(sharedLength());
+  if (filled) {
+    filled->ends = views->ends;
+    views->filled = std::move(filled);
+    views->filledWith = std::move(filledWith);
+  }
   auto state = std::make_shared<State>();
   state->views = std::move(views);
   state_ = std::move(state);
@@ -747,29 +805,7 @@ void AttributedString::fillAttributes(const TextAttributes& attributes, TextRang
     made->ends = views->ends;
     made->parts.reserve(views->parts.size());
     made->filledWith = attributes;
-    for (const PartView& view : views->parts) {
-      Part& part = *view.part;
-      std::lock_guard lock(part.mutex);
-      if (!part.filled || part.filledWith != attributes) {
-        part.filled = std::make_shared<Part>(part.text, part.textCapacity, part.runCapacity, false);
-        part.filledWith = attributes;
-        part.filledUpTo = 0;
-      }
-      Part& filled = *part.filled;
-      for (; part.filledUpTo < view.runBegin + view.runs; ++part.filledUpTo) {
-        const Part::StoredRun& run = part.runs[part.filledUpTo];
-        TextAttributes a = run.attributes;
-        fill(a);
-        if (filled.runCount > 0 && filled.runs[filled.runCount - 1].attributes == a) continue;
-        std::construct_at(filled.runs + filled.runCount, Part::StoredRun{run.start, std::move(a)});
-        ++filled.runCount;
-      }
-      // The filled runs of the view: those starting within it (a run of the
-      // store after the view starts where the view ends, or later).
-      const size_t first = filled.runHolding(view.begin, filled.runCount);
-      const size_t runs = filled.runHolding(view.begin + view.length - 1, filled.runCount) + 1 - first;
-      made->parts.push_back({part.filled, view.begin, view.length, first, runs});
-    }
+    for (const PartView& view : views->parts) made->parts.push_back(filledView(view, attributes));
     std::lock_guard lock(views->mutex);
     views->filled = made;
     views->filledWith = attributes;

@@ -2,7 +2,9 @@
 // one attribute set per character: the runs must always describe the same
 // characters, cover the text in order and never hold two equal neighbours.
 // Now and then the string shares what it holds, and a copy taken earlier
-// must still read as it did.
+// must still read as it did; and a copy of it is filled in over all of it
+// (which fills in the stores it shares with the string), which must read
+// as the model filled in alike, however the string was edited since.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +68,9 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
   Model earlierModel;
   int sharedSteps = 0;
   size_t mostParts = 0;
+  // Its own generator, so that the walk of edits is the same with or
+  // without these fills.
+  std::mt19937 fills(11);
   for (int step = 0; step < 3000; ++step) {
     if (pick(8) == 0) s.share();
     // The copy shares what it holds too: what either adds to a store in
@@ -149,6 +154,16 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
     mostParts = std::max(mostParts, s.sharedPartCount());
     if (pick(2) == 0) expectReadsInPlace(s, m, step);
     expectMatches(s, m, step);
+    if (fills() % 6 == 0) {
+      const int fillSize = fills() % 2 == 0 ? 30 : 40;
+      AttributedString filled = s;
+      filled.fillAttributes(font(fillSize), {0, filled.length()});
+      Model filledModel = m;
+      for (int& size : filledModel.size) {
+        if (!size) size = fillSize;
+      }
+      expectMatches(filled, filledModel, step);
+    }
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(sharedSteps, 300) << "the walk edits shared content";

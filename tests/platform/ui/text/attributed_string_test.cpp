@@ -301,6 +301,46 @@ TEST(AttributedStringTest, EditsWithinSharedContentKeepTheRestShared) {
   EXPECT_FALSE(before.attributes(24).link);
 }
 
+// Links of a long shared text that take new targets while a copy of it is
+// shown filled in (a streamed reply whose late definition streams in):
+// filling in the edited text reads as filling in an unshared copy edited
+// alike, with the attributes filled in before or with others.
+TEST(AttributedStringTest, EditsOfFilledInSharedContentFillInLikeAnUnsharedCopy) {
+  AttributedString shared, plain;
+  for (int i = 0; i < 6; ++i) {
+    for (AttributedString* s : {&shared, &plain}) {
+      s->append(AttributedString("word " + std::to_string(i) + " and some more words ", withFont(10)));
+      s->append(AttributedString("link", withColor(Color::black())));
+      s->append(AttributedString(" and the rest of its line\n", withFont(10)));
+    }
+    shared.share();
+  }
+  const TextAttributes defaults = withColor(Color::white());
+  AttributedString shown = shared;
+  shown.fillAttributes(defaults, {0, shown.length()});
+  using Edits = std::vector<std::pair<TextRange, TextAttributes>>;
+  const Edits rounds[] = {
+      {{{27, 4}, {.link = "https://example.com/a"}}, {{141, 4}, {.link = "https://example.com/a"}}},
+      {{{27, 4}, {.link = "https://example.com/ab"}}, {{141, 4}, {.link = "https://example.com/ab"}}},
+      {{{3, 2}, withFont(12)}, {{200, 30}, {.link = "https://example.com/c"}}},
+  };
+  for (const Edits& edits : rounds) {
+    shared.addAttributes(edits);
+    for (const auto& [range, attributes] : edits) plain.addAttributes(attributes, range);
+    ASSERT_EQ(shared, plain);
+    EXPECT_GT(shared.sharedPartCount(), 0u);
+    for (const TextAttributes& fill : {defaults, withFont(14)}) {
+      AttributedString filled = shared, filledPlain = plain;
+      filled.fillAttributes(fill, {0, filled.length()});
+      filledPlain.fillAttributes(fill, {0, filledPlain.length()});
+      EXPECT_EQ(filled, filledPlain) << edits.front().first.location;
+      EXPECT_EQ(filled.string(), plain.string());
+    }
+  }
+  EXPECT_FALSE(shown.attributes(27).link) << "the copy filled in before keeps its runs";
+  EXPECT_EQ(shown.attributes(27).foregroundColor, Color::black());
+}
+
 TEST(AttributedStringTest, AttachmentsTakeOneObjectCharacter) {
   TextAttachment a{Image::named("dot", {8, 8}), Rect{}};
   AttributedString s = AttributedString::withAttachment(a);
