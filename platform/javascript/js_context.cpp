@@ -295,10 +295,10 @@ void JsContext::Impl::installGlobals() {
 
 std::unique_ptr<JsContext> JsContext::create(ConsoleSink sink) {
   // The engine's compilers stay off, as they are for an app's engine on the
-  // phone: the app's scripts (the typesetter, the highlighter) run a few
-  // short calls each, which the interpreter serves about as fast, while each
-  // optimising tier keeps the code it compiled for every function it met, so
-  // that a few hundred formulas grew the process by a hundred megabytes.
+  // phone. The app's scripts (the typesetter, the highlighter) serve a few
+  // short calls at a time, for which the interpreter is about as fast (a
+  // formula takes some 10 ms), while the compiling tiers keep the code they
+  // made: 300 formulas grew the process by 80 MB with them, 10 MB without.
   // The engine reads its options once, before its first context.
   static std::once_flag interpreterOnly;
   std::call_once(interpreterOnly, [] { jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE); });
