@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -25,12 +24,18 @@ std::filesystem::path bundleIn(const std::filesystem::path& folder) {
   return (folder.empty() ? std::filesystem::path(ZORB_JS_BUNDLE_DIR) : folder) / "mathjax.js";
 }
 
+// The bundle read into one string of its size: read through a growing
+// stream, its 1.6 MB took some 6 MB of copies on the typesetter's thread,
+// which that thread's heap then kept free for the rest of the process.
 Result<std::string> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return Error("io", "cannot read " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return Error("io", "cannot read " + path.string());
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size)) return Error("io", "cannot read " + path.string());
+  return text;
 }
 
 // TeX input options, shared by every conversion.

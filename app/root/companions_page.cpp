@@ -244,7 +244,7 @@ class CompanionsPage final : public ui::ViewController {
     auto frame = companions::captureDrawablePixelBuffer(&engine->renderingImplementation(),
                                                         static_cast<int>(size.width * scale),
                                                         static_cast<int>(size.height * scale));
-    auto picture = frame ? companions::makeImage(*frame) : std::nullopt;
+    auto picture = frame ? companions::makeImage(std::move(*frame)) : std::nullopt;
     if (!picture) return companions::UnityEngineView(engine->isUnityViewReady(), std::nullopt);
     return companions::UnityEngineView(
         engine->isUnityViewReady(),

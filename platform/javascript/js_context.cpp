@@ -1,6 +1,7 @@
 #include "platform/javascript/js_context.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#include <jsc/jsc.h>
 
 #include <atomic>
 #include <cmath>
@@ -293,6 +294,14 @@ void JsContext::Impl::installGlobals() {
 }
 
 std::unique_ptr<JsContext> JsContext::create(ConsoleSink sink) {
+  // The engine's compilers stay off, as they are for an app's engine on the
+  // phone. The app's scripts (the typesetter, the highlighter) serve a few
+  // short calls at a time, for which the interpreter is about as fast (a
+  // formula takes some 10 ms), while the compiling tiers keep the code they
+  // made: 300 formulas grew the process by 80 MB with them, 10 MB without.
+  // The engine reads its options once, before its first context.
+  static std::once_flag interpreterOnly;
+  std::call_once(interpreterOnly, [] { jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE); });
   auto impl = std::make_unique<Impl>();
   impl->sink = std::move(sink);
   impl->group = JSContextGroupCreate();

@@ -6,7 +6,8 @@
 // `clearTimeout` whose callbacks run after the evaluation or call that
 // scheduled them returns (the delay is ignored). Every evaluation and call
 // can be bounded by a time limit; a script that runs past it is terminated
-// and reported as `timedOut`, and the context stays usable.
+// and reported as `timedOut`, and the context stays usable. Scripts run in
+// the engine's interpreter: its compilers are off for the whole process.
 //
 // Thread safety: one context may be used from any thread, one call at a time
 // (calls are serialised by an internal lock).

@@ -16,6 +16,13 @@ extern "C" {
 
 namespace zorb::media {
 
+namespace {
+
+// Frames of at most this many pixels encode on one thread.
+constexpr int kSingleThreadPixels = 256 * 256;
+
+}  // namespace
+
 struct Mp4Writer::State {
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -95,6 +102,12 @@ Result<std::unique_ptr<Mp4Writer>> Mp4Writer::create(const Options& options) {
   s.video->framerate = AVRational{options.frameRate, 1};
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(s.video->priv_data, "preset", "veryfast", 0);
+  // x264 picks one and a half threads per core by itself, and each thread
+  // holds frames of its own, all taken at open: 550 MB for a 1080×1920
+  // clip on a 15-core machine, 7 MB for a 128-pixel square. Four threads
+  // still encode a clip faster than it plays (111 MB at 1080×1920); a video
+  // of a few macroblock rows gains nothing from threads (3 MB on one).
+  s.video->thread_count = options.width * options.height <= kSingleThreadPixels ? 1 : 4;
   if ((rc = avcodec_open2(s.video, h264, nullptr)) < 0) return avError("cannot open the H.264 encoder", rc);
   avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
   s.videoStream->time_base = s.video->time_base;

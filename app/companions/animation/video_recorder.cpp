@@ -154,6 +154,12 @@ std::optional<PixelBuffer> captureDrawablePixelBuffer(RenderingEngineProtocol* v
   if (!view) return std::nullopt;
   auto frame = view->view(width, height);
   if (!frame) return std::nullopt;
+  // A frame of packed rows becomes the buffer itself: a copy of a tablet
+  // window's drawing at twice its size is another 22 MB at once.
+  if (frame->width > 0 && frame->height > 0 && frame->bytesPerRow == frame->width * 4 &&
+      frame->bgra.size() == static_cast<std::size_t>(frame->bytesPerRow) * frame->height) {
+    return PixelBuffer{frame->width, frame->height, frame->bytesPerRow, std::move(frame->bgra), PixelFormat::bgra32};
+  }
   // The engine draws BGRA: the buffer says so, so that images keep their colours.
   return makePixelBuffer(*frame, frame->width, frame->height, static_cast<std::uint32_t>(PixelFormat::bgra32));
 }
@@ -176,6 +182,33 @@ std::optional<ui::PixelBuffer> makeImage(const PixelBuffer& pixels) {
       out.set(x, y, {straight(r), straight(p[1]), straight(b), static_cast<std::uint8_t>(a)});
     }
   }
+  return out;
+}
+
+std::optional<ui::PixelBuffer> makeImage(PixelBuffer&& pixels) {
+  // Packed rows turn into the image where they lie: a tablet window's
+  // drawing at twice its size is 22 MB, and the engine view is drawn anew
+  // each time its page is.
+  if (pixels.width <= 0 || pixels.height <= 0 || pixels.bytesPerRow != pixels.width * 4 ||
+      pixels.bgra.size() != static_cast<std::size_t>(pixels.bytesPerRow) * pixels.height) {
+    return makeImage(static_cast<const PixelBuffer&>(pixels));
+  }
+  const bool bgra = pixels.format == PixelFormat::bgra32;
+  for (std::size_t i = 0; i + 3 < pixels.bgra.size(); i += 4) {
+    std::uint8_t* p = pixels.bgra.data() + i;
+    const int a = p[3];
+    auto straight = [a](int c) { return static_cast<std::uint8_t>(a ? std::min(255, c * 255 / a) : 0); };
+    const int r = bgra ? p[2] : p[0];
+    const int g = p[1];
+    const int b = bgra ? p[0] : p[2];
+    p[0] = straight(r);
+    p[1] = straight(g);
+    p[2] = straight(b);
+  }
+  ui::PixelBuffer out;
+  out.width = pixels.width;
+  out.height = pixels.height;
+  out.rgba = std::move(pixels.bgra);
   return out;
 }
 

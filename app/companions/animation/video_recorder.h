@@ -66,6 +66,8 @@ std::optional<PixelBuffer> captureDrawablePixelBuffer(RenderingEngineProtocol* v
 // The pixel buffer as an image (straight alpha, RGBA); none (printed) when it
 // holds no picture.
 std::optional<ui::PixelBuffer> makeImage(const PixelBuffer& pixels);
+// The same, turning the buffer's own bytes into the image's.
+std::optional<ui::PixelBuffer> makeImage(PixelBuffer&& pixels);
 
 class VideoRecorder : public std::enable_shared_from_this<VideoRecorder> {
  public:

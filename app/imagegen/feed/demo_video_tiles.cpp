@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/image/bounded_image_decoder.h"
 #include "platform/media/media_reader.h"
+#include "platform/media/video_frame_stream.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/state.h"
 #include "platform/ui/declarative/timeline_view.h"
@@ -49,15 +49,20 @@ ClipCache& clipCache() {
   return cache;
 }
 
+// Each picture is decoded and converted straight to tile size, one at a
+// time: the clip's pictures at the file's size, all decoded before any was
+// shrunk, came to some 14 MB at once for a clip of two seconds, in holes
+// between the kept frames that the heap could not give back.
 std::shared_ptr<const DemoClipPlayer::Frames> decodeFrames(const std::string& path) {
-  auto reader = media::MediaReader::open(path);
-  if (!reader) return nullptr;
-  auto decoded = (*reader)->decodeVideo();
-  if (!decoded || decoded->empty()) return nullptr;
+  auto stream = media::VideoFrameStream::open(path);
+  if (!stream) return nullptr;
   auto frames = std::make_shared<DemoClipPlayer::Frames>();
-  if ((*reader)->info().frameRate > 0) frames->frameRate = (*reader)->info().frameRate;
-  frames->images.reserve(decoded->size());
-  for (auto& f : *decoded) {
+  if ((*stream)->info().frameRate > 0) frames->frameRate = (*stream)->info().frameRate;
+  while (true) {
+    auto next = (*stream)->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
+    if (!next) return nullptr;
+    if (!*next) break;
+    const media::DecodedFrame& f = **next;
     ui::PixelBuffer pixels(f.width, f.height);
     for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
       pixels.rgba[i] = f.bgra[i + 2];
@@ -65,9 +70,9 @@ std::shared_ptr<const DemoClipPlayer::Frames> decodeFrames(const std::string& pa
       pixels.rgba[i + 2] = f.bgra[i];
       pixels.rgba[i + 3] = 255;
     }
-    std::vector<std::uint8_t>().swap(f.bgra);  // the full-size frame goes once its copy is made
-    frames->images.push_back(ui::Image::fromPixels(image::BoundedImageDecoder::downscaled(pixels, kFrameSide)));
+    frames->images.push_back(ui::Image::fromPixels(std::move(pixels)));
   }
+  if (frames->images.empty()) return nullptr;
   return frames;
 }
 

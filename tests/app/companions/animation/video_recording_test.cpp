@@ -208,6 +208,8 @@ TEST(StillImageTest, SurfacesBecomePixelBuffersAndImagesInTheirOwnByteOrder) {
     EXPECT_EQ(px[0], bgra ? 10 * 255 / 128 : 100 * 255 / 128) << c.name;
     EXPECT_EQ(px[2], bgra ? 100 * 255 / 128 : 10 * 255 / 128) << c.name;
     EXPECT_EQ(px[3], 128) << c.name;
+    PixelBuffer owned = *buffer;
+    EXPECT_EQ(makeImage(std::move(owned)), image) << c.name << ": turned into the image in place";
   }
   surface.bgra.resize(20);
   EXPECT_FALSE(makePixelBuffer(surface, 3, 2, static_cast<std::uint32_t>(PixelFormat::bgra32))) << "short surface";

@@ -1,0 +1,66 @@
+// The memory the TeX typesetter keeps as a person's replies bring new
+// formulas: a fresh renderer typesets one formula, then 300 more that differ
+// from each other (as the formulas of many replies do), each converted
+// to its markup by the engine (the renderer's image caches, which hold
+// what a conversion made, are left aside). Counters: the resident memory
+// after the first formula and after the last ("resident_first_mb",
+// "resident_last_mb"), and "memory_ratio", the second over the first,
+// expected under 1.5: once started, the typesetter's engine keeps little
+// for each formula it has converted (with the engine's compilers on, which
+// keep the code they compiled, it grew from 65 MB to 145 MB).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/markdown/latex_renderer.h"
+
+namespace zorb::markdown {
+namespace {
+
+constexpr int kFormulas = 300;
+
+// The resident memory of this process now, in bytes.
+double residentBytes() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  if (!(statm >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * 4096;
+}
+
+std::string formula(int i) {
+  const std::string n = std::to_string(i);
+  return "\\int_{0}^{" + n + "} e^{-x^2}\\,dx + \\frac{a_{" + n + "}}{b^{" + n + "}} = \\sum_{k=0}^{" + n +
+         "} \\sqrt{k + " + n + "}";
+}
+
+void BM_TypesetterMemory(benchmark::State& state) {
+  double first = 0, last = 0;
+  for (auto _ : state) {
+    LaTeXRenderer renderer(LaTeXRendererSettings{.bundle = std::string(ZORB_JS_BUNDLE_DIR) + "/mathjax.js"});
+    if (!renderer.typeset(formula(0)).ok()) {
+      state.SkipWithError("the typesetter did not start");
+      return;
+    }
+    first = residentBytes();
+    for (int i = 1; i <= kFormulas; ++i) {
+      auto markup = renderer.typeset(formula(i));
+      if (!markup.ok()) {
+        state.SkipWithError("a formula did not typeset");
+        return;
+      }
+      benchmark::DoNotOptimize(markup);
+    }
+    last = residentBytes();
+  }
+  state.counters["resident_first_mb"] = first / (1 << 20);
+  state.counters["resident_last_mb"] = last / (1 << 20);
+  state.counters["memory_ratio"] = last / first;
+}
+BENCHMARK(BM_TypesetterMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace zorb::markdown
+
+BENCHMARK_MAIN();
