@@ -11,12 +11,15 @@
 #include "app/companions/screens/companion_pictures.h"
 #include "app/root/companion_call_support.h"
 #include "app/root/zorb_app.h"
+#include "platform/javascript/js_context.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
 
 namespace zorb::root {
 
 void prepareProcess(runtime::MainLoop& loop, ProcessOptions options) {
+  // Before any script or page runs: the engine's options are read once.
+  javascript::JsContext::useInterpreterOnly();
   useBundledCompanionPictures();
   auto pagesNotDrawn = std::move(options.pagesNotDrawn);
   if (!pagesNotDrawn) pagesNotDrawn = [](const Error&) {};

@@ -45,11 +45,13 @@ struct ProcessOptions {
   std::function<void(const Error&)> pagesNotDrawn;
 };
 
-// The process-wide registrations of the app: web views get their pages
-// from WebKit, started on `loop` when the first web view is made (so a run
-// that shows no page never starts it), and the companions' pictures come
-// from the build's bundle (or the folder ZORB_COMPANION_BUNDLE names). A
-// second call replaces the first's engine with one on its own loop.
+// The process-wide registrations of the app: scripts run in the JavaScript
+// engine's interpreter (set here, before any script or page runs), web
+// views get their pages from WebKit, started on `loop` when the first web
+// view is made (so a run that shows no page never starts it), and the
+// companions' pictures come from the build's bundle (or the folder
+// ZORB_COMPANION_BUNDLE names). A second call replaces the first's engine
+// with one on its own loop.
 void prepareProcess(runtime::MainLoop& loop, ProcessOptions options = {});
 
 // Web views made from now on get their pages from `engine` (a program's
@@ -132,6 +134,12 @@ struct ShownSession {
   // Why the app's last try to set up an anonymous account failed; none
   // before a failure and once one succeeds.
   std::optional<std::string> setupFailure;
+  // The state that picks the first screen: "authed", "authless" or "login";
+  // none until the app has picked one.
+  std::optional<std::string> state;
+  // What the signed-in account must do before it is let in: "needMFA",
+  // "unconfirmedEmail", "deletedUser" or "disconnected"; none when nothing.
+  std::optional<std::string> recovery;
 
   bool signedOut() const { return !signedIn && anonymousAccount.empty(); }
 };
@@ -282,24 +290,6 @@ bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch&
 // What the program's session, chat, dictation, voice and companion jobs
 // read of the app beside its screen, as plain facts; main loop, like the
 // rest of the door.
-
-// The session as the app holds it: which first screen its state picks, the
-// recovery a signed-in account still needs, and the credentials it holds.
-struct SessionFacts {
-  // "authed", "authless" or "login"; none until the app has picked one.
-  std::optional<std::string> state;
-  // What the signed-in account must do before it is let in: "needMFA",
-  // "unconfirmedEmail", "deletedUser" or "disconnected"; none when nothing.
-  std::optional<std::string> recovery;
-  // Whether the credentials are a signed-in account's (not an anonymous
-  // one's, nor none), and how that account signed in ("google", "email",
-  // ...; none when the stored session does not say).
-  bool signedIn = false;
-  std::optional<std::string> signInMethod;
-  // The anonymous account's id, when the credentials are an anonymous one's.
-  std::optional<std::string> anonymousUserID;
-};
-SessionFacts sessionFacts(const ZorbApp& app);
 
 // Whether a signed-in session is stored on the device (in the keychain the
 // app keeps it in); when one is, first waits until the app has checked it

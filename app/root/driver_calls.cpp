@@ -80,32 +80,7 @@ VoiceMessage messageOf(const voice::ZorbSpeechMessage& m) {
                       .finished = m.isFinished};
 }
 
-const char* stateName(session::ZorbState::Kind kind) {
-  switch (kind) {
-    case session::ZorbState::Kind::authed: return "authed";
-    case session::ZorbState::Kind::authless: return "authless";
-    case session::ZorbState::Kind::login: return "login";
-  }
-  return "login";
-}
-
 }  // namespace
-
-SessionFacts sessionFacts(const ZorbApp& app) {
-  const session::ZorbModel& model = app.session();
-  SessionFacts facts;
-  if (const auto state = model.zorbState.value()) facts.state = stateName(state->kind);
-  if (const auto recovery = model.recoverableAuthStatus.value()) facts.recovery = std::string(session::describe(*recovery));
-  if (const auto credentials = model.credentials.value()) {
-    if (const auto* authed = credentials->authedCredentials()) {
-      facts.signedIn = true;
-      facts.signInMethod = authed->signInMethod;
-    } else if (const auto* authless = credentials->authlessCredentials()) {
-      facts.anonymousUserID = authless->anonUserID;
-    }
-  }
-  return facts;
-}
 
 runtime::Task<bool> storedSignInChecked(ZorbApp& app) {
   if (!app.session().readAuthedCredentials()) co_return false;

@@ -14,6 +14,7 @@
 #include "app/models/zorb_language_model.h"
 #include "app/root/card_kinds.h"
 #include "app/root/companion_calls.h"
+#include "app/session/auth_status_text.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
@@ -26,6 +27,19 @@
 #include "platform/rpc/rpc_error.h"
 
 namespace zorb::root {
+
+namespace {
+
+const char* stateName(session::ZorbState::Kind kind) {
+  switch (kind) {
+    case session::ZorbState::Kind::authed: return "authed";
+    case session::ZorbState::Kind::authless: return "authless";
+    case session::ZorbState::Kind::login: return "login";
+  }
+  return "login";
+}
+
+}  // namespace
 
 void leaveAndComeBack(ZorbApp& app) {
   app.scene().sceneWillResignActive();
@@ -45,6 +59,8 @@ ShownSession shownSession(const ZorbApp& app) {
   const auto state = model.zorbState.value();
   const auto credentials = model.credentials.value();
   ShownSession shown{.setupFailure = model.authlessFailure.value()};
+  if (state) shown.state = stateName(state->kind);
+  if (const auto recovery = model.recoverableAuthStatus.value()) shown.recovery = std::string(session::describe(*recovery));
   shown.signInScreen = state && state->kind == session::ZorbState::Kind::login;
   shown.mainScreen = state && !shown.signInScreen;
   if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {

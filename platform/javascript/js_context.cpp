@@ -293,15 +293,29 @@ void JsContext::Impl::installGlobals() {
   setFunction(context, global, "clearTimeout", &clearTimeoutFunction);
 }
 
+namespace {
+// Set once the process has made a context: the engine's options are read
+// then, and changing them afterwards breaks its compiler threads.
+std::atomic<bool> contextMade{false};
+}  // namespace
+
+bool JsContext::useInterpreterOnly() {
+  // The app's scripts (the typesetter, the highlighter) serve a few short
+  // calls at a time, for which the interpreter is about as fast (a formula
+  // takes some 10 ms), while the compiling tiers keep the code they made:
+  // 300 formulas grew the process by 80 MB with them, 10 MB without.
+  static std::once_flag once;
+  static bool applied = false;
+  std::call_once(once, [] {
+    if (contextMade.load()) return;
+    jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE);
+    applied = true;
+  });
+  return applied;
+}
+
 std::unique_ptr<JsContext> JsContext::create(ConsoleSink sink) {
-  // The engine's compilers stay off, as they are for an app's engine on the
-  // phone. The app's scripts (the typesetter, the highlighter) serve a few
-  // short calls at a time, for which the interpreter is about as fast (a
-  // formula takes some 10 ms), while the compiling tiers keep the code they
-  // made: 300 formulas grew the process by 80 MB with them, 10 MB without.
-  // The engine reads its options once, before its first context.
-  static std::once_flag interpreterOnly;
-  std::call_once(interpreterOnly, [] { jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE); });
+  contextMade.store(true);
   auto impl = std::make_unique<Impl>();
   impl->sink = std::move(sink);
   impl->group = JSContextGroupCreate();

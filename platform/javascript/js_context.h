@@ -6,8 +6,9 @@
 // `clearTimeout` whose callbacks run after the evaluation or call that
 // scheduled them returns (the delay is ignored). Every evaluation and call
 // can be bounded by a time limit; a script that runs past it is terminated
-// and reported as `timedOut`, and the context stays usable. Scripts run in
-// the engine's interpreter: its compilers are off for the whole process.
+// and reported as `timedOut`, and the context stays usable. A process that
+// calls `useInterpreterOnly` first runs its scripts in the engine's
+// interpreter, as an app's engine on the phone does.
 //
 // Thread safety: one context may be used from any thread, one call at a time
 // (calls are serialised by an internal lock).
@@ -48,6 +49,13 @@ class JsContext {
  public:
   // A context with the console routed to `sink` (discarded when null).
   static std::unique_ptr<JsContext> create(ConsoleSink sink = nullptr);
+  // Turns the engine's compilers off for the whole process: its scripts run
+  // in the interpreter, which keeps far less memory for many short calls.
+  // Only before the process's first JavaScriptCore machine (its first
+  // context here, its first web page): the engine reads its options then,
+  // and changing them later breaks its compiler threads. False (and
+  // nothing changed) when a context was made already; any thread, once.
+  static bool useInterpreterOnly();
   ~JsContext();
   JsContext(const JsContext&) = delete;
   JsContext& operator=(const JsContext&) = delete;

@@ -23,7 +23,7 @@ runtime::Task<int> signOutOfApp(AppRun& run) {
     sayLine("session: signed out");
     co_return 0;
   }
-  if (!root::sessionFacts(*run.app).signedIn) {
+  if (!root::shownSession(*run.app).signedIn) {
     sayLine("session: signed out (no signed-in session was stored)");
     co_return 0;
   }
@@ -47,7 +47,7 @@ runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdT
   if (!signedIn) co_return failSession(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
   // A stored anonymous account is named as a new one is.
-  saySession(run, root::sessionFacts(*run.app).signedIn);
+  saySession(run, root::shownSession(*run.app).signedIn);
   co_return 0;
 }
 

@@ -42,7 +42,7 @@ struct SignInSteps {
   SignInJobOptions options;
   SignInPictures pictures;
 
-  root::SessionFacts session() const { return root::sessionFacts(*run.app); }
+  root::ShownSession session() const { return root::shownSession(*run.app); }
   // Lets `settle` seconds of the screen's time pass, then draws it.
   Result<void> picture(const std::string& name, double settle = 0.6) const {
     run.settle(settle);
@@ -189,10 +189,10 @@ runtime::Task<int> signIn(SignInSteps& f) {
   if (co_await root::storedSignInChecked(*run.app)) {
     // The app asks to log in again when the server rejects it.
     if (co_await rejectedSession(run)) co_return 1;
-    const root::SessionFacts stored = f.session();
+    const root::ShownSession stored = f.session();
     if (!stored.signedIn) co_return failSignIn("the stored session was not accepted");
     if (stored.recovery) co_return failSignIn("the stored session's account is to be recovered first (" + *stored.recovery + ")");
-    std::printf("sign-in: signed in with %s (stored)\n", stored.signInMethod.value_or("unknown").c_str());
+    std::printf("sign-in: signed in with %s (stored)\n", (stored.signInMethod.empty() ? "unknown" : stored.signInMethod.c_str()));
     co_return 0;
   }
   // The logo fades in; the tagline (or the traffic banner in its place)
@@ -208,9 +208,9 @@ runtime::Task<int> signIn(SignInSteps& f) {
   }
   if (f.options.skip) {
     if (!co_await tapWhenShown(run, ui::byId("onboarding.skip"), 5s)) co_return failSignIn("no Skip button");
-    auto made = [&] { return f.session().anonymousUserID.has_value(); };
+    auto made = [&] { return !f.session().anonymousAccount.empty(); };
     if (!co_await run.waitUntil(made, 30s)) co_return failSignIn("no anonymous account");
-    std::printf("sign-in: anonymous account %s\n", f.session().anonymousUserID->c_str());
+    std::printf("sign-in: anonymous account %s\n", f.session().anonymousAccount.c_str());
     co_return 0;
   }
   if (f.options.email) co_return co_await signInWithEmail(f, *f.options.email);
@@ -223,7 +223,7 @@ runtime::Task<int> signIn(SignInSteps& f) {
 runtime::Task<int> signInOnOnboarding(AppRun& run, SignInJobOptions options, SignInPictures pictures) {
   SignInSteps flow{run, std::move(options), std::move(pictures)};
   const int status = co_await signIn(flow);
-  std::printf("state: %s\n", root::sessionFacts(*run.app).state.value_or("none").c_str());
+  std::printf("state: %s\n", root::shownSession(*run.app).state.value_or("none").c_str());
   std::fflush(stdout);
   co_return status;
 }

@@ -6,14 +6,16 @@
 // after the first formula and after the last ("resident_first_mb",
 // "resident_last_mb"), and "memory_ratio", the second over the first,
 // expected under 1.5: once started, the typesetter's engine keeps little
-// for each formula it has converted (with the engine's compilers on, which
-// keep the code they compiled, it grew from 65 MB to 145 MB).
+// for each formula it has converted. The engine runs in its interpreter, as
+// the app's process sets it (with the compilers on, which keep the code
+// they compiled, it grew from 65 MB to 145 MB).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <string>
 
 #include "app/markdown/latex_renderer.h"
+#include "platform/javascript/js_context.h"
 
 namespace zorb::markdown {
 namespace {
@@ -36,6 +38,7 @@ std::string formula(int i) {
 }
 
 void BM_TypesetterMemory(benchmark::State& state) {
+  javascript::JsContext::useInterpreterOnly();
   double first = 0, last = 0;
   for (auto _ : state) {
     LaTeXRenderer renderer(LaTeXRendererSettings{.bundle = std::string(ZORB_JS_BUNDLE_DIR) + "/mathjax.js"});

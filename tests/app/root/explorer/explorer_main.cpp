@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/javascript/js_context.h"
 #include "tests/app/root/explorer/explorer.h"
 
 namespace {
@@ -74,6 +75,9 @@ TEST(AppExplorer, Run) {
 int main(int argc, char** argv) {
   // Lines out as they come: a crash keeps what was printed before it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Scripts run in the engine's interpreter, as in the app program's
+  // process (root::prepareProcess), whose memory the runs stand for.
+  zorb::javascript::JsContext::useInterpreterOnly();
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
