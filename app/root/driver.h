@@ -33,6 +33,13 @@
 namespace zorb::photos {
 class PhotoLibrary;
 }
+namespace zorb::shortvideo {
+class ShortVideoShareSdk;
+}
+namespace zorb::ui {
+class ImagePickerController;
+class View;
+}  // namespace zorb::ui
 
 namespace zorb::root {
 
@@ -273,5 +280,98 @@ std::vector<CardLook> cardLooks(const models::ZorbCard& card);
 
 // What the card's switch reads as in `settings`, the app's settings store.
 bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch& cardSwitch);
+
+// The picture page, its viewer and library.
+//
+// The image page's tiles, the full-screen viewers it opens over itself and
+// the pickers it presents, as the facts a program waits on and the
+// controls it taps: a tile shows its picture only as pixels, and the
+// viewer's round buttons carry no label a program finds them by. All on
+// the main loop.
+
+// A picture as the image page's tiles and viewers show it.
+struct ShownPicture {
+  // Where the picture is; none while it is being made.
+  std::optional<std::string> imageURL;
+  // The upload's asset id of an uploaded picture; none for a generated one.
+  std::optional<std::string> assetID;
+  // How far it is made, from 0 to 100.
+  double progress = 0;
+  // The prompt it was made of; empty for an uploaded picture.
+  std::string prompt;
+};
+
+// The picture the tile `view` shows; none when `view` is not a picture
+// tile or its tile shows no picture yet.
+std::optional<ShownPicture> tilePicture(const ui::View& view);
+
+// The heart of the picture tile `view`, which the library's tiles show
+// for a saved picture; null when `view` is not a picture tile.
+ui::View* tileHeart(const ui::View& view);
+
+// A full-screen viewer of a picture, as it shows at this moment.
+struct ShownViewer {
+  ShownPicture picture;
+  // The picture itself has loaded (before, the viewer shows its preview).
+  bool pictureLoaded = false;
+  // The picture's video has loaded into the viewer's player, and the
+  // viewer's toggle is on its video side.
+  bool videoLoaded = false;
+  bool showingVideo = false;
+  // One of the video's sound tracks is selected; the video has a sound
+  // of its own; the speaker plays the sound.
+  bool trackSelected = false;
+  bool videoHasSound = false;
+  bool speakerOn = false;
+  // The files of the tracks that have downloaded, in the order of their
+  // chips.
+  std::vector<std::string> trackFiles;
+  // A sheet or another screen is presented over the viewer.
+  bool presentsScreen = false;
+};
+
+// The viewers the image page shows, the one it opened first first (each
+// further one shows over the one before); empty while none shows.
+std::vector<ShownViewer> shownViewers(ZorbApp& app);
+
+// The controls of a viewer's action bar a person taps.
+enum class ViewerButton {
+  back,        // closes the viewer
+  like,        // saves the picture (or its video) as a media post
+  save,        // puts the shown media into the device's photo library
+  share,       // opens the share sheet of the shown media
+  speech,      // opens the video's speech editor
+  makeVideo,   // makes a video of the picture
+  videoModes,  // opens the make-video button's modes menu
+};
+
+// The `button` of the top viewer; null while no viewer shows (or, for
+// the make-video controls, while its bar has none).
+ui::View* viewerButton(ZorbApp& app, ViewerButton button);
+
+// Closes, without animation, what the top viewer presents over itself;
+// nothing when it presents nothing.
+void dismissOverViewer(ZorbApp& app);
+
+// The id of the post that the image engine's saved entry of the picture at
+// `imageURL` names; none while that picture is not saved.
+std::optional<std::string> savedPostID(ZorbApp& app, const std::optional<std::string>& imageURL);
+
+// The short-video app's share kit the media share sheet hands videos and
+// pictures to: what a program answers as that app.
+shortvideo::ShortVideoShareSdk& shortVideoKit(ZorbApp& app);
+
+// The photo picker the image page presents (the camera popover's "Photo
+// Library"): whether it shows; its "Select" button, which lets a person
+// pick more than one photo, or null while it has none; and picking the
+// photos of the device's library with `localIdentifiers`, as a person does
+// in it (false while no picker shows).
+bool photoPickerShown(ZorbApp& app);
+ui::View* photoPickerSelectButton(ZorbApp& app);
+bool pickPhotos(ZorbApp& app, const std::vector<std::string>& localIdentifiers);
+
+// The camera the image page presents (the camera popover's "Camera");
+// null while none shows.
+ui::ImagePickerController* shownCamera(ZorbApp& app);
 
 }  // namespace zorb::root

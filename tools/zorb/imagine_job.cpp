@@ -14,7 +14,6 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
 #include "app/root/image_engine.h"
 #include "platform/foundation/file_utils.h"
@@ -68,7 +67,7 @@ struct Imagine {
   // The prompt the feed generates, typed or spoken.
   std::optional<imagegen::LumoraPrompt> prompt;
   // Finished pictures by URL, in arrival order, and when the last came.
-  std::vector<LumoraImage> finished;
+  std::vector<root::ShownPicture> finished;
   std::set<std::string> seen;
   runtime::Clock::TimePoint lastPicture{};
   // The files written into DIR, in order.
@@ -154,7 +153,7 @@ bool keep(Imagine* job, const std::string& from, const std::string& name) {
 // The shown media of the viewer handed to the system's share sheet by its
 // share button (the video merged with the selected track while the
 // speaker is on), copied into DIR under `name`.
-runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewController* viewer, std::string name) {
+runtime::Task<int> keepShared(Imagine* job, std::string name) {
   AppRun& run = *job->run;
   ui::SystemRecorder& system = run.app->window().system();
   auto& shares = system.shares;
@@ -170,7 +169,9 @@ runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewControll
   system.canOpenURL = [opens = away.opens](const std::string& url) {
     return !url.starts_with("quillet://") && !url.starts_with("instagram") && opens && opens(url);
   };
-  run.hands->tap(*viewer->actionsView()->shareButton());
+  ui::View* share = root::viewerButton(*run.app, root::ViewerButton::share);
+  if (!share) co_return failImagine("no viewer shows");
+  run.hands->tap(*share);
   if (!co_await run.waitUntil([&] { return shares.size() > before; }, kFirstPictureWait) || shares.back().items.empty()) {
     co_return failImagine("the share button opened no sheet");
   }
@@ -185,14 +186,15 @@ runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewControll
 // the selected track, as the viewer shares them.
 runtime::Task<int> makeVideo(Imagine* job) {
   AppRun& run = *job->run;
-  std::vector<LumoraImage> first{job->finished.front()};
-  imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(first));
-  if (!viewer) co_return 1;
-  const auto& control = viewer->actionsView()->customizeVideoButton();
+  std::vector<root::ShownPicture> first{job->finished.front()};
+  if (!co_await openViewerOf(run, std::move(first))) co_return 1;
+  ui::View* control = root::viewerButton(*run.app, job->options.speech ? root::ViewerButton::videoModes
+                                                                                  : root::ViewerButton::makeVideo);
+  if (!control) co_return failImagine("the viewer has no make-video button");
   if (job->options.speech) {
     auto& menus = run.app->window().system().menus;
     const std::size_t before = menus.size();
-    run.hands->tap(*control->animateWithMenuButton());
+    run.hands->tap(*control);
     if (!co_await run.waitUntil([&] { return menus.size() > before; }, 5s)) co_return failImagine("the video button has no modes menu");
     if (!run.app->window().system().chooseMenuAction("Speech")) co_return failImagine("the modes menu has no Speech");
     if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 5s) || !run.hands->type(*job->options.speech) ||
@@ -200,7 +202,7 @@ runtime::Task<int> makeVideo(Imagine* job) {
       co_return failImagine("the input bar takes no speech");
     }
   } else {
-    run.hands->tap(*control->animateButton());
+    run.hands->tap(*control);
   }
   if (co_await until(job, [job] { return !job->videos.empty(); }, kFirstPictureWait, "no video came") != 0) co_return 1;
   const chat::VideoStreamed video = job->videos.front();
@@ -208,20 +210,18 @@ runtime::Task<int> makeVideo(Imagine* job) {
   for (const auto& track : video.audioURLs) sayLine("track: " + track);
 
   // The viewer plays the video once it has loaded, with its tracks.
-  auto& model = *viewer->playback().videoViewModel();
-  if (!co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, kFirstPictureWait)) {
+  if (!co_await run.waitUntil([&] { return shownViewer(run) && shownViewer(run)->videoLoaded; }, kFirstPictureWait)) {
     co_return failImagine("the viewer's video did not load");
   }
-  if (!model.isShowingVideo.value() && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
+  const bool onVideo = shownViewer(run)->showingVideo;
+  if (!onVideo && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
     co_return failImagine("the viewer has no video side");
   }
   // The track slots whose files came, one for each of the video's tracks.
   std::vector<std::string> tracks;
   auto loaded = [&] {
-    tracks.clear();
-    for (const imagegen::LocalAudio& track : model.localAudioURLs.value()) {
-      if (track.localAudioURL) tracks.push_back(*track.localAudioURL);
-    }
+    const auto viewer = shownViewer(run);
+    tracks = viewer ? viewer->trackFiles : std::vector<std::string>();
     return tracks.size() >= video.audioURLs.size();
   };
   if (!co_await run.waitUntil(loaded, kFirstPictureWait)) co_return failImagine("the video's tracks did not load");
@@ -238,10 +238,10 @@ runtime::Task<int> makeVideo(Imagine* job) {
       return run.hands->findVisible(ui::byId("SpeakerOnButton")) != nullptr;
     });
     if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
-        !co_await run.waitUntil([&] { return model.speakerOn.value() == on; }, 5s)) {
+        !co_await run.waitUntil([&] { return shownViewer(run) && shownViewer(run)->speakerOn == on; }, 5s)) {
       co_return failImagine(std::string("the viewer's speaker does not turn ") + (on ? "on" : "off"));
     }
-    if (co_await keepShared(job, viewer, on ? "video-merged.mp4" : "video.mp4") != 0) co_return 1;
+    if (co_await keepShared(job, on ? "video-merged.mp4" : "video.mp4") != 0) co_return 1;
   }
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
@@ -257,8 +257,8 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   if (co_await pickPicturesAsAPersonWould(run, std::move(picked)) != 0) co_return 1;
   std::string asset;
   auto uploaded = [&] {
-    auto* viewer = shownViewer(run);
-    if (viewer && viewer->image().assetId && !viewer->image().assetId->empty()) asset = *viewer->image().assetId;
+    const auto viewer = shownViewer(run);
+    if (viewer && viewer->picture.assetID && !viewer->picture.assetID->empty()) asset = *viewer->picture.assetID;
     return !asset.empty();
   };
   if (co_await until(job, uploaded, kFirstPictureWait, "the picture did not upload") != 0) co_return 1;
@@ -375,12 +375,14 @@ runtime::Task<int> savePicture(Imagine* job) {
   AppRun& run = *job->run;
   // The first picture the feed shows (after more pictures came, the
   // prompt's first row is drawn collapsed).
-  imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, job->finished);
-  if (!viewer) co_return 1;
-  run.hands->tap(*viewer->actionsView()->claimButton());
-  const LumoraImage item = viewer->image();
+  if (!co_await openViewerOf(run, job->finished)) co_return 1;
+  const auto viewer = shownViewer(run);
+  ui::View* like = root::viewerButton(*run.app, root::ViewerButton::like);
+  if (!viewer || !like) co_return failImagine("the viewer has no like button");
+  run.hands->tap(*like);
+  const root::ShownPicture item = viewer->picture;
   std::optional<std::string> post;
-  auto saved = [&] { return (post = savedPostID(run, item)).has_value(); };
+  auto saved = [&] { return (post = root::savedPostID(*run.app, item.imageURL)).has_value(); };
   if (co_await until(job, saved, kConnectWait, "the picture was not saved") != 0) co_return 1;
   sayLine("saved: " + *post);
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
@@ -406,7 +408,8 @@ void follow(Imagine* job) {
     sayLine("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
         std::to_string(static_cast<int>(image.progress)) + "%" + (final ? " " + *image.imageURL : " (preview)"));
     if (final && job->seen.insert(*image.imageURL).second) {
-      job->finished.push_back(image);
+      job->finished.push_back(root::ShownPicture{
+          .imageURL = image.imageURL, .assetID = image.assetId, .progress = image.progress, .prompt = image.prompt.prompt});
       job->lastPicture = loop->clock().now();
     }
   }));

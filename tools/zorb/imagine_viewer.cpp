@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <set>
 
+#include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
 #include "app/root/image_engine.h"
 #include "platform/media/media_reader.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
@@ -38,6 +40,16 @@ std::set<fs::path> savedFiles(const fs::path& folder) {
   return files;
 }
 
+// The viewer the image page presents over everything else, or null.
+LumoraLightboxViewController* viewerController(AppRun& run) {
+  auto* chat = run.app->chatScreen();
+  LumoraLightboxViewController* top = nullptr;
+  for (ui::ViewController* c : ui::presentedOver(chat ? chat->lumoraFeedViewController() : nullptr)) {
+    if (auto* viewer = dynamic_cast<LumoraLightboxViewController*>(c)) top = viewer;
+  }
+  return top;
+}
+
 std::string frameText(const ui::Rect& r) {
   auto n = [](double v) { return std::to_string(static_cast<long>(std::lround(v))); };
   return n(r.minX()) + "," + n(r.minY()) + " " + n(r.width()) + "x" + n(r.height());
@@ -45,14 +57,14 @@ std::string frameText(const ui::Rect& r) {
 
 }  // namespace
 
-runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finished, std::vector<chat::VideoStreamed> videos,
+runtime::Task<int> runImagineViewer(AppRun& run, std::vector<root::ShownPicture> finished, std::vector<chat::VideoStreamed> videos,
                                     ImagineViewerOptions options) {
   const std::size_t index = static_cast<std::size_t>(options.open.value_or(1)) - 1;
   if (index >= finished.size()) {
     co_return failImagine("there is no picture " + std::to_string(index + 1) + " (" +
                           std::to_string(finished.size()) + " came)");
   }
-  const LumoraImage item = finished[index];
+  const root::ShownPicture item = finished[index];
   std::optional<chat::VideoStreamed> video;
   for (const auto& v : videos) {
     if (item.imageURL && v.imageReference == *item.imageURL) video = v;
@@ -66,8 +78,9 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   };
 
   // The picture's tile in the feed, tapped as a person does.
-  std::vector<LumoraImage> opened{item};
-  LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(opened));
+  std::vector<root::ShownPicture> opened{item};
+  if (!co_await openViewerOf(run, std::move(opened))) co_return 1;
+  LumoraLightboxViewController* viewer = viewerController(run);
   if (!viewer) co_return 1;
   // A picture with a video opens on the video once it has loaded: the
   // toggle's picture side shows the still.
@@ -153,7 +166,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   // over this one, then goes back.
   if (finished.size() > 1) {
     auto otherTile = [&] {
-      auto which = [&](const LumoraImage* shown) { return shown && shown->imageURL != item.imageURL; };
+      auto which = [&](const root::ShownPicture* shown) { return shown && shown->imageURL != item.imageURL; };
       return tileShown(run, viewer->view(), which, /*whole=*/true, /*touchable=*/true);
     };
     co_await dragUntil(run, {0, 100}, {0, -250}, 6, [&] { return otherTile() != nullptr; }, 500ms);
@@ -161,14 +174,14 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     LumoraLightboxViewController* nested = nullptr;
     for (int tap = 0; tap < 3 && tile && !nested; ++tap) {
       run.hands->tap(*tile);
-      co_await run.waitUntil([&] { return shownViewer(run) != viewer && (nested = shownViewer(run)); }, 2s);
+      co_await run.waitUntil([&] { return viewerController(run) != viewer && (nested = viewerController(run)); }, 2s);
       tile = otherTile();
     }
     if (!nested) co_return failImagine("the viewer's tiles open no viewer");
     co_await run.waitUntil([&] { return nested->picture().originalUIImage().has_value(); }, 10s);
     if (co_await draw("nested") != 0) co_return 1;
     run.hands->tap(*nested->views().backButton);
-    if (!co_await run.waitUntil([&] { return shownViewer(run) == viewer; }, 5s)) {
+    if (!co_await run.waitUntil([&] { return viewerController(run) == viewer; }, 5s)) {
       co_return failImagine("the nested viewer does not close");
     }
     // Back up to the picture.
@@ -190,7 +203,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
 
   // The uploaded picture's edit conversation, as the engine holds it.
   if (!manager.imageAssetIDToImageEditConversation().empty()) {
-    LumoraImage edited = item;
+    LumoraImage edited = viewer->image();
     edited.assetId = manager.imageAssetIDToImageEditConversation().begin()->first;
     edited.overrideIsUserUploaded = true;
     auto editing = viewer->navigation().presentLightbox(edited);
