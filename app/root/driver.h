@@ -14,7 +14,9 @@
 //   auto app = root::ZorbApp::create({.loop = &loop, .home = &home, .defaults = defaults.get(), ...});
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +26,11 @@
 #include "app/root/zorb_app.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
+#include "platform/ui/core/image.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/web_view.h"
 
@@ -373,5 +377,78 @@ bool pickPhotos(ZorbApp& app, const std::vector<std::string>& localIdentifiers);
 // The camera the image page presents (the camera popover's "Camera");
 // null while none shows.
 ui::ImagePickerController* shownCamera(ZorbApp& app);
+
+// What the image engine tells while it works, each as it happens: its
+// toasts, its feed's connection, and each picture of the feed as it is
+// made and once it is made. A listener left empty hears nothing.
+enum class FeedConnection { disconnected, connecting, connected, reconnecting };
+
+struct PictureToast {
+  std::string message;
+  // It tells of a failure: anything but a success or a post loading.
+  bool failure = false;
+};
+
+struct PictureMade {
+  ShownPicture picture;
+  // The feed's row of the picture and its place in the row.
+  std::int64_t row = 0;
+  std::int64_t order = 0;
+};
+
+struct PictureListeners {
+  std::function<void(const PictureToast&)> toast;
+  // Hears the connection as it is at once, then each change.
+  std::function<void(FeedConnection)> connection;
+  std::function<void(const PictureMade&)> picture;
+};
+
+// Listens as `listeners` say until the answer is dropped; the answer goes
+// before the app.
+runtime::CancellableSet followPictures(ZorbApp& app, PictureListeners listeners);
+
+// A video the conversation store streamed of a picture: its address, its
+// sound tracks' addresses, and the address of the picture it is of.
+struct StreamedVideo {
+  std::string videoURL;
+  std::vector<std::string> trackURLs;
+  std::string pictureURL;
+};
+
+// Hears each video the conversation store streams until the answer is
+// dropped; nothing before the app has a store (a signed-in session).
+runtime::Cancellable followVideos(ZorbApp& app, std::function<void(const StreamedVideo&)> video);
+
+// Hears each spoken prompt the image feed transcribed, with whether the
+// feed took it as a prompt, until the answer is dropped.
+runtime::CancellableSet followUtterances(ZorbApp& app,
+                                         std::function<void(const std::string& heard, bool accepted)> heard);
+
+// A prompt of the image feed: its text and the app's id of it.
+struct FeedPrompt {
+  std::string text;
+  std::string localID;
+};
+
+// The prompts the feed sent, by the id of the request that sent each;
+// empty before the first.
+std::map<std::string, FeedPrompt> feedRequests(ZorbApp& app);
+
+// The prompt the feed last announced (typed or spoken); none before one
+// and once the feed forgets it.
+std::optional<FeedPrompt> lastFeedPrompt(ZorbApp& app);
+
+// The picture at `url` through the image engine's loader (its cache, the
+// credentials of the asset origins); none when it cannot be loaded.
+runtime::Task<std::optional<ui::Image>> loadPicture(ZorbApp& app, std::string url);
+
+// The asset ids of the uploaded pictures that have an edit conversation,
+// in the order of their ids.
+std::vector<std::string> editedPictures(ZorbApp& app);
+
+// The addresses of the pictures the finished reply of the edit
+// conversation of the upload `assetID` made; none while it has no
+// conversation or its last message is not a finished reply.
+std::optional<std::vector<std::string>> editReplyPictures(ZorbApp& app, const std::string& assetID);
 
 }  // namespace zorb::root

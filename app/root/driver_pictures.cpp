@@ -1,4 +1,7 @@
+#include <memory>
 #include <utility>
+
+#include "app/chat/conversations_manager.h"
 
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
@@ -9,6 +12,7 @@
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
 #include "app/root/image_engine.h"
+#include "platform/runtime/completion.h"
 #include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/image_picker_controller.h"
 
@@ -134,5 +138,104 @@ bool pickPhotos(ZorbApp& app, const std::vector<std::string>& localIdentifiers) 
 }
 
 ui::ImagePickerController* shownCamera(ZorbApp& app) { return ui::presentedOfType<ui::ImagePickerController>(feed(app)); }
+
+runtime::CancellableSet followPictures(ZorbApp& app, PictureListeners listeners) {
+  imagegen::ImageGenerationManager& manager = app.imageEngine().manager();
+  runtime::CancellableSet heard;
+  if (listeners.toast) {
+    heard.push_back(manager.signals().showErrorMessage().sink(
+        [toast = std::move(listeners.toast)](const std::optional<imagegen::LumoraToastMessage>& message) {
+          if (!message || message->message.empty()) return;
+          using Kind = imagegen::LumoraToastMessage::Kind;
+          const bool failure = !message->kind || (*message->kind != Kind::success && *message->kind != Kind::loadingMediaPost);
+          toast(PictureToast{.message = message->message, .failure = failure});
+        }));
+  }
+  if (listeners.connection) {
+    heard.push_back(manager.feed().isConnected.sink(
+        [connection = std::move(listeners.connection)](imagegen::ImageGenerationConnectionState state) {
+          using State = imagegen::ImageGenerationConnectionState;
+          switch (state) {
+            case State::disconnected:
+              return connection(FeedConnection::disconnected);
+            case State::connecting:
+              return connection(FeedConnection::connecting);
+            case State::connected:
+              return connection(FeedConnection::connected);
+            case State::reconnecting:
+              return connection(FeedConnection::reconnecting);
+          }
+        }));
+  }
+  if (listeners.picture) {
+    heard.push_back(manager.placement().updateImages.sink(
+        [picture = std::move(listeners.picture)](const imagegen::LumoraImage& image) {
+          picture(PictureMade{.picture = shownPicture(image), .row = image.sectionId, .order = image.order});
+        }));
+  }
+  return heard;
+}
+
+runtime::Cancellable followVideos(ZorbApp& app, std::function<void(const StreamedVideo&)> video) {
+  chat::ConversationsManager* store = app.conversations();
+  if (!store) return {};
+  return store->channels().videoStreamed().sink([video = std::move(video)](const chat::VideoStreamed& v) {
+    video(StreamedVideo{.videoURL = v.videoURL, .trackURLs = v.audioURLs, .pictureURL = v.imageReference});
+  });
+}
+
+runtime::CancellableSet followUtterances(ZorbApp& app, std::function<void(const std::string& heard, bool accepted)> heard) {
+  imagegen::ImageGenerationManager& manager = app.imageEngine().manager();
+  auto shared = std::make_shared<std::function<void(const std::string&, bool)>>(std::move(heard));
+  runtime::CancellableSet listening;
+  listening.push_back(manager.feed().receivedUtterance.sink([shared](const auto& u) { (*shared)(u.first, true); }));
+  listening.push_back(manager.feed().rejectedUtterance.sink([shared](const auto& u) { (*shared)(u.first, false); }));
+  return listening;
+}
+
+std::map<std::string, FeedPrompt> feedRequests(ZorbApp& app) {
+  std::map<std::string, FeedPrompt> requests;
+  for (const auto& [id, prompt] : app.imageEngine().manager().feed().requestIDToPrompt()) {
+    requests.emplace(id, FeedPrompt{.text = prompt.prompt, .localID = prompt.localID});
+  }
+  return requests;
+}
+
+std::optional<FeedPrompt> lastFeedPrompt(ZorbApp& app) {
+  const auto& prompt = app.imageEngine().manager().feed().lastPrompt();
+  if (!prompt) return std::nullopt;
+  return FeedPrompt{.text = prompt->prompt, .localID = prompt->localID};
+}
+
+runtime::Task<std::optional<ui::Image>> loadPicture(ZorbApp& app, std::string url) {
+  imagegen::ImageGenerationManager& manager = app.imageEngine().manager();
+  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
+      [&](runtime::Completion<std::optional<ui::Image>> answer) {
+        manager.images().loadImageSource(url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
+      });
+  if (!picture) co_return std::nullopt;
+  co_return std::move(*picture);
+}
+
+std::vector<std::string> editedPictures(ZorbApp& app) {
+  std::vector<std::string> assets;
+  for (const auto& [asset, conversation] : app.imageEngine().manager().imageAssetIDToImageEditConversation()) {
+    assets.push_back(asset);
+  }
+  return assets;
+}
+
+std::optional<std::vector<std::string>> editReplyPictures(ZorbApp& app, const std::string& assetID) {
+  const auto& conversations = app.imageEngine().manager().imageAssetIDToImageEditConversation();
+  auto it = conversations.find(assetID);
+  if (it == conversations.end() || it->second.messages.empty()) return std::nullopt;
+  const auto& reply = it->second.messages.back();
+  if (reply.isUser || !reply.isFinished) return std::nullopt;
+  std::vector<std::string> urls;
+  for (const auto& image : reply.generatedImages) {
+    if (image.url) urls.push_back(*image.url);
+  }
+  return urls;
+}
 
 }  // namespace zorb::root

@@ -12,13 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/conversations_manager.h"
-#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/root/driver.h"
-#include "app/root/image_engine.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/url.h"
-#include "platform/runtime/completion.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window.h"
@@ -34,9 +30,6 @@ namespace zorb::tools {
 namespace {
 
 using namespace std::chrono_literals;
-using imagegen::ImageGenerationManager;
-using imagegen::LumoraImage;
-using imagegen::LumoraToastMessage;
 namespace fs = std::filesystem;
 
 // How long the job waits for the feed to connect, for the first picture,
@@ -53,19 +46,14 @@ constexpr const char* kAccount = "imagine@example.com";
 // The microphone's rate for a spoken prompt.
 constexpr int kSpeechRate = 24000;
 
-bool isFailure(const LumoraToastMessage& toast) {
-  return !toast.kind || (*toast.kind != LumoraToastMessage::Kind::success &&
-                         *toast.kind != LumoraToastMessage::Kind::loadingMediaPost);
-}
-
 struct Imagine {
   ImagineJobOptions options;
   AppRun* run = nullptr;
-  std::vector<chat::VideoStreamed> videos;
+  std::vector<root::StreamedVideo> videos;
   std::vector<runtime::Cancellable> subscriptions;
   std::optional<std::string> failedToast;
   // The prompt the feed generates, typed or spoken.
-  std::optional<imagegen::LumoraPrompt> prompt;
+  std::optional<root::FeedPrompt> prompt;
   // Finished pictures by URL, in arrival order, and when the last came.
   std::vector<root::ShownPicture> finished;
   std::set<std::string> seen;
@@ -73,7 +61,7 @@ struct Imagine {
   // The files written into DIR, in order.
   std::vector<fs::path> written;
 
-  ImageGenerationManager& engine() const { return run->app->imageEngine().manager(); }
+  root::ZorbApp& app() const { return *run->app; }
 };
 
 runtime::Task<int> untilFor(Imagine* job, std::function<bool()> done, std::chrono::milliseconds limit,
@@ -106,13 +94,9 @@ bool writeIntoOut(Imagine* job, const std::string& name, std::string_view bytes)
 
 // The picture at `url` through the engine's image loader, as a PNG file in DIR.
 runtime::Task<int> writePicture(Imagine* job, std::string url, std::string name) {
-  ImageGenerationManager& manager = job->engine();
-  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
-      [&](runtime::Completion<std::optional<ui::Image>> answer) {
-        manager.images().loadImageSource(url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
-      });
-  if (!picture || !*picture || !(**picture).pixels()) co_return failImagine("cannot load " + url);
-  auto png = ui::encodePng(*(**picture).pixels());
+  std::optional<ui::Image> picture = co_await root::loadPicture(job->app(), url);
+  if (!picture || !picture->pixels()) co_return failImagine("cannot load " + url);
+  auto png = ui::encodePng(*picture->pixels());
   if (!png) co_return failImagine("cannot encode " + url + ": " + png.error().message());
   const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
   co_return writeIntoOut(job, name, bytes) ? 0 : 1;
@@ -205,9 +189,9 @@ runtime::Task<int> makeVideo(Imagine* job) {
     run.hands->tap(*control);
   }
   if (co_await until(job, [job] { return !job->videos.empty(); }, kFirstPictureWait, "no video came") != 0) co_return 1;
-  const chat::VideoStreamed video = job->videos.front();
+  const root::StreamedVideo video = job->videos.front();
   sayLine("video: " + video.videoURL);
-  for (const auto& track : video.audioURLs) sayLine("track: " + track);
+  for (const auto& track : video.trackURLs) sayLine("track: " + track);
 
   // The viewer plays the video once it has loaded, with its tracks.
   if (!co_await run.waitUntil([&] { return shownViewer(run) && shownViewer(run)->videoLoaded; }, kFirstPictureWait)) {
@@ -222,7 +206,7 @@ runtime::Task<int> makeVideo(Imagine* job) {
   auto loaded = [&] {
     const auto viewer = shownViewer(run);
     tracks = viewer ? viewer->trackFiles : std::vector<std::string>();
-    return tracks.size() >= video.audioURLs.size();
+    return tracks.size() >= video.trackURLs.size();
   };
   if (!co_await run.waitUntil(loaded, kFirstPictureWait)) co_return failImagine("the video's tracks did not load");
   for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -270,15 +254,9 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   }
   std::optional<std::string> url;
   auto edited = [&] {
-    const auto& turns = job->engine().imageAssetIDToImageEditConversation();
-    auto it = turns.find(asset);
-    if (it == turns.end() || it->second.messages.empty()) return false;
-    const auto& reply = it->second.messages.back();
-    if (reply.isUser || !reply.isFinished) return false;
-    for (const auto& image : reply.generatedImages) {
-      if (image.url) url = image.url;
-    }
-    return true;
+    const auto pictures = root::editReplyPictures(job->app(), asset);
+    if (pictures && !pictures->empty()) url = pictures->back();
+    return pictures.has_value();
   };
   if (co_await until(job, edited, kFirstPictureWait, "no edited picture came") != 0) co_return 1;
   if (!url) co_return failImagine("no edited picture came");
@@ -291,13 +269,11 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
 // the feed's transcript, once accepted, is the prompt.
 runtime::Task<int> speakPrompt(Imagine* job) {
   AppRun& run = *job->run;
-  ImageGenerationManager& manager = job->engine();
   std::optional<std::string> heard;
   bool rejected = false;
-  auto received = manager.feed().receivedUtterance.sink([&](const auto& u) { heard = u.first; });
-  auto refused = manager.feed().rejectedUtterance.sink([&](const auto& u) {
-    heard = u.first;
-    rejected = true;
+  auto listening = root::followUtterances(job->app(), [&](const std::string& text, bool accepted) {
+    heard = text;
+    if (!accepted) rejected = true;
   });
   // A tap on the input bar's speak button listens until the next tap.
   if (!co_await tapWhenShown(run, ui::byId("imageInput.speak"), 10s)) {
@@ -312,11 +288,11 @@ runtime::Task<int> speakPrompt(Imagine* job) {
   if (!heard) co_return failImagine("the feed heard nothing");
   sayLine("transcript: " + *heard);
   if (rejected) co_return failImagine("the feed did not take the spoken prompt");
-  if (!co_await run.waitUntil([&] { return manager.feed().lastPrompt().has_value(); }, kConnectWait)) {
+  if (!co_await run.waitUntil([&] { return root::lastFeedPrompt(job->app()).has_value(); }, kConnectWait)) {
     co_return failImagine("the spoken prompt was not announced");
   }
-  job->prompt = manager.feed().lastPrompt();
-  sayLine("prompt: " + job->prompt->prompt + " (spoken)");
+  job->prompt = root::lastFeedPrompt(job->app());
+  sayLine("prompt: " + job->prompt->text + " (spoken)");
   co_return 0;
 }
 
@@ -324,20 +300,19 @@ runtime::Task<int> speakPrompt(Imagine* job) {
 // person does; the prompt is the one the feed then sends.
 runtime::Task<int> typePrompt(Imagine* job) {
   AppRun& run = *job->run;
-  ImageGenerationManager& manager = job->engine();
   if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s)) {
     co_return failImagine("the image tab's input bar does not show");
   }
   if (!run.hands->type(job->options.prompt)) co_return failImagine("the image tab's input bar takes no text");
-  const auto before = manager.feed().requestIDToPrompt();
+  const auto before = root::feedRequests(job->app());
   if (!co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
     co_return failImagine("the image tab's generate button does not show");
   }
   // The request the tap sent: the feed's new request of this prompt.
   std::string request;
   auto sent = [&] {
-    for (const auto& [id, prompt] : manager.feed().requestIDToPrompt()) {
-      if (!before.contains(id) && prompt.prompt == job->options.prompt) {
+    for (const auto& [id, prompt] : root::feedRequests(job->app())) {
+      if (!before.contains(id) && prompt.text == job->options.prompt) {
         request = id;
         job->prompt = prompt;
       }
@@ -354,12 +329,11 @@ runtime::Task<int> typePrompt(Imagine* job) {
 // The person scrolls the feed down past the prompt's last tiles, which
 // asks the feed for more pictures of it; then those pictures, written.
 runtime::Task<int> askForMore(Imagine* job) {
-  ImageGenerationManager& manager = job->engine();
   const std::size_t pictures = job->finished.size();
-  sayLine("more: " + job->prompt->prompt);
-  const auto before = manager.feed().requestIDToPrompt();
+  sayLine("more: " + job->prompt->text);
+  const auto before = root::feedRequests(job->app());
   auto asked = [&] {
-    for (const auto& [id, sent] : manager.feed().requestIDToPrompt()) {
+    for (const auto& [id, sent] : root::feedRequests(job->app())) {
       if (!before.contains(id) && sent.localID == job->prompt->localID) return true;
     }
     return false;
@@ -391,28 +365,32 @@ runtime::Task<int> savePicture(Imagine* job) {
 // Prints the engine's toasts, connection and pictures, and keeps the
 // finished pictures.
 void follow(Imagine* job) {
-  ImageGenerationManager& manager = job->engine();
   runtime::MainLoop* loop = &job->run->app->loop();
-  job->subscriptions.push_back(
-      manager.signals().showErrorMessage().sink([job](const std::optional<LumoraToastMessage>& toast) {
-        if (!toast || toast->message.empty()) return;
-        sayLine("toast: " + toast->message);
-        if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
-      }));
-  job->subscriptions.push_back(manager.feed().isConnected.sink([](imagegen::ImageGenerationConnectionState s) {
-    static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
-    sayLine(std::string("connection: ") + kNames[static_cast<int>(s)]);
-  }));
-  job->subscriptions.push_back(manager.placement().updateImages.sink([job, loop](const LumoraImage& image) {
-    const bool final = image.progress >= 100 && image.imageURL;
-    sayLine("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
-        std::to_string(static_cast<int>(image.progress)) + "%" + (final ? " " + *image.imageURL : " (preview)"));
-    if (final && job->seen.insert(*image.imageURL).second) {
-      job->finished.push_back(root::ShownPicture{
-          .imageURL = image.imageURL, .assetID = image.assetId, .progress = image.progress, .prompt = image.prompt.prompt});
-      job->lastPicture = loop->clock().now();
-    }
-  }));
+  auto heard = root::followPictures(
+      job->app(),
+      {.toast =
+           [job](const root::PictureToast& toast) {
+             sayLine("toast: " + toast.message);
+             if (toast.failure && !job->failedToast) job->failedToast = toast.message;
+           },
+       .connection =
+           [](root::FeedConnection s) {
+             static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
+             sayLine(std::string("connection: ") + kNames[static_cast<int>(s)]);
+           },
+       .picture =
+           [job, loop](const root::PictureMade& made) {
+             const root::ShownPicture& image = made.picture;
+             const bool final = image.progress >= 100 && image.imageURL;
+             sayLine("picture: row " + std::to_string(made.row) + " order " + std::to_string(made.order) + " " +
+                     std::to_string(static_cast<int>(image.progress)) + "%" +
+                     (final ? " " + *image.imageURL : " (preview)"));
+             if (final && job->seen.insert(*image.imageURL).second) {
+               job->finished.push_back(image);
+               job->lastPicture = loop->clock().now();
+             }
+           }});
+  for (auto& listening : heard) job->subscriptions.push_back(std::move(listening));
 }
 
 // Taps the top bar's image tab ("Lumora") as a person does; whether the
@@ -438,10 +416,8 @@ runtime::Task<int> imagine(Imagine* job) {
   if (signedIn->rejected) co_return 1;
   answerAppPrompts(run);
   // The videos, tracks and edits stream through the app's store.
-  if (auto* store = run.app->conversations()) {
-    job->subscriptions.push_back(
-        store->channels().videoStreamed().sink([job](const chat::VideoStreamed& v) { job->videos.push_back(v); }));
-  }
+  job->subscriptions.push_back(
+      root::followVideos(*run.app, [job](const root::StreamedVideo& v) { job->videos.push_back(v); }));
   // The image tab, whose page connects the feed.
   if (!co_await openImageTab(run)) co_return failImagine("the image tab did not open");
   const bool connected = co_await run.waitUntil([&] { return root::imageFeedConnected(*run.app); }, kConnectWait);

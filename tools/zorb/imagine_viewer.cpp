@@ -57,7 +57,7 @@ std::string frameText(const ui::Rect& r) {
 
 }  // namespace
 
-runtime::Task<int> runImagineViewer(AppRun& run, std::vector<root::ShownPicture> finished, std::vector<chat::VideoStreamed> videos,
+runtime::Task<int> runImagineViewer(AppRun& run, std::vector<root::ShownPicture> finished, std::vector<root::StreamedVideo> videos,
                                     ImagineViewerOptions options) {
   const std::size_t index = static_cast<std::size_t>(options.open.value_or(1)) - 1;
   if (index >= finished.size()) {
@@ -65,9 +65,9 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<root::ShownPicture>
                           std::to_string(finished.size()) + " came)");
   }
   const root::ShownPicture item = finished[index];
-  std::optional<chat::VideoStreamed> video;
+  std::optional<root::StreamedVideo> video;
   for (const auto& v : videos) {
-    if (item.imageURL && v.imageReference == *item.imageURL) video = v;
+    if (item.imageURL && v.pictureURL == *item.imageURL) video = v;
   }
   imagegen::ImageGenerationManager& manager = run.app->imageEngine().manager();
   const std::string dir = *options.pngDirectory;

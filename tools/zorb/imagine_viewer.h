@@ -24,7 +24,6 @@
 
 #include <vector>
 
-#include "app/chat/store_events.h"
 #include "app/root/driver.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
@@ -36,6 +35,6 @@ struct AppRun;
 // Draws the viewer as `options` ask, with the job's finished pictures and
 // the store's videos; answers the exit status.
 runtime::Task<int> runImagineViewer(AppRun& run, std::vector<root::ShownPicture> finished,
-                                    std::vector<chat::VideoStreamed> videos, ImagineViewerOptions options);
+                                    std::vector<root::StreamedVideo> videos, ImagineViewerOptions options);
 
 }  // namespace zorb::tools
