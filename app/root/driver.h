@@ -31,6 +31,7 @@
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/core/image.h"
+#include "platform/ui/core/rect.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/web_view.h"
 
@@ -450,5 +451,67 @@ std::vector<std::string> editedPictures(ZorbApp& app);
 // conversation of the upload `assetID` made; none while it has no
 // conversation or its last message is not a finished reply.
 std::optional<std::vector<std::string>> editReplyPictures(ZorbApp& app, const std::string& assetID);
+
+// Where the parts of the top viewer lie in its window, and how far its
+// page is scrolled down; none while no viewer shows.
+struct ViewerLayout {
+  ui::Rect media;
+  ui::Rect actionBar;
+  // The prompt heading the pictures of its prompt under the media; none
+  // while the viewer lists none.
+  std::optional<ui::Rect> prompt;
+  // The edit conversation of an uploaded picture; none without one.
+  std::optional<ui::Rect> editConversation;
+  double scrolledDown = 0;
+};
+std::optional<ViewerLayout> viewerLayout(ZorbApp& app);
+
+// The top viewer's root view, under which its tiles of the prompt's other
+// pictures lie; null while no viewer shows.
+ui::View* viewerView(ZorbApp& app);
+
+// The zoom of the top viewer's picture and the zoom that fits it whole.
+struct ViewerZoom {
+  double zoom = 1;
+  double fit = 1;
+};
+
+// Zooms the top viewer's picture, without animation, to twice the zoom
+// that fits it, about the middle of its media, as a double tap zooms a
+// large picture (the largest zoom is raised to that where it is less);
+// the zoom after, none while no viewer shows. `zoomViewerToFit` goes back.
+std::optional<ViewerZoom> zoomViewerIn(ZorbApp& app);
+void zoomViewerToFit(ZorbApp& app);
+
+// Makes the top viewer show, held until changed, what a video's
+// generation and an upload show on it: the make-video button's progress
+// at `percent` (0: none), the overlay with `text` (none: hidden), and
+// the upload error box with `message` and a retry that does nothing
+// (none: hidden). Nothing while no viewer shows.
+void showViewerVideoProgress(ZorbApp& app, double percent);
+void showViewerOverlay(ZorbApp& app, const std::optional<std::string>& text);
+void showViewerUploadError(ZorbApp& app, const std::optional<std::string>& message);
+
+// Presents over the top viewer the sheet that asks to confirm taking its
+// picture out of the favourites, as its heart asks for a saved picture.
+// Nothing while no viewer shows.
+void presentUnfavoriteSheet(ZorbApp& app);
+
+// Drags away what the top viewer presents as a person drags a sheet
+// down; false when it presents nothing or that cannot be dragged away.
+bool dragAwayOverViewer(ZorbApp& app);
+
+// Opens over the top viewer another viewer of its picture as the upload
+// `assetID`, which lists that upload's edit conversation; false while no
+// viewer shows. `editCanvasShown` says when its conversation's canvas has
+// its size; `scrollToEditConversation` scrolls the top viewer so that its
+// edit conversation starts 200 points below its top (or the page's top).
+bool openEditConversation(ZorbApp& app, const std::string& assetID);
+bool editCanvasShown(ZorbApp& app);
+void scrollToEditConversation(ZorbApp& app);
+
+// Closes the top viewer and what shows over it without animation; nothing
+// while no viewer shows.
+void closeTopViewer(ZorbApp& app);
 
 }  // namespace zorb::root

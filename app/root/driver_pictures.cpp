@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -236,6 +237,103 @@ std::optional<std::vector<std::string>> editReplyPictures(ZorbApp& app, const st
     if (image.url) urls.push_back(*image.url);
   }
   return urls;
+}
+
+std::optional<ViewerLayout> viewerLayout(ZorbApp& app) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  if (!viewer) return std::nullopt;
+  ViewerLayout layout{.media = viewer->views().mediaContainer->frame(),
+                      .actionBar = viewer->actionsView()->frame(),
+                      .scrolledDown = viewer->views().scrollView->contentOffset().y};
+  if (const auto& prompt = viewer->prompts().promptView()) layout.prompt = prompt->frame();
+  if (const auto& edits = viewer->editConversation().container()) layout.editConversation = edits->frame();
+  return layout;
+}
+
+ui::View* viewerView(ZorbApp& app) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  return viewer ? viewer->view() : nullptr;
+}
+
+std::optional<ViewerZoom> zoomViewerIn(ZorbApp& app) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  if (!viewer) return std::nullopt;
+  auto& scroll = *viewer->picture().imageScrollViewController();
+  auto& zooming = scroll.scrollView();
+  const ui::Rect media = viewer->views().mediaContainer->bounds();
+  zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
+  scroll.zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2, false);
+  return ViewerZoom{.zoom = zooming.zoomScale(), .fit = zooming.minimumZoomScale};
+}
+
+void zoomViewerToFit(ZorbApp& app) {
+  if (LumoraLightboxViewController* viewer = topViewer(app)) {
+    auto& zooming = viewer->picture().imageScrollViewController()->scrollView();
+    zooming.setZoomScale(zooming.minimumZoomScale, false);
+  }
+}
+
+void showViewerVideoProgress(ZorbApp& app, double percent) {
+  if (LumoraLightboxViewController* viewer = topViewer(app)) viewer->actionsView()->updateVideoGenerationProgress(true, percent);
+}
+
+void showViewerOverlay(ZorbApp& app, const std::optional<std::string>& text) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  if (!viewer) return;
+  if (text) {
+    viewer->showOverlay(*text);
+  } else {
+    viewer->hideOverlay();
+  }
+}
+
+void showViewerUploadError(ZorbApp& app, const std::optional<std::string>& message) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  if (!viewer) return;
+  if (message) {
+    viewer->showUploadError(*message, [] {});
+  } else {
+    viewer->hideUploadError();
+  }
+}
+
+void presentUnfavoriteSheet(ZorbApp& app) {
+  if (LumoraLightboxViewController* viewer = topViewer(app)) viewer->actions().presentUnfavoriteConfirmation(viewer->image());
+}
+
+bool dragAwayOverViewer(ZorbApp& app) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  ui::ViewController* sheet = viewer ? viewer->presentedViewController() : nullptr;
+  return sheet && sheet->interactiveDismiss();
+}
+
+bool openEditConversation(ZorbApp& app, const std::string& assetID) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  if (!viewer) return false;
+  imagegen::LumoraImage edited = viewer->image();
+  edited.assetId = assetID;
+  edited.overrideIsUserUploaded = true;
+  return viewer->navigation().presentLightbox(edited) != nullptr;
+}
+
+bool editCanvasShown(ZorbApp& app) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  return viewer && viewer->editConversation().viewModel() &&
+         viewer->editConversation().viewModel()->canvasSize.value().has_value();
+}
+
+void scrollToEditConversation(ZorbApp& app) {
+  LumoraLightboxViewController* viewer = topViewer(app);
+  if (!viewer || !viewer->editConversation().container()) return;
+  viewer->views().scrollView->setContentOffset(
+      {0, std::max(0.0, viewer->editConversation().container()->frame().minY() - 200)});
+}
+
+void closeTopViewer(ZorbApp& app) {
+  const auto shown = viewers(app);
+  if (shown.empty()) return;
+  ui::ViewController* under = shown.size() > 1 ? shown[shown.size() - 2] : feed(app);
+  under->dismiss(false);
 }
 
 }  // namespace zorb::root
