@@ -302,7 +302,7 @@ struct ShownPicture {
   std::optional<std::string> assetID;
   // How far it is made, from 0 to 100.
   double progress = 0;
-  // The prompt it was made of; empty for an uploaded picture.
+  // The prompt it was made of (an uploaded picture's may be empty).
   std::string prompt;
 };
 
@@ -331,12 +331,10 @@ struct ShownViewer {
   // The files of the tracks that have downloaded, in the order of their
   // chips.
   std::vector<std::string> trackFiles;
-  // A sheet or another screen is presented over the viewer.
-  bool presentsScreen = false;
 };
 
-// The viewers the image page shows, the one it opened first first (each
-// further one shows over the one before); empty while none shows.
+// The viewers the image page shows, bottom first: each further one shows
+// over the one before. Empty while none shows.
 std::vector<ShownViewer> shownViewers(ZorbApp& app);
 
 // The controls of a viewer's action bar a person taps.

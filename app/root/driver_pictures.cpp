@@ -71,8 +71,7 @@ std::vector<ShownViewer> shownViewers(ZorbApp& app) {
                   .showingVideo = model.isShowingVideo.value(),
                   .trackSelected = model.selectedAudioURL.value().has_value(),
                   .videoHasSound = model.videoIncludesAudio.value(),
-                  .speakerOn = model.speakerOn.value(),
-                  .presentsScreen = viewer->presentedViewController() != nullptr};
+                  .speakerOn = model.speakerOn.value()};
     for (const imagegen::LocalAudio& track : model.localAudioURLs.value()) {
       if (track.localAudioURL) s.trackFiles.push_back(*track.localAudioURL);
     }

@@ -1,6 +1,5 @@
 #include "tools/zorb/imagine_viewer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
