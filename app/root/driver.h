@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/core/rect.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/sample_screen.h"
 #include "platform/ui/views/web_view.h"
@@ -36,6 +39,13 @@
 namespace zorb::photos {
 class PhotoLibrary;
 }
+namespace zorb::shortvideo {
+class ShortVideoShareSdk;
+}
+namespace zorb::ui {
+class ImagePickerController;
+class View;
+}  // namespace zorb::ui
 
 namespace zorb::root {
 
@@ -555,5 +565,231 @@ struct CompanionOutfits {
 // The called character's outfits; none until a call's character has its
 // appearance editor.
 std::optional<CompanionOutfits> companionOutfits(const ZorbApp& app);
+
+// The picture page, its viewer and library.
+//
+// The image page's tiles, the full-screen viewers it opens over itself and
+// the pickers it presents, as the facts a program waits on and the
+// controls it taps: a tile shows its picture only as pixels, and the
+// viewer's round buttons carry no label a program finds them by. All on
+// the main loop.
+
+// A picture as the image page's tiles and viewers show it.
+struct ShownPicture {
+  // Where the picture is; none while it is being made.
+  std::optional<std::string> imageURL;
+  // The upload's asset id of an uploaded picture; none for a generated one.
+  std::optional<std::string> assetID;
+  // How far it is made, from 0 to 100.
+  double progress = 0;
+  // The prompt it was made of (an uploaded picture's may be empty).
+  std::string prompt;
+};
+
+// The picture the tile `view` shows; none when `view` is not a picture
+// tile or its tile shows no picture yet.
+std::optional<ShownPicture> tilePicture(const ui::View& view);
+
+// The heart of the picture tile `view`, which the library's tiles show
+// for a saved picture; null when `view` is not a picture tile.
+ui::View* tileHeart(const ui::View& view);
+
+// A full-screen viewer of a picture, as it shows at this moment.
+struct ShownViewer {
+  ShownPicture picture;
+  // The picture itself has loaded (before, the viewer shows its preview).
+  bool pictureLoaded = false;
+  // The picture's video has loaded into the viewer's player, and the
+  // viewer's toggle is on its video side.
+  bool videoLoaded = false;
+  bool showingVideo = false;
+  // One of the video's sound tracks is selected; the video has a sound
+  // of its own; the speaker plays the sound.
+  bool trackSelected = false;
+  bool videoHasSound = false;
+  bool speakerOn = false;
+  // The files of the tracks that have downloaded, in the order of their
+  // chips.
+  std::vector<std::string> trackFiles;
+};
+
+// The viewers the image page shows, bottom first: each further one shows
+// over the one before. Empty while none shows.
+std::vector<ShownViewer> shownViewers(ZorbApp& app);
+
+// The controls of a viewer's action bar a person taps.
+enum class ViewerButton {
+  back,        // closes the viewer
+  like,        // saves the picture (or its video) as a media post
+  save,        // puts the shown media into the device's photo library
+  share,       // opens the share sheet of the shown media
+  speech,      // opens the video's speech editor
+  makeVideo,   // makes a video of the picture
+  videoModes,  // opens the make-video button's modes menu
+};
+
+// The `button` of the top viewer; null while no viewer shows (or, for
+// the make-video controls, while its bar has none).
+ui::View* viewerButton(ZorbApp& app, ViewerButton button);
+
+// Closes, without animation, what the top viewer presents over itself;
+// nothing when it presents nothing.
+void dismissOverViewer(ZorbApp& app);
+
+// The id of the post that the image engine's saved entry of the picture at
+// `imageURL` names; none while that picture is not saved.
+std::optional<std::string> savedPostID(ZorbApp& app, const std::optional<std::string>& imageURL);
+
+// The short-video app's share kit the media share sheet hands videos and
+// pictures to: what a program answers as that app.
+shortvideo::ShortVideoShareSdk& shortVideoKit(ZorbApp& app);
+
+// The photo picker the image page presents (the camera popover's "Photo
+// Library"): whether it shows; its "Select" button, which lets a person
+// pick more than one photo, or null while it has none; and picking the
+// photos of the device's library with `localIdentifiers`, as a person does
+// in it (false while no picker shows).
+bool photoPickerShown(ZorbApp& app);
+ui::View* photoPickerSelectButton(ZorbApp& app);
+bool pickPhotos(ZorbApp& app, const std::vector<std::string>& localIdentifiers);
+
+// The camera the image page presents (the camera popover's "Camera");
+// null while none shows.
+ui::ImagePickerController* shownCamera(ZorbApp& app);
+
+// What the image engine tells while it works, each as it happens: its
+// toasts, its feed's connection, and each picture of the feed as it is
+// made and once it is made. A listener left empty hears nothing.
+enum class FeedConnection { disconnected, connecting, connected, reconnecting };
+
+struct PictureToast {
+  std::string message;
+  // It tells of a failure: anything but a success or a post loading.
+  bool failure = false;
+};
+
+struct PictureMade {
+  ShownPicture picture;
+  // The feed's row of the picture and its place in the row.
+  std::int64_t row = 0;
+  std::int64_t order = 0;
+};
+
+struct PictureListeners {
+  std::function<void(const PictureToast&)> toast;
+  // Hears the connection as it is at once, then each change.
+  std::function<void(FeedConnection)> connection;
+  std::function<void(const PictureMade&)> picture;
+};
+
+// Listens as `listeners` say until the answer is dropped; the answer goes
+// before the app.
+runtime::CancellableSet followPictures(ZorbApp& app, PictureListeners listeners);
+
+// A video the conversation store streamed of a picture: its address, its
+// sound tracks' addresses, and the address of the picture it is of.
+struct StreamedVideo {
+  std::string videoURL;
+  std::vector<std::string> trackURLs;
+  std::string pictureURL;
+};
+
+// Hears each video the conversation store streams until the answer is
+// dropped; nothing before the app has a store (a signed-in session).
+runtime::Cancellable followVideos(ZorbApp& app, std::function<void(const StreamedVideo&)> video);
+
+// Hears each spoken prompt the image feed transcribed, with whether the
+// feed took it as a prompt, until the answer is dropped.
+runtime::CancellableSet followUtterances(ZorbApp& app,
+                                         std::function<void(const std::string& heard, bool accepted)> heard);
+
+// A prompt of the image feed: its text and the app's id of it.
+struct FeedPrompt {
+  std::string text;
+  std::string localID;
+};
+
+// The prompts the feed sent, by the id of the request that sent each;
+// empty before the first.
+std::map<std::string, FeedPrompt> feedRequests(ZorbApp& app);
+
+// The prompt the feed last announced (typed or spoken); none before one
+// and once the feed forgets it.
+std::optional<FeedPrompt> lastFeedPrompt(ZorbApp& app);
+
+// The picture at `url` through the image engine's loader (its cache, the
+// credentials of the asset origins); none when it cannot be loaded.
+runtime::Task<std::optional<ui::Image>> loadPicture(ZorbApp& app, std::string url);
+
+// The asset ids of the uploaded pictures that have an edit conversation,
+// in the order of their ids.
+std::vector<std::string> editedPictures(ZorbApp& app);
+
+// The addresses of the pictures the finished reply of the edit
+// conversation of the upload `assetID` made; none while it has no
+// conversation or its last message is not a finished reply.
+std::optional<std::vector<std::string>> editReplyPictures(ZorbApp& app, const std::string& assetID);
+
+// Where the parts of the top viewer lie in its window, and how far its
+// page is scrolled down; none while no viewer shows.
+struct ViewerLayout {
+  ui::Rect media;
+  ui::Rect actionBar;
+  // The prompt heading the pictures of its prompt under the media; none
+  // while the viewer lists none.
+  std::optional<ui::Rect> prompt;
+  // The edit conversation of an uploaded picture; none without one.
+  std::optional<ui::Rect> editConversation;
+  double scrolledDown = 0;
+};
+std::optional<ViewerLayout> viewerLayout(ZorbApp& app);
+
+// The top viewer's root view, under which its tiles of the prompt's other
+// pictures lie; null while no viewer shows.
+ui::View* viewerView(ZorbApp& app);
+
+// The zoom of the top viewer's picture and the zoom that fits it whole.
+struct ViewerZoom {
+  double zoom = 1;
+  double fit = 1;
+};
+
+// Zooms the top viewer's picture, without animation, to twice the zoom
+// that fits it, about the middle of its media, as a double tap zooms a
+// large picture (the largest zoom is raised to that where it is less);
+// the zoom after, none while no viewer shows. `zoomViewerToFit` goes back.
+std::optional<ViewerZoom> zoomViewerIn(ZorbApp& app);
+void zoomViewerToFit(ZorbApp& app);
+
+// Makes the top viewer show, held until changed, what a video's
+// generation and an upload show on it: the make-video button's progress
+// at `percent` (0: none), the overlay with `text` (none: hidden), and
+// the upload error box with `message` and a retry that does nothing
+// (none: hidden). Nothing while no viewer shows.
+void showViewerVideoProgress(ZorbApp& app, double percent);
+void showViewerOverlay(ZorbApp& app, const std::optional<std::string>& text);
+void showViewerUploadError(ZorbApp& app, const std::optional<std::string>& message);
+
+// Presents over the top viewer the sheet that asks to confirm taking its
+// picture out of the favourites, as its heart asks for a saved picture.
+// Nothing while no viewer shows.
+void presentUnfavoriteSheet(ZorbApp& app);
+
+// Drags away what the top viewer presents as a person drags a sheet
+// down; false when it presents nothing or that cannot be dragged away.
+bool dragAwayOverViewer(ZorbApp& app);
+
+// Opens over the top viewer another viewer of its picture as the upload
+// `assetID`, which lists that upload's edit conversation; false while no
+// viewer shows. `editCanvasShown` says when its conversation's canvas has
+// its size; `scrollToEditConversation` scrolls the top viewer so that its
+// edit conversation starts 200 points below its top (or the page's top).
+bool openEditConversation(ZorbApp& app, const std::string& assetID);
+bool editCanvasShown(ZorbApp& app);
+void scrollToEditConversation(ZorbApp& app);
+
+// Closes the top viewer and what shows over it without animation; nothing
+// while no viewer shows.
+void closeTopViewer(ZorbApp& app);
 
 }  // namespace zorb::root

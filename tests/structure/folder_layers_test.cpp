@@ -211,5 +211,23 @@ TEST_F(ThisTreeTest, OnlyTheAppsSettingsReadTheEnvironment) {
   }
 }
 
+// The program drives the app through its door alone: of the app's headers,
+// the sources of tools/zorb include app/root/driver.h only.
+TEST_F(ThisTreeTest, TheProgramReachesTheAppThroughItsDoorAlone) {
+  const std::regex appInclude(R"re(^\s*#\s*include\s*"(app/[^"]+)")re");
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "tools" / "zorb")) {
+    if (!entry.is_regular_file()) continue;
+    std::istringstream lines(readFile(entry.path()));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      std::smatch m;
+      if (std::regex_search(line, m, appInclude) && m[1] != "app/root/driver.h") {
+        ADD_FAILURE() << fs::relative(entry.path(), root_).string() << ":" << number << " includes " << m[1];
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorb::structure

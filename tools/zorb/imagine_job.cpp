@@ -12,14 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/conversations_manager.h"
-#include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
-#include "app/root/image_engine.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/url.h"
-#include "platform/runtime/completion.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window.h"
@@ -35,9 +30,6 @@ namespace zorb::tools {
 namespace {
 
 using namespace std::chrono_literals;
-using imagegen::ImageGenerationManager;
-using imagegen::LumoraImage;
-using imagegen::LumoraToastMessage;
 namespace fs = std::filesystem;
 
 // How long the job waits for the feed to connect, for the first picture,
@@ -54,27 +46,22 @@ constexpr const char* kAccount = "imagine@example.com";
 // The microphone's rate for a spoken prompt.
 constexpr int kSpeechRate = 24000;
 
-bool isFailure(const LumoraToastMessage& toast) {
-  return !toast.kind || (*toast.kind != LumoraToastMessage::Kind::success &&
-                         *toast.kind != LumoraToastMessage::Kind::loadingMediaPost);
-}
-
 struct Imagine {
   ImagineJobOptions options;
   AppRun* run = nullptr;
-  std::vector<chat::VideoStreamed> videos;
+  std::vector<root::StreamedVideo> videos;
   std::vector<runtime::Cancellable> subscriptions;
   std::optional<std::string> failedToast;
   // The prompt the feed generates, typed or spoken.
-  std::optional<imagegen::LumoraPrompt> prompt;
+  std::optional<root::FeedPrompt> prompt;
   // Finished pictures by URL, in arrival order, and when the last came.
-  std::vector<LumoraImage> finished;
+  std::vector<root::ShownPicture> finished;
   std::set<std::string> seen;
   runtime::Clock::TimePoint lastPicture{};
   // The files written into DIR, in order.
   std::vector<fs::path> written;
 
-  ImageGenerationManager& engine() const { return run->app->imageEngine().manager(); }
+  root::ZorbApp& app() const { return *run->app; }
 };
 
 runtime::Task<int> untilFor(Imagine* job, std::function<bool()> done, std::chrono::milliseconds limit,
@@ -107,13 +94,9 @@ bool writeIntoOut(Imagine* job, const std::string& name, std::string_view bytes)
 
 // The picture at `url` through the engine's image loader, as a PNG file in DIR.
 runtime::Task<int> writePicture(Imagine* job, std::string url, std::string name) {
-  ImageGenerationManager& manager = job->engine();
-  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
-      [&](runtime::Completion<std::optional<ui::Image>> answer) {
-        manager.images().loadImageSource(url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
-      });
-  if (!picture || !*picture || !(**picture).pixels()) co_return failImagine("cannot load " + url);
-  auto png = ui::encodePng(*(**picture).pixels());
+  std::optional<ui::Image> picture = co_await root::loadPicture(job->app(), url);
+  if (!picture || !picture->pixels()) co_return failImagine("cannot load " + url);
+  auto png = ui::encodePng(*picture->pixels());
   if (!png) co_return failImagine("cannot encode " + url + ": " + png.error().message());
   const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
   co_return writeIntoOut(job, name, bytes) ? 0 : 1;
@@ -154,7 +137,7 @@ bool keep(Imagine* job, const std::string& from, const std::string& name) {
 // The shown media of the viewer handed to the system's share sheet by its
 // share button (the video merged with the selected track while the
 // speaker is on), copied into DIR under `name`.
-runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewController* viewer, std::string name) {
+runtime::Task<int> keepShared(Imagine* job, std::string name) {
   AppRun& run = *job->run;
   ui::SystemRecorder& system = run.app->window().system();
   auto& shares = system.shares;
@@ -170,7 +153,9 @@ runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewControll
   system.canOpenURL = [opens = away.opens](const std::string& url) {
     return !url.starts_with("quillet://") && !url.starts_with("instagram") && opens && opens(url);
   };
-  run.hands->tap(*viewer->actionsView()->shareButton());
+  ui::View* share = root::viewerButton(*run.app, root::ViewerButton::share);
+  if (!share) co_return failImagine("no viewer shows");
+  run.hands->tap(*share);
   if (!co_await run.waitUntil([&] { return shares.size() > before; }, kFirstPictureWait) || shares.back().items.empty()) {
     co_return failImagine("the share button opened no sheet");
   }
@@ -185,14 +170,15 @@ runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewControll
 // the selected track, as the viewer shares them.
 runtime::Task<int> makeVideo(Imagine* job) {
   AppRun& run = *job->run;
-  std::vector<LumoraImage> first{job->finished.front()};
-  imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(first));
-  if (!viewer) co_return 1;
-  const auto& control = viewer->actionsView()->customizeVideoButton();
+  std::vector<root::ShownPicture> first{job->finished.front()};
+  if (!co_await openViewerOf(run, std::move(first))) co_return 1;
+  ui::View* control = root::viewerButton(*run.app, job->options.speech ? root::ViewerButton::videoModes
+                                                                                  : root::ViewerButton::makeVideo);
+  if (!control) co_return failImagine("the viewer has no make-video button");
   if (job->options.speech) {
     auto& menus = run.app->window().system().menus;
     const std::size_t before = menus.size();
-    run.hands->tap(*control->animateWithMenuButton());
+    run.hands->tap(*control);
     if (!co_await run.waitUntil([&] { return menus.size() > before; }, 5s)) co_return failImagine("the video button has no modes menu");
     if (!run.app->window().system().chooseMenuAction("Speech")) co_return failImagine("the modes menu has no Speech");
     if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 5s) || !run.hands->type(*job->options.speech) ||
@@ -200,29 +186,27 @@ runtime::Task<int> makeVideo(Imagine* job) {
       co_return failImagine("the input bar takes no speech");
     }
   } else {
-    run.hands->tap(*control->animateButton());
+    run.hands->tap(*control);
   }
   if (co_await until(job, [job] { return !job->videos.empty(); }, kFirstPictureWait, "no video came") != 0) co_return 1;
-  const chat::VideoStreamed video = job->videos.front();
+  const root::StreamedVideo video = job->videos.front();
   sayLine("video: " + video.videoURL);
-  for (const auto& track : video.audioURLs) sayLine("track: " + track);
+  for (const auto& track : video.trackURLs) sayLine("track: " + track);
 
   // The viewer plays the video once it has loaded, with its tracks.
-  auto& model = *viewer->playback().videoViewModel();
-  if (!co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, kFirstPictureWait)) {
+  if (!co_await run.waitUntil([&] { return shownViewer(run) && shownViewer(run)->videoLoaded; }, kFirstPictureWait)) {
     co_return failImagine("the viewer's video did not load");
   }
-  if (!model.isShowingVideo.value() && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
+  const bool onVideo = shownViewer(run)->showingVideo;
+  if (!onVideo && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
     co_return failImagine("the viewer has no video side");
   }
   // The track slots whose files came, one for each of the video's tracks.
   std::vector<std::string> tracks;
   auto loaded = [&] {
-    tracks.clear();
-    for (const imagegen::LocalAudio& track : model.localAudioURLs.value()) {
-      if (track.localAudioURL) tracks.push_back(*track.localAudioURL);
-    }
-    return tracks.size() >= video.audioURLs.size();
+    const auto viewer = shownViewer(run);
+    tracks = viewer ? viewer->trackFiles : std::vector<std::string>();
+    return tracks.size() >= video.trackURLs.size();
   };
   if (!co_await run.waitUntil(loaded, kFirstPictureWait)) co_return failImagine("the video's tracks did not load");
   for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -238,10 +222,10 @@ runtime::Task<int> makeVideo(Imagine* job) {
       return run.hands->findVisible(ui::byId("SpeakerOnButton")) != nullptr;
     });
     if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
-        !co_await run.waitUntil([&] { return model.speakerOn.value() == on; }, 5s)) {
+        !co_await run.waitUntil([&] { return shownViewer(run) && shownViewer(run)->speakerOn == on; }, 5s)) {
       co_return failImagine(std::string("the viewer's speaker does not turn ") + (on ? "on" : "off"));
     }
-    if (co_await keepShared(job, viewer, on ? "video-merged.mp4" : "video.mp4") != 0) co_return 1;
+    if (co_await keepShared(job, on ? "video-merged.mp4" : "video.mp4") != 0) co_return 1;
   }
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
@@ -257,8 +241,8 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   if (co_await pickPicturesAsAPersonWould(run, std::move(picked)) != 0) co_return 1;
   std::string asset;
   auto uploaded = [&] {
-    auto* viewer = shownViewer(run);
-    if (viewer && viewer->image().assetId && !viewer->image().assetId->empty()) asset = *viewer->image().assetId;
+    const auto viewer = shownViewer(run);
+    if (viewer && viewer->picture.assetID && !viewer->picture.assetID->empty()) asset = *viewer->picture.assetID;
     return !asset.empty();
   };
   if (co_await until(job, uploaded, kFirstPictureWait, "the picture did not upload") != 0) co_return 1;
@@ -270,15 +254,9 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   }
   std::optional<std::string> url;
   auto edited = [&] {
-    const auto& turns = job->engine().imageAssetIDToImageEditConversation();
-    auto it = turns.find(asset);
-    if (it == turns.end() || it->second.messages.empty()) return false;
-    const auto& reply = it->second.messages.back();
-    if (reply.isUser || !reply.isFinished) return false;
-    for (const auto& image : reply.generatedImages) {
-      if (image.url) url = image.url;
-    }
-    return true;
+    const auto pictures = root::editReplyPictures(job->app(), asset);
+    if (pictures && !pictures->empty()) url = pictures->back();
+    return pictures.has_value();
   };
   if (co_await until(job, edited, kFirstPictureWait, "no edited picture came") != 0) co_return 1;
   if (!url) co_return failImagine("no edited picture came");
@@ -291,13 +269,11 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
 // the feed's transcript, once accepted, is the prompt.
 runtime::Task<int> speakPrompt(Imagine* job) {
   AppRun& run = *job->run;
-  ImageGenerationManager& manager = job->engine();
   std::optional<std::string> heard;
   bool rejected = false;
-  auto received = manager.feed().receivedUtterance.sink([&](const auto& u) { heard = u.first; });
-  auto refused = manager.feed().rejectedUtterance.sink([&](const auto& u) {
-    heard = u.first;
-    rejected = true;
+  auto listening = root::followUtterances(job->app(), [&](const std::string& text, bool accepted) {
+    heard = text;
+    if (!accepted) rejected = true;
   });
   // A tap on the input bar's speak button listens until the next tap.
   if (!co_await tapWhenShown(run, ui::byId("imageInput.speak"), 10s)) {
@@ -312,11 +288,11 @@ runtime::Task<int> speakPrompt(Imagine* job) {
   if (!heard) co_return failImagine("the feed heard nothing");
   sayLine("transcript: " + *heard);
   if (rejected) co_return failImagine("the feed did not take the spoken prompt");
-  if (!co_await run.waitUntil([&] { return manager.feed().lastPrompt().has_value(); }, kConnectWait)) {
+  if (!co_await run.waitUntil([&] { return root::lastFeedPrompt(job->app()).has_value(); }, kConnectWait)) {
     co_return failImagine("the spoken prompt was not announced");
   }
-  job->prompt = manager.feed().lastPrompt();
-  sayLine("prompt: " + job->prompt->prompt + " (spoken)");
+  job->prompt = root::lastFeedPrompt(job->app());
+  sayLine("prompt: " + job->prompt->text + " (spoken)");
   co_return 0;
 }
 
@@ -324,20 +300,19 @@ runtime::Task<int> speakPrompt(Imagine* job) {
 // person does; the prompt is the one the feed then sends.
 runtime::Task<int> typePrompt(Imagine* job) {
   AppRun& run = *job->run;
-  ImageGenerationManager& manager = job->engine();
   if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s)) {
     co_return failImagine("the image tab's input bar does not show");
   }
   if (!run.hands->type(job->options.prompt)) co_return failImagine("the image tab's input bar takes no text");
-  const auto before = manager.feed().requestIDToPrompt();
+  const auto before = root::feedRequests(job->app());
   if (!co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
     co_return failImagine("the image tab's generate button does not show");
   }
   // The request the tap sent: the feed's new request of this prompt.
   std::string request;
   auto sent = [&] {
-    for (const auto& [id, prompt] : manager.feed().requestIDToPrompt()) {
-      if (!before.contains(id) && prompt.prompt == job->options.prompt) {
+    for (const auto& [id, prompt] : root::feedRequests(job->app())) {
+      if (!before.contains(id) && prompt.text == job->options.prompt) {
         request = id;
         job->prompt = prompt;
       }
@@ -354,12 +329,11 @@ runtime::Task<int> typePrompt(Imagine* job) {
 // The person scrolls the feed down past the prompt's last tiles, which
 // asks the feed for more pictures of it; then those pictures, written.
 runtime::Task<int> askForMore(Imagine* job) {
-  ImageGenerationManager& manager = job->engine();
   const std::size_t pictures = job->finished.size();
-  sayLine("more: " + job->prompt->prompt);
-  const auto before = manager.feed().requestIDToPrompt();
+  sayLine("more: " + job->prompt->text);
+  const auto before = root::feedRequests(job->app());
   auto asked = [&] {
-    for (const auto& [id, sent] : manager.feed().requestIDToPrompt()) {
+    for (const auto& [id, sent] : root::feedRequests(job->app())) {
       if (!before.contains(id) && sent.localID == job->prompt->localID) return true;
     }
     return false;
@@ -375,12 +349,14 @@ runtime::Task<int> savePicture(Imagine* job) {
   AppRun& run = *job->run;
   // The first picture the feed shows (after more pictures came, the
   // prompt's first row is drawn collapsed).
-  imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, job->finished);
-  if (!viewer) co_return 1;
-  run.hands->tap(*viewer->actionsView()->claimButton());
-  const LumoraImage item = viewer->image();
+  if (!co_await openViewerOf(run, job->finished)) co_return 1;
+  const auto viewer = shownViewer(run);
+  ui::View* like = root::viewerButton(*run.app, root::ViewerButton::like);
+  if (!viewer || !like) co_return failImagine("the viewer has no like button");
+  run.hands->tap(*like);
+  const root::ShownPicture item = viewer->picture;
   std::optional<std::string> post;
-  auto saved = [&] { return (post = savedPostID(run, item)).has_value(); };
+  auto saved = [&] { return (post = root::savedPostID(*run.app, item.imageURL)).has_value(); };
   if (co_await until(job, saved, kConnectWait, "the picture was not saved") != 0) co_return 1;
   sayLine("saved: " + *post);
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
@@ -389,27 +365,32 @@ runtime::Task<int> savePicture(Imagine* job) {
 // Prints the engine's toasts, connection and pictures, and keeps the
 // finished pictures.
 void follow(Imagine* job) {
-  ImageGenerationManager& manager = job->engine();
   runtime::MainLoop* loop = &job->run->app->loop();
-  job->subscriptions.push_back(
-      manager.signals().showErrorMessage().sink([job](const std::optional<LumoraToastMessage>& toast) {
-        if (!toast || toast->message.empty()) return;
-        sayLine("toast: " + toast->message);
-        if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
-      }));
-  job->subscriptions.push_back(manager.feed().isConnected.sink([](imagegen::ImageGenerationConnectionState s) {
-    static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
-    sayLine(std::string("connection: ") + kNames[static_cast<int>(s)]);
-  }));
-  job->subscriptions.push_back(manager.placement().updateImages.sink([job, loop](const LumoraImage& image) {
-    const bool final = image.progress >= 100 && image.imageURL;
-    sayLine("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
-        std::to_string(static_cast<int>(image.progress)) + "%" + (final ? " " + *image.imageURL : " (preview)"));
-    if (final && job->seen.insert(*image.imageURL).second) {
-      job->finished.push_back(image);
-      job->lastPicture = loop->clock().now();
-    }
-  }));
+  auto heard = root::followPictures(
+      job->app(),
+      {.toast =
+           [job](const root::PictureToast& toast) {
+             sayLine("toast: " + toast.message);
+             if (toast.failure && !job->failedToast) job->failedToast = toast.message;
+           },
+       .connection =
+           [](root::FeedConnection s) {
+             static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
+             sayLine(std::string("connection: ") + kNames[static_cast<int>(s)]);
+           },
+       .picture =
+           [job, loop](const root::PictureMade& made) {
+             const root::ShownPicture& image = made.picture;
+             const bool final = image.progress >= 100 && image.imageURL;
+             sayLine("picture: row " + std::to_string(made.row) + " order " + std::to_string(made.order) + " " +
+                     std::to_string(static_cast<int>(image.progress)) + "%" +
+                     (final ? " " + *image.imageURL : " (preview)"));
+             if (final && job->seen.insert(*image.imageURL).second) {
+               job->finished.push_back(image);
+               job->lastPicture = loop->clock().now();
+             }
+           }});
+  for (auto& listening : heard) job->subscriptions.push_back(std::move(listening));
 }
 
 // Taps the top bar's image tab ("Lumora") as a person does; whether the
@@ -435,10 +416,8 @@ runtime::Task<int> imagine(Imagine* job) {
   if (signedIn->rejected) co_return 1;
   answerAppPrompts(run);
   // The videos, tracks and edits stream through the app's store.
-  if (auto* store = run.app->conversations()) {
-    job->subscriptions.push_back(
-        store->channels().videoStreamed().sink([job](const chat::VideoStreamed& v) { job->videos.push_back(v); }));
-  }
+  job->subscriptions.push_back(
+      root::followVideos(*run.app, [job](const root::StreamedVideo& v) { job->videos.push_back(v); }));
   // The image tab, whose page connects the feed.
   if (!co_await openImageTab(run)) co_return failImagine("the image tab did not open");
   const bool connected = co_await run.waitUntil([&] { return root::imageFeedConnected(*run.app); }, kConnectWait);

@@ -2,24 +2,19 @@
 
 #include <chrono>
 
-#include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/library/lumora_library_view.h"
-#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
-#include "app/root/image_engine.h"
 #include "platform/shortvideo/short_video_share_sdk.h"
 #include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/imagine_tab.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::tools {
 
 namespace {
 
 using namespace std::chrono_literals;
-using imagegen::LumoraImage;
+using root::ShownPicture;
 
 // How long a share may take.
 constexpr auto kShareWait = 30s;
@@ -28,7 +23,7 @@ constexpr auto kShareWait = 30s;
 // once a picture is saved), drawn in the dark looks (the library is always
 // dark), then closed; the feed scrolled down to the prompt's tiles in
 // every look.
-runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& finished, std::string dir) {
+runtime::Task<int> drawLibrary(AppRun& run, const std::vector<ShownPicture>& finished, std::string dir) {
   if (!co_await closeViewers(run)) co_return failImagine("the viewer does not close");
   if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) {
     co_return failImagine("the input bar has no library button");
@@ -42,9 +37,7 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
     co_return 1;
   }
   // The library's close button.
-  if (auto* library = static_cast<imagegen::LumoraLibraryView*>(run.hands->findVisible(ui::byType("LumoraLibraryView")))) {
-    run.hands->tap(*library->closeButton());
-  }
+  if (ui::View* close = run.hands->findVisible(ui::byId("library-close"))) run.hands->tap(*close);
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) == nullptr; }, 10s)) {
     co_return failImagine("the library did not close");
   }
@@ -70,32 +63,30 @@ ui::ViewQuery destinationControl(const std::string& destination) {
 
 // The viewer a person shares `item` from: a saved picture's from the
 // saved-media library (its entry names the post the share links to), any
-// other from the feed; null when it does not open.
-runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run, LumoraImage item) {
-  if (!savedPostID(run, item)) {
-    std::vector<LumoraImage> items{item};
+// other from the feed; whether it opened.
+runtime::Task<bool> viewerToShare(AppRun& run, ShownPicture item) {
+  if (!root::savedPostID(*run.app, item.imageURL)) {
+    std::vector<ShownPicture> items{item};
     co_return co_await openViewerOf(run, std::move(items));
   }
-  if (!co_await closeViewers(run) || !co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return nullptr;
+  if (!co_await closeViewers(run) || !co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return false;
   auto libraryTile = [&]() -> ui::View* {
     ui::View* library = run.hands->findVisible(ui::byType("LumoraLibraryView"));
-    auto which = [&](const LumoraImage* shown) { return shown && shown->imageURL == item.imageURL; };
+    auto which = [&](const ShownPicture* shown) { return shown && shown->imageURL == item.imageURL; };
     return library ? tileShown(run, library, which, /*whole=*/false, /*touchable=*/true) : nullptr;
   };
   ui::View* tile = nullptr;
-  if (!co_await run.waitUntil([&] { return (tile = libraryTile()) != nullptr; }, 10s)) co_return nullptr;
+  if (!co_await run.waitUntil([&] { return (tile = libraryTile()) != nullptr; }, 10s)) co_return false;
   run.hands->tap(*tile);
-  imagegen::LumoraLightboxViewController* viewer = nullptr;
-  co_await run.waitUntil([&] { return (viewer = shownViewer(run)) && viewer->picture().originalUIImage().has_value(); },
-                         10s);
-  co_return viewer;
+  co_await run.waitUntil([&] { return shownViewer(run) && shownViewer(run)->pictureLoaded; }, 10s);
+  co_return viewersShown(run) > 0;
 }
 
 // One share of the first picture to `destination` as a person makes it on
 // a phone with the social apps installed: the viewer's share button opens
 // the app's media share sheet, the person taps the destination; then what
 // the system was asked and the share events the app recorded.
-runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination) {
+runtime::Task<int> share(AppRun& run, ShownPicture item, std::string destination) {
   ui::SystemRecorder& system = run.app->window().system();
   system.canOpenURL = [](const std::string& url) {
     return url.starts_with("quillet://") || url.starts_with("instagram") || url.starts_with("tiktok://");
@@ -104,12 +95,13 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
   auto recording = run.app->recordedEvents().sink([&events](const root::RecordedEvent& e) {
     if (e.name.starts_with("image_feed_media_share")) events.push_back(e);
   });
-  shortvideo::ShortVideoShareSdk& sdk = run.app->imageEngine().shortVideo();
+  shortvideo::ShortVideoShareSdk& sdk = root::shortVideoKit(*run.app);
   const std::size_t opened = system.openedURLs.size(), shares = system.shares.size(), sent = sdk.sent().size();
 
-  imagegen::LumoraLightboxViewController* viewer = co_await viewerToShare(run, item);
-  if (!viewer) co_return failImagine("the picture to share does not open in a viewer");
-  run.hands->tap(*viewer->actionsView()->shareButton());
+  const bool viewing = co_await viewerToShare(run, item);
+  ui::View* shareButton = viewing ? root::viewerButton(*run.app, root::ViewerButton::share) : nullptr;
+  if (!shareButton) co_return failImagine("the picture to share does not open in a viewer");
+  run.hands->tap(*shareButton);
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("share-sheet")) != nullptr; }, kShareWait)) {
     co_return failImagine("the share button opened no media share sheet");
   }
@@ -156,21 +148,13 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
 
 }  // namespace
 
-runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finished, ImagineLibraryOptions options) {
+runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<ShownPicture> finished, ImagineLibraryOptions options) {
   if (finished.empty()) co_return 0;
   if (options.pngDirectory) {
     if (int status = co_await drawLibrary(run, finished, *options.pngDirectory); status != 0) co_return status;
   }
   if (options.shareDestination) co_return co_await share(run, finished.front(), *options.shareDestination);
   co_return 0;
-}
-
-std::optional<std::string> savedPostID(AppRun& run, const LumoraImage& item) {
-  std::optional<std::string> id;
-  for (const imagegen::LumoraPost& post : run.app->imageEngine().manager().posts().savedPosts()) {
-    if (post.image.imageURL == item.imageURL && post.post) id = post.post->id;
-  }
-  return id;
 }
 
 }  // namespace zorb::tools

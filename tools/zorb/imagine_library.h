@@ -20,11 +20,9 @@
 // Runs on the program's main loop inside the image job.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "app/models/imagegen/lumora_image.h"
+#include "app/root/driver.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
 
@@ -34,12 +32,7 @@ struct AppRun;
 
 // Draws and shares as `options` ask, with the job's finished pictures;
 // answers the exit status.
-runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<imagegen::LumoraImage> finished,
+runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<root::ShownPicture> finished,
                                      ImagineLibraryOptions options);
-
-// The id of the post that the engine's saved entry of `item` names, or none
-// while `item` is not saved; here so that callers need not parse the wire
-// messages.
-std::optional<std::string> savedPostID(AppRun& run, const imagegen::LumoraImage& item);
 
 }  // namespace zorb::tools

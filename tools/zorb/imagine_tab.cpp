@@ -6,20 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/conversation/container/chat_view_controller.h"
-#include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/feed/image_picker_container_view_controller.h"
-#include "app/imagegen/library/lumora_image_view.h"
-#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
-#include "app/root/image_engine.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/layered_png.h"
-#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/image_picker_controller.h"
-#include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/file_store.h"
 #include "tools/zorb/app_person.h"
@@ -45,19 +37,6 @@ constexpr const char* kTypedPrompt =
     "a lighthouse on a black basalt cliff at dusk, waves breaking white below, the lamp just lit, gulls "
     "circling in the last orange light, a narrow stair cut into the rock, oil painting with thick brush "
     "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
-
-// The image page's feed, whose screens the pickers and viewers are
-// presented over; null before the chat screen is made.
-ui::ViewController* feed(AppRun& run) {
-  auto* chat = run.app->chatScreen();
-  return chat ? chat->lumoraFeedViewController() : nullptr;
-}
-
-// The first screen of type T the feed presents, or null.
-template <class T>
-T* presented(AppRun& run) {
-  return ui::presentedOfType<T>(feed(run));
-}
 
 // The video turns the backend received for uploaded pictures: the
 // picture's address and the source the app named, oldest first. Only the
@@ -107,19 +86,19 @@ runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::stri
       !co_await tapWhenShown(run, ui::byId("cameraPopover.zorb-image"), 5s)) {
     co_return failImagine("the popover has no photo library");
   }
-  imagegen::ImagePickerContainerViewController* picker = nullptr;
-  if (!co_await run.waitUntil([&] { return (picker = presented<imagegen::ImagePickerContainerViewController>(run)); }, 5s) ||
-      !picker->picker()) {
+  if (!co_await run.waitUntil([&] { return root::photoPickerShown(*run.app); }, 5s)) {
     co_return failImagine("no photo picker opened");
   }
   // More than one photo: the picker's "Select" first.
   if (ids.size() > 1) {
-    if (!co_await run.waitUntil([&] { return picker->selectOverlayButton() && run.hands->isHittable(*picker->selectOverlayButton()); }, 5s)) {
+    ui::View* select = nullptr;
+    if (!co_await run.waitUntil(
+            [&] { return (select = root::photoPickerSelectButton(*run.app)) && run.hands->isHittable(*select); }, 5s)) {
       co_return failImagine("the picker has no Select");
     }
-    run.hands->tap(*picker->selectOverlayButton());
+    run.hands->tap(*select);
   }
-  picker->picker()->pick(ids);
+  root::pickPhotos(*run.app, ids);
   co_return 0;
 }
 
@@ -137,7 +116,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
     co_return failImagine("the popover has no camera");
   }
   ui::ImagePickerController* camera = nullptr;
-  if (!co_await run.waitUntil([&] { return (camera = presented<ui::ImagePickerController>(run)); }, 5s)) {
+  if (!co_await run.waitUntil([&] { return (camera = root::shownCamera(*run.app)); }, 5s)) {
     co_return failImagine("no camera opened");
   }
   // The development backend holds the upload's answer until the viewer
@@ -150,12 +129,11 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
     sayLine("overlay: Uploading...");
   }
   if (uploads) uploads->release();
-  using imagegen::LumoraLightboxViewController;
   std::string item;
   co_await run.waitUntil(
       [&] {
-        auto* viewer = presented<LumoraLightboxViewController>(run);
-        const auto& url = viewer ? viewer->image().imageURL : std::nullopt;
+        const auto viewers = root::shownViewers(*run.app);
+        const auto url = viewers.empty() ? std::nullopt : viewers.front().picture.imageURL;
         if (url && url->starts_with("http")) item = *url;
         return !item.empty() || run.hands->findVisible(ui::byText("Image upload failed"));
       },
@@ -170,11 +148,11 @@ runtime::Task<int> drawTab(AppRun& run, std::string folder, std::string state) {
 
 }  // namespace
 
-ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool(const imagegen::LumoraImage*)>& which,
+ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool(const root::ShownPicture*)>& which,
                     bool whole, bool touchable) {
   const ui::Rect screen = run.app->window().bounds();
   for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"), under)) {
-    const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
+    const auto shown = root::tilePicture(*view);
     if (!which(shown ? &*shown : nullptr)) continue;
     const ui::Rect frame = run.hands->frameInWindow(*view);
     if (whole && !(frame.width() > 0 && screen.contains(frame))) continue;
@@ -183,35 +161,34 @@ ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool
   return nullptr;
 }
 
-ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
-  auto which = [item](const imagegen::LumoraImage* shown) {
+ui::View* wholeTile(AppRun& run, const root::ShownPicture* item) {
+  auto which = [item](const root::ShownPicture* shown) {
     return !item || (shown && shown->imageURL == item->imageURL);
   };
   return tileShown(run, nullptr, which, /*whole=*/true, /*touchable=*/false);
 }
 
-imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
-  imagegen::LumoraLightboxViewController* top = nullptr;
-  for (ui::ViewController* c : ui::presentedOver(feed(run))) {
-    if (auto* viewer = dynamic_cast<imagegen::LumoraLightboxViewController*>(c)) top = viewer;
-  }
-  return top;
+std::optional<root::ShownViewer> shownViewer(AppRun& run) {
+  auto viewers = root::shownViewers(*run.app);
+  if (viewers.empty()) return std::nullopt;
+  return std::move(viewers.back());
 }
 
+std::size_t viewersShown(AppRun& run) { return root::shownViewers(*run.app).size(); }
+
 runtime::Task<bool> openViewerShareSheet(AppRun& run, std::chrono::milliseconds limit) {
-  imagegen::LumoraLightboxViewController* viewer = shownViewer(run);
-  if (!viewer) co_return false;
-  run.hands->tap(*viewer->actionsView()->shareButton());
+  ui::View* share = root::viewerButton(*run.app, root::ViewerButton::share);
+  if (!share) co_return false;
+  run.hands->tap(*share);
   if (!co_await showsWithin(run, ui::byId("share-sheet"), limit)) co_return false;
   run.settle(1);
   co_return true;
 }
 
-runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
-                                                                  std::vector<imagegen::LumoraImage> items) {
+runtime::Task<bool> openViewerOf(AppRun& run, std::vector<root::ShownPicture> items) {
   if (!co_await closeViewers(run)) {
     failImagine("the viewer does not close");
-    co_return nullptr;
+    co_return false;
   }
   // The tile of the first item the feed shows whole.
   auto firstShown = [&]() -> ui::View* {
@@ -229,20 +206,23 @@ runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
   }
   if (!tile) {
     failImagine("the feed shows no tile of " + (items.empty() ? std::string("a picture") : items.front().imageURL.value_or("the picture")));
-    co_return nullptr;
+    co_return false;
   }
   // A tap the feed takes for the end of its scroll opens nothing: the
   // person taps again.
-  imagegen::LumoraLightboxViewController* viewer = nullptr;
-  for (int tap = 0; tap < 3 && !viewer; ++tap) {
+  bool opened = false;
+  for (int tap = 0; tap < 3 && !opened; ++tap) {
     if ((tile = firstShown())) run.hands->tap(*tile);
-    co_await run.waitUntil([&] { return (viewer = shownViewer(run)) != nullptr; }, 2s);
+    opened = co_await run.waitUntil([&] { return viewersShown(run) > 0; }, 2s);
   }
-  if (!viewer || !co_await run.waitUntil([&] { return viewer->picture().originalUIImage().has_value(); }, 10s)) {
+  if (!opened || !co_await run.waitUntil([&] {
+        auto viewer = shownViewer(run);
+        return viewer && viewer->pictureLoaded;
+      }, 10s)) {
     failImagine("the viewer's picture did not load");
-    co_return nullptr;
+    co_return false;
   }
-  co_return viewer;
+  co_return true;
 }
 
 runtime::Task<bool> dragUntilFor(AppRun& run, ui::Point from, ui::Point by, int tries, std::function<bool()> reached,
@@ -257,13 +237,13 @@ runtime::Task<bool> dragUntilFor(AppRun& run, ui::Point from, ui::Point by, int 
 
 runtime::Task<bool> closeViewers(AppRun& run) {
   for (int open = 0; open < 8; ++open) {
-    imagegen::LumoraLightboxViewController* viewer = shownViewer(run);
-    if (!viewer) co_return true;
-    if (viewer->presentedViewController()) viewer->dismiss(false);
-    run.hands->tap(*viewer->views().backButton);
-    co_await run.waitUntil([&] { return shownViewer(run) != viewer; }, 5s);
+    const std::size_t shown = viewersShown(run);
+    if (shown == 0) co_return true;
+    root::dismissOverViewer(*run.app);
+    if (ui::View* back = root::viewerButton(*run.app, root::ViewerButton::back)) run.hands->tap(*back);
+    co_await run.waitUntil([&] { return viewersShown(run) < shown; }, 5s);
   }
-  co_return shownViewer(run) == nullptr;
+  co_return viewersShown(run) == 0;
 }
 
 runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::function<std::string(std::string look)> name,
@@ -313,7 +293,7 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
     // The prompt's first picture opened in the viewer, as a tap on its
     // tile opens it (a tap beside the popover closes it; the next opens
     // the tile), then the way back to the feed.
-    std::vector<imagegen::LumoraImage> anyPicture;
+    std::vector<root::ShownPicture> anyPicture;
     if (!co_await openViewerOf(run, std::move(anyPicture))) co_return 1;
     if (int drawn = co_await drawTab(run, *folder, "feed-lightbox"); drawn != 0) co_return drawn;
     if (!co_await closeViewers(run)) co_return failImagine("the viewer does not close");

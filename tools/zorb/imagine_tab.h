@@ -29,21 +29,15 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/root/driver.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/core/point.h"
 #include "tools/zorb/imagine_options.h"
-
-namespace zorb::imagegen {
-struct LumoraImage;
-class LumoraLightboxViewController;
-}
-namespace zorb::ui {
-class View;
-}
 
 namespace zorb::tools {
 
@@ -57,14 +51,17 @@ int failImagine(const std::string& what);
 // picture `which` takes (null when the tile shows none) that a person sees
 // whole on the screen (`whole`) and can touch (`touchable`; else sees), or
 // null.
-ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool(const imagegen::LumoraImage*)>& which,
+ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool(const root::ShownPicture*)>& which,
                     bool whole, bool touchable);
 // The first picture tile of the feed a person sees whole (the tile of
 // `item`, when given), or null.
-ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item = nullptr);
+ui::View* wholeTile(AppRun& run, const root::ShownPicture* item = nullptr);
 
-// The viewer the feed presents over everything else, or null.
-imagegen::LumoraLightboxViewController* shownViewer(AppRun& run);
+// The viewer the feed presents over everything else, as it shows; none
+// while no viewer shows.
+std::optional<root::ShownViewer> shownViewer(AppRun& run);
+// How many viewers show, each over the one before.
+std::size_t viewersShown(AppRun& run);
 
 runtime::Task<bool> dragUntilFor(AppRun& run, ui::Point from, ui::Point by, int tries, std::function<bool()> reached,
                                  std::chrono::milliseconds pause);
@@ -80,9 +77,9 @@ runtime::Task<bool> dragUntil(AppRun& run, ui::Point from, ui::Point by, int tri
 
 // Scrolls the feed until the tile of one of `items` (none: of any picture)
 // shows whole and taps it (the first of them shown), as a person opens a
-// picture; the viewer
-// once its picture has loaded, or null (the reason on standard error).
-runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run, std::vector<imagegen::LumoraImage> items);
+// picture; whether its viewer shows on top with its picture loaded (the
+// reason on standard error when not).
+runtime::Task<bool> openViewerOf(AppRun& run, std::vector<root::ShownPicture> items);
 
 // Taps the share button of the viewer shown on top, as a person does;
 // whether the feature's own share sheet (the run's gates give it) came up

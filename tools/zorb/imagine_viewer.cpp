@@ -1,14 +1,10 @@
 #include "tools/zorb/imagine_viewer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
-#include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
-#include "app/root/image_engine.h"
 #include "platform/media/media_reader.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/testing/window_driver.h"
@@ -20,8 +16,7 @@
 namespace zorb::tools {
 
 namespace fs = std::filesystem;
-using imagegen::LumoraImage;
-using imagegen::LumoraLightboxViewController;
+using root::ViewerButton;
 using namespace std::chrono_literals;
 
 namespace {
@@ -45,98 +40,97 @@ std::string frameText(const ui::Rect& r) {
 
 }  // namespace
 
-runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finished, std::vector<chat::VideoStreamed> videos,
+runtime::Task<int> runImagineViewer(AppRun& run, std::vector<root::ShownPicture> finished, std::vector<root::StreamedVideo> videos,
                                     ImagineViewerOptions options) {
   const std::size_t index = static_cast<std::size_t>(options.open.value_or(1)) - 1;
   if (index >= finished.size()) {
     co_return failImagine("there is no picture " + std::to_string(index + 1) + " (" +
                           std::to_string(finished.size()) + " came)");
   }
-  const LumoraImage item = finished[index];
-  std::optional<chat::VideoStreamed> video;
+  const root::ShownPicture item = finished[index];
+  std::optional<root::StreamedVideo> video;
   for (const auto& v : videos) {
-    if (item.imageURL && v.imageReference == *item.imageURL) video = v;
+    if (item.imageURL && v.pictureURL == *item.imageURL) video = v;
   }
-  imagegen::ImageGenerationManager& manager = run.app->imageEngine().manager();
   const std::string dir = *options.pngDirectory;
   auto draw = [&run, dir](std::string state, std::function<void(const std::string&)> prepare = {}) {
     return drawImagineLooks(
         run, dir, [state](const std::string& look) { return "viewer-" + state + "-" + look + ".png"; }, 2,
         std::move(prepare));
   };
+  root::ZorbApp& app = *run.app;
+  auto top = [&run] { return shownViewer(run); };
+  auto tap = [&](ViewerButton button) {
+    if (ui::View* view = root::viewerButton(app, button)) run.hands->tap(*view);
+  };
 
   // The picture's tile in the feed, tapped as a person does.
-  std::vector<LumoraImage> opened{item};
-  LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(opened));
-  if (!viewer) co_return 1;
+  std::vector<root::ShownPicture> opened{item};
+  if (!co_await openViewerOf(run, std::move(opened))) co_return 1;
   // A picture with a video opens on the video once it has loaded: the
   // toggle's picture side shows the still.
-  if (video) co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, 30s);
+  if (video) co_await run.waitUntil([&] { return top() && top()->videoLoaded; }, 30s);
   auto showing = [&](bool video) -> runtime::Task<bool> {
-    if (viewer->playback().videoViewModel()->isShowingVideo.value() == video) co_return true;
+    auto onSide = [&top, video] { return top() && top()->showingVideo == video; };
+    if (onSide()) co_return true;
     if (!co_await tapWhenShown(run, ui::byId(video ? "video" : "image"), 5s)) co_return false;
-    co_return co_await run.waitUntil(
-        [&viewer, video] { return viewer->playback().videoViewModel()->isShowingVideo.value() == video; }, 5s);
+    co_return co_await run.waitUntil(onSide, 5s);
   };
   if (!co_await showing(false)) co_return failImagine("the viewer does not show the still picture");
 
   if (co_await draw("picture", [&](const std::string& look) {
-        sayLine("viewer: " + look + " media " + frameText(viewer->views().mediaContainer->frame()) + ", bar " +
-                frameText(viewer->actionsView()->frame()) +
-                (viewer->prompts().promptView() ? ", prompt " + frameText(viewer->prompts().promptView()->frame())
-                                                : std::string()));
+        const auto layout = root::viewerLayout(app);
+        if (!layout) return;
+        sayLine("viewer: " + look + " media " + frameText(layout->media) + ", bar " + frameText(layout->actionBar) +
+                (layout->prompt ? ", prompt " + frameText(*layout->prompt) : std::string()));
       }) != 0) {
     co_return 1;
   }
   // A double tap's zoom: the development pictures are small, their fit is
   // already above the viewer's largest zoom, so the zoom allows twice the
   // fit.
-  auto& zooming = viewer->picture().imageScrollViewController()->scrollView();
   if (co_await draw("zoomed", [&](const std::string& look) {
-        const ui::Rect media = viewer->views().mediaContainer->bounds();
-        zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
-        viewer->picture().imageScrollViewController()->zoomToPoint({media.midX(), media.midY()},
-                                                                   zooming.minimumZoomScale * 2, false);
-        sayLine("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
-                   std::to_string(zooming.minimumZoomScale) + ")");
+        if (const auto zoom = root::zoomViewerIn(app)) {
+          sayLine("viewer: " + look + " zoom " + std::to_string(zoom->zoom) + " (fit " + std::to_string(zoom->fit) +
+                  ")");
+        }
       }) != 0) {
     co_return 1;
   }
-  zooming.setZoomScale(zooming.minimumZoomScale, false);
+  root::zoomViewerToFit(app);
 
   // The states of a generation and an upload the viewer shows (a video's
   // progress, the upload overlay, its error box), held still for their
   // pictures.
   if (!video) {
-    viewer->actionsView()->updateVideoGenerationProgress(true, 40);
+    root::showViewerVideoProgress(app, 40);
     if (co_await draw("generating") != 0) co_return 1;
-    viewer->actionsView()->updateVideoGenerationProgress(true, 0);
+    root::showViewerVideoProgress(app, 0);
   }
-  viewer->showOverlay("Uploading...");
+  root::showViewerOverlay(app, "Uploading...");
   if (co_await draw("uploading") != 0) co_return 1;
-  viewer->showUploadError("Image upload failed", [] {});
+  root::showViewerUploadError(app, "Image upload failed");
   if (co_await draw("error") != 0) co_return 1;
-  viewer->hideUploadError();
-  viewer->hideOverlay();
+  root::showViewerUploadError(app, std::nullopt);
+  root::showViewerOverlay(app, std::nullopt);
 
   if (video) {
     // The toggle's video side plays the picture's video.
     if (!co_await showing(true)) co_return failImagine("the viewer does not show the picture's video");
-    co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, 30s);
-    co_await run.waitUntil([&] { return viewer->playback().videoViewModel()->selectedAudioURL.value().has_value(); },
-                           10s);
-    if (!viewer->playback().playerLayer()) co_return failImagine("the viewer's video did not load");
+    co_await run.waitUntil([&] { return top() && top()->videoLoaded; }, 30s);
+    co_await run.waitUntil([&] { return top() && top()->trackSelected; }, 10s);
+    if (!top() || !top()->videoLoaded) co_return failImagine("the viewer's video did not load");
     if (co_await draw("video") != 0) co_return 1;
-    run.hands->tap(*viewer->actionsView()->ttsButton());
+    tap(ViewerButton::speech);
     if (co_await draw("speech") != 0) co_return 1;
-    run.hands->tap(*viewer->actionsView()->ttsButton());
+    tap(ViewerButton::speech);
   }
 
   if (options.saveToPhotos) {
     // The save button puts the shown media into the device's library.
-    const fs::path library = root::devicePhotoLibrary(*run.app).folder();
+    const fs::path library = root::devicePhotoLibrary(app).folder();
     const auto before = savedFiles(library);
-    run.hands->tap(*viewer->actionsView()->saveButton());
+    tap(ViewerButton::save);
     if (!co_await run.waitUntil([&] { return savedFiles(library).size() > before.size(); }, 60s)) {
       co_return failImagine("the viewer's media was not saved");
     }
@@ -152,60 +146,59 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   // prompt's tiles under the picture and taps one, which opens its viewer
   // over this one, then goes back.
   if (finished.size() > 1) {
+    const std::size_t depth = viewersShown(run);
+    ui::View* page = root::viewerView(app);
     auto otherTile = [&] {
-      auto which = [&](const LumoraImage* shown) { return shown && shown->imageURL != item.imageURL; };
-      return tileShown(run, viewer->view(), which, /*whole=*/true, /*touchable=*/true);
+      auto which = [&](const root::ShownPicture* shown) { return shown && shown->imageURL != item.imageURL; };
+      return tileShown(run, page, which, /*whole=*/true, /*touchable=*/true);
     };
     co_await dragUntil(run, {0, 100}, {0, -250}, 6, [&] { return otherTile() != nullptr; }, 500ms);
     ui::View* tile = otherTile();
-    LumoraLightboxViewController* nested = nullptr;
-    for (int tap = 0; tap < 3 && tile && !nested; ++tap) {
+    bool nested = false;
+    for (int attempt = 0; attempt < 3 && tile && !nested; ++attempt) {
       run.hands->tap(*tile);
-      co_await run.waitUntil([&] { return shownViewer(run) != viewer && (nested = shownViewer(run)); }, 2s);
+      nested = co_await run.waitUntil([&] { return viewersShown(run) > depth; }, 2s);
       tile = otherTile();
     }
     if (!nested) co_return failImagine("the viewer's tiles open no viewer");
-    co_await run.waitUntil([&] { return nested->picture().originalUIImage().has_value(); }, 10s);
+    co_await run.waitUntil([&] { return top() && top()->pictureLoaded; }, 10s);
     if (co_await draw("nested") != 0) co_return 1;
-    run.hands->tap(*nested->views().backButton);
-    if (!co_await run.waitUntil([&] { return shownViewer(run) == viewer; }, 5s)) {
+    tap(ViewerButton::back);
+    if (!co_await run.waitUntil([&] { return viewersShown(run) == depth; }, 5s)) {
       co_return failImagine("the nested viewer does not close");
     }
     // Back up to the picture.
-    co_await dragUntil(run, {0, -100}, {0, 250}, 6, [&] { return viewer->views().scrollView->contentOffset().y <= 0; });
+    co_await dragUntil(run, {0, -100}, {0, 250}, 6, [&] {
+      const auto layout = root::viewerLayout(app);
+      return layout && layout->scrolledDown <= 0;
+    });
   }
-  viewer->actions().presentUnfavoriteConfirmation(viewer->image());
+  root::presentUnfavoriteSheet(app);
   if (co_await draw("unfavorite") != 0) co_return 1;
-  viewer->dismiss(false);
+  root::dismissOverViewer(app);
 
   // The share button opens the feature's share sheet for the shown media,
   // as the render review's viewer shows it; dragged down to close.
   const bool sharing = co_await openViewerShareSheet(run, 60s);
   if (!sharing) co_return failImagine("the share button opened no share sheet");
   if (co_await draw("share-sheet") != 0) co_return 1;
-  if (ui::ViewController* sheet = viewer->presentedViewController(); !sheet || !sheet->interactiveDismiss()) {
-    co_return failImagine("the share sheet cannot be dragged away");
-  }
+  if (!root::dragAwayOverViewer(app)) co_return failImagine("the share sheet cannot be dragged away");
   if (!co_await showsWithin(run, ui::byId("share-sheet"), 10s, false)) co_return failImagine("the share sheet does not close");
 
   // The uploaded picture's edit conversation, as the engine holds it.
-  if (!manager.imageAssetIDToImageEditConversation().empty()) {
-    LumoraImage edited = item;
-    edited.assetId = manager.imageAssetIDToImageEditConversation().begin()->first;
-    edited.overrideIsUserUploaded = true;
-    auto editing = viewer->navigation().presentLightbox(edited);
-    if (!editing) co_return failImagine("the edit conversation did not open");
-    co_await run.waitUntil([&] { return editing->editConversation().viewModel()->canvasSize.value().has_value(); },
-                           10s);
+  if (const auto edited = root::editedPictures(app); !edited.empty()) {
+    if (!root::openEditConversation(app, edited.front())) co_return failImagine("the edit conversation did not open");
+    co_await run.waitUntil([&] { return root::editCanvasShown(app); }, 10s);
     if (co_await draw("edit-conversation", [&](const std::string& look) {
-          editing->views().scrollView->setContentOffset(
-              {0, std::max(0.0, editing->editConversation().container()->frame().minY() - 200)});
-          sayLine("viewer: " + look + " edit conversation " +
-                  frameText(editing->editConversation().container()->frame()));
+          root::scrollToEditConversation(app);
+          const auto layout = root::viewerLayout(app);
+          if (layout && layout->editConversation) {
+            sayLine("viewer: " + look + " edit conversation " + frameText(*layout->editConversation));
+          }
         }) != 0) {
       co_return 1;
     }
-    viewer->dismiss(false);
+    root::closeTopViewer(app);
   }
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }

@@ -24,8 +24,7 @@
 
 #include <vector>
 
-#include "app/chat/store_events.h"
-#include "app/models/imagegen/lumora_image.h"
+#include "app/root/driver.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
 
@@ -35,7 +34,7 @@ struct AppRun;
 
 // Draws the viewer as `options` ask, with the job's finished pictures and
 // the store's videos; answers the exit status.
-runtime::Task<int> runImagineViewer(AppRun& run, std::vector<imagegen::LumoraImage> finished,
-                                    std::vector<chat::VideoStreamed> videos, ImagineViewerOptions options);
+runtime::Task<int> runImagineViewer(AppRun& run, std::vector<root::ShownPicture> finished,
+                                    std::vector<root::StreamedVideo> videos, ImagineViewerOptions options);
 
 }  // namespace zorb::tools

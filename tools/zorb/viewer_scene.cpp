@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/library/lumora_image_view.h"
-#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/imagine_library.h"
@@ -18,8 +16,8 @@ namespace zorb::tools {
 namespace {
 
 using namespace std::chrono_literals;
-using imagegen::LumoraImage;
-using imagegen::LumoraLightboxViewController;
+using root::ShownPicture;
+using root::ViewerButton;
 
 constexpr const char* kViewerAccount = "lumora.viewer@example.com";
 constexpr const char* kFoxPrompt = "a fox in the snow";
@@ -36,10 +34,10 @@ constexpr const char* kViewerFlags =
 Error viewerFailure(const std::string& what) { return Error("zorb", what); }
 
 // A finished picture of the prompt in the feed, or none.
-std::optional<LumoraImage> finishedPicture(AppRun& run) {
+std::optional<ShownPicture> finishedPicture(AppRun& run) {
   for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
-    const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-    if (shown && shown->imageURL && shown->progress >= 100 && shown->prompt.prompt == kFoxPrompt) return shown;
+    const auto shown = root::tilePicture(*view);
+    if (shown && shown->imageURL && shown->progress >= 100 && shown->prompt == kFoxPrompt) return shown;
   }
   return std::nullopt;
 }
@@ -56,32 +54,34 @@ runtime::Task<Result<void>> openPictureOfPrompt(AppRun& run) {
       !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
     co_return viewerFailure("the image tab's input bar takes no prompt");
   }
-  std::optional<LumoraImage> picture;
+  std::optional<ShownPicture> picture;
   if (!co_await run.waitUntil([&] { return (picture = finishedPicture(run)).has_value(); }, kMediaWait)) {
     co_return viewerFailure("no picture of \"" + std::string(kFoxPrompt) + "\" came");
   }
-  std::vector<LumoraImage> opened{*picture};
-  LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(opened));
-  if (!viewer) co_return viewerFailure("the picture does not open in the viewer");
+  std::vector<ShownPicture> opened{*picture};
+  if (!co_await openViewerOf(run, std::move(opened))) co_return viewerFailure("the picture does not open in the viewer");
   co_return Result<void>();
 }
 
 // The viewer's make-video button tapped; the video shown once it came and
 // loaded, with its sound tracks' files in.
 runtime::Task<Result<void>> makeVideoOfPicture(AppRun& run) {
-  LumoraLightboxViewController* viewer = shownViewer(run);
-  if (!viewer) co_return viewerFailure("no viewer shows");
-  run.hands->tap(*viewer->actionsView()->customizeVideoButton()->animateButton());
-  if (!co_await run.waitUntil([&] { return viewer->playback().playerLayer() != nullptr; }, kMediaWait)) {
+  ui::View* makeVideo = root::viewerButton(*run.app, ViewerButton::makeVideo);
+  if (!makeVideo) co_return viewerFailure("no viewer shows");
+  run.hands->tap(*makeVideo);
+  if (!co_await run.waitUntil([&] { return shownViewer(run) && shownViewer(run)->videoLoaded; }, kMediaWait)) {
     co_return viewerFailure("the viewer's video did not come");
   }
-  auto& model = *viewer->playback().videoViewModel();
-  if (!model.isShowingVideo.value() && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
+  const bool onVideo = shownViewer(run)->showingVideo;
+  if (!onVideo && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
     co_return viewerFailure("the viewer has no video side");
   }
   // The first track chosen once its file came; a video with a sound of its
   // own plays that.
-  auto tracksIn = [&] { return model.selectedAudioURL.value().has_value() || model.videoIncludesAudio.value(); };
+  auto tracksIn = [&] {
+    const auto viewer = shownViewer(run);
+    return viewer && (viewer->trackSelected || viewer->videoHasSound);
+  };
   if (!co_await run.waitUntil(tracksIn, kMediaWait)) co_return viewerFailure("the video's sound tracks did not load");
   run.settle(1);
   co_return Result<void>();
@@ -90,12 +90,13 @@ runtime::Task<Result<void>> makeVideoOfPicture(AppRun& run) {
 // The shown video saved as a media post: the app likes a video it made by
 // itself; else the person taps the viewer's like button.
 runtime::Task<Result<void>> likeShownMedia(AppRun& run) {
-  LumoraLightboxViewController* viewer = shownViewer(run);
+  const auto viewer = shownViewer(run);
   if (!viewer) co_return viewerFailure("no viewer shows");
-  const LumoraImage item = viewer->image();
-  (void)co_await run.waitUntil([&] { return savedPostID(run, item).has_value(); }, 3s);
-  if (!savedPostID(run, item)) run.hands->tap(*viewer->actionsView()->claimButton());
-  if (!co_await run.waitUntil([&] { return savedPostID(run, item).has_value(); }, kMediaWait)) {
+  const ShownPicture item = viewer->picture;
+  auto saved = [&] { return root::savedPostID(*run.app, item.imageURL).has_value(); };
+  (void)co_await run.waitUntil(saved, 3s);
+  if (!saved()) run.hands->tap(*root::viewerButton(*run.app, ViewerButton::like));
+  if (!co_await run.waitUntil(saved, kMediaWait)) {
     co_return viewerFailure("the video was not saved");
   }
   co_return Result<void>();
@@ -118,8 +119,8 @@ runtime::Task<Result<void>> unlikeFromLibrary(AppRun& run) {
     ui::View* library = run.hands->findVisible(ui::byType("LumoraLibraryView"));
     heart = nullptr;
     for (ui::View* view : library ? run.hands->findAll(ui::byType("LumoraImageView"), library) : std::vector<ui::View*>()) {
-      const auto& button = static_cast<imagegen::LumoraImageView*>(view)->heartImageView();
-      if (button && button->alpha() > 0 && run.hands->isHittable(*button)) heart = button.get();
+      ui::View* button = root::tileHeart(*view);
+      if (button && button->alpha() > 0 && run.hands->isHittable(*button)) heart = button;
     }
     return heart != nullptr;
   };
