@@ -126,6 +126,11 @@ runtime::Task<Result<std::filesystem::path>> VideoProcessor::captureLoop() {
           currentVideoDuration_ += dt;
         }
         pendingPixelBuffers_.pop_front();
+        // The engine renders its next frame once it has its texture back:
+        // its silence counts from here, not from the last frame's arrival
+        // (a copy and an encode slowed by a busy machine are not the
+        // engine's).
+        lastFrame = loop_.clock().now();
       }
     }
     if (!videoTextures_.empty()) lastFrame = loop_.clock().now();
