@@ -10,6 +10,13 @@
 // Keep conditions free of side effects.
 //
 // Threading: usable on any thread.
+//
+// Two thread checks are built on it, one a layer each: code that holds its
+// main loop checks `loop.assertCurrent()` (that loop's own thread, whichever
+// loop it is: a test's, a background one); the UI layer's objects and the
+// app code that only touches them check ZORB_ASSERT_UI_THREAD()
+// (platform/ui/views/ui_thread.h: the one thread that owns the UI, with no
+// loop at hand).
 // Example:
 //   ZORB_DCHECK(loop.isCurrent());
 //   ZORB_DCHECK_MSG(index < size, "row past the end");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/input/scripted_dictation_recognizer.h"
+#include "tests/app/input/scripted_dictation_recognizer.h"
 
 namespace zorb::input {
 namespace {

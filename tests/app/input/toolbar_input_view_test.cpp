@@ -13,7 +13,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/ui/attachment_asset_store.h"
 #include "app/input/add_menu.h"
-#include "app/input/scripted_dictation_recognizer.h"
+#include "tests/app/input/scripted_dictation_recognizer.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/input/toolbar_footer_view.h"
 #include "app/input/review_looks.h"

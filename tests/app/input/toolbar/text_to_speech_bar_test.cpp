@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/input/toolbar/scripted_text_to_speech_player.h"
+#include "tests/app/input/toolbar/scripted_text_to_speech_player.h"
 #include "app/input/review_looks.h"
 #include "platform/ui/declarative/symbol_effect.h"
 #include "platform/ui/declarative/system_version.h"

@@ -5,7 +5,7 @@
 #include "app/chat/store_channels.h"
 #include "app/chat/store_fixture.h"
 #include "app/shell/sidebar/fake_sidebar_backend.h"
-#include "app/shell/sidebar/recording_sidebar_host.h"
+#include "tests/app/shell/sidebar/recording_sidebar_host.h"
 #include "app/shell/sidebar/sidebar_passthrough_view.h"
 
 namespace zorb::sidebar {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/chat/history_fixture.h"
-#include "app/shell/sidebar/recording_sidebar_host.h"
+#include "tests/app/shell/sidebar/recording_sidebar_host.h"
 #include "app/shell/sidebar/sidebar_controller.h"
 
 namespace zorb::sidebar {

@@ -12,7 +12,7 @@
 #include "app/chat/conversation_list.h"
 #include "app/chat/store_fixture.h"
 #include "app/shell/sidebar/fake_sidebar_backend.h"
-#include "app/shell/sidebar/recording_sidebar_host.h"
+#include "tests/app/shell/sidebar/recording_sidebar_host.h"
 #include "app/shell/sidebar/sidebar_screens.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
