@@ -224,10 +224,13 @@ void StateKeeper::write(const std::string& text) {
 
 void StateKeeper::run() {
   std::unique_lock guard(mutex_);
-  while (!stopping_) {
-    wake_.wait_for(guard, kWriteInterval, [this] { return stopping_; });
+  for (;;) {
+    // A stop that came before this thread first ran still gets its last
+    // write: the state a short run changed is kept too.
+    const bool stopping = wake_.wait_for(guard, kWriteInterval, [this] { return stopping_; });
     guard.unlock();
     write(snapshot());
+    if (stopping) return;
     guard.lock();
   }
 }
