@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,9 +68,13 @@ class RunningProgram {
     err_ = err[0];
   }
 
+  // Told what standard output holds so far each time more of it comes, with
+  // the program's process; true stops the program there (SIGKILL).
+  using OutputWatch = std::function<bool(const std::string& out, pid_t pid)>;
+
   // Reads until the program closes its output and errors or the bound
   // passes, when it is killed.
-  Ran finish(std::chrono::seconds bound) {
+  Ran finish(std::chrono::seconds bound, const OutputWatch& watch = {}) {
     Ran ran;
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool outOpen = true, errOpen = true;
@@ -82,6 +87,7 @@ class RunningProgram {
         const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
         if (n > 0) {
           (i == 0 ? ran.out : ran.err).append(buffer, static_cast<std::size_t>(n));
+          if (i == 0 && watch && watch(ran.out, pid_)) ::kill(pid_, SIGKILL);
         } else {
           (i == 0 ? outOpen : errOpen) = false;  // a terminal ends with EIO
         }
