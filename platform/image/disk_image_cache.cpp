@@ -6,9 +6,10 @@
 #include <array>
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <unistd.h>
+
+#include "platform/foundation/file_utils.h"
 
 namespace zorb::image {
 
@@ -68,14 +69,6 @@ std::optional<std::vector<std::uint8_t>> decodeFile(const std::string& file, con
   return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
 }
 
-std::optional<std::string> readWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
-}
-
 }  // namespace
 
 std::string DiskImageCache::sha256Hex(std::string_view text) {
@@ -133,7 +126,7 @@ std::optional<std::vector<std::uint8_t>> DiskImageCache::find(const std::string&
     if (it == index_.end()) return std::nullopt;
     entries_.splice(entries_.begin(), entries_, it->second);
   }
-  auto file = readWhole(path);
+  auto file = foundation::readFile(path);
   auto bytes = file ? decodeFile(*file, key) : std::nullopt;
   std::lock_guard lock(mutex_);
   if (!bytes) {

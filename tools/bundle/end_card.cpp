@@ -6,13 +6,14 @@
 //   zorb_end_card OUT.mp4
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <vector>
 
 #include "tools/cli/program_options.h"
-#include "platform/media/mp4_writer.h"
+#include "tools/bundle/drawn_clip.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ int main(int argc, char** argv) {
   std::string out;
   cli.positional("OUT", out, "The clip written (MP4).", true);
   if (auto status = cli.parse(argc, argv)) return *status;
-  auto writer = zorb::media::Mp4Writer::create(
-      {.path = out, .width = kWidth, .height = kHeight, .frameRate = kFrameRate, .audioSampleRate = kSampleRate});
-  if (!writer) {
-    std::fprintf(stderr, "zorb_end_card: %s\n", writer.error().message().c_str());
-    return 1;
-  }
   // Two notes a fifth apart, each fading out.
   std::vector<float> chime(static_cast<std::size_t>(kSampleRate * kFrames / kFrameRate));
   for (std::size_t i = 0; i < chime.size(); ++i) {
@@ -67,31 +62,8 @@ int main(int argc, char** argv) {
     const double second = t > 0.25 ? std::sin(2 * std::numbers::pi * 990 * t) * std::exp(-4 * (t - 0.25)) : 0;
     chime[i] = static_cast<float>(0.25 * (first + second));
   }
-  if (auto wrote = (*writer)->writeAudio(chime); !wrote) {
-    std::fprintf(stderr, "zorb_end_card: %s\n", wrote.error().message().c_str());
-    return 1;
-  }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  int status = 0;
-  for (int i = 0; i < kFrames && status == 0; ++i) {
-    drawFrame(cr, std::min(1.0, i / 15.0));
-    cairo_surface_flush(surface);
-    auto wrote = (*writer)->writeFrame(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), i);
-    if (!wrote) {
-      std::fprintf(stderr, "zorb_end_card: %s\n", wrote.error().message().c_str());
-      status = 1;
-    }
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  if (status != 0) {
-    (*writer)->cancel();
-    return status;
-  }
-  if (auto finished = (*writer)->finish(); !finished) {
-    std::fprintf(stderr, "zorb_end_card: %s\n", finished.error().message().c_str());
-    return 1;
-  }
-  return 0;
+  return zorb::bundle::writeDrawnClip(
+      "zorb_end_card",
+      {.path = out, .width = kWidth, .height = kHeight, .frameRate = kFrameRate, .audioSampleRate = kSampleRate},
+      kFrames, chime, [](cairo_t* cr, int frame) { drawFrame(cr, std::min(1.0, frame / 15.0)); });
 }

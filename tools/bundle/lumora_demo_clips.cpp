@@ -14,7 +14,7 @@
 
 #include "tools/cli/program_options.h"
 #include "app/imagegen/feed/demo_video_wall.h"
-#include "platform/media/mp4_writer.h"
+#include "tools/bundle/drawn_clip.h"
 #include "tools/devbackend/scene_picture.h"
 
 namespace {
@@ -61,36 +61,12 @@ void drawFrame(cairo_t* cr, cairo_surface_t* still, int clip, int frame) {
 }
 
 int writeClip(const std::filesystem::path& path, int clip) {
-  auto writer = zorb::media::Mp4Writer::create({.path = path, .width = kSide, .height = kSide, .frameRate = kFrameRate});
-  if (!writer) {
-    std::fprintf(stderr, "lumora_demo_clips: %s\n", writer.error().message().c_str());
-    return 1;
-  }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
   cairo_surface_t* still = drawStill(clip);
-  int status = 0;
-  for (int i = 0; i < kFrames && status == 0; ++i) {
-    drawFrame(cr, still, clip, i);
-    cairo_surface_flush(surface);
-    if (auto wrote = (*writer)->writeFrame(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), i);
-        !wrote) {
-      std::fprintf(stderr, "lumora_demo_clips: %s\n", wrote.error().message().c_str());
-      status = 1;
-    }
-  }
+  const int status = zorb::bundle::writeDrawnClip(
+      "lumora_demo_clips", {.path = path, .width = kSide, .height = kSide, .frameRate = kFrameRate}, kFrames, {},
+      [&](cairo_t* cr, int frame) { drawFrame(cr, still, clip, frame); });
   cairo_surface_destroy(still);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  if (status != 0) {
-    (*writer)->cancel();
-    return status;
-  }
-  if (auto finished = (*writer)->finish(); !finished) {
-    std::fprintf(stderr, "lumora_demo_clips: %s\n", finished.error().message().c_str());
-    return 1;
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ui/ui_platform_image.h"
+#include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/uuid.h"
@@ -27,17 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kStagingPrefix = "LumoraFeedPreviewCache.staging-";
-
-std::optional<std::string> readWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const auto size = in.tellg();
-  if (size < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) return std::nullopt;
-  return bytes;
-}
 
 // Writes under a temporary name in the same folder, then renames.
 bool writeAtomically(const fs::path& target, std::string_view bytes) {
@@ -173,7 +163,7 @@ runtime::Task<std::vector<FeedPreviewURL>> LumoraFeedPreviewCache::load() {
   const fs::path root = cacheDirectory_;
   auto reading = runtime::runOn(pool_, [root] {
     Loaded out;
-    auto text = readWhole(root / "manifest.json");
+    auto text = foundation::readFile(root / "manifest.json");
     if (!text) return out;
     auto files = decodeManifest(*text);
     if (!files) {
@@ -193,7 +183,7 @@ runtime::Task<std::vector<FeedPreviewURL>> LumoraFeedPreviewCache::load() {
         out.previews.push_back({id, FeedPreviewURL::Video{foundation::Url::fileUrl(fs::absolute(path)).absoluteString()}});
         continue;
       }
-      auto bytes = readWhole(root / "images" / file.name);
+      auto bytes = foundation::readFile(root / "images" / file.name);
       if (!bytes) continue;
       auto picture = ui::decodeImage(
           std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
@@ -237,7 +227,7 @@ runtime::Task<std::optional<LumoraFeedPreviewCache::File>> LumoraFeedPreviewCach
     // Read before the swap: the source may lie in the folder being replaced.
     const fs::path source = *file;
     auto copying = runtime::runOn(pool_, [source, target] {
-      auto bytes = readWhole(source);
+      auto bytes = foundation::readFile(source);
       return bytes && writeAtomically(target, *bytes);
     });
     written = co_await copying;

@@ -61,37 +61,78 @@ class Collected {
   std::vector<StreamResult<Resp>> results_;
 };
 
-// The texts of one later turn "Plan a weekend in Lisbon" of `conversation`
-// after `parent`, as the stream brought them.
+using Turns = Collected<zorb_api::AddResponseResponse>;
+
+// The texts of one later turn "Plan a weekend in Lisbon" after `parent`, as
+// the stream brought them.
 struct PlannedTurn {
   std::optional<zorb_api::UiLayout> layout;
   bool suggested = false;
   std::string tokens, user, modelResponseID;
 };
 
-PlannedTurn planTurn(rpc::GrpcProtocolClient& client, const Headers& creds, const std::string& conversation,
-                     const std::string& parent) {
-  zorb_api::AddResponseRequest req;
-  req.set_conversation_id(conversation);
-  req.set_message("Plan a weekend in Lisbon");
-  req.set_parent_response_id(parent);
-  Collected<zorb_api::AddResponseResponse> got;
-  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-      client, "/zorb_api.Chat/AddResponse", creds, got.handler());
-  EXPECT_FALSE(stream.send(req));
-  auto results = got.wait();
-  EXPECT_TRUE(!results.empty() && results.back().completion());
-  PlannedTurn turn;
-  for (auto& r : results) {
-    if (!r.message()) continue;
-    if (r.message()->has_ui_layout()) turn.layout = r.message()->ui_layout();
-    turn.suggested = turn.suggested || r.message()->has_follow_up_suggestions();
-    if (r.message()->has_token()) turn.tokens += r.message()->token();
-    if (r.message()->has_user_response()) turn.user = r.message()->user_response().message();
-    if (r.message()->has_model_response()) turn.modelResponseID = r.message()->model_response().response_id();
+// An anonymous person signed in, with a fresh conversation to stream turns
+// into.
+class DevBackendTurnTest : public DevBackendTest {
+ protected:
+  void SetUp() override {
+    DevBackendTest::SetUp();
+    if (HasFatalFailure()) return;
+    creds = user.signIn(*client);
+    conversation = newConversation(creds).conversation_id();
   }
-  return turn;
-}
+
+  // A turn of the conversation: `message` after `parent`.
+  zorb_api::AddResponseRequest turn(const std::string& message, const std::string& parent = "") const {
+    zorb_api::AddResponseRequest req;
+    req.set_conversation_id(conversation);
+    req.set_message(message);
+    if (!parent.empty()) req.set_parent_response_id(parent);
+    return req;
+  }
+
+  // A turn stream whose results go into `got`, once a turn is sent on it.
+  rpc::ServerStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse> openTurn(Turns& got) {
+    return openTurn(got, *client, creds);
+  }
+  rpc::ServerStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse> openTurn(
+      Turns& got, rpc::GrpcProtocolClient& via, const Headers& headers) {
+    return rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        via, "/zorb_api.Chat/AddResponse", headers, got.handler());
+  }
+
+  PlannedTurn planTurn(const std::string& parent) {
+    Turns got;
+    auto stream = openTurn(got);
+    EXPECT_FALSE(stream.send(turn("Plan a weekend in Lisbon", parent)));
+    auto results = got.wait();
+    EXPECT_TRUE(!results.empty() && results.back().completion());
+    PlannedTurn planned;
+    for (auto& r : results) {
+      if (!r.message()) continue;
+      if (r.message()->has_ui_layout()) planned.layout = r.message()->ui_layout();
+      planned.suggested = planned.suggested || r.message()->has_follow_up_suggestions();
+      if (r.message()->has_token()) planned.tokens += r.message()->token();
+      if (r.message()->has_user_response()) planned.user = r.message()->user_response().message();
+      if (r.message()->has_model_response()) planned.modelResponseID = r.message()->model_response().response_id();
+    }
+    return planned;
+  }
+
+  // The conversation's stored turns.
+  rpc::UnaryResult<zorb_api::ListResponsesResponse> listed() {
+    zorb_api::ListResponsesRequest list;
+    list.set_conversation_id(conversation);
+    return call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+  }
+
+  AnonUser user;
+  Headers creds;
+  std::string conversation;
+};
+
+INSTANTIATE_TEST_SUITE_P(PlaintextAndTls, DevBackendTurnTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "tls" : "plaintext"; });
 
 // Asks `holds` again until it is true, for at most a minute, which only a
 // fault takes; whether it came true.
@@ -104,18 +145,10 @@ bool eventually(const std::function<bool()>& holds) {
   return true;
 }
 
-TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
-
-  zorb_api::AddResponseRequest req;
-  req.set_conversation_id(conversation.conversation_id());
-  req.set_message("a table please");
-  Collected<zorb_api::AddResponseResponse> got;
-  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
-  ASSERT_FALSE(stream.send(req));
+TEST_P(DevBackendTurnTest, ChatTurnStreamsTheAnswerAndStoresIt) {
+  Turns got;
+  auto stream = openTurn(got);
+  ASSERT_FALSE(stream.send(turn("a table please")));
   auto results = got.wait();
   ASSERT_GT(results.size(), 4u);
   ASSERT_TRUE(results.back().completion());
@@ -130,10 +163,7 @@ TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
   EXPECT_EQ(tokens, final.message());
   EXPECT_NE(tokens.find("|---|"), std::string::npos);
 
-  zorb_api::ListResponsesRequest list;
-  list.set_conversation_id(conversation.conversation_id());
-  auto stored = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses",
-                                                      list, creds);
+  auto stored = listed();
   ASSERT_TRUE(stored.ok());
   ASSERT_EQ(stored.message().responses_size(), 2);
   EXPECT_EQ(stored.message().responses(1).message(), final.message());
@@ -141,7 +171,7 @@ TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
   EXPECT_EQ(stored.message().inflight_responses_size(), 0);
 
   zorb_api::LoadResponsesRequest load;
-  load.set_conversation_id(conversation.conversation_id());
+  load.set_conversation_id(conversation);
   load.add_response_ids(final.response_id());
   auto loaded = call<zorb_api::LoadResponsesResponse>(*client, "/zorb_api.Chat/LoadResponses",
                                                       load, creds);
@@ -151,25 +181,16 @@ TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
 
 // A turn with no text whose parent is the user's turn asks for that turn's
 // reply again: a second reply beside the first, under the same stored turn.
-TEST_P(DevBackendTest, ARegenerationAddsAReplyUnderTheStoredTurnOfTheUser) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
-  const PlannedTurn first = planTurn(*client, creds, conversation.conversation_id(), "");
-  zorb_api::ListResponsesRequest list;
-  list.set_conversation_id(conversation.conversation_id());
-  auto stored = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+TEST_P(DevBackendTurnTest, ARegenerationAddsAReplyUnderTheStoredTurnOfTheUser) {
+  const PlannedTurn first = planTurn("");
+  auto stored = listed();
   ASSERT_TRUE(stored.ok());
   ASSERT_EQ(stored.message().responses_size(), 2);
   const std::string asked = stored.message().responses(0).response_id();
 
-  zorb_api::AddResponseRequest req;
-  req.set_conversation_id(conversation.conversation_id());
-  req.set_parent_response_id(asked);
-  Collected<zorb_api::AddResponseResponse> got;
-  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
-  ASSERT_FALSE(stream.send(req));
+  Turns got;
+  auto stream = openTurn(got);
+  ASSERT_FALSE(stream.send(turn("", asked)));
   auto results = got.wait();
   ASSERT_TRUE(!results.empty() && results.back().completion());
   std::string userID, tokens;
@@ -181,7 +202,7 @@ TEST_P(DevBackendTest, ARegenerationAddsAReplyUnderTheStoredTurnOfTheUser) {
   // (with its closing line on what the regeneration's request asked for)
   EXPECT_EQ(tokens.substr(0, first.tokens.size()), first.tokens) << "the reply answers the stored turn's text";
 
-  stored = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+  stored = listed();
   ASSERT_TRUE(stored.ok());
   ASSERT_EQ(stored.message().responses_size(), 3) << "one turn of the user, two replies";
   for (int i = 1; i < 3; ++i) {
@@ -193,57 +214,44 @@ TEST_P(DevBackendTest, ARegenerationAddsAReplyUnderTheStoredTurnOfTheUser) {
 // A planned effort decision reaches the next prompt's reply as a marker's
 // would, with neither the marker nor the closing line on what arrived in
 // the texts; the prompt after it gets none.
-TEST_P(DevBackendTest, APlannedEffortDecisionSteersTheNextReplyWithoutAMarker) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
+TEST_P(DevBackendTurnTest, APlannedEffortDecisionSteersTheNextReplyWithoutAMarker) {
   backend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
   std::string parent;
   for (const bool planned : {true, false}) {
-    const PlannedTurn turn = planTurn(*client, creds, conversation.conversation_id(), parent);
-    parent = turn.modelResponseID;
-    ASSERT_EQ(turn.layout.has_value(), planned);
+    const PlannedTurn next = planTurn(parent);
+    parent = next.modelResponseID;
+    ASSERT_EQ(next.layout.has_value(), planned);
     if (planned) {
-      EXPECT_EQ(turn.layout->effort(), zorb_api::UiLayout::LOW);
-      EXPECT_EQ(turn.layout->steer_model_id(), "zorb-4-expert");
+      EXPECT_EQ(next.layout->effort(), zorb_api::UiLayout::LOW);
+      EXPECT_EQ(next.layout->steer_model_id(), "zorb-4-expert");
     }
-    EXPECT_EQ(turn.user, "Plan a weekend in Lisbon");
-    EXPECT_EQ(turn.tokens.find("Arrived"), std::string::npos) << turn.tokens;
+    EXPECT_EQ(next.user, "Plan a weekend in Lisbon");
+    EXPECT_EQ(next.tokens.find("Arrived"), std::string::npos) << next.tokens;
   }
 }
 
 // A planned marker steers the next prompt's reply as the marker in its text
 // would, while the user's text and the reply's echo of it stay the person's
 // own; the prompt after it gets none.
-TEST_P(DevBackendTest, APlannedMarkerSteersTheNextReplyWithoutShowingInTheTexts) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
+TEST_P(DevBackendTurnTest, APlannedMarkerSteersTheNextReplyWithoutShowingInTheTexts) {
   backend->markNextTurn("suggest");
   std::string parent;
   for (const bool planned : {true, false}) {
-    const PlannedTurn turn = planTurn(*client, creds, conversation.conversation_id(), parent);
-    parent = turn.modelResponseID;
-    EXPECT_EQ(turn.suggested, planned);
-    EXPECT_EQ(turn.user, "Plan a weekend in Lisbon");
-    EXPECT_EQ(turn.tokens.find("suggest"), std::string::npos) << turn.tokens;
+    const PlannedTurn next = planTurn(parent);
+    parent = next.modelResponseID;
+    EXPECT_EQ(next.suggested, planned);
+    EXPECT_EQ(next.user, "Plan a weekend in Lisbon");
+    EXPECT_EQ(next.tokens.find("suggest"), std::string::npos) << next.tokens;
   }
 }
 
 // A planned fault makes the next call of a procedure go wrong as the fault
 // header would, after its handler's first messages; the call after it runs
 // through.
-TEST_P(DevBackendTest, APlannedFaultBreaksTheNextCallOfItsProcedureOnly) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
-  zorb_api::AddResponseRequest turn;
-  turn.set_conversation_id(conversation.conversation_id());
-  turn.set_message("Read this one with a cold");
-  Collected<zorb_api::AddResponseResponse> answer;
-  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-      *client, "/zorb_api.Chat/AddResponse", creds, answer.handler());
-  ASSERT_FALSE(stream.send(turn));
+TEST_P(DevBackendTurnTest, APlannedFaultBreaksTheNextCallOfItsProcedureOnly) {
+  Turns answer;
+  auto stream = openTurn(answer);
+  ASSERT_FALSE(stream.send(turn("Read this one with a cold")));
   std::string reply;
   for (auto& r : answer.wait()) {
     if (r.message() && r.message()->has_model_response()) reply = r.message()->model_response().response_id();
@@ -313,10 +321,7 @@ TEST(TitleFromPromptTest, KeepsWholeCharactersAndWords) {
   for (const auto& c : cases) EXPECT_EQ(titleFromPrompt(c.prompt), c.title) << c.prompt;
 }
 
-TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
+TEST_P(DevBackendTurnTest, FaultsEndStreamsWithTheChosenOutcome) {
   // Only the stalled stream waits for its deadline; the other cases run on the
   // normal client so a loaded machine cannot turn them into deadline errors.
   // The deadline covers the stalled call alone: its client is connected (and
@@ -342,14 +347,10 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
     SCOPED_TRACE(c.header ? c.header : c.prompt);
     Headers headers = creds;
     if (c.header) headers["x-devbackend-fault"] = {c.header};
-    zorb_api::AddResponseRequest req;
-    req.set_conversation_id(conversation.conversation_id());
-    req.set_message(c.prompt);
-    Collected<zorb_api::AddResponseResponse> got;
+    Turns got;
     const bool stalls = c.code == Code::deadlineExceeded;
-    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-        stalls ? *shortClient : *client, "/zorb_api.Chat/AddResponse", headers, got.handler());
-    ASSERT_FALSE(stream.send(req));
+    auto stream = openTurn(got, stalls ? *shortClient : *client, headers);
+    ASSERT_FALSE(stream.send(turn(c.prompt)));
     auto results = got.wait();
     ASSERT_FALSE(results.empty());
     const auto* done = results.back().completion();
@@ -377,26 +378,16 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
   EXPECT_EQ(garbled.code, Code::internal);
 }
 
-TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerInFlight) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
-  zorb_api::AddResponseRequest req;
-  req.set_conversation_id(conversation.conversation_id());
-  req.set_message("a long story");
-  Collected<zorb_api::AddResponseResponse> got;
-  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
-  ASSERT_FALSE(stream.send(req));
+TEST_P(DevBackendTurnTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerInFlight) {
+  Turns got;
+  auto stream = openTurn(got);
+  ASSERT_FALSE(stream.send(turn("a long story")));
   got.wait(5);
 
-  zorb_api::ListResponsesRequest list;
-  list.set_conversation_id(conversation.conversation_id());
-  auto listed = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses",
-                                                      list, creds);
-  ASSERT_TRUE(listed.ok());
-  ASSERT_EQ(listed.message().inflight_responses_size(), 1);
-  const std::string inflightId = listed.message().inflight_responses(0).response_id();
+  auto inflight = listed();
+  ASSERT_TRUE(inflight.ok());
+  ASSERT_EQ(inflight.message().inflight_responses_size(), 1);
+  const std::string inflightId = inflight.message().inflight_responses(0).response_id();
 
   zorb_api::ReconnectResponseRequest reconnect;
   reconnect.set_response_id(inflightId);
@@ -416,7 +407,7 @@ TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerIn
   stream.cancel();
   // The backend stores the partial answer once it sees the cancellation.
   EXPECT_TRUE(eventually([&] {
-    auto now = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+    auto now = listed();
     return now.ok() && now.message().responses_size() == 2 && now.message().responses(1).partial();
   }));
   reconnect.set_response_id(inflightId);
@@ -427,43 +418,29 @@ TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerIn
   EXPECT_EQ(gone.wait().back().completion()->code, Code::notFound);
 }
 
-TEST_P(DevBackendTest, StreamsCancelledAsTheyStartLeaveNoAnswerInFlight) {
+TEST_P(DevBackendTurnTest, StreamsCancelledAsTheyStartLeaveNoAnswerInFlight) {
   // The cancellation reaches the server before, beside or after it reads the
   // request: each order ends the call, and an answer begun ends with it.
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
-  zorb_api::AddResponseRequest req;
-  req.set_conversation_id(conversation.conversation_id());
-  req.set_message("a long story");
+  const zorb_api::AddResponseRequest req = turn("a long story");
   for (int i = 0; i < 100; ++i) {
     auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
         *client, "/zorb_api.Chat/AddResponse", creds, [](StreamResult<zorb_api::AddResponseResponse>) {});
     ASSERT_FALSE(stream.send(req));
     stream.cancel();
   }
-  zorb_api::ListResponsesRequest list;
-  list.set_conversation_id(conversation.conversation_id());
   EXPECT_TRUE(eventually([&] {
-    auto listed = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
-    return listed.ok() && listed.message().inflight_responses_size() == 0;
+    auto now = listed();
+    return now.ok() && now.message().inflight_responses_size() == 0;
   }));
 }
 
-TEST_P(DevBackendTest, StoppingInflightResponsesEndsTheStreamEarlyWithoutError) {
-  AnonUser user;
-  Headers creds = user.signIn(*client);
-  auto conversation = newConversation(creds);
-  zorb_api::AddResponseRequest req;
-  req.set_conversation_id(conversation.conversation_id());
-  req.set_message("a long story");
-  Collected<zorb_api::AddResponseResponse> got;
-  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
-  ASSERT_FALSE(stream.send(req));
+TEST_P(DevBackendTurnTest, StoppingInflightResponsesEndsTheStreamEarlyWithoutError) {
+  Turns got;
+  auto stream = openTurn(got);
+  ASSERT_FALSE(stream.send(turn("a long story")));
   got.wait(5);
   zorb_api::StopConversationInflightResponsesRequest stop;
-  stop.set_conversation_id(conversation.conversation_id());
+  stop.set_conversation_id(conversation);
   EXPECT_EQ(call<Empty>(*client, "/zorb_api.Chat/StopConversationInflightResponses", stop, creds).code,
             Code::ok);
   auto results = got.wait();

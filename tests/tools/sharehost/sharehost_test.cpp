@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "extensions/handoff/share_handoff.h"
 #include "platform/foundation/scratch_folder.h"
+#include "tests/tools/program_run.h"
 #include "tools/zorb/running_app.h"
 
 namespace zorb::tools {
@@ -19,11 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Ran;
 
 std::string quoted(const std::string& text) {
   std::string out = "'";
@@ -53,17 +51,8 @@ class SharehostTest : public ::testing::Test {
     std::ofstream(folder_ / "blob.bin") << "no picture here";
   }
 
-  Ran run(const std::string& program, const std::vector<std::string>& arguments, const std::string& extraEnv = "") {
-    std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC ZORB_HOME=" + quoted((folder_ / "home").string()) + " " +
-                          extraEnv + " " + quoted(program);
-    for (const auto& a : arguments) command += " " + quoted(a);
-    command += " </dev/null >" + quoted((folder_ / "out.txt").string()) + " 2>" + quoted((folder_ / "err.txt").string());
-    Ran ran;
-    const int status = std::system(command.c_str());
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = readAll(folder_ / "out.txt");
-    ran.err = readAll(folder_ / "err.txt");
-    return ran;
+  Ran run(const std::string& program, const std::vector<std::string>& arguments) {
+    return testing::runProgram(program, arguments, folder_ / "home", "");
   }
 
   Ran share(const std::string& manifest, const std::vector<std::string>& options = {}) {

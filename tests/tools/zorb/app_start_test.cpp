@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,23 +15,14 @@
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/scratch_folder.h"
+#include "tests/tools/program_run.h"
 
 namespace zorb::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using testing::Ran;
 
 std::string readAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -42,18 +34,7 @@ std::string readAll(const fs::path& file) {
 class AppStartTest : public ::testing::Test {
  protected:
   Ran run(const std::vector<std::string>& arguments, const std::string& input = "") {
-    std::ofstream(folder_ / "in.txt") << input;
-    std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC ZORB_HOME=" + quoted((folder_ / "home").string()) + " " +
-                          quoted(ZORB_PROGRAM);
-    for (const auto& a : arguments) command += " " + quoted(a);
-    command += " <" + quoted((folder_ / "in.txt").string());
-    command += " >" + quoted((folder_ / "out.txt").string()) + " 2>" + quoted((folder_ / "err.txt").string());
-    Ran ran;
-    const int status = std::system(command.c_str());
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = readAll(folder_ / "out.txt");
-    ran.err = readAll(folder_ / "err.txt");
-    return ran;
+    return testing::runProgram(ZORB_PROGRAM, arguments, folder_ / "home", input);
   }
   foundation::ScratchFolder scratch_{"zorb-app"};
   const fs::path folder_ = scratch_.path();

@@ -8,7 +8,6 @@
 #include <pty.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -24,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tools/program_run.h"
+
 namespace zorb::tools::command_forms {
 namespace {
 
@@ -37,18 +38,7 @@ const std::string kShareHost = ZORB_SHAREHOST_PROGRAM;
 const std::vector<std::string> kBundlePrograms = {ZORB_END_CARD_PROGRAM, ZORB_DEMO_CLIPS_PROGRAM,
                                                   ZORB_COMPANION_RESOURCES_PROGRAM};
 
-struct Ran {
-  int status = -1;  // -1 when killed
-  std::string out;
-  std::string err;
-};
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::Ran;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -67,49 +57,11 @@ class CommandFormsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  // Runs `program` with `input` on standard input, its output and errors
-  // into files; a run that outlives the bound is killed.
+  // Runs `program` with `input` on standard input; a run that outlives the
+  // bound is killed.
   Ran run(const std::string& program, const std::vector<std::string>& arguments, const std::string& input = "") {
-    const fs::path in = folder_ / "in", out = folder_ / "out", err = folder_ / "err";
-    std::ofstream(in, std::ios::binary) << input;
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = {"ZORB_HOME=" + (folder_ / "home").string(), "PATH=/usr/bin:/bin",
-                                            "TZ=UTC"};
-    std::vector<char*> argv, envp;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for (auto& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Ran ran;
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << program;
-      return ran;
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = fileText(out);
-    ran.err = fileText(err);
-    return ran;
+    return testing::runProgram(program, arguments, folder_ / "home", input);
   }
-
 
   // Runs the program on a terminal (standard input, output and error), and
   // types each of `typed` once the terminal shows what goes before it; all

@@ -30,6 +30,7 @@
 #include "tools/devbackend/speech_engines.h"
 #include "zorb_api/chat_turns.pb.h"
 #include "standard_output.h"
+#include "tests/tools/program_run.h"
 
 namespace zorb::tools {
 namespace {
@@ -37,11 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct SessionEnd {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using SessionEnd = testing::Ran;
 
 // The program with its standard input, output and error on one
 // pseudo-terminal, as a person's shell starts it; `say` types on it.
@@ -128,62 +125,15 @@ class TerminalSession {
   std::size_t seen_ = 0;
 };
 
-// Told what standard output holds so far each time more of it comes, with
-// the program's process; true stops the program there (SIGKILL).
-using OutputWatch = std::function<bool(const std::string& out, pid_t pid)>;
+using OutputWatch = testing::RunningProgram::OutputWatch;
 
 // The program on pipes: standard output and error apart.
 SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, const std::string& input = "",
                     const std::vector<std::string>& moreEnvironment = {}, const OutputWatch& watch = {}) {
-  std::vector<std::string> args = {ZORB_PROGRAM};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC"};
+  std::vector<std::string> env = testing::homeEnvironment(home);
   env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  (void)!::write(in[1], input.data(), input.size());
-  ::close(in[1]);
-  SessionEnd ran;
-  bool open[2] = {true, true};
-  const auto deadline = std::chrono::steady_clock::now() + 300s;
-  while ((open[0] || open[1]) && std::chrono::steady_clock::now() < deadline) {
-    pollfd fds[2] = {{open[0] ? out[0] : -1, POLLIN, 0}, {open[1] ? err[0] : -1, POLLIN, 0}};
-    if (::poll(fds, 2, 200) <= 0) continue;
-    char buffer[4096];
-    for (int i = 0; i < 2; ++i) {
-      if (!fds[i].revents) continue;
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 0 ? ran.out : ran.err).append(buffer, std::size_t(n));
-        if (i == 0 && watch && watch(ran.out, pid)) ::kill(pid, SIGKILL);
-      } else {
-        open[i] = false;
-      }
-    }
-  }
-  if (open[0] || open[1]) ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(out[0]);
-  ::close(err[0]);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
+  return testing::RunningProgram(testing::programWords(ZORB_PROGRAM, std::move(arguments)), std::move(env), input)
+      .finish(300s, watch);
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {

@@ -60,95 +60,35 @@
 #include "empty_server.h"
 #include "picture_size.h"
 #include "standard_output.h"
+#include "tests/tools/program_run.h"
 
 namespace zorb::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;  // the exit code; -1 when killed
-  std::string out;
-  std::string err;
-};
+using testing::Ran;
 
-// One run of the program, started at once and collected with `finish`.
-class Running {
+// One run of the program on `home`, started at once and collected with
+// `finish`.
+class Running : public testing::RunningProgram {
  public:
-  Running(const fs::path& home, std::vector<std::string> arguments, std::map<std::string, std::string> environment,
-          std::string input, bool onTerminal) {
-    std::vector<std::string> args = {ZORB_PROGRAM};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC"};
-    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-    // Everything the child needs is made before fork: between fork and exec
-    // only async-signal-safe calls run.
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int in[2], out[2], err[2];
-    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    if (onTerminal) {
-      // Standard output on a terminal; standard input and error on pipes.
-      pid_ = ::forkpty(&out[0], nullptr, nullptr, nullptr);
-      out[1] = -1;
-    } else {
-      EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-      pid_ = ::fork();
-    }
-    if (pid_ == 0) {
-      ::dup2(in[0], 0);
-      if (!onTerminal) ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    if (out[1] >= 0) ::close(out[1]);
-    ::close(err[1]);
-    (void)!::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-    out_ = out[0];
-    err_ = err[0];
-  }
+  Running(const fs::path& home, std::vector<std::string> arguments, const std::map<std::string, std::string>& environment,
+          const std::string& input, bool onTerminal)
+      : RunningProgram(testing::programWords(ZORB_PROGRAM, std::move(arguments)), variables(home, environment), input,
+                       onTerminal) {}
 
   // The bound only stops a program that hangs. The long runs draw dozens of
   // pictures over real calls and take over a minute on a busy machine, where
   // the test run starts its long tests side by side.
-  Ran finish(std::chrono::seconds bound = std::chrono::seconds(400)) {
-    Ran ran;
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    bool outOpen = true, errOpen = true;
-    while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
-      pollfd fds[2] = {{outOpen ? out_ : -1, POLLIN, 0}, {errOpen ? err_ : -1, POLLIN, 0}};
-      if (::poll(fds, 2, 200) <= 0) continue;
-      char buffer[4096];
-      for (int i = 0; i < 2; ++i) {
-        if (!fds[i].revents) continue;
-        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          (i == 0 ? ran.out : ran.err).append(buffer, static_cast<std::size_t>(n));
-        } else {
-          (i == 0 ? outOpen : errOpen) = false;  // a terminal ends with EIO
-        }
-      }
-    }
-    if (outOpen || errOpen) ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    ::close(out_);
-    ::close(err_);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
-  }
+  Ran finish(std::chrono::seconds bound = std::chrono::seconds(400)) { return RunningProgram::finish(bound); }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int err_ = -1;
+  static std::vector<std::string> variables(const fs::path& home, const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> env = testing::homeEnvironment(home);
+    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+    return env;
+  }
 };
 
 class ZorbProgramTest : public ::testing::Test {
