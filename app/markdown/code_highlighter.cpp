@@ -2,9 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "platform/foundation/file_utils.h"
 #include "platform/javascript/js_context.h"
 
 namespace zorb::markdown {
@@ -13,14 +12,6 @@ namespace {
 // A highlight that runs longer than this is stopped (pathological input
 // against a grammar's regular expressions) and yields nothing.
 constexpr std::chrono::milliseconds kHighlightTimeLimit{3000};
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Theme names become file names: letters, digits, '-', '_' and inner dots
 // only, so a name can never leave the theme folder.
@@ -40,7 +31,7 @@ CodeHighlighter::Resources CodeHighlighter::defaultResources(const std::filesyst
 }
 
 std::unique_ptr<CodeHighlighter> CodeHighlighter::create(runtime::MainLoop& mainLoop, Resources resources) {
-  auto script = readFile(resources.bundle);
+  auto script = foundation::readFile(resources.bundle);
   if (!script) return nullptr;
   auto context = javascript::JsContext::create();
   if (!context->evaluate(*script, "highlight.js").ok()) return nullptr;
@@ -75,7 +66,7 @@ void CodeHighlighter::applyTheme(const std::string& name) {
     theme = known->second;
   } else {
     if (!isThemeName(name)) return;
-    auto css = readFile(resources_.themeDirectory / (name + ".css"));
+    auto css = foundation::readFile(resources_.themeDirectory / (name + ".css"));
     if (!css) return;
     auto parsed = HighlightTheme::parse(*css);
     if (!parsed.ok()) return;
