@@ -17,6 +17,7 @@
 
 #include "app/chat/turn_services.h"
 #include "app/models/composition.h"
+#include "app/models/conversation.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 

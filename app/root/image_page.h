@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/backend/zorb_backend_protocol.h"
@@ -22,6 +23,7 @@
 #include "app/imagegen/feed/lumora_feed_screen.h"
 #include "app/imagegen/input/camera_popover.h"
 #include "app/imagegen/input/image_input_engine.h"
+#include "app/imagegen/library/video_mode_menu.h"
 #include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
