@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,15 +22,15 @@ struct PixelBuffer {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 
   PixelBuffer() = default;
-  PixelBuffer(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
+  PixelBuffer(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
 
   bool isEmpty() const { return width <= 0 || height <= 0; }
   Pixel at(int x, int y) const {
-    const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
   void set(int x, int y, Pixel px) {
-    std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     p[0] = px[0];
     p[1] = px[1];
     p[2] = px[2];
