@@ -10,6 +10,7 @@
 #include "app/chat/user/voice_settings.h"
 #include "app/companions/screens/companion_pictures.h"
 #include "app/root/companion_call_support.h"
+#include "app/root/process_heap.h"
 #include "app/root/zorb_app.h"
 #include "platform/javascript/js_context.h"
 #include "platform/ui/views/web_view.h"
@@ -18,6 +19,7 @@
 namespace zorb::root {
 
 void prepareProcess(runtime::MainLoop& loop, ProcessOptions options) {
+  prepareProcessHeap();
   // Before any script or page runs: the engine's options are read once.
   javascript::JsContext::useInterpreterOnly();
   useBundledCompanionPictures();

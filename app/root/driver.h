@@ -55,8 +55,10 @@ struct ProcessOptions {
   std::function<void(const Error&)> pagesNotDrawn;
 };
 
-// The process-wide registrations of the app: scripts run in the JavaScript
-// engine's interpreter (set here, before any script or page runs), web
+// The process-wide registrations of the app: the allocator's arenas
+// capped (process_heap.h; before the process's other threads start, so
+// call it first), scripts run in the JavaScript engine's interpreter (set
+// here, before any script or page runs), web
 // views get their pages from WebKit, started on `loop` when the first web
 // view is made (so a run that shows no page never starts it), and the
 // companions' pictures come from the build's bundle (or the folder

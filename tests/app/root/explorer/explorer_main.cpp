@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/root/process_heap.h"
 #include "platform/javascript/js_context.h"
 #include "tests/app/root/explorer/explorer.h"
 
@@ -75,8 +76,10 @@ TEST(AppExplorer, Run) {
 int main(int argc, char** argv) {
   // Lines out as they come: a crash keeps what was printed before it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // Scripts run in the engine's interpreter, as in the app program's
-  // process (root::prepareProcess), whose memory the runs stand for.
+  // The heap's arenas capped and scripts run in the engine's interpreter,
+  // as in the app program's process (root::prepareProcess), whose memory
+  // the runs stand for.
+  zorb::root::prepareProcessHeap();
   zorb::javascript::JsContext::useInterpreterOnly();
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
