@@ -21,10 +21,13 @@ namespace zorb::imagegen {
 
 using namespace ui::nodes;
 
+// The frame rate of a clip whose file gives none.
+constexpr double kDefaultFrameRate = 30;
+
 // A clip's frames, shrunk to tile size, and its frame rate.
 struct DemoClipPlayer::Frames {
   std::vector<ui::Image> images;
-  double frameRate = 30;
+  double frameRate = kDefaultFrameRate;
   double duration() const { return images.empty() ? 0 : images.size() / frameRate; }
 };
 
@@ -106,6 +109,11 @@ const DemoClipPlayer::Frames* DemoClipPlayer::frames() {
 
 double DemoClipPlayer::duration() const { return frames_ ? frames_->duration() : 0; }
 
+double DemoClipPlayer::frameRate() {
+  const Frames* f = frames();
+  return f ? f->frameRate : kDefaultFrameRate;
+}
+
 double DemoClipPlayer::currentTime(double now) const {
   if (!playing_) return position_;
   const double at = position_ + (now - startedAt_);
@@ -143,14 +151,18 @@ void DemoClipPlayer::update(bool shouldPlay, double now) {
 std::optional<ui::Image> DemoClipPlayer::frame(double now) {
   const Frames* f = frames();
   if (!f || f->images.empty()) return std::nullopt;
-  const auto index = static_cast<std::size_t>(std::floor(currentTime(now) * f->frameRate));
+  // A frame's tick comes a whole number of frames after the start: the
+  // sliver the clock's sums may leave short of it still shows that frame.
+  constexpr double kTickTolerance = 1e-6;
+  const auto index = static_cast<std::size_t>(std::floor(currentTime(now) * f->frameRate + kTickTolerance));
   return f->images[std::min(index, f->images.size() - 1)];
 }
 
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay) {
   // The flag is applied when it changes; every frame draws the position.
-  // Frames come only while the clip plays: paused, ended or unreadable it
-  // shows one picture, and a change of the flag evaluates it again.
+  // Frames come only while the clip plays, one for each of the clip's own:
+  // paused, ended or unreadable it shows one picture, and a change of the
+  // flag evaluates it again.
   auto applied = std::make_shared<std::optional<bool>>();
   auto animating = [player](double now) { return player->duration() > 0 && player->isPlaying(now); };
   return TimelineView([player, shouldPlay, applied](double now) -> ui::Node {
@@ -164,7 +176,7 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
                .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
                .clipped();
          },
-                      60, animating)
+                      player->frameRate(), animating)
       .accessibilityIdentifier("demoClip");
 }
 

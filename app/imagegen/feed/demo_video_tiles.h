@@ -48,6 +48,9 @@ class DemoClipPlayer {
   int playCount() const { return playCount_; }
   // The clip's length once its frames are read (0 before, or unreadable).
   double duration() const;
+  // The clip's frames a second (its frames are read first; 30 for a clip
+  // that cannot be read).
+  double frameRate();
   // The frame at `now`: the first frame until the clip plays; none for a
   // clip that cannot be read.
   std::optional<ui::Image> frame(double now);
@@ -70,7 +73,8 @@ inline constexpr double kFlashIn = 0.05;
 inline constexpr double kFlashHold = 0.12;
 inline constexpr double kLowerRowDelay = 999;
 
-// The current frame of `player` (redrawn every frame while it plays).
+// The current frame of `player`, drawn again at the clip's own frame rate
+// while it plays and not at all otherwise.
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay);
 ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius);
 // The rows of `wall` as they stand; empty rows before it starts.
