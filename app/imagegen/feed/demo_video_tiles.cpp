@@ -24,8 +24,16 @@ using namespace ui::nodes;
 // The frame rate of a clip whose file gives none.
 constexpr double kDefaultFrameRate = 30;
 
+namespace {
+std::size_t gClipsInMemory = 0;
+}  // namespace
+
 // A clip's frames, shrunk to tile size, and its frame rate.
 struct DemoClipPlayer::Frames {
+  Frames() { ++gClipsInMemory; }
+  ~Frames() { --gClipsInMemory; }
+  Frames(const Frames&) = delete;
+  Frames& operator=(const Frames&) = delete;
   std::vector<ui::Image> images;
   double frameRate = kDefaultFrameRate;
   double duration() const { return images.empty() ? 0 : images.size() / frameRate; }
@@ -34,13 +42,10 @@ struct DemoClipPlayer::Frames {
 namespace {
 
 constexpr int kFrameSide = 160;
-// Clips whose frames stay read after their last tile went; tiles of other
-// clips read theirs again.
-constexpr std::size_t kClipsKept = 6;
 
 // The clips read: every clip some player holds is found here, so the tiles
 // of one clip (the wall's outgoing and incoming rows among them) share one
-// copy of its frames; the last `kClipsKept` read stay held for the wall's
+// copy of its frames; the last `kDemoClipsKept` read stay held for the wall's
 // next arrangement.
 struct ClipCache {
   std::map<std::string, std::weak_ptr<const DemoClipPlayer::Frames>> held;
@@ -90,7 +95,7 @@ std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path
   }
   std::erase(cache.recent, frames);
   cache.recent.push_back(frames);
-  if (cache.recent.size() > kClipsKept) cache.recent.erase(cache.recent.begin());
+  if (cache.recent.size() > kDemoClipsKept) cache.recent.erase(cache.recent.begin());
   std::erase_if(cache.held, [](const auto& entry) { return entry.second.expired(); });
   return frames;
 }
@@ -106,6 +111,8 @@ const DemoClipPlayer::Frames* DemoClipPlayer::frames() {
   }
   return frames_.get();
 }
+
+std::size_t DemoClipPlayer::clipsInMemory() { return gClipsInMemory; }
 
 double DemoClipPlayer::duration() const { return frames_ ? frames_->duration() : 0; }
 
@@ -185,8 +192,12 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
     auto shouldPlay = ctx.state(false);
     auto flash = ctx.state(false);
     auto player = ctx.state(std::make_shared<DemoClipPlayer>(url)).get();
-    // The pending flash steps, kept as long as the tile is.
+    // The pending flash steps, kept as long as the tile is: the steps hold
+    // them weakly, so a tile the wall's next arrangement discards takes its
+    // steps with it (a lower row's flash, 999 seconds off, would otherwise
+    // outlive it by a quarter of an hour, six more every arrangement).
     auto timers = ctx.state(std::make_shared<std::vector<ui::TimerHandle>>()).get();
+    std::weak_ptr<std::vector<ui::TimerHandle>> steps = timers;
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     const ui::ShapeSpec outline{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = cornerRadius,
                                 .continuous = true};
@@ -194,15 +205,18 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
         .overlay(ColorNode(ui::Color::white())
                      .accessibilityIdentifier("demoClip.flash")
                      .opacity(0.5 * (flash.get() ? 1 : 0)))
-        .onAppear([timeline, timers, delay, shouldPlay, flash] {
-          if (!timeline) return;
-          // Not withdrawn when the tile leaves: the flash still comes.
-          timers->push_back(timeline->schedule(delay, [timeline, timers, shouldPlay, flash] {
+        .onAppear([timeline, steps, delay, shouldPlay, flash] {
+          auto pending = steps.lock();
+          if (!timeline || !pending) return;
+          // Not withdrawn when the tile leaves the screen: the flash still comes.
+          pending->push_back(timeline->schedule(delay, [timeline, steps, shouldPlay, flash] {
             flash.set(true);
-            timers->push_back(timeline->schedule(kFlashHold, [shouldPlay, flash] {
-              flash.set(false);
-              shouldPlay.set(true);
-            }));
+            if (auto pending = steps.lock()) {
+              pending->push_back(timeline->schedule(kFlashHold, [shouldPlay, flash] {
+                flash.set(false);
+                shouldPlay.set(true);
+              }));
+            }
           }));
         })
         .onDisappear([shouldPlay] { shouldPlay.set(false); })

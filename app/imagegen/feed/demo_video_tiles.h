@@ -16,6 +16,7 @@
 //   Node wall = VideosView(wall);   // wall: a DemoVideoWall the owner redraws from
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ class DemoClipPlayer {
   // The frame at `now`: the first frame until the clip plays; none for a
   // clip that cannot be read.
   std::optional<ui::Image> frame(double now);
+  // How many clips' frames are in memory now, every copy counted: those of
+  // the clips some player holds, each once, and up to kDemoClipsKept read
+  // last that no player holds any more.
+  static std::size_t clipsInMemory();
 
  private:
   const Frames* frames();
@@ -68,6 +73,10 @@ class DemoClipPlayer {
   bool triedFrames_ = false;
 };
 
+// Clips whose frames stay read after their last player went (the wall's
+// next arrangement shows them again); players of other clips read theirs
+// again.
+inline constexpr std::size_t kDemoClipsKept = 6;
 inline constexpr double kFlashingTileCornerRadius = 4;
 inline constexpr double kFlashIn = 0.05;
 inline constexpr double kFlashHold = 0.12;

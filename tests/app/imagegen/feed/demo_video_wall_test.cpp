@@ -159,6 +159,36 @@ TEST(DemoClipPlayerTest, PlayersOfOneClipShareOneCopyOfItsFramesWhileAnyHoldsThe
   EXPECT_EQ(again->pixels(), picture->pixels());
 }
 
+TEST(DemoClipPlayerTest, ATurningWallHoldsTheClipsItShowsAndSixMoreAndNoTileOutlivesItsArrangement) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_EQ(urls.size(), 9u);
+  ui::TestApp app({.screen = {300, 300}, .safeArea = {}});
+  auto redraw = std::make_shared<ui::ObservableObject>();
+  auto wall = std::make_unique<DemoVideoWall>(app.clock(), urls);
+  wall->setOnChange([redraw](bool) { redraw->objectWillChange(); });
+  wall->setShouldAnimate(true);
+  DemoVideoWall* shown = wall.get();
+  app.setRoot(ui::nodes::Component([&shown, redraw](ui::BuildContext& ctx) {
+    ctx.observe(redraw);
+    return shown ? VideosView(*shown) : ui::nodes::EmptyNode();
+  }));
+  // Mid-way through each arrangement of four cycles: every tile's clip is
+  // read once, and what the timeline still holds is the arrangement's own.
+  app.advance(3);
+  const std::size_t pending = app.clock().pendingCount();
+  for (int arrangement = 1; arrangement < 12; ++arrangement) {
+    app.advance(DemoVideoWall::kDuration);
+    EXPECT_LE(DemoClipPlayer::clipsInMemory(), 9u) << arrangement;
+    EXPECT_LE(app.clock().pendingCount(), pending) << arrangement;
+  }
+  // The wall gone, its clips' frames wait in the cache for the next one.
+  shown = nullptr;
+  redraw->objectWillChange();
+  app.advance(0.1);
+  wall.reset();
+  EXPECT_LE(DemoClipPlayer::clipsInMemory(), kDemoClipsKept);
+}
+
 TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWait) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);
