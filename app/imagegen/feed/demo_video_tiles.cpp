@@ -21,23 +21,31 @@ namespace zorb::imagegen {
 
 using namespace ui::nodes;
 
+// The frame rate of a clip whose file gives none.
+constexpr double kDefaultFrameRate = 30;
+
+namespace {
+std::size_t gClipsInMemory = 0;
+}  // namespace
+
 // A clip's frames, shrunk to tile size, and its frame rate.
 struct DemoClipPlayer::Frames {
+  Frames() { ++gClipsInMemory; }
+  ~Frames() { --gClipsInMemory; }
+  Frames(const Frames&) = delete;
+  Frames& operator=(const Frames&) = delete;
   std::vector<ui::Image> images;
-  double frameRate = 30;
+  double frameRate = kDefaultFrameRate;
   double duration() const { return images.empty() ? 0 : images.size() / frameRate; }
 };
 
 namespace {
 
 constexpr int kFrameSide = 160;
-// Clips whose frames stay read after their last tile went; tiles of other
-// clips read theirs again.
-constexpr std::size_t kClipsKept = 6;
 
 // The clips read: every clip some player holds is found here, so the tiles
 // of one clip (the wall's outgoing and incoming rows among them) share one
-// copy of its frames; the last `kClipsKept` read stay held for the wall's
+// copy of its frames; the last `kDemoClipsKept` read stay held for the wall's
 // next arrangement.
 struct ClipCache {
   std::map<std::string, std::weak_ptr<const DemoClipPlayer::Frames>> held;
@@ -87,7 +95,7 @@ std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path
   }
   std::erase(cache.recent, frames);
   cache.recent.push_back(frames);
-  if (cache.recent.size() > kClipsKept) cache.recent.erase(cache.recent.begin());
+  if (cache.recent.size() > kDemoClipsKept) cache.recent.erase(cache.recent.begin());
   std::erase_if(cache.held, [](const auto& entry) { return entry.second.expired(); });
   return frames;
 }
@@ -104,7 +112,14 @@ const DemoClipPlayer::Frames* DemoClipPlayer::frames() {
   return frames_.get();
 }
 
+std::size_t DemoClipPlayer::clipsInMemory() { return gClipsInMemory; }
+
 double DemoClipPlayer::duration() const { return frames_ ? frames_->duration() : 0; }
+
+double DemoClipPlayer::frameRate() {
+  const Frames* f = frames();
+  return f ? f->frameRate : kDefaultFrameRate;
+}
 
 double DemoClipPlayer::currentTime(double now) const {
   if (!playing_) return position_;
@@ -143,14 +158,18 @@ void DemoClipPlayer::update(bool shouldPlay, double now) {
 std::optional<ui::Image> DemoClipPlayer::frame(double now) {
   const Frames* f = frames();
   if (!f || f->images.empty()) return std::nullopt;
-  const auto index = static_cast<std::size_t>(std::floor(currentTime(now) * f->frameRate));
+  // A frame's tick comes a whole number of frames after the start: the
+  // sliver the clock's sums may leave short of it still shows that frame.
+  constexpr double kTickTolerance = 1e-6;
+  const auto index = static_cast<std::size_t>(std::floor(currentTime(now) * f->frameRate + kTickTolerance));
   return f->images[std::min(index, f->images.size() - 1)];
 }
 
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay) {
   // The flag is applied when it changes; every frame draws the position.
-  // Frames come only while the clip plays: paused, ended or unreadable it
-  // shows one picture, and a change of the flag evaluates it again.
+  // Frames come only while the clip plays, one for each of the clip's own:
+  // paused, ended or unreadable it shows one picture, and a change of the
+  // flag evaluates it again.
   auto applied = std::make_shared<std::optional<bool>>();
   auto animating = [player](double now) { return player->duration() > 0 && player->isPlaying(now); };
   return TimelineView([player, shouldPlay, applied](double now) -> ui::Node {
@@ -164,7 +183,7 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
                .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
                .clipped();
          },
-                      60, animating)
+                      player->frameRate(), animating)
       .accessibilityIdentifier("demoClip");
 }
 
@@ -173,8 +192,12 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
     auto shouldPlay = ctx.state(false);
     auto flash = ctx.state(false);
     auto player = ctx.state(std::make_shared<DemoClipPlayer>(url)).get();
-    // The pending flash steps, kept as long as the tile is.
+    // The pending flash steps, kept as long as the tile is: the steps hold
+    // them weakly, so a tile the wall's next arrangement discards takes its
+    // steps with it (a lower row's flash, 999 seconds off, would otherwise
+    // outlive it by a quarter of an hour, six more every arrangement).
     auto timers = ctx.state(std::make_shared<std::vector<ui::TimerHandle>>()).get();
+    std::weak_ptr<std::vector<ui::TimerHandle>> steps = timers;
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     const ui::ShapeSpec outline{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = cornerRadius,
                                 .continuous = true};
@@ -182,15 +205,18 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
         .overlay(ColorNode(ui::Color::white())
                      .accessibilityIdentifier("demoClip.flash")
                      .opacity(0.5 * (flash.get() ? 1 : 0)))
-        .onAppear([timeline, timers, delay, shouldPlay, flash] {
-          if (!timeline) return;
-          // Not withdrawn when the tile leaves: the flash still comes.
-          timers->push_back(timeline->schedule(delay, [timeline, timers, shouldPlay, flash] {
+        .onAppear([timeline, steps, delay, shouldPlay, flash] {
+          auto pending = steps.lock();
+          if (!timeline || !pending) return;
+          // Not withdrawn when the tile leaves the screen: the flash still comes.
+          pending->push_back(timeline->schedule(delay, [timeline, steps, shouldPlay, flash] {
             flash.set(true);
-            timers->push_back(timeline->schedule(kFlashHold, [shouldPlay, flash] {
-              flash.set(false);
-              shouldPlay.set(true);
-            }));
+            if (auto pending = steps.lock()) {
+              pending->push_back(timeline->schedule(kFlashHold, [shouldPlay, flash] {
+                flash.set(false);
+                shouldPlay.set(true);
+              }));
+            }
           }));
         })
         .onDisappear([shouldPlay] { shouldPlay.set(false); })

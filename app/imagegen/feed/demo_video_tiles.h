@@ -16,6 +16,7 @@
 //   Node wall = VideosView(wall);   // wall: a DemoVideoWall the owner redraws from
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,9 +49,16 @@ class DemoClipPlayer {
   int playCount() const { return playCount_; }
   // The clip's length once its frames are read (0 before, or unreadable).
   double duration() const;
+  // The clip's frames a second (its frames are read first; 30 for a clip
+  // that cannot be read).
+  double frameRate();
   // The frame at `now`: the first frame until the clip plays; none for a
   // clip that cannot be read.
   std::optional<ui::Image> frame(double now);
+  // How many clips' frames are in memory now, every copy counted: those of
+  // the clips some player holds, each once, and up to kDemoClipsKept read
+  // last that no player holds any more.
+  static std::size_t clipsInMemory();
 
  private:
   const Frames* frames();
@@ -65,12 +73,17 @@ class DemoClipPlayer {
   bool triedFrames_ = false;
 };
 
+// Clips whose frames stay read after their last player went (the wall's
+// next arrangement shows them again); players of other clips read theirs
+// again.
+inline constexpr std::size_t kDemoClipsKept = 6;
 inline constexpr double kFlashingTileCornerRadius = 4;
 inline constexpr double kFlashIn = 0.05;
 inline constexpr double kFlashHold = 0.12;
 inline constexpr double kLowerRowDelay = 999;
 
-// The current frame of `player` (redrawn every frame while it plays).
+// The current frame of `player`, drawn again at the clip's own frame rate
+// while it plays and not at all otherwise.
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay);
 ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius);
 // The rows of `wall` as they stand; empty rows before it starts.

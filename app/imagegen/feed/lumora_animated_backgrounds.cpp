@@ -16,6 +16,17 @@ using namespace ui::nodes;
 
 namespace {
 
+// How far above the card's bottom edge the glow reaches: the purple
+// circle's radius and the spread of its blur (a blur spreads a drawing by
+// one and a half times its radius, no further). Above that the glow is
+// clear, so it is laid out in that band alone and each of its frames draws
+// only the band again, not the whole card under it.
+constexpr double kGlowReach = 80 + 1.5 * 30;
+// The hue turns 72 degrees a second: a thirtieth of a second moves the
+// glow's colours, at its 0.2 opacity, by about two levels of 255 at most,
+// and a frame more often would mostly draw the same pixels.
+constexpr double kGlowFramesPerSecond = 30;
+
 ui::ShapeSpec outline() {
   return ui::ShapeSpec{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = kLumoraGlowCornerRadius,
                        .continuous = true};
@@ -57,14 +68,19 @@ ui::Node LumoraAnimatedForeground() {
   return Component([](ui::BuildContext& ctx) {
     // When the layer first drew, on the window's timeline; kept over rebuilds.
     auto appeared = ctx.state(std::make_shared<std::optional<double>>()).get();
-    return ZStack({ColorNode(ui::Color::clear()),
+    return ZStack(ui::Alignment::bottom(),
+                  {ColorNode(ui::Color::clear()),
                    LinearGradient(std::vector<ui::Color>{ui::Color::clear(), ui::Color(0.0, 0.48, 1.0)}, ui::UnitPoint::top(),
                                   ui::UnitPoint::bottom())
                        .opacity(0.3),
-                   TimelineView([appeared](double now) {
-                     if (!*appeared) *appeared = now;
-                     return glow(lumoraGlowHueRotation(now - **appeared));
-                   })})
+                   TimelineView(
+                       [appeared](double now) {
+                         if (!*appeared) *appeared = now;
+                         return glow(lumoraGlowHueRotation(now - **appeared));
+                       },
+                       kGlowFramesPerSecond)
+                       .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kGlowReach,
+                              ui::Alignment::bottom())})
         .clipShape(outline())
         .allowsHitTesting(false)
         .accessibilityIdentifier("lumoraAnimatedForeground");

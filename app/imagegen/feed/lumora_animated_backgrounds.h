@@ -6,7 +6,9 @@
 // ellipse) and the bottom-trailing corner (green circle), flattened into
 // one drawing whose hue turns a full circle every 5 seconds from half a
 // second after the layer first appears, at opacity 0.2, all clipped to the
-// same rounded rectangle.
+// same rounded rectangle. The glow is laid out in the band along the
+// bottom edge that its shapes light, clear above, and turns 30 frames a
+// second, so that its frames draw that band again and not the whole card.
 //
 // Declarative nodes; main loop. Both fill the view they decorate.
 //

@@ -317,7 +317,7 @@ TEST_F(ImageFeedRestTest, TheCameraRollCardsStillTilesAskForNoFramesWhileItsGlow
     for (int frame = 0; frame < 60; ++frame) settle(1.0 / 60);
   }
   const std::uint64_t timers = clock_.timersRun() - before;
-  // The glow draws a frame each 60th of a second, a timer for the frame
+  // The glow draws a frame each 30th of a second, a timer for the frame
   // and one for its redraw, beside what else of the page still moves. The
   // nine still tiles drawing frames would ask 540 timers for their frames
   // alone.

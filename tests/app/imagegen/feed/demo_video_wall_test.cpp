@@ -10,6 +10,7 @@
 #include "platform/media/media_reader.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/platform/foundation/temp_folder.h"
@@ -23,6 +24,22 @@ std::vector<std::string> nine() {
   std::vector<std::string> urls;
   for (int i = 0; i < 9; ++i) urls.push_back("v" + std::to_string(i));
   return urls;
+}
+
+// How many frames of the next `seconds` would draw anything new: the
+// window is sketched every 5 ms and each sketch that differs from the one
+// before counts.
+int framesDrawn(ui::TestApp& app, double seconds) {
+  ui::DamageTracker damage;
+  const std::vector<const ui::View*> windows{&app.window()};
+  const ui::PixelRect pixels{0, 0, 400, 400};
+  damage.update(windows, {.scale = 1}, pixels);
+  int frames = 0;
+  for (double t = 0; t < seconds - 1e-9; t += 0.005) {
+    app.advance(0.005);
+    if (!damage.update(windows, {.scale = 1}, pixels).isEmpty()) ++frames;
+  }
+  return frames;
 }
 
 TEST(DemoVideoWallTest, RowsAreEmptyUntilStartedThenMoveUpEverySixSecondsOnce) {
@@ -142,6 +159,36 @@ TEST(DemoClipPlayerTest, PlayersOfOneClipShareOneCopyOfItsFramesWhileAnyHoldsThe
   EXPECT_EQ(again->pixels(), picture->pixels());
 }
 
+TEST(DemoClipPlayerTest, ATurningWallHoldsTheClipsItShowsAndSixMoreAndNoTileOutlivesItsArrangement) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_EQ(urls.size(), 9u);
+  ui::TestApp app({.screen = {300, 300}, .safeArea = {}});
+  auto redraw = std::make_shared<ui::ObservableObject>();
+  auto wall = std::make_unique<DemoVideoWall>(app.clock(), urls);
+  wall->setOnChange([redraw](bool) { redraw->objectWillChange(); });
+  wall->setShouldAnimate(true);
+  DemoVideoWall* shown = wall.get();
+  app.setRoot(ui::nodes::Component([&shown, redraw](ui::BuildContext& ctx) {
+    ctx.observe(redraw);
+    return shown ? VideosView(*shown) : ui::nodes::EmptyNode();
+  }));
+  // Mid-way through each arrangement of four cycles: every tile's clip is
+  // read once, and what the timeline still holds is the arrangement's own.
+  app.advance(3);
+  const std::size_t pending = app.clock().pendingCount();
+  for (int arrangement = 1; arrangement < 12; ++arrangement) {
+    app.advance(DemoVideoWall::kDuration);
+    EXPECT_LE(DemoClipPlayer::clipsInMemory(), 9u) << arrangement;
+    EXPECT_LE(app.clock().pendingCount(), pending) << arrangement;
+  }
+  // The wall gone, its clips' frames wait in the cache for the next one.
+  shown = nullptr;
+  redraw->objectWillChange();
+  app.advance(0.1);
+  wall.reset();
+  EXPECT_LE(DemoClipPlayer::clipsInMemory(), kDemoClipsKept);
+}
+
 TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWait) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);
@@ -183,10 +230,9 @@ TEST(DemoClipPlayerTest, ATileDrawsFramesWhileItsClipPlaysAndNoneOnceItEndedOrCa
     app.setRoot(FlashingVideoView(path, 0.1, kFlashingTileCornerRadius).aspectRatio(1, true));
     // The flash at 0.1 s, then the two-second clip.
     app.advance(1);
-    const auto playing = app.clock().timersRun();
-    app.advance(0.5);
     if (readable) {
-      EXPECT_GT(app.clock().timersRun(), playing + 20) << "frames while it plays";
+      // One frame for each of the clip's (30 a second), none in between.
+      EXPECT_NEAR(framesDrawn(app, 0.5), 15, 1) << "frames while it plays";
     }
     app.advance(2);
     const auto ended = app.clock().timersRun();
@@ -229,6 +275,28 @@ TEST(LumoraAnimatedBackgroundsTest, TheGlowSitsOnTheBottomCornersAndNothingShows
   EXPECT_GT(bottomTrailing[1], bottomTrailing[0]);
   EXPECT_LT(top[0] + top[1] + top[2], 30);
   EXPECT_GT(px.at(180, 295)[2], top[2]);
+}
+
+TEST(LumoraAnimatedBackgroundsTest, EachFrameOfTheGlowDrawsOnlyTheBandAlongTheBottomThatItLights) {
+  ui::TestApp app({.screen = {360, 300}, .safeArea = {}});
+  app.setRoot(ui::nodes::ColorNode(ui::Color::clear())
+                  .frame(360, 300)
+                  .background(LumoraAnimatedBackground())
+                  .overlay(LumoraAnimatedForeground()));
+  app.advance(1);
+  EXPECT_NEAR(framesDrawn(app, 1), 30, 1) << "30 frames a second";
+  ui::DamageTracker damage;
+  const std::vector<const ui::View*> windows{&app.window()};
+  const ui::PixelRect pixels{0, 0, 360, 300};
+  damage.update(windows, {.scale = 1}, pixels);
+  app.advance(0.5);
+  const ui::DamageTracker::Damage d = damage.update(windows, {.scale = 1}, pixels);
+  ASSERT_FALSE(d.full);
+  ASSERT_FALSE(d.rects.empty()) << "the hue turned";
+  // The band (the purple circle's radius and its blur's spread, 125
+  // points) and what the blurs in it read above it: the upper half of the
+  // card is not drawn again.
+  for (const ui::PixelRect& r : d.rects) EXPECT_GE(r.y0, 300 - 125 - 45) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
 }
 
 }  // namespace
