@@ -154,6 +154,46 @@ TEST_F(ImageViewerTest, AVideoSetAsideForItsPictureRunsNoJobsAtRest) {
       << "the video's side of the toggle did not play it on with its progress bar";
 }
 
+// On a tablet, whose sidebar shows beside the pages, a conversation opened
+// from the sidebar while the image page's saved-media library is open
+// closes the library: it lay over the whole chat screen, so it stayed over
+// the conversation opened and over every page a swipe moved to, whose
+// touches it hid. (A video asked for saves its picture, which brings the
+// library's button.)
+class ImageLibraryBesideTheSidebarTest : public ImageViewerTest {
+ protected:
+  // Conversations for the sidebar to list.
+  devbackend::DevBackend::Options backendOptions() const override {
+    auto options = ImageViewerTest::backendOptions();
+    options.seedConversations = 3;
+    return options;
+  }
+};
+
+TEST_F(ImageLibraryBesideTheSidebarTest, AConversationOpenedFromTheSidebarClosesTheLibrary) {
+  setLook(testing::tabletLook());
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  hands_->tap(*shown->actionsView()->customizeVideoButton()->animateButton());
+  const auto& video = shown->playback().videoViewModel();
+  ASSERT_TRUE(waitUntil([&] { return video->player() && video->player()->isPlaying(); }, 60s))
+      << "the make-video button made no video that plays";
+  hands_->tap(*shown->views().backButton);
+  ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
+  ASSERT_TRUE(tapOnScreen(ui::byAccessibilityLabel("Open sidebar"))) << whatTakes(ui::byAccessibilityLabel("Open sidebar"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("library-button"))) << whatTakes(ui::byId("library-button"));
+  auto libraryShows = [&] { return hands_->findVisible(ui::byType("LumoraLibraryView")) != nullptr; };
+  ASSERT_TRUE(waitUntil(libraryShows)) << "the library button opened no library";
+  const ui::View* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    row = hands_->findVisible([](const ui::View& v) { return v.accessibilityIdentifier().starts_with("row-conv-"); });
+    return row != nullptr;
+  })) << "the sidebar beside the library lists no conversation";
+  const std::string id = row->accessibilityIdentifier();
+  ASSERT_TRUE(tapOnScreen(ui::byId(id))) << whatTakes(ui::byId(id));
+  EXPECT_TRUE(waitUntil([&] { return !libraryShows(); })) << "the library stayed open over the conversation opened";
+}
+
 // A swipe across the open viewer, as one from page to page, leaves the
 // pager on the image page: the viewer covers the feed only and does not
 // slide with the pages, so a swipe that moved the pager on would leave it
