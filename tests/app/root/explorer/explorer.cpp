@@ -652,6 +652,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   runtime::MainLoop& mainLoop() { return loop_; }
   ui::Timeline& views() { return counting_; }
   bool tapText(const std::string& text) { return tapWhenShown(ui::byText(text)) && !settleQuietly(); }
+  bool tapLabel(const std::string& label) { return tapWhenShown(ui::byAccessibilityLabel(label)) && !settleQuietly(); }
   std::optional<Failure> checkIdle() {
     if (auto restless = settleQuietly()) return Failure{"idle", "the app never rests: " + *restless};
     return std::nullopt;
@@ -1334,6 +1335,7 @@ bool knownFaultsAllowed = true;
 struct ExploredApp::Impl {
   ExplorerApp app{false};
   bool started = false;
+  std::vector<std::string> known;
 };
 
 ExploredApp::ExploredApp() : impl_(std::make_unique<Impl>()) {}
@@ -1353,7 +1355,20 @@ ui::Timeline& ExploredApp::timeline() { return impl_->app.views(); }
 
 bool ExploredApp::tap(const std::string& text) { return impl_->app.tapText(text); }
 
+bool ExploredApp::tapLabelled(const std::string& label) { return impl_->app.tapLabel(label); }
+
 std::optional<Failure> ExploredApp::checkIdle() { return impl_->app.checkIdle(); }
+
+std::optional<Failure> ExploredApp::run(const Step& step) {
+  return impl_->app.run(step, [this](const Failure& failure) {
+    if (!knownFault(failure)) return false;
+    impl_->known.push_back(failure.invariant + ": " + failure.message);
+    if (failure.invariant == "idle") impl_->app.excuseRestlessness();
+    return true;
+  });
+}
+
+const std::vector<std::string>& ExploredApp::known() const { return impl_->known; }
 
 std::string describe(const Step& step) {
   nlohmann::json j;
