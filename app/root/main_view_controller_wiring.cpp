@@ -2,6 +2,7 @@
 
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
+#include "app/root/image_engine.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_sidebar.h"
@@ -128,6 +129,14 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     };
     s.showTasks = [tasks = std::weak_ptr<shell::tasks::TasksManager>(chatParts->tasks)] {
       if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});
+    };
+    // A conversation opened from the sidebar, or a new one, closes the
+    // screens stacked over the image feed (its viewers, its library): they
+    // lie over the whole chat screen, not the feed's page only, so they
+    // stayed over the conversation the sidebar opened and over every page
+    // the pager moved to after it.
+    s.hideImageGallery = [engine = std::weak_ptr<AppImageEngine>(parts.imageEngine)] {
+      if (auto e = engine.lock()) e->manager().signals().dismissToFeed().send({});
     };
     // The developer menu's row shows while the environment's override file
     // is in use.

@@ -81,6 +81,11 @@ void LightboxPlayback::install(ui::View& mediaContainer) {
         }
       })
       .store(lightbox_.cancellables_);
+  videoModel_->playbackStarted
+      .sink([weak](std::monostate) {
+        if (auto self = weak.lock()) self->playback().followPlayer();
+      })
+      .store(lightbox_.cancellables_);
   videoModel_->loadMoreAudio
       .sink([weak](std::monostate) {
         auto self = weak.lock();
@@ -175,23 +180,7 @@ void LightboxPlayback::videoReady(const std::string& fileURL) {
   progressView_->setHidden(false);
   progressView_->setAlpha(lightbox_.picture_.isControlsShown() ? 1 : 0);
 
-  // The progress bar and the frames follow the model's player ten times a second.
-  std::weak_ptr<LumoraLightboxViewController> weak = lightbox_.weakSelf();
-  timeObserver_ = lightbox_.services_.loop->scheduleTimer(std::chrono::milliseconds(100), true, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    LightboxPlayback& playback = self->playback();
-    const auto& current = playback.videoModel_->player();
-    if (!current) return;
-    if (current->duration() > 0) playback.progressView_->setProgress(current->currentTime() / current->duration());
-    if (playback.framePlayer_ && current->isPlaying() != playback.framePlayer_->isPlaying()) {
-      if (current->isPlaying()) {
-        playback.framePlayer_->play();
-      } else {
-        playback.framePlayer_->pause();
-      }
-    }
-  });
+  followPlayer();
 
   playerLayer_->setAlpha(0);
   if (lightbox_.hasParent_) {
@@ -201,6 +190,33 @@ void LightboxPlayback::videoReady(const std::string& fileURL) {
     lightbox_.animator().animate({.duration = 1.0, .timing = ui::Timing::cubicBezier(0.32, 0.08, 0.64, 1.0)},
                                  [layer] { layer->setAlpha(1); });
   }
+}
+
+void LightboxPlayback::followPlayer() {
+  if (timeObserver_) return;
+  // The progress bar and the frames follow the model's player ten times a
+  // second while it plays; once it is paused they are brought to it a last
+  // time and the timer stops, so that a paused or hidden video runs nothing
+  // at rest. Whatever starts the player again calls this again.
+  std::weak_ptr<LumoraLightboxViewController> weak = lightbox_.weakSelf();
+  timeObserver_ = lightbox_.services_.loop->scheduleTimer(std::chrono::milliseconds(100), true, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    LightboxPlayback& playback = self->playback();
+    const auto& current = playback.videoModel_->player();
+    if (current && current->duration() > 0) {
+      playback.progressView_->setProgress(current->currentTime() / current->duration());
+    }
+    const bool playing = current && current->isPlaying();
+    if (playback.framePlayer_ && playing != playback.framePlayer_->isPlaying()) {
+      if (playing) {
+        playback.framePlayer_->play();
+      } else {
+        playback.framePlayer_->pause();
+      }
+    }
+    if (!playing) playback.timeObserver_.reset();
+  });
 }
 
 void LightboxPlayback::updateVideoLayerFrame(double videoWidth, double videoHeight) {
@@ -270,6 +286,7 @@ void LightboxPlayback::applyToAllPlayers(bool play) {
   if (playerLayer_ && videoModel_->player()) {
     if (play) {
       videoModel_->player()->play();
+      followPlayer();
     } else {
       videoModel_->player()->pause();
     }

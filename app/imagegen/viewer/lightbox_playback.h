@@ -71,6 +71,9 @@ class LightboxPlayback {
 
  private:
   void videoReady(const std::string& fileURL);
+  // Keeps the progress bar and the frames with the model's player while it
+  // plays (a second call while it does changes nothing).
+  void followPlayer();
   void setAudioTable(const std::vector<std::string>& urls);
 
   LumoraLightboxViewController& lightbox_;

@@ -105,6 +105,7 @@ void LumoraLightboxVideoViewModel::startAllPlayback() {
   if (player_) player_->play();
   if (selected && audioPlayer_) audioPlayer_->play();
   if (ttsAudioPlayer_) ttsAudioPlayer_->play();
+  if (videoIsPlaying()) playbackStarted.send(std::monostate{});
 }
 
 void LumoraLightboxVideoViewModel::stopAllPlayback() {

@@ -57,6 +57,8 @@ class LumoraLightboxVideoViewModel : public std::enable_shared_from_this<LumoraL
 
   runtime::CurrentValueSubject<bool> hasVideo{false};
   runtime::PassthroughSubject<std::monostate> loadMoreAudio;
+  // Sent each time `startAllPlayback` has set the video player playing.
+  runtime::PassthroughSubject<std::monostate> playbackStarted;
   runtime::CurrentValueSubject<bool> isCurrentLightboxDisplayedImage{true};
   runtime::CurrentValueSubject<bool> isLightboxMediaInView{true};
   runtime::CurrentValueSubject<bool> isShowingVideo{false};

@@ -9,8 +9,9 @@
 // through the main view model's companion sessions. What has no owner on
 // this screen yet keeps the host interface's neutral defaults: the
 // companion model's progress and the composer's keyboard tracking. Tasks,
-// settings, voice and the session's auth check are reached through the
-// optional hooks of `MainSidebarDependencies`; unset, they do nothing.
+// settings, voice, the image feed's stacked screens and the session's auth
+// check are reached through the optional hooks of
+// `MainSidebarDependencies`; unset, they do nothing.
 //
 // Lives on the main loop. The sidebar controller shares the host; the host
 // keeps the main view model (which never holds the sidebar).
@@ -58,6 +59,9 @@ struct MainSidebarDependencies {
   std::function<void()> presentSettings;
   std::function<void()> presentDebug;
   std::function<void()> startNewAudioConversation;
+  // Closes the screens stacked over the image feed (its viewers, its
+  // library) as the sidebar opens a conversation.
+  std::function<void()> hideImageGallery;
   // The user's text-size override, applied to the whole column; empty: the
   // system's text size.
   appui::TextSizeOverride textSize;
@@ -91,7 +95,9 @@ class MainSidebarHost final : public sidebar::SidebarHost {
   void showLayout(appui::SidebarLayout layout) override;
   void clearOverrideMainDetent() override;
   void closeSidebarSheet() override {}
-  void hideImageGallery() override {}
+  void hideImageGallery() override {
+    if (deps_.hideImageGallery) deps_.hideImageGallery();
+  }
 
   runtime::Task<void> openHistoryConversation(std::string conversationID) override;
   bool isVoicePresented() const override;

@@ -116,6 +116,84 @@ TEST_F(ImageViewerTest, TheFeedsGlowUnderTheOpenViewerAsksForNoFrames) {
   EXPECT_GT(clock_.timersRun() - before, 20u) << "the glow did not turn again with the viewer closed";
 }
 
+// A video made from the viewer plays; set aside for its picture with the
+// viewer's toggle, it pauses, and nothing follows it at rest: no job of the
+// main loop comes due again and again (its progress bar and frames
+// followed the paused player ten times a second), as the person sees the
+// still picture; chosen again, it plays on.
+TEST_F(ImageViewerTest, AVideoSetAsideForItsPictureRunsNoJobsAtRest) {
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  hands_->tap(*shown->actionsView()->customizeVideoButton()->animateButton());
+  const auto& video = shown->playback().videoViewModel();
+  ASSERT_TRUE(waitUntil([&] { return video->player() && video->player()->isPlaying(); }, 60s))
+      << "the make-video button made no video that plays";
+  ASSERT_TRUE(tapOnScreen(ui::byId("image"))) << whatTakes(ui::byId("image"));
+  ASSERT_TRUE(waitUntil([&] { return !video->isShowingVideo.value() && !video->player()->isPlaying(); }))
+      << "the picture's side of the toggle left the video playing";
+  settle(1);
+  // The main loop's jobs due within two seconds run, its clock skipped
+  // ahead to each, as rest brings them; one-shot ones (throttles, pauses)
+  // run out, a poll does not.
+  int due = 0;
+  for (; due < 30; ++due) {
+    const auto next = loop_.nextDueTime();
+    if (!next || *next - loopClock_.now() > std::chrono::seconds(2)) break;
+    loopClock_.skip(*next - loopClock_.now());
+    auto stop = loop_.scheduleTimer(std::chrono::milliseconds(1), false, [this] { loop_.stop(); });
+    loop_.run();
+    settle(0.1);
+  }
+  EXPECT_LT(due, 30) << "a job of the main loop keeps coming due with the video set aside";
+
+  // Chosen again, the video plays on and its progress bar follows it.
+  auto& progress = *shown->playback().progressView();
+  const double before = progress.currentProgress();
+  ASSERT_TRUE(tapOnScreen(ui::byId("video"))) << whatTakes(ui::byId("video"));
+  EXPECT_TRUE(waitUntil([&] { return video->player()->isPlaying() && progress.currentProgress() != before; }))
+      << "the video's side of the toggle did not play it on with its progress bar";
+}
+
+// On a tablet, whose sidebar shows beside the pages, a conversation opened
+// from the sidebar while the image page's saved-media library is open
+// closes the library: it lay over the whole chat screen, so it stayed over
+// the conversation opened and over every page a swipe moved to, whose
+// touches it hid. (A video asked for saves its picture, which brings the
+// library's button.)
+class ImageLibraryBesideTheSidebarTest : public ImageViewerTest {
+ protected:
+  // Conversations for the sidebar to list.
+  devbackend::DevBackend::Options backendOptions() const override {
+    auto options = ImageViewerTest::backendOptions();
+    options.seedConversations = 3;
+    return options;
+  }
+};
+
+TEST_F(ImageLibraryBesideTheSidebarTest, AConversationOpenedFromTheSidebarClosesTheLibrary) {
+  setLook(testing::tabletLook());
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  hands_->tap(*shown->actionsView()->customizeVideoButton()->animateButton());
+  const auto& video = shown->playback().videoViewModel();
+  ASSERT_TRUE(waitUntil([&] { return video->player() && video->player()->isPlaying(); }, 60s))
+      << "the make-video button made no video that plays";
+  hands_->tap(*shown->views().backButton);
+  ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
+  ASSERT_TRUE(tapOnScreen(ui::byAccessibilityLabel("Open sidebar"))) << whatTakes(ui::byAccessibilityLabel("Open sidebar"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("library-button"))) << whatTakes(ui::byId("library-button"));
+  auto libraryShows = [&] { return hands_->findVisible(ui::byType("LumoraLibraryView")) != nullptr; };
+  ASSERT_TRUE(waitUntil(libraryShows)) << "the library button opened no library";
+  const ui::View* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    row = hands_->findVisible([](const ui::View& v) { return v.accessibilityIdentifier().starts_with("row-conv-"); });
+    return row != nullptr;
+  })) << "the sidebar beside the library lists no conversation";
+  const std::string id = row->accessibilityIdentifier();
+  ASSERT_TRUE(tapOnScreen(ui::byId(id))) << whatTakes(ui::byId(id));
+  EXPECT_TRUE(waitUntil([&] { return !libraryShows(); })) << "the library stayed open over the conversation opened";
+}
+
 // A swipe across the open viewer, as one from page to page, leaves the
 // pager on the image page: the viewer covers the feed only and does not
 // slide with the pages, so a swipe that moved the pager on would leave it

@@ -555,8 +555,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
     return Step{.kind = StepKind::answer, .x = c.at.x, .y = c.at.y, .text = c.aim};
   }
 
-  // Does `step` and checks the invariants after it; the first broken one.
-  std::optional<Failure> run(const Step& step) {
+  // Does `step` and checks the invariants after it; the first broken one
+  // that `known` does not take. A failure `known` takes (a known fault)
+  // leaves the other checks of the step to run: what a step left for them
+  // (a message sent) is judged as the step left it, not after the next.
+  std::optional<Failure> run(const Step& step, const std::function<bool(const Failure&)>& known = {}) {
     closeSystemChoosers();
     std::optional<Failure> during;
     switch (step.kind) {
@@ -606,7 +609,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
       const auto began = Clock::now();
       std::optional<Failure> failure = (this->*check)();
       checkSeconds_[name] += std::chrono::duration<double>(Clock::now() - began).count();
-      if (failure) return failure;
+      if (failure && !(known && known(*failure))) return failure;
     }
     return std::nullopt;
   }
@@ -649,6 +652,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   runtime::MainLoop& mainLoop() { return loop_; }
   ui::Timeline& views() { return counting_; }
   bool tapText(const std::string& text) { return tapWhenShown(ui::byText(text)) && !settleQuietly(); }
+  bool tapLabel(const std::string& label) { return tapWhenShown(ui::byAccessibilityLabel(label)) && !settleQuietly(); }
   std::optional<Failure> checkIdle() {
     if (auto restless = settleQuietly()) return Failure{"idle", "the app never rests: " + *restless};
     return std::nullopt;
@@ -1290,16 +1294,19 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
     if (verbose) std::printf("step %d: %s\n", i, describe(*step).c_str());
     // Each step on file before it runs: a crash leaves its replay there.
     if (journal) journal << describe(*step) << std::endl;
-    std::optional<Failure> failure = app.run(*step);
+    // A known fault is counted, and the step's other checks go on.
+    auto known = [&](const Failure& failure) {
+      const KnownFault* fault = knownFaultsAllowed ? knownFault(failure) : nullptr;
+      if (!fault) return false;
+      const std::string line = failure.invariant + ": " + fault->reason;
+      if (knownSeen.insert(line).second) result.known.push_back(line + " (first at step " + std::to_string(i) + ")");
+      if (failure.invariant == "idle") app.excuseRestlessness();
+      return true;
+    };
+    std::optional<Failure> failure = app.run(*step, known);
     if (i + 1 == 500) result.peakKilobytesAt500 = peakKilobytes();
     if (memoryEvery > 0 && (i + 1) % memoryEvery == 0) printMemory(i + 1);
     if (failure) {
-      if (const KnownFault* known = knownFaultsAllowed ? knownFault(*failure) : nullptr) {
-        const std::string line = failure->invariant + ": " + known->reason;
-        if (knownSeen.insert(line).second) result.known.push_back(line + " (first at step " + std::to_string(i) + ")");
-        if (failure->invariant == "idle") app.excuseRestlessness();
-        continue;
-      }
       result.failure = std::move(failure);
       break;
     }
@@ -1328,6 +1335,7 @@ bool knownFaultsAllowed = true;
 struct ExploredApp::Impl {
   ExplorerApp app{false};
   bool started = false;
+  std::vector<std::string> known;
 };
 
 ExploredApp::ExploredApp() : impl_(std::make_unique<Impl>()) {}
@@ -1347,7 +1355,20 @@ ui::Timeline& ExploredApp::timeline() { return impl_->app.views(); }
 
 bool ExploredApp::tap(const std::string& text) { return impl_->app.tapText(text); }
 
+bool ExploredApp::tapLabelled(const std::string& label) { return impl_->app.tapLabel(label); }
+
 std::optional<Failure> ExploredApp::checkIdle() { return impl_->app.checkIdle(); }
+
+std::optional<Failure> ExploredApp::run(const Step& step) {
+  return impl_->app.run(step, [this](const Failure& failure) {
+    if (!knownFault(failure)) return false;
+    impl_->known.push_back(failure.invariant + ": " + failure.message);
+    if (failure.invariant == "idle") impl_->app.excuseRestlessness();
+    return true;
+  });
+}
+
+const std::vector<std::string>& ExploredApp::known() const { return impl_->known; }
 
 std::string describe(const Step& step) {
   nlohmann::json j;

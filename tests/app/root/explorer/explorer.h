@@ -150,8 +150,15 @@ class ExploredApp {
   // Taps the view showing `text` once it shows, as a person would, and
   // waits for the app to rest; whether both happened.
   bool tap(const std::string& text);
+  // The same for the view labelled `label` (a button drawn as an icon).
+  bool tapLabelled(const std::string& label);
   // The "idle" invariant's failure, or nothing when the app rests.
   std::optional<Failure> checkIdle();
+  // Does `step` as a run does and checks the invariants after it: the
+  // first broken one that no known fault matches (those are counted in
+  // `known`, and the step's other checks go on).
+  std::optional<Failure> run(const Step& step);
+  const std::vector<std::string>& known() const;
 
  private:
   struct Impl;

@@ -2,7 +2,8 @@
 // pending at rest (a throttle on the main loop's clock, a pause on the
 // views' clock) run before rest is judged, while a job that keeps coming
 // back (a poll, a repeating timer that changes nothing) still keeps the
-// app from resting.
+// app from resting; a known fault met at rest leaves a step's other checks
+// to run.
 #include "tests/app/root/explorer/explorer.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,29 @@ TEST(ExplorerRestCheckTest, AJobThatComesBackAgainAndAgainKeepsTheAppFromResting
     repeating.timer.cancel();
     EXPECT_FALSE(app.checkIdle()) << "no rest once it stopped";
   }
+}
+
+// A step whose rest check meets a known fault still has its other checks
+// run on what it left: a prompt sent is looked for in its conversation
+// after its own step, not after a later one, by which the person may have
+// started a new conversation. The other pages are visited first, as above.
+TEST(ExplorerRestCheckTest, AKnownFaultAtRestLeavesTheStepsOtherChecksToRun) {
+  ExploredApp app;
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(app.tap("Companions"));
+  ASSERT_TRUE(app.tap("Lumora"));
+  ASSERT_TRUE(app.tap("Ask"));
+  // A timer of the views' clock on every frame that changes nothing: the
+  // known fault of timers firing at rest.
+  Repeating everyFrame{app.timeline(), 0.05, {}};
+  everyFrame.arm();
+  const auto sent = app.run(Step{.kind = StepKind::prompt, .text = "hello there"});
+  EXPECT_FALSE(sent) << sent->invariant << ": " << sent->message;
+  ASSERT_FALSE(app.known().empty()) << "the timer on every frame met no known fault";
+  ASSERT_TRUE(app.tapLabelled("New conversation"));
+  const auto later = app.run(Step{.kind = StepKind::settle});
+  EXPECT_FALSE(later) << later->invariant << ": " << later->message;
+  everyFrame.timer.cancel();
 }
 
 }  // namespace
