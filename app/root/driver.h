@@ -79,11 +79,6 @@ void useBundledCompanionPictures();
 // ran on earlier; the app counts its next opening on from there.
 void recordEarlierOpenings(foundation::UserDefaults& settings, int count);
 
-// Stores the voice mode's Autoplay Suggestions setting of `app`'s user as
-// the voice settings sheet's switch does (off: a reply's first follow-up is
-// never sent by itself); nothing before the app has a user.
-void setVoiceAutoplaySuggestions(ZorbApp& app, bool on);
-
 // What the chat page shows, as the facts a program prints and waits on: the
 // screen draws them, but not in a form a program reads back (a reply's text
 // is laid out markdown; a conversation's id is in its link). Main loop.
