@@ -258,13 +258,14 @@ bool companionCharacterShown(const ZorbApp& app);
 bool imageFeedConnected(ZorbApp& app);
 
 // A Boolean an answer card keeps in the app's settings store (the weather
-// card's unit), switched by tapping the card's view `toggle`.
+// card's unit), switched by tapping the card's view `toggle`, whose
+// accessibility label reads `onLabel` while the Boolean is true.
 struct CardSwitch {
   std::string key;
-  // The value the look wants, and what the key reads as while absent.
+  // The value the look wants.
   bool value = false;
-  bool whenAbsent = false;
   std::string toggle;
+  std::string onLabel;
 };
 
 // One look of an answer card that a person reaches by tapping it, as the
@@ -286,9 +287,6 @@ struct CardLook {
 // The looks of `card`, the card as it first shows first; only that one for
 // a kind that lists none. Any thread.
 std::vector<CardLook> cardLooks(const models::ZorbCard& card);
-
-// What the card's switch reads as in `settings`, the app's settings store.
-bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch& cardSwitch);
 
 // Companions, calls, voice and the chat jobs.
 //

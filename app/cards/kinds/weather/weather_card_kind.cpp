@@ -12,11 +12,11 @@ namespace zorb::weather {
 namespace {
 
 // The card in each unit, collapsed and expanded; the unit is the stored
-// choice (absent: Fahrenheit) that the card's switch flips.
+// choice (absent: Fahrenheit) that the card's switch flips and names.
 std::vector<cards::CardVariant> weatherVariants(const models::ZorbCard&) {
   const std::vector<std::string> chevron{"weather.chevron"};
   auto unit = [](bool fahrenheit) {
-    return cards::CardSetting{.key = WeatherUnitStore::kKey, .value = fahrenheit, .whenAbsent = true, .toggle = "weather.unit"};
+    return cards::CardSetting{.key = WeatherUnitStore::kKey, .value = fahrenheit, .toggle = "weather.unit", .onLabel = "Fahrenheit"};
   };
   return {{"-fahrenheit", unit(true), {}, {}},
           {"-fahrenheit-expanded", unit(true), chevron, chevron},

@@ -34,6 +34,7 @@ Node HeaderLabelView(const std::shared_ptr<WeatherUnitStore>& units, const Weath
                            [units] { units->setFahrenheit(!units->isFahrenheit()); })
                         .buttonStyle(plain)
                         .offset(0, 17 * 0.32)
+                        .accessibilityLabel(fahrenheit ? "Fahrenheit" : "Celsius")
                         .accessibilityIdentifier("weather.unit");
   return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
                 {HStack({.alignment = ui::VerticalAlignment::top},

@@ -23,6 +23,7 @@
 namespace zorb::weather {
 namespace {
 
+using ui::byAccessibilityLabel;
 using ui::byId;
 using ui::byText;
 using ui::TestApp;
@@ -149,12 +150,16 @@ TEST(WeatherCardViewTest, TheUnitSwitchChangesEveryCardAndSurvivesARestart) {
     app.layout();
     EXPECT_TRUE(app.find(byText("71°")));
     EXPECT_TRUE(app.find(byText("68°")));
+    // The switch names the unit shown, as a person reads it off the card.
+    EXPECT_EQ(app.findAll(byAccessibilityLabel("Fahrenheit")).size(), 2U);
     const double daysHeight = app.frameInWindow(*app.find(byId("weather.days"))).height();
     ASSERT_TRUE(app.tap(*app.find(byId("weather.unit"))));
     app.advance(0.1);
     EXPECT_TRUE(app.find(byText("22°")));
     EXPECT_TRUE(app.find(byText("20°")));
     EXPECT_FALSE(app.find(byText("71°")));
+    EXPECT_EQ(app.findAll(byAccessibilityLabel("Celsius")).size(), 2U);
+    EXPECT_TRUE(app.findAll(byAccessibilityLabel("Fahrenheit")).empty());
     // The switch does not expand the card.
     EXPECT_EQ(app.frameInWindow(*app.find(byId("weather.days"))).height(), daysHeight);
   }
