@@ -533,11 +533,6 @@ std::vector<float> reviewSpeech(const ZorbApp& app);
 // `clipSeconds`; empty while none are recognised.
 std::vector<ClipCaptionFrames> clipCaptionFrames(const ZorbApp& app, double clipSeconds);
 
-// Keeps the part of the review from `from` to `to` (fractions of it, 0 to
-// 1) for the clip, as the sheet's trim bar does when its handles are
-// dragged there. Nothing before the capture.
-void trimReview(ZorbApp& app, double from, double to);
-
 // The clip share sheet's samples of what a running app shows too briefly
 // (or not at all here) to draw from its window: the recognised captions
 // burned into frames at the middle of the first two
