@@ -142,7 +142,7 @@ TEST(VoiceSettingsViewTest, RoutePickerAndErase) {
   EXPECT_EQ(app->window().system().routePickerPresentations, 1);
   // A picker in no window cannot open: a warning, nothing else.
   VoiceSettingsViewModel detached(nullptr);
-  openRoutePicker(detached, *host.rig.env);
+  openRoutePicker(detached, host.rig.env->log);
   EXPECT_EQ(host.logs, std::vector<std::string>{"Unable to programmatically trigger route picker"});
   // Erase asks first; "Erase" erases the selected companion's conversation.
   app->tap(*app->find(ui::byId("voiceSettings.Erase Conversation")));
