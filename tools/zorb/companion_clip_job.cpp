@@ -102,8 +102,9 @@ Result<void> dragTrimBar(AppRun& run, double from, double to) {
   }
   const std::optional<root::ClipShareFacts> sheet = root::clipShareFacts(*run.app);
   if (!sheet || std::abs(sheet->keptFrom - from) > 1e-6 || std::abs(sheet->keptTo - to) > 1e-6) {
-    return Error("companion_clip", "the trim bar kept " + (sheet ? std::to_string(sheet->keptFrom) + " to " + std::to_string(sheet->keptTo) : "nothing") +
-                                       " of the review, not " + std::to_string(from) + " to " + std::to_string(to));
+    const std::string kept = sheet ? std::to_string(sheet->keptFrom) + " to " + std::to_string(sheet->keptTo) : "nothing";
+    return Error("companion_clip",
+                 "the trim bar kept " + kept + " of the review, not " + std::to_string(from) + " to " + std::to_string(to));
   }
   return {};
 }
