@@ -85,7 +85,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
                                      .rateLimited = rateLimited.get(),
                                      .serversAtCapacity = serversAtCapacity.get(),
                                      .mediaInterrupted = mediaInterrupted.get()},
-                                    env)
+                                    voice, env->companions)
                         .accessibilityIdentifier("voice.status")
                         .opacity(showVoiceStatusView.get() ? 1 : 0)
                         .padding(ui::Edge::bottom, 16));
