@@ -272,6 +272,34 @@ function(zorb_add_subdirs)
   endforeach()
 endfunction()
 
+# zorb_add_every_subdir(): adds every folder right below the current one that
+# has a CMakeLists.txt, in the order of their names, so that a folder put
+# there builds without a line naming it (the answer-card kinds of
+# app/cards/kinds, each a folder). The configure runs again when such a
+# folder comes or goes.
+function(zorb_add_every_subdir)
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list IN LISTS lists)
+    get_filename_component(dir ${list} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+# zorb_libraries_below(<dir> <out>): the static libraries defined in <dir>
+# and the folders below it, in the order they were added.
+function(zorb_libraries_below dir out)
+  _zorb_targets_below(${dir} targets)
+  set(libraries "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND libraries ${target})
+    endif()
+  endforeach()
+  set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
+
 # zorb_batch_size(<target> <size>): the sources of `target` compile up to
 # `size` in a batch, in place of ZORB_UNITY_BATCH_SIZE. For the targets whose
 # every source parses much of the app's headers, where one batch more parses

@@ -1,11 +1,11 @@
 // Answer cards: any text decodes to a card or fails with an error; a card
 // encodes (but a finance card, which is never written back), and its text
 // decodes to a card that encodes to the same text.
-#include "app/cards/finance/finance_card.h"
-#include "app/cards/places/place_card.h"
-#include "app/cards/sports/data/sports_card.h"
-#include "app/cards/weather/weather_card.h"
-#include "app/cards/weather/weather_card_kind.h"
+#include "app/cards/kinds/finance/finance_card.h"
+#include "app/cards/kinds/places/place_card.h"
+#include "app/cards/kinds/sports/data/sports_card.h"
+#include "app/cards/kinds/weather/weather_card.h"
+#include "app/cards/kinds/weather/weather_card_kind.h"
 #include "app/cards/zorb_card_decoder.h"
 #include "fuzz/fuzz_check.h"
 

@@ -2,9 +2,10 @@
 // descriptor: its type string, the date rule of its payload, how the
 // payload is decoded (and encoded, where it can be), how a card of the kind
 // shows, and the looks a person reaches by tapping it. A kind is its own
-// folder's files plus one registration line in the app's list of kinds
-// (app/root/card_kinds.cpp), which the app runs once as it is made, before
-// any card parser is made.
+// folder under app/cards/kinds (which the build adds, and links into the
+// app, by listing that folder) plus one registration line in the app's
+// list of kinds (app/root/card_kinds.cpp), which the app runs once as it is
+// made, before any card parser is made.
 //
 // After registration the type string is a known card type
 // (zorb_card_kind.h), every card decoder built from the built-in table
@@ -14,8 +15,12 @@
 // registration of a type string replaces the first; a built-in type string
 // keeps its date rule. Registration may happen on any thread.
 //
-// Adding a kind, say recipes in app/cards/recipes:
+// Adding a kind, say recipes in app/cards/kinds/recipes:
 //
+//   // CMakeLists.txt: the kind's library.
+//   zorb_library(app_cards_kinds_recipes
+//     SOURCES recipe_card.cpp recipe_card_view.cpp recipe_card_kind.cpp
+//     PUBLIC_DEPS app_cards)
 //   // recipe_card.h: the payload, with `static RecipeCard decode(const
 //   // foundation::Decoder&)` and `void encode(foundation::Encoder&) const`.
 //   // recipe_card_kind.cpp:
@@ -31,7 +36,8 @@
 //   // app/root/card_kinds.cpp, in registerCardKinds:
 //   cards::registerCardKind(recipes::recipeCardKind());
 //
-// and its test in tests/app/cards/recipes.
+// and its tests in tests/app/cards/kinds/recipes, with a CMakeLists.txt of
+// their own.
 #pragma once
 
 #include <functional>

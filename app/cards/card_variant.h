@@ -14,7 +14,7 @@
 //
 //   const std::vector<std::string> chevron{"weather.chevron"};
 //   CardVariant expanded{.suffix = "-celsius-expanded",
-//                        .setting = CardSetting{"weatherIsFahrenheit", false, true, "weather.unit"},
+//                        .setting = CardSetting{"weatherIsFahrenheit", false, "weather.unit", "Fahrenheit"},
 //                        .taps = chevron, .back = chevron};
 #pragma once
 
@@ -25,15 +25,17 @@
 namespace zorb::cards {
 
 // A Boolean the card keeps in the app's key-value store, switched by
-// tapping one of the card's views.
+// tapping one of the card's views, which shows the choice: its
+// accessibility label reads `onLabel` while the Boolean is true (and
+// something else while it is false), so that a person reads it off the
+// card.
 struct CardSetting {
   std::string key;
   // The value this look wants.
   bool value = false;
-  // What an absent key reads as.
-  bool whenAbsent = false;
   // The view in the card whose tap switches it.
   std::string toggle;
+  std::string onLabel;
 };
 
 struct CardVariant {

@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
-#include "app/chat/user/user_manager.h"
 #include "app/chat/user/user_settings.h"
-#include "app/chat/user/voice_settings.h"
 #include "app/companions/screens/companion_pictures.h"
 #include "app/root/companion_call_support.h"
 #include "app/root/process_heap.h"
@@ -36,12 +34,6 @@ void useBundledCompanionPictures() {
 
 void recordEarlierOpenings(foundation::UserDefaults& settings, int count) {
   settings.set(chat::settings::appOpenCount.key, static_cast<std::int64_t>(count));
-}
-
-void setVoiceAutoplaySuggestions(ZorbApp& app, bool on) {
-  if (chat::UserManager* users = app.userManager()) {
-    users->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
-  }
 }
 
 std::vector<models::Message> shownMessages(const ZorbApp& app) {

@@ -81,11 +81,6 @@ void useBundledCompanionPictures();
 // ran on earlier; the app counts its next opening on from there.
 void recordEarlierOpenings(foundation::UserDefaults& settings, int count);
 
-// Stores the voice mode's Autoplay Suggestions setting of `app`'s user as
-// the voice settings sheet's switch does (off: a reply's first follow-up is
-// never sent by itself); nothing before the app has a user.
-void setVoiceAutoplaySuggestions(ZorbApp& app, bool on);
-
 // What the chat page shows, as the facts a program prints and waits on: the
 // screen draws them, but not in a form a program reads back (a reply's text
 // is laid out markdown; a conversation's id is in its link). Main loop.
@@ -265,13 +260,14 @@ bool companionCharacterShown(const ZorbApp& app);
 bool imageFeedConnected(ZorbApp& app);
 
 // A Boolean an answer card keeps in the app's settings store (the weather
-// card's unit), switched by tapping the card's view `toggle`.
+// card's unit), switched by tapping the card's view `toggle`, whose
+// accessibility label reads `onLabel` while the Boolean is true.
 struct CardSwitch {
   std::string key;
-  // The value the look wants, and what the key reads as while absent.
+  // The value the look wants.
   bool value = false;
-  bool whenAbsent = false;
   std::string toggle;
+  std::string onLabel;
 };
 
 // One look of an answer card that a person reaches by tapping it, as the
@@ -293,9 +289,6 @@ struct CardLook {
 // The looks of `card`, the card as it first shows first; only that one for
 // a kind that lists none. Any thread.
 std::vector<CardLook> cardLooks(const models::ZorbCard& card);
-
-// What the card's switch reads as in `settings`, the app's settings store.
-bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch& cardSwitch);
 
 // Companions, calls, voice and the chat jobs.
 //
@@ -541,11 +534,6 @@ std::vector<float> reviewSpeech(const ZorbApp& app);
 // The recognised captions as the sheet burns them into a clip of
 // `clipSeconds`; empty while none are recognised.
 std::vector<ClipCaptionFrames> clipCaptionFrames(const ZorbApp& app, double clipSeconds);
-
-// Keeps the part of the review from `from` to `to` (fractions of it, 0 to
-// 1) for the clip, as the sheet's trim bar does when its handles are
-// dragged there. Nothing before the capture.
-void trimReview(ZorbApp& app, double from, double to);
 
 // The clip share sheet's samples of what a running app shows too briefly
 // (or not at all here) to draw from its window: the recognised captions

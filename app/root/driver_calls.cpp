@@ -330,13 +330,6 @@ std::vector<ClipCaptionFrames> clipCaptionFrames(const ZorbApp& app, double clip
   return frames;
 }
 
-void trimReview(ZorbApp& app, double from, double to) {
-  const ShareSheetParts parts = shareSheetOf(app);
-  if (!parts.sheet) return;
-  parts.sheet->trimStartChanged(from);
-  parts.sheet->trimEndChanged(to);
-}
-
 std::vector<ui::SampleScreen> clipShareSamples(const ZorbApp& app) {
   const ShareSheetParts parts = shareSheetOf(app);
   if (!parts.sheet) return {};

@@ -178,15 +178,11 @@ std::vector<CardLook> cardLooks(const models::ZorbCard& card) {
   for (cards::CardVariant& variant : cardVariants(card)) {
     CardLook look{.suffix = std::move(variant.suffix), .taps = std::move(variant.taps), .back = std::move(variant.back)};
     if (const auto& s = variant.setting) {
-      look.setting = CardSwitch{.key = s->key, .value = s->value, .whenAbsent = s->whenAbsent, .toggle = s->toggle};
+      look.setting = CardSwitch{.key = s->key, .value = s->value, .toggle = s->toggle, .onLabel = s->onLabel};
     }
     looks.push_back(std::move(look));
   }
   return looks;
-}
-
-bool cardSwitchValue(const foundation::UserDefaults& settings, const CardSwitch& cardSwitch) {
-  return settings.contains(cardSwitch.key) ? settings.boolValue(cardSwitch.key) : cardSwitch.whenAbsent;
 }
 
 }  // namespace zorb::root

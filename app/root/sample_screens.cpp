@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "app/cards/card_gallery_screens.h"
-#include "app/cards/sports/views/sports_screens.h"
-#include "app/cards/weather/weather_screens.h"
+#include "app/cards/kinds/sports/views/sports_screens.h"
+#include "app/cards/kinds/weather/weather_screens.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
 #include "app/companions/screens/companion_puppet_gallery.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/cards/image_fetcher.h"
-#include "app/cards/weather/weather_unit_store.h"
+#include "app/cards/kinds/weather/weather_unit_store.h"
 #include "app/cards/zorb_card_view.h"
 #include "app/conversation/artifacts/artifact_services.h"
 #include "app/markdown/code_block_view.h"

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "app/cards/weather/weather_sample_cards.h"
+#include "app/cards/kinds/weather/weather_sample_cards.h"
 
 namespace zorb::devbackend {
 

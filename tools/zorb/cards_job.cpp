@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <set>
 #include <utility>
@@ -175,7 +176,6 @@ struct CardsJob {
   std::string prompt;
   // Where the card pictures go.
   std::filesystem::path directory;
-  foundation::UserDefaults* defaults = nullptr;
   AppRun* run = nullptr;
   std::filesystem::path logPath;
   // Closed once the job is gone, after the app that logs into it.
@@ -194,16 +194,26 @@ struct CardsJob {
   }
 };
 
+// What the switch of the card `id` shows, as a person reads it off the
+// card (the accessibility label of the toggle, or of the first view inside
+// it that has one); none when the card shows no such toggle.
+std::optional<bool> switchShown(AppRun& run, const std::string& id, const CardSwitch& setting) {
+  ui::View* card = cardView(run, id);
+  ui::View* toggle = card ? run.hands->find(ui::byId(setting.toggle), card) : nullptr;
+  auto labelled = [](const ui::View& v) { return !v.accessibilityLabel().empty(); };
+  const ui::View* named = toggle && !labelled(*toggle) ? run.hands->find(labelled, toggle) : toggle;
+  if (!named) return std::nullopt;
+  return named->accessibilityLabel() == setting.onLabel;
+}
+
 // Sets a card's setting with the card's switch, as a person taps it
 // (`tapped` then tells so); false when it did not switch.
 runtime::Task<bool> chooseSetting(CardsJob& job, std::string id, CardSwitch setting, bool& tapped) {
-  bool chosen = root::cardSwitchValue(*job.defaults, setting) == setting.value;
-  if (!chosen) {
-    tapped = true;
-    const bool hit = co_await tapInCard(*job.run, std::move(id), setting.toggle);
-    chosen = hit && root::cardSwitchValue(*job.defaults, setting) == setting.value;
-  }
-  co_return chosen;
+  AppRun& run = *job.run;
+  if (switchShown(run, id, setting) == setting.value) co_return true;
+  tapped = true;
+  if (!co_await tapInCard(run, id, setting.toggle)) co_return false;
+  co_return co_await run.waitUntil([&] { return switchShown(run, id, setting) == setting.value; }, 5s);
 }
 
 // The settings the looks of `cards` switch, each once, in the order the
@@ -319,7 +329,14 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   // The user's own settings, set again once the cards' looks have switched
   // them, each with the first card shown that switches it.
   std::vector<CardSwitch> settings = settingsSwitched(answer.zorbCards);
-  for (CardSwitch& setting : settings) setting.value = root::cardSwitchValue(*job->defaults, setting);
+  for (CardSwitch& setting : settings) {
+    for (const models::ZorbCard& card : answer.zorbCards) {
+      if (const std::optional<bool> shown = switches(card, setting.key) ? switchShown(run, card.id, setting) : std::nullopt) {
+        setting.value = *shown;
+        break;
+      }
+    }
+  }
   auto written = co_await drawCards(*job, answer.zorbCards);
   if (!written) co_return failCards(written.error().describe());
   for (const CardSwitch& setting : settings) {
@@ -345,7 +362,6 @@ void startCardsJob(JobStart start, const CardsCommand& command) {
   job->directory = command.directory;
   if (!foundation::isValidUtf8(job->prompt)) return start.done(failCards("the prompt is not valid UTF-8"));
   if (!start.fonts) return start.done(failCards("no fonts to draw with"));
-  job->defaults = &start.defaults;
   // In the home's root: the app empties its temporary folder as it starts.
   job->logPath = start.home.root() / "cards-app.log";
   job->log = std::shared_ptr<std::FILE>(std::fopen(job->logPath.c_str(), "w+"), [](std::FILE* f) {

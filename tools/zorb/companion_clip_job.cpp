@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <span>
@@ -10,6 +11,8 @@
 #include "platform/audio/audio_file.h"
 #include "platform/foundation/locale_formatting.h"
 #include "platform/media/audio_samples.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/window.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"
@@ -65,6 +68,45 @@ runtime::Task<Result<std::filesystem::path>> saveClip(AppRun& run) {
   };
   if (!co_await run.waitUntil(exported, 180s)) co_return Error("companion_clip", "the clip could not be exported");
   co_return std::filesystem::path(*saved);
+}
+
+// Drags the share sheet's trim bar handles, the start first, so that the
+// review is kept from `from` to `to` (fractions of it), as a person does;
+// an end at the review's edge is dragged past it. The bar reads a finger's
+// place on its timeline, where the start handle's trailing edge stands at
+// the kept start and the end handle's leading edge at the kept end. An
+// error when the bar shows no handles or keeps another part.
+Result<void> dragTrimBar(AppRun& run, double from, double to) {
+  for (const bool leading : {true, false}) {
+    const std::optional<root::ClipShareFacts> sheet = root::clipShareFacts(*run.app);
+    if (!sheet) return Error("companion_clip", "the share sheet is gone");
+    bool dragged = false;
+    for (ui::Window* window : run.app->windows().windows()) {
+      ui::WindowDriver hands(*window, [&run](double seconds) { run.settle(seconds); });
+      ui::View* start = hands.find(ui::byId("playback.start"));
+      ui::View* end = hands.find(ui::byId("playback.end"));
+      if (!start || !end || !(sheet->keptTo > sheet->keptFrom)) continue;
+      const ui::Rect startFrame = hands.frameInWindow(*start);
+      const ui::Rect endFrame = hands.frameInWindow(*end);
+      const double width = (endFrame.origin.x - startFrame.maxX()) / (sheet->keptTo - sheet->keptFrom);
+      const double zero = startFrame.maxX() - sheet->keptFrom * width;
+      const double wanted = leading ? from : to;
+      const double past = wanted <= 0 ? -8 : wanted >= 1 ? 8 : 0;
+      const ui::Rect& handle = leading ? startFrame : endFrame;
+      hands.drag(ui::Point{handle.midX(), handle.midY()}, ui::Point{zero + wanted * width + past - handle.midX(), 0}, 0.3);
+      run.settle(0);
+      dragged = true;
+      break;
+    }
+    if (!dragged) return Error("companion_clip", "the share sheet shows no trim bar");
+  }
+  const std::optional<root::ClipShareFacts> sheet = root::clipShareFacts(*run.app);
+  if (!sheet || std::abs(sheet->keptFrom - from) > 1e-6 || std::abs(sheet->keptTo - to) > 1e-6) {
+    const std::string kept = sheet ? std::to_string(sheet->keptFrom) + " to " + std::to_string(sheet->keptTo) : "nothing";
+    return Error("companion_clip",
+                 "the trim bar kept " + kept + " of the review, not " + std::to_string(from) + " to " + std::to_string(to));
+  }
+  return {};
 }
 
 // Writes the saved clip `from` to `to`, over a file there.
@@ -169,7 +211,12 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     // The trim bar's handles, dragged to the trim (the speech's range when
     // none; the whole review for a plain clip).
     if (!options.captions) trim = std::pair{0.0, reviewSeconds};
-    if (trim) root::trimReview(app, trim->first / reviewSeconds, std::min(trim->second, reviewSeconds) / reviewSeconds);
+    if (trim) {
+      if (auto dragged = dragTrimBar(run, trim->first / reviewSeconds, std::min(trim->second, reviewSeconds) / reviewSeconds);
+          !dragged) {
+        co_return dragged.error();
+      }
+    }
     if (options.captions) {
       // The user's voice goes into the clip when there is one: the
       // microphone switch.

@@ -1,5 +1,6 @@
 #include "tools/zorb/voice_scene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
@@ -42,6 +44,28 @@ std::optional<bool> switchShowsOn(AppRun& run, const ui::ViewQuery& row) {
     if (ui::View* control = hands.find(isSwitch, found)) return control->accessibilityValue() == "1";
   }
   return std::nullopt;
+}
+
+// Drags the list holding `row` a screenful up at its leading margin, as a
+// person scrolls a sheet whose middle takes drags of its own (the voice
+// settings' speed selector), when the row lies below the list's visible
+// part; the windows' clock moves through the drag.
+void dragListByItsMargin(AppRun& run, const ui::ViewQuery& row) {
+  for (ui::Window* window : run.app->windows().windows()) {
+    ui::WindowDriver hands(*window, [&run](double seconds) { run.settle(seconds); });
+    ui::View* found = hands.find(row);
+    if (!found) continue;
+    for (ui::View* up = found->superview(); up; up = up->superview()) {
+      if (!dynamic_cast<ui::ScrollView*>(up)) continue;
+      const ui::Rect list = hands.frameInWindow(*up);
+      const ui::Rect shown = hands.frameInWindow(*found);
+      const double visibleBottom = std::min(list.maxY(), window->bounds().size.height);
+      if (shown.maxY() <= visibleBottom) return;
+      hands.drag(ui::Point{list.origin.x + 4, list.midY()}, ui::Point{0, -std::min(list.size.height * 0.6, 400.0)}, 0.3);
+      run.settle(1);
+      return;
+    }
+  }
 }
 
 using namespace std::chrono_literals;
@@ -198,10 +222,16 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (!highlighting) co_return voiceSceneFailure("the settings sheet's Highlight Objects switch did not turn on");
   // Autoplay would send a reply's first follow-up five seconds of real time
   // after it showed, and again after every reply, wherever the scene then
-  // stands: the person has it switched off (as the sheet's Autoplay
-  // Suggestions switch stores it), so each state holds the turns the scene
-  // made.
-  root::setVoiceAutoplaySuggestions(s->zorb(), false);
+  // stands: the person switches the sheet's Autoplay Suggestions off, so
+  // each state holds the turns the scene made. On a phone its row lies
+  // below the screen: the person drags the list up by its margin first.
+  const ui::ViewQuery autoplay = ui::byId("voiceSettingsToggle.Autoplay Suggestions");
+  dragListByItsMargin(run, autoplay);
+  if (switchShowsOn(run, autoplay) != false) {
+    const bool off = co_await scrollToAndTap(run, autoplay, 10s) &&
+                     co_await until([&] { return switchShowsOn(run, autoplay) == false; }, 5s);
+    if (!off) co_return voiceSceneFailure("the settings sheet's Autoplay Suggestions switch did not turn off");
+  }
   // Dragged down, the sheet closes.
   s->sheet()->interactiveDismiss();
   const bool closed = co_await until([&] { return s->sheet() == nullptr; }, 10s);

@@ -120,11 +120,14 @@ ui::Node CharacterShareSheet(CharacterShareSheetParts parts) {
                                .transition(ui::AnyTransition::opacity())
                                .accessibilityIdentifier("liveCaption"));
       }
+      // Named, so that the bar stays the same view (a drag on it goes on)
+      // while the live caption above it comes and goes.
       controls.push_back(voice::PlaybackControlsView(*bar, kTrimBarPlaceholderClip, !loading)
                              .allowsHitTesting(model->isAudioReady())
                              .padding(ui::Edge::horizontal, 20)
                              .padding(ui::Edge::vertical, 24)
-                             .accessibilityIdentifier("trimBar"));
+                             .accessibilityIdentifier("trimBar")
+                             .id("trimBar"));
       bottom.push_back(VStack({.spacing = 32}, std::move(controls)).transition(blurReplace));
     }
     std::vector<ui::Node> saveRow;

@@ -13,8 +13,8 @@ using namespace ui::nodes;
 
 bool coversWholePicture(const UnitRect& box) { return box.width > 0.99 && box.height > 0.99; }
 
-ui::Node DetectedObjectView(std::shared_ptr<VoiceScreenEnvironment> env) {
-  return Component([env](ui::BuildContext& ctx) {
+ui::Node DetectedObjectView(VoiceManager& voice) {
+  return Component([voice = &voice](ui::BuildContext& ctx) {
     auto boundingBox = ctx.state<UnitRect>(UnitRect{});
     auto show = ctx.state<bool>(false);
     // The window as of the latest evaluation: the first may come before the
@@ -41,7 +41,7 @@ ui::Node DetectedObjectView(std::shared_ptr<VoiceScreenEnvironment> env) {
         .background(layer.ignoresSafeArea())
         .allowsHitTesting(false)
         .onReceive(followPublisher<UnitRect>(
-            env->voiceManager->status().drawBoundingBox(), [boundingBox, show, window](const UnitRect& r) {
+            voice->status().drawBoundingBox(), [boundingBox, show, window](const UnitRect& r) {
               if (coversWholePicture(r)) return;
               boundingBox.set(r);
               ui::withAnimation(ui::Animation::defaultAnimation(), [&] { show.set(true); });

@@ -8,18 +8,18 @@
 // than 0.99 of the picture is ignored; a box past the edges is drawn as it
 // is, partly outside.
 //
-// Declarative node; main loop. The voice session must outlive the node.
+// Declarative node; main loop. It reads the voice session alone, which
+// must outlive the node.
 //
-//   Node boxes = DetectedObjectView(env);
+//   Node boxes = DetectedObjectView(voice);
 #pragma once
 
-#include <memory>
 
-#include "app/voice/screen/voice_screen_environment.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::voice {
 
+class VoiceManager;
 struct UnitRect;
 
 // Seconds a box stays after it arrives.
@@ -28,6 +28,6 @@ inline constexpr double kDetectedObjectDuration = 2;
 // Whether a box covers practically the whole picture (both sides over 0.99).
 bool coversWholePicture(const UnitRect& box);
 
-ui::Node DetectedObjectView(std::shared_ptr<VoiceScreenEnvironment> environment);
+ui::Node DetectedObjectView(VoiceManager& voice);
 
 }  // namespace zorb::voice

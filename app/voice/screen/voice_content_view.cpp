@@ -85,7 +85,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
                                      .rateLimited = rateLimited.get(),
                                      .serversAtCapacity = serversAtCapacity.get(),
                                      .mediaInterrupted = mediaInterrupted.get()},
-                                    env)
+                                    voice, env->companions)
                         .accessibilityIdentifier("voice.status")
                         .opacity(showVoiceStatusView.get() ? 1 : 0)
                         .padding(ui::Edge::bottom, 16));
@@ -163,7 +163,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
     ui::Node layers = ZStack(ui::Alignment::bottom(), {ColorNode(ui::Color::clear()), flip, bubble, column})
                           .padding(ui::Edge::bottom, bottomInset);
     if (objectHighlightingEnabled.get() && !companionID) {
-      layers = layers.overlay(DetectedObjectView(env));
+      layers = layers.overlay(DetectedObjectView(voice));
     }
     // Over a companion the layer is drawn dark, whatever the app's look.
     ui::Node body = ColorSchemeOverride(

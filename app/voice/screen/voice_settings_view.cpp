@@ -72,20 +72,21 @@ ui::Binding<bool> storedBool(std::shared_ptr<chat::UserManager> users, const cha
 
 }  // namespace
 
-bool customCompanionsShown(const VoiceScreenEnvironment& env) {
-  if (!env.companions.enableAvatars || !env.companions.enableAvatars()) return false;
-  if (!env.user.userManager || !env.user.userManager->get(settings::enableCharacters)) return false;
-  if (env.user.userManager->get(settings::assetBundleVersionLoaded) != std::optional<std::string>(kCustomCompanionsBundleVersion)) {
+bool customCompanionsShown(const VoiceCompanionServices& companions, const VoiceUserSettings& user) {
+  if (!companions.enableAvatars || !companions.enableAvatars()) return false;
+  if (!user.userManager || !user.userManager->get(settings::enableCharacters)) return false;
+  if (user.userManager->get(settings::assetBundleVersionLoaded) != std::optional<std::string>(kCustomCompanionsBundleVersion)) {
     return false;
   }
-  if (!env.companions.companionPrompts || !env.companions.customCompanionsView) return false;
-  const VoiceCompanionPromptsInfo info = env.companions.companionPrompts(env.companions.companionID().value_or("none"));
+  if (!companions.companionPrompts || !companions.customCompanionsView) return false;
+  const VoiceCompanionPromptsInfo info = companions.companionPrompts(companions.companionID().value_or("none"));
   return info.configLoaded && info.characterFound && info.promptFound && info.enableCustomSystemPrompts.value_or(false);
 }
 
-void openRoutePicker(const VoiceSettingsViewModel& model, const VoiceScreenEnvironment& env) {
+void openRoutePicker(const VoiceSettingsViewModel& model,
+                     const std::function<void(std::string_view line, telemetry::LogLevel level)>& log) {
   if (!model.routePickerView || !model.routePickerView->window()) {
-    if (env.log) env.log("Unable to programmatically trigger route picker", telemetry::LogLevel::warning);
+    if (log) log("Unable to programmatically trigger route picker", telemetry::LogLevel::warning);
     return;
   }
   model.routePickerView->sendActions(ui::ControlEvent::touchUpInside);
@@ -112,7 +113,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
 
     std::vector<ui::Node> column;
-    if (customCompanionsShown(*env)) {
+    if (customCompanionsShown(env->companions, env->user)) {
       column.push_back(section("Custom Companions", kSpacing, env->companions.customCompanionsView(env->companions.companionID().value_or("none"), 12))
                            .transition(sectionTransition()));
     }
@@ -143,7 +144,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
       ui::Node hostedPicker = Hosted([picker] { return std::static_pointer_cast<ui::View>(picker); }, [](ui::View&) {})
                                   .opacity(2.2250738585072014e-308);
       column.push_back(buttonRow("Select Audio Device", "airplay.audio", [model, weak] {
-                         if (auto e = weak.lock()) openRoutePicker(*model, *e);
+                         if (auto e = weak.lock()) openRoutePicker(*model, e->log);
                        })
                            .background(hostedPicker)
                            .id("selectAudioDevice"));

@@ -31,11 +31,13 @@ inline constexpr const char* kCustomCompanionsBundleVersion = "f1cfb4d30";
 // voice session and in the settings, the asset bundle of that version, and
 // the selected companion ("none" without one) configured with custom
 // system prompts allowed.
-bool customCompanionsShown(const VoiceScreenEnvironment& env);
+bool customCompanionsShown(const VoiceCompanionServices& companions, const VoiceUserSettings& user);
 
 // Opens the system's audio-route menu through the model's picker; logs a
-// warning when the picker cannot open it (it is in no window).
-void openRoutePicker(const VoiceSettingsViewModel& model, const VoiceScreenEnvironment& env);
+// warning to `log` (when set) when the picker cannot open it (it is in no
+// window).
+void openRoutePicker(const VoiceSettingsViewModel& model,
+                     const std::function<void(std::string_view line, telemetry::LogLevel level)>& log);
 
 ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::shared_ptr<VoiceSettingsViewModel> model);
 

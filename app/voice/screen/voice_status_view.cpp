@@ -66,8 +66,8 @@ ui::Node voicePillBackdrop(ui::ShapeSpec shape) {
       .clipShape(std::move(shape));
 }
 
-ui::Node VoiceStatusView(VoiceStatusInputs in, std::shared_ptr<VoiceScreenEnvironment> env) {
-  return Component([in, env](ui::BuildContext& ctx) {
+ui::Node VoiceStatusView(VoiceStatusInputs in, VoiceManager& voice, VoiceCompanionServices companions) {
+  return Component([in, voice = &voice, companions = std::move(companions)](ui::BuildContext& ctx) {
     auto showTryAgain = ctx.state<bool>(false);
     auto showingConnectedText = ctx.state<bool>(false);
     ui::Window* window = ctx.window();
@@ -76,11 +76,8 @@ ui::Node VoiceStatusView(VoiceStatusInputs in, std::shared_ptr<VoiceScreenEnviro
     if (in.serversAtCapacity) {
       std::vector<ui::Node> rows{notice("We're busy, please come back later", "voiceStatus.busy")};
       if (showTryAgain.get()) {
-        rows.push_back(tryAgainButton([env, showTryAgain] {
-          if (env && env->voiceManager) {
-            VoiceManager& voice = *env->voiceManager;
-            voice.connection().streamingEventManager().connect(voice.conversationId(), env->companions.companionID());
-          }
+        rows.push_back(tryAgainButton([voice, companions, showTryAgain] {
+          voice->connection().streamingEventManager().connect(voice->conversationId(), companions.companionID());
           ui::withAnimation(quickSpring(), [&] { showTryAgain.set(false); });
         }));
       }

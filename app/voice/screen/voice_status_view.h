@@ -10,15 +10,14 @@
 // (quick changes apply in order). "Try again" stays hidden after a press
 // until the busy flag goes false and true again.
 //
-// Declarative node; main loop. The environment's voice session must
+// Declarative node; main loop. It reads the voice session, which "Try
+// again" connects again for the companion selected then; the session must
 // outlive the node.
 //
-//   Node pill = VoiceStatusView({.isConnected = true}, env);
+//   Node pill = VoiceStatusView({.isConnected = true}, voice, env->companions);
 #pragma once
 
-#include <memory>
-
-#include "app/voice/screen/voice_screen_environment.h"
+#include "app/voice/screen/voice_companion_services.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::voice {
@@ -33,6 +32,8 @@ struct VoiceStatusInputs {
 // The blurred capsule backdrop the voice screen's pills share.
 ui::Node voicePillBackdrop(ui::ShapeSpec shape);
 
-ui::Node VoiceStatusView(VoiceStatusInputs inputs, std::shared_ptr<VoiceScreenEnvironment> environment);
+class VoiceManager;
+
+ui::Node VoiceStatusView(VoiceStatusInputs inputs, VoiceManager& voice, VoiceCompanionServices companions);
 
 }  // namespace zorb::voice

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "app/cards/places/place_card.h"
+#include "app/cards/kinds/places/place_card.h"
 #include "app/cards/stock_chart_entity.h"
 #include "app/models/image_generation_card.h"
 #include "app/models/vane_posts_card.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/cards/card_parsers.h"
-#include "app/cards/finance/finance_card.h"
-#include "app/cards/finance/finance_card_kind.h"
 #include "app/cards/images_card.h"
-#include "app/cards/places/place_card.h"
-#include "app/cards/places/place_card_kind.h"
+#include "app/cards/kinds/finance/finance_card.h"
+#include "app/cards/kinds/finance/finance_card_kind.h"
+#include "app/cards/kinds/places/place_card.h"
+#include "app/cards/kinds/places/place_card_kind.h"
 #include "tools/devbackend/scripted_assistant.h"
 #include "zorb_api/chat.pb.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/cards/images_card.h"
-#include "app/cards/places/place_card.h"
-#include "app/cards/places/place_card_kind.h"
+#include "app/cards/kinds/places/place_card.h"
+#include "app/cards/kinds/places/place_card_kind.h"
 #include "app/cards/wire_forms.h"
 #include "app/cards/zorb_card_error.h"
 #include "app/cards/zorb_card_kind.h"

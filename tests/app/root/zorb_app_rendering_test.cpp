@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cards/weather/weather_card.h"
-#include "app/cards/weather/weather_unit_store.h"
+#include "app/cards/kinds/weather/weather_card.h"
+#include "app/cards/kinds/weather/weather_unit_store.h"
 #include "app/chat/conversations_manager.h"
 #include "app/markdown/content/latex_block_view.h"
 #include "app/markdown/content/markdown_code_block_view.h"

@@ -17,7 +17,7 @@ struct BoxHost {
   testing::VoiceScreenRig rig;
   ui::TestApp app{{.screen = {400, 800}, .safeArea = {}, .loop = &rig.loop}};
   BoxHost() {
-    app.setRoot(DetectedObjectView(rig.env));
+    app.setRoot(DetectedObjectView(*rig.env->voiceManager));
     app.advance(0.1);
   }
   bool shown() { return shows(app, ui::byId("detectedObject.box")); }

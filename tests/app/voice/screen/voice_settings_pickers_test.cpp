@@ -85,7 +85,7 @@ TEST(VoiceSettingsCustomCompanionsTest, TheSectionNeedsCompanionsTheBundleAndAPr
     return VoiceCompanionPromptsInfo{};
   };
   host.rig.env->companions.customCompanionsView = [](const std::string&, double) { return EmptyNode(); };
-  EXPECT_FALSE(customCompanionsShown(*host.rig.env));
+  EXPECT_FALSE(customCompanionsShown(host.rig.env->companions, host.rig.env->user));
   EXPECT_EQ(askedFor, std::vector<std::string>{"none"});
 }
 

@@ -110,15 +110,26 @@ TEST(VoiceSettingsViewTest, SwitchesRecordBeforeStoringAndAutoplayFallsBackToThe
   EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
             (std::vector<std::string>{"open_app_in_voice_mode", "objects_highlighting_toggled"}));
   EXPECT_EQ(host.rig.events.back().properties.at("enabled"), telemetry::AnalyticsValue(true));
-  // Autoplay shows the gate while unset; a tap stores the flip of that.
+  // Autoplay shows the gate while unset; a tap stores the flip of that,
+  // and the switch shows what is stored.
+  const ui::ViewQuery autoplay = ui::byId("voiceSettingsToggle.Autoplay Suggestions");
+  auto autoplayShown = [&] {
+    auto isSwitch = [](const ui::View& v) { return v.accessibilityValue() == "1" || v.accessibilityValue() == "0"; };
+    const ui::View* row = app->find(autoplay);
+    const ui::View* control = row && !isSwitch(*row) ? app->find(isSwitch, row) : row;
+    return control ? std::optional<bool>(control->accessibilityValue() == "1") : std::nullopt;
+  };
   EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::nullopt);
-  app->tap(*app->find(ui::byId("voiceSettingsToggle.Autoplay Suggestions")));
+  EXPECT_EQ(autoplayShown(), std::optional<bool>(true));
+  app->tap(*app->find(autoplay));
   app->advance(0.3);
   EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::optional<bool>(false));
+  EXPECT_EQ(autoplayShown(), std::optional<bool>(false));
   host.rig.gates.erase("voice_mode_autoplay_suggestions_enabled");
-  app->tap(*app->find(ui::byId("voiceSettingsToggle.Autoplay Suggestions")));
+  app->tap(*app->find(autoplay));
   app->advance(0.3);
   EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::optional<bool>(true));
+  EXPECT_EQ(autoplayShown(), std::optional<bool>(true));
 }
 
 TEST(VoiceSettingsViewTest, RoutePickerAndErase) {
@@ -131,7 +142,7 @@ TEST(VoiceSettingsViewTest, RoutePickerAndErase) {
   EXPECT_EQ(app->window().system().routePickerPresentations, 1);
   // A picker in no window cannot open: a warning, nothing else.
   VoiceSettingsViewModel detached(nullptr);
-  openRoutePicker(detached, *host.rig.env);
+  openRoutePicker(detached, host.rig.env->log);
   EXPECT_EQ(host.logs, std::vector<std::string>{"Unable to programmatically trigger route picker"});
   // Erase asks first; "Erase" erases the selected companion's conversation.
   app->tap(*app->find(ui::byId("voiceSettings.Erase Conversation")));

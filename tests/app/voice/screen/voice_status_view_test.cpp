@@ -25,7 +25,7 @@ struct StatusHost {
   explicit StatusHost(VoiceStatusInputs first = {}) : inputs(first) {
     app.setRoot(Component([this](ui::BuildContext& ctx) {
       ctx.observe(rebuild);
-      return VoiceStatusView(inputs, rig.env);
+      return VoiceStatusView(inputs, *rig.env->voiceManager, rig.env->companions);
     }));
     app.advance(0.1);
   }
