@@ -75,7 +75,8 @@ ViewHierarchy Renderer::visitLink(const Markup& m) {
   // A link holds inline nodes only, which this renderer renders as texts
   // every one: the link is the link attributer's text of them, and they are
   // not rendered on their own first.
-  return ViewHierarchy::text(LinkAttributer(configuration_.inlineCodeTintColor, configuration_.fontGroup.body).visit(m));
+  if (!linkAttributer_) linkAttributer_.emplace(configuration_.inlineCodeTintColor, configuration_.fontGroup.body);
+  return ViewHierarchy::text(linkAttributer_->visit(m));
 }
 
 ViewHierarchy Renderer::visitThematicBreak(const Markup&) { return ViewHierarchy::text(TextRendering::thematicBreak()); }

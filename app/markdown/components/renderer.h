@@ -23,6 +23,7 @@
 #include "app/markdown/components/view_hierarchy.h"
 #include "app/markdown/feature_gate.h"
 #include "app/markdown/formula_typesetter.h"
+#include "app/markdown/link_attributer.h"
 #include "app/markdown/renderer_configuration.h"
 #include "app/markdown/text_rendering.h"
 #include "platform/markdown/markup_visitor.h"
@@ -90,6 +91,8 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   mutable std::unordered_map<std::string, double> markerWidths_;
   // Where the lines of `text_` start, once a span needs them.
   std::optional<TextRendering::LineStarts> lineStarts_;
+  // The attributer of links' texts, made for the first link.
+  std::optional<LinkAttributer> linkAttributer_;
 };
 
 }  // namespace zorb::markdown
