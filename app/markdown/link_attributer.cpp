@@ -95,7 +95,7 @@ AttributedString LinkAttributer::visitInlineHTML(const markup::Markup& m) {
 AttributedString LinkAttributer::visitInlineCode(const markup::Markup& m) {
   AttributedString s(m.literal());
   s.append(children(m));
-  setOverAll(s, TextAttributes{.foregroundColor = tint_, .backgroundColor = tint_.withAlphaComponent(0.1)});
+  setOverAll(s, TextAttributes{.foregroundColor = tint_, .backgroundColor = codeBackground_});
   return s;
 }
 
@@ -113,28 +113,43 @@ AttributedString LinkAttributer::visitEmphasis(const markup::Markup& m) {
   return s;
 }
 
+std::optional<TextAttributes> LinkAttributer::oneNodeAttributes(const markup::Markup& link) const {
+  if (link.childCount() != 1) return std::nullopt;
+  const markup::Markup only = link.child(0);
+  const markup::NodeKind kind = only.kind();
+  if ((kind != markup::NodeKind::Text && kind != markup::NodeKind::InlineCode) || citationNumber(only.literal())) {
+    return std::nullopt;
+  }
+  // The attributes visitText or visitInlineCode gives the node, the link's
+  // added over them.
+  TextAttributes attributes;
+  if (kind == markup::NodeKind::Text) {
+    attributes.font = font_;
+  } else {
+    attributes.foregroundColor = tint_;
+    attributes.backgroundColor = codeBackground_;
+  }
+  addLink(attributes, link.destination());
+  return attributes;
+}
+
 AttributedString LinkAttributer::visitLink(const markup::Markup& m) {
-  const std::string& destination = m.destination();
   // A link of one text node (as most are, a citation's "x3" too): its text
-  // is made with the link's attributes at once (the font's set adding a
-  // link or a colour to it), and its plain text is that node's literal.
+  // is made with the link's attributes at once, and its plain text is that
+  // node's literal.
   const std::optional<markup::Markup> only =
       m.childCount() == 1 ? std::optional<markup::Markup>(m.child(0)) : std::nullopt;
   const bool oneText = only && only->kind() == markup::NodeKind::Text;
-  std::optional<TextAttributes> link;
+  if (std::optional<TextAttributes> attributes = oneNodeAttributes(m)) {
+    return AttributedString(m.child(0).literal(), std::move(*attributes));
+  }
+  const std::optional<TextAttributes> link = linkAttributes(m.destination());
   AttributedString text;
   if (oneText) {
     TextAttributes attributes{.font = font_};
-    const auto number = citationNumber(only->literal());
-    if (!number) {
-      addLink(attributes, destination);
-      return AttributedString(only->literal(), std::move(attributes));
-    }
-    link = linkAttributes(destination);
     if (link) attributes.merge(*link, ui::MergePolicy::keepNew);
     text = AttributedString(only->literal(), std::move(attributes));
   } else {
-    link = linkAttributes(destination);
     text = children(m);
     if (link) setOverAll(text, *link);
   }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/markdown/formula_typesetter.h"
@@ -108,7 +109,9 @@ struct TextRendering {
                                               bool closes, const RendererConfiguration& configuration, Visit visit);
   // Appends to `into` the texts that `visit(child)` renders the children of
   // `m` into, as merged() joins them, each child's runs filled in with
-  // `fill` when given: text, soft and hard breaks are written straight in.
+  // `fill` when given: text, soft and hard breaks are written straight in,
+  // and so is a child for which `visit(into, child, fill)`, when `visit`
+  // takes those, writes it and answers true.
   // False, with part of them appended, when a child does not render as a
   // text leaf.
   template <class H, class Visit>
@@ -226,6 +229,12 @@ bool TextRendering::appendInlines(ui::AttributedStringBuilder& into, const marku
       case markup::NodeKind::SoftBreak: into.append(std::u16string_view(u" "), plain); break;
       case markup::NodeKind::LineBreak: into.append(std::u16string_view(u"\n"), plain); break;
       default: {
+        // A visitor that can write a child straight into the text (with
+        // `fill` filled in, as below) does so, without a text of its own.
+        if constexpr (std::is_invocable_r_v<bool, Visit&, ui::AttributedStringBuilder&, const markup::Markup&,
+                                            const ui::TextAttributes*>) {
+          if (visit(into, child, fill)) break;
+        }
         H h = visit(child);
         if (!h.isTextLeaf()) return false;
         ui::AttributedString& text = *h.mutableLeadingText();
