@@ -383,38 +383,60 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
   std::optional<double> markerStyleWidth;
   ui::TextAttributes marking;
 
+  // Items that render as texts, one after another, are written into one
+  // text as they come (their marker style filled in as they are appended),
+  // which is what joining their texts, each filled in, gives.
   std::vector<H> items;
   items.reserve(count);
+  std::optional<ui::AttributedStringBuilder> texts;
+  // What the texts hold at most so far, and room made for them (grown by
+  // doubling: an append makes room for just what it adds).
+  std::size_t units = 0, runs = 0, unitsRoom = 0, runsRoom = 0;
+  auto closeTexts = [&] {
+    if (texts) items.push_back(H::text(std::move(*texts).build()));
+    texts.reset();
+    units = runs = unitsRoom = runsRoom = 0;
+  };
+  ui::TextAttributes markerMarking;  // markerAttributes with `marking` filled in
   for (std::size_t i = 0; i < count; ++i) {
     const std::string marker = markerOf(i + 1);
     const double w = ordered ? markerWidth(marker) : widest;
     const std::size_t tabs = static_cast<std::size_t>(depth);
     H content = item(i);
-    H r = [&] {
-      if (content.isTextLeaf()) {
-        // The tabs, the marker and the text written once, one after another.
-        ui::AttributedString& text = *content.mutableLeadingText();
-        ui::AttributedStringBuilder joined;
-        joined.reserve(tabs + marker.size() + text.length(), text.runs().size() + 2);
-        joined.append(std::u16string(tabs, u'\t'), ui::TextAttributes{});
-        joined.append(std::string_view(marker), markerAttributes);
-        joined.append(std::move(text));
-        return H::text(std::move(joined).build());
-      }
-      ui::AttributedString prefix(std::string(tabs, '\t'));
-      prefix.append(ui::AttributedString(marker, markerAttributes));
-      std::vector<H> parts;
-      parts.reserve(2);
-      parts.push_back(H::text(std::move(prefix)));
-      parts.push_back(std::move(content));
-      return H::merged(std::move(parts));
-    }();
-
     if (markerStyleWidth != w) {
       markerStyleWidth = w;
       marking.paragraphStyle =
           ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
+      markerMarking = markerAttributes;
+      markerMarking.merge(marking, ui::MergePolicy::keepCurrent);
     }
+    if (content.isTextLeaf()) {
+      // The tabs, the marker and the text written once, one after another,
+      // filled in with the marker style (the text's inner line feeds made
+      // line separators first; the tabs and marker hold none).
+      ui::AttributedString& text = *content.mutableLeadingText();
+      replaceInnerLineFeeds(text);
+      if (!texts) texts.emplace();
+      units += tabs + marker.size() + text.length();
+      runs += 2 + text.runs().size();
+      if (units > unitsRoom || runs > runsRoom) {
+        unitsRoom = std::max(units, 2 * unitsRoom);
+        runsRoom = std::max(runs, 2 * runsRoom);
+        texts->reserve(unitsRoom, runsRoom);
+      }
+      texts->append(std::u16string(tabs, u'\t'), marking);
+      texts->append(std::string_view(marker), markerMarking);
+      texts->appendFilled(std::move(text), marking);
+      continue;
+    }
+    closeTexts();
+    ui::AttributedString prefix(std::string(tabs, '\t'));
+    prefix.append(ui::AttributedString(marker, markerAttributes));
+    std::vector<H> parts;
+    parts.reserve(2);
+    parts.push_back(H::text(std::move(prefix)));
+    parts.push_back(std::move(content));
+    H r = H::merged(std::move(parts));
     if (auto* leading = r.mutableLeadingText()) {
       replaceInnerLineFeeds(*leading);
       leading->fillAttributes(marking, {0, leading->length()});
@@ -426,6 +448,7 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
     indent(r, depth == 0 ? widest + 8 : t);
     items.push_back(std::move(r));
   }
+  closeTexts();
   return H::merged(std::move(items));
 }
 
