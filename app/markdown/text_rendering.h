@@ -383,59 +383,57 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
   std::optional<double> markerStyleWidth;
   ui::TextAttributes marking;
 
-  // Items that render as texts, one after another, are written into one
-  // text as they come (their marker style filled in as they are appended),
-  // which is what joining their texts, each filled in, gives.
+  ui::TextAttributes markerMarking;  // markerAttributes with `marking` filled in
+  auto markerStyle = [&](double w) {
+    if (markerStyleWidth == w) return;
+    markerStyleWidth = w;
+    marking.paragraphStyle =
+        ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
+    markerMarking = markerAttributes;
+    markerMarking.merge(marking, ui::MergePolicy::keepCurrent);
+  };
+  const std::size_t tabs = static_cast<std::size_t>(depth);
+  std::vector<H> contents;
+  contents.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) contents.push_back(item(i));
+
   std::vector<H> items;
   items.reserve(count);
-  std::optional<ui::AttributedStringBuilder> texts;
-  // What the texts hold at most so far, and room made for them (grown by
-  // doubling: an append makes room for just what it adds).
-  std::size_t units = 0, runs = 0, unitsRoom = 0, runsRoom = 0;
-  auto closeTexts = [&] {
-    if (texts) items.push_back(H::text(std::move(*texts).build()));
-    texts.reset();
-    units = runs = unitsRoom = runsRoom = 0;
-  };
-  ui::TextAttributes markerMarking;  // markerAttributes with `marking` filled in
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string marker = markerOf(i + 1);
-    const double w = ordered ? markerWidth(marker) : widest;
-    const std::size_t tabs = static_cast<std::size_t>(depth);
-    H content = item(i);
-    if (markerStyleWidth != w) {
-      markerStyleWidth = w;
-      marking.paragraphStyle =
-          ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
-      markerMarking = markerAttributes;
-      markerMarking.merge(marking, ui::MergePolicy::keepCurrent);
-    }
-    if (content.isTextLeaf()) {
-      // The tabs, the marker and the text written once, one after another,
-      // filled in with the marker style (the text's inner line feeds made
-      // line separators first; the tabs and marker hold none).
-      ui::AttributedString& text = *content.mutableLeadingText();
-      replaceInnerLineFeeds(text);
-      if (!texts) texts.emplace();
-      units += tabs + marker.size() + text.length();
-      runs += 2 + text.runs().size();
-      if (units > unitsRoom || runs > runsRoom) {
-        unitsRoom = std::max(units, 2 * unitsRoom);
-        runsRoom = std::max(runs, 2 * runsRoom);
-        texts->reserve(unitsRoom, runsRoom);
+  for (std::size_t i = 0; i < count;) {
+    if (contents[i].isTextLeaf()) {
+      // Items that render as texts, one after another, are written into one
+      // text (made as large as they are): the tabs, the marker and the text
+      // of each, filled in with its marker style as they are appended, the
+      // text's inner line feeds made line separators first (the tabs and
+      // marker hold none). Joining their texts, each filled in, gives the
+      // same.
+      std::size_t end = i, units = 0, runs = 0;
+      for (; end < count && contents[end].isTextLeaf(); ++end) {
+        units += tabs + markerOf(end + 1).size() + contents[end].textLeaf()->length();
+        runs += 2 + contents[end].textLeaf()->runs().size();
       }
-      texts->append(std::u16string(tabs, u'\t'), marking);
-      texts->append(std::string_view(marker), markerMarking);
-      texts->appendFilled(std::move(text), marking);
+      ui::AttributedStringBuilder texts;
+      texts.reserve(units, runs);
+      for (; i < end; ++i) {
+        const std::string marker = markerOf(i + 1);
+        markerStyle(ordered ? markerWidth(marker) : widest);
+        ui::AttributedString& text = *contents[i].mutableLeadingText();
+        replaceInnerLineFeeds(text);
+        texts.append(std::u16string(tabs, u'\t'), marking);
+        texts.append(std::string_view(marker), markerMarking);
+        texts.appendFilled(std::move(text), marking);
+      }
+      items.push_back(H::text(std::move(texts).build()));
       continue;
     }
-    closeTexts();
+    const std::string marker = markerOf(i + 1);
+    markerStyle(ordered ? markerWidth(marker) : widest);
     ui::AttributedString prefix(std::string(tabs, '\t'));
     prefix.append(ui::AttributedString(marker, markerAttributes));
     std::vector<H> parts;
     parts.reserve(2);
     parts.push_back(H::text(std::move(prefix)));
-    parts.push_back(std::move(content));
+    parts.push_back(std::move(contents[i]));
     H r = H::merged(std::move(parts));
     if (auto* leading = r.mutableLeadingText()) {
       replaceInnerLineFeeds(*leading);
@@ -447,8 +445,8 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
     }
     indent(r, depth == 0 ? widest + 8 : t);
     items.push_back(std::move(r));
+    ++i;
   }
-  closeTexts();
   return H::merged(std::move(items));
 }
 
