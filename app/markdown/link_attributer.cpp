@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/foundation/url.h"
+#include "platform/foundation/url_components.h"
 #include "platform/ui/core/system_color.h"
 
 namespace zorb::markdown {
@@ -43,16 +43,27 @@ std::optional<long long> LinkAttributer::citationNumber(std::string_view text) {
 
 namespace {
 
+// Whether `destination` parses as a URL (whose absolute string is the text
+// as given, see Url): only its components are read, no Url is made.
+bool isUrl(const std::string& destination) { return foundation::UrlComponents::parse(destination).ok(); }
+
+// Adds to `attributes` what a link adds for `destination`: the link itself,
+// or the system link colour when there is no destination; false (adding
+// nothing) when it is not a URL.
+bool addLink(TextAttributes& attributes, const std::string& destination) {
+  if (destination.empty()) {
+    attributes.foregroundColor = ui::Color::system(ui::SystemColor::link);
+    return true;
+  }
+  if (!isUrl(destination)) return false;
+  attributes.link = destination;
+  return true;
+}
+
 // The attributes a link adds for `destination`; none when it is not a URL.
 std::optional<TextAttributes> linkAttributes(const std::string& destination) {
   TextAttributes attributes;
-  if (!destination.empty()) {
-    auto url = foundation::Url::parse(destination);
-    if (!url.ok()) return std::nullopt;
-    attributes.link = url->absoluteString();
-  } else {
-    attributes.foregroundColor = ui::Color::system(ui::SystemColor::link);
-  }
+  if (!addLink(attributes, destination)) return std::nullopt;
   return attributes;
 }
 
@@ -84,7 +95,7 @@ AttributedString LinkAttributer::visitInlineHTML(const markup::Markup& m) {
 AttributedString LinkAttributer::visitInlineCode(const markup::Markup& m) {
   AttributedString s(m.literal());
   s.append(children(m));
-  setOverAll(s, TextAttributes{.foregroundColor = tint_, .backgroundColor = tint_.withAlphaComponent(0.1)});
+  setOverAll(s, TextAttributes{.foregroundColor = tint_, .backgroundColor = codeBackground_});
   return s;
 }
 
@@ -102,14 +113,37 @@ AttributedString LinkAttributer::visitEmphasis(const markup::Markup& m) {
   return s;
 }
 
+std::optional<TextAttributes> LinkAttributer::oneNodeAttributes(const markup::Markup& link) const {
+  if (link.childCount() != 1) return std::nullopt;
+  const markup::Markup only = link.child(0);
+  const markup::NodeKind kind = only.kind();
+  if ((kind != markup::NodeKind::Text && kind != markup::NodeKind::InlineCode) || citationNumber(only.literal())) {
+    return std::nullopt;
+  }
+  // The attributes visitText or visitInlineCode gives the node, the link's
+  // added over them.
+  TextAttributes attributes;
+  if (kind == markup::NodeKind::Text) {
+    attributes.font = font_;
+  } else {
+    attributes.foregroundColor = tint_;
+    attributes.backgroundColor = codeBackground_;
+  }
+  addLink(attributes, link.destination());
+  return attributes;
+}
+
 AttributedString LinkAttributer::visitLink(const markup::Markup& m) {
-  const std::optional<TextAttributes> link = linkAttributes(m.destination());
   // A link of one text node (as most are, a citation's "x3" too): its text
   // is made with the link's attributes at once, and its plain text is that
   // node's literal.
   const std::optional<markup::Markup> only =
       m.childCount() == 1 ? std::optional<markup::Markup>(m.child(0)) : std::nullopt;
   const bool oneText = only && only->kind() == markup::NodeKind::Text;
+  if (std::optional<TextAttributes> attributes = oneNodeAttributes(m)) {
+    return AttributedString(m.child(0).literal(), std::move(*attributes));
+  }
+  const std::optional<TextAttributes> link = linkAttributes(m.destination());
   AttributedString text;
   if (oneText) {
     TextAttributes attributes{.font = font_};

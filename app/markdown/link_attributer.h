@@ -22,7 +22,8 @@ namespace zorb::markdown {
 
 class LinkAttributer final : public markup::MarkupVisitor<ui::AttributedString> {
  public:
-  LinkAttributer(ui::Color tint, ui::Font font) : tint_(std::move(tint)), font_(std::move(font)) {}
+  LinkAttributer(ui::Color tint, ui::Font font)
+      : tint_(std::move(tint)), codeBackground_(tint_.withAlphaComponent(0.1)), font_(std::move(font)) {}
 
   // A link attribute over the whole text for a destination that is a URL;
   // the system link colour instead when there is no destination.
@@ -32,6 +33,11 @@ class LinkAttributer final : public markup::MarkupVisitor<ui::AttributedString> 
   // renderer's OldLinkAttributer: "x12", "x007", "x+5", "x-3" give the
   // number; anything else (and numbers out of range) none.
   static std::optional<long long> citationNumber(std::string_view text);
+
+  // The attributes of the text of `link` when it holds one text node or
+  // code span, no citation: visitLink gives that node's literal in them.
+  // None otherwise.
+  std::optional<ui::TextAttributes> oneNodeAttributes(const markup::Markup& link) const;
 
   ui::AttributedString defaultVisit(const markup::Markup& m) override;
   ui::AttributedString visitText(const markup::Markup& m) override;
@@ -45,6 +51,7 @@ class LinkAttributer final : public markup::MarkupVisitor<ui::AttributedString> 
   ui::AttributedString children(const markup::Markup& m);
 
   ui::Color tint_;
+  ui::Color codeBackground_;  // behind code: the tint, faint
   ui::Font font_;
 };
 

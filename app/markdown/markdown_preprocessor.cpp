@@ -107,7 +107,14 @@ Text decodedUtf16(std::string_view utf8, bool* wellFormed = nullptr) {
   Text out(utf8.size(), u'\0');
   char16_t* o = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
-    // Runs of ASCII, most of a reply, byte by byte.
+    // Runs of ASCII, most of a reply: eight bytes at a time while none of
+    // them has its high bit set, then byte by byte.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    for (std::uint64_t word; i + 8 <= utf8.size(); i += 8, o += 8) {
+      std::memcpy(&word, utf8.data() + i, sizeof word);
+      if ((word & kHighBits) != 0) break;
+      for (std::size_t k = 0; k < 8; ++k) o[k] = static_cast<unsigned char>(utf8[i + k]);
+    }
     while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) *o++ = static_cast<unsigned char>(utf8[i++]);
     if (i == utf8.size()) break;
     const auto [c, n] = sequenceAt(utf8, i);
@@ -146,7 +153,14 @@ std::string toUtf8(View utf16) {
   std::string out(3 * utf16.size(), '\0');
   char* o = out.data();
   for (std::size_t i = 0; i < utf16.size();) {
-    // Runs of ASCII, most of a reply, unit by unit.
+    // Runs of ASCII, most of a reply: four units at a time while none of
+    // them is above 0x7F, then unit by unit.
+    constexpr std::uint64_t kAboveAscii = 0xFF80FF80FF80FF80ULL;
+    for (std::uint64_t word; i + 4 <= utf16.size(); i += 4, o += 4) {
+      std::memcpy(&word, utf16.data() + i, sizeof word);
+      if ((word & kAboveAscii) != 0) break;
+      for (std::size_t k = 0; k < 4; ++k) o[k] = static_cast<char>(utf16[i + k]);
+    }
     while (i < utf16.size() && utf16[i] < 0x80) *o++ = static_cast<char>(utf16[i++]);
     if (i == utf16.size()) break;
     const char32_t c = codePointAt(utf16, i);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/markdown/formula_typesetter.h"
@@ -108,7 +109,9 @@ struct TextRendering {
                                               bool closes, const RendererConfiguration& configuration, Visit visit);
   // Appends to `into` the texts that `visit(child)` renders the children of
   // `m` into, as merged() joins them, each child's runs filled in with
-  // `fill` when given: text, soft and hard breaks are written straight in.
+  // `fill` when given: text, soft and hard breaks are written straight in,
+  // and so is a child for which `visit(into, child, fill)`, when `visit`
+  // takes those, writes it and answers true.
   // False, with part of them appended, when a child does not render as a
   // text leaf.
   template <class H, class Visit>
@@ -226,6 +229,12 @@ bool TextRendering::appendInlines(ui::AttributedStringBuilder& into, const marku
       case markup::NodeKind::SoftBreak: into.append(std::u16string_view(u" "), plain); break;
       case markup::NodeKind::LineBreak: into.append(std::u16string_view(u"\n"), plain); break;
       default: {
+        // A visitor that can write a child straight into the text (with
+        // `fill` filled in, as below) does so, without a text of its own.
+        if constexpr (std::is_invocable_r_v<bool, Visit&, ui::AttributedStringBuilder&, const markup::Markup&,
+                                            const ui::TextAttributes*>) {
+          if (visit(into, child, fill)) break;
+        }
         H h = visit(child);
         if (!h.isTextLeaf()) return false;
         ui::AttributedString& text = *h.mutableLeadingText();
@@ -374,38 +383,58 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
   std::optional<double> markerStyleWidth;
   ui::TextAttributes marking;
 
+  ui::TextAttributes markerMarking;  // markerAttributes with `marking` filled in
+  auto markerStyle = [&](double w) {
+    if (markerStyleWidth == w) return;
+    markerStyleWidth = w;
+    marking.paragraphStyle =
+        ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
+    markerMarking = markerAttributes;
+    markerMarking.merge(marking, ui::MergePolicy::keepCurrent);
+  };
+  const std::size_t tabs = static_cast<std::size_t>(depth);
+  std::vector<H> contents;
+  contents.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) contents.push_back(item(i));
+
   std::vector<H> items;
   items.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string marker = markerOf(i + 1);
-    const double w = ordered ? markerWidth(marker) : widest;
-    const std::size_t tabs = static_cast<std::size_t>(depth);
-    H content = item(i);
-    H r = [&] {
-      if (content.isTextLeaf()) {
-        // The tabs, the marker and the text written once, one after another.
-        ui::AttributedString& text = *content.mutableLeadingText();
-        ui::AttributedStringBuilder joined;
-        joined.reserve(tabs + marker.size() + text.length(), text.runs().size() + 2);
-        joined.append(std::u16string(tabs, u'\t'), ui::TextAttributes{});
-        joined.append(std::string_view(marker), markerAttributes);
-        joined.append(std::move(text));
-        return H::text(std::move(joined).build());
+  for (std::size_t i = 0; i < count;) {
+    if (contents[i].isTextLeaf()) {
+      // Items that render as texts, one after another, are written into one
+      // text (made as large as they are): the tabs, the marker and the text
+      // of each, filled in with its marker style as they are appended, the
+      // text's inner line feeds made line separators first (the tabs and
+      // marker hold none). Joining their texts, each filled in, gives the
+      // same.
+      std::size_t end = i, units = 0, runs = 0;
+      for (; end < count && contents[end].isTextLeaf(); ++end) {
+        units += tabs + markerOf(end + 1).size() + contents[end].textLeaf()->length();
+        runs += 2 + contents[end].textLeaf()->runs().size();
       }
-      ui::AttributedString prefix(std::string(tabs, '\t'));
-      prefix.append(ui::AttributedString(marker, markerAttributes));
-      std::vector<H> parts;
-      parts.reserve(2);
-      parts.push_back(H::text(std::move(prefix)));
-      parts.push_back(std::move(content));
-      return H::merged(std::move(parts));
-    }();
-
-    if (markerStyleWidth != w) {
-      markerStyleWidth = w;
-      marking.paragraphStyle =
-          ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
+      ui::AttributedStringBuilder texts;
+      texts.reserve(units, runs);
+      for (; i < end; ++i) {
+        const std::string marker = markerOf(i + 1);
+        markerStyle(ordered ? markerWidth(marker) : widest);
+        ui::AttributedString& text = *contents[i].mutableLeadingText();
+        replaceInnerLineFeeds(text);
+        texts.append(std::u16string(tabs, u'\t'), marking);
+        texts.append(std::string_view(marker), markerMarking);
+        texts.appendFilled(std::move(text), marking);
+      }
+      items.push_back(H::text(std::move(texts).build()));
+      continue;
     }
+    const std::string marker = markerOf(i + 1);
+    markerStyle(ordered ? markerWidth(marker) : widest);
+    ui::AttributedString prefix(std::string(tabs, '\t'));
+    prefix.append(ui::AttributedString(marker, markerAttributes));
+    std::vector<H> parts;
+    parts.reserve(2);
+    parts.push_back(H::text(std::move(prefix)));
+    parts.push_back(std::move(contents[i]));
+    H r = H::merged(std::move(parts));
     if (auto* leading = r.mutableLeadingText()) {
       replaceInnerLineFeeds(*leading);
       leading->fillAttributes(marking, {0, leading->length()});
@@ -416,6 +445,7 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
     }
     indent(r, depth == 0 ? widest + 8 : t);
     items.push_back(std::move(r));
+    ++i;
   }
   return H::merged(std::move(items));
 }

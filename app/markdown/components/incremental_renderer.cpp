@@ -421,7 +421,7 @@ std::optional<ViewHierarchy> paragraphPart(const markup::Markup& paragraph, std:
   }
   if (to <= from) return std::nullopt;
   return TextRendering::inlineParagraphPart<ViewHierarchy>(paragraph, from, to, toLine == kToTheEnd, configuration,
-                                                           [&](const markup::Markup& child) { return renderer.visit(child); });
+                                                           renderer.inlines());
 }
 
 // Closes off a settled piece parsed before another one: an HTML block of its
@@ -555,7 +555,7 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
   // whole paragraph (a text child's literal in the edge attributes, the
   // other children as they render), the stand-in for the line's start left
   // out.
-  auto visit = [&](const markup::Markup& m) { return renderer.visit(m); };
+  const Renderer::Inlines visit = renderer.inlines();
   static const ui::Color label = ui::Color::system(ui::SystemColor::label);
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
   const std::string_view literal = paragraph.child(*child).literal();
@@ -804,22 +804,31 @@ const std::string& markerDestination() {
   return base;
 }
 
+// Links of a text and the targets they take: each link's range and its
+// target. (Sorted and gathered as such; the attribute sets of the text's
+// edit, some hundreds of bytes each, are made once, in order.)
+using LinkEdits = std::vector<std::pair<ui::TextRange, std::string>>;
+// The links over `links` (each range from `start`) with their targets,
+// added to `edits`.
+void addLinkEdits(LinkEdits& edits, std::size_t start, const std::vector<std::pair<ui::TextRange, std::string>>& links) {
+  for (const auto& [range, target] : links) edits.emplace_back(ui::TextRange{start + range.location, range.length}, target);
+}
+// The links over `edits` (in order) take their targets, in one edit of
+// `text`.
+void applyLinkEdits(ui::AttributedString& text, LinkEdits&& edits) {
+  std::vector<std::pair<ui::TextRange, ui::TextAttributes>> attributes;
+  attributes.reserve(edits.size());
+  for (auto& [range, target] : edits) attributes.emplace_back(range, ui::TextAttributes{.link = std::move(target)});
+  text.addAttributes(attributes);
+}
 // The links over `links` (each range from `start` of `text`, in order)
 // take the targets given, in one edit.
-using LinkEdits = std::vector<std::pair<ui::TextRange, ui::TextAttributes>>;
-// The edits that give the links over `links` (each range from `start`)
-// their targets, added to `edits`.
-void addLinkEdits(LinkEdits& edits, std::size_t start, const std::vector<std::pair<ui::TextRange, std::string>>& links) {
-  for (const auto& [range, target] : links) {
-    edits.emplace_back(ui::TextRange{start + range.location, range.length}, ui::TextAttributes{.link = target});
-  }
-}
 void retarget(ui::AttributedString& text, std::size_t start,
               const std::vector<std::pair<ui::TextRange, std::string>>& links) {
   LinkEdits edits;
   edits.reserve(links.size());
   addLinkEdits(edits, start, links);
-  text.addAttributes(edits);
+  applyLinkEdits(text, std::move(edits));
 }
 
 // The length of the text that `blocks` (the head's, its components taken
@@ -1672,7 +1681,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     std::sort(edits.begin(), edits.end(),
               [](const auto& a, const auto& b) { return a.first.location < b.first.location; });
     ui::AttributedString* text = which == kOpenText ? head_.blocks->mutableTrailingText() : &closedTexts[which].first;
-    text->addAttributes(edits);
+    applyLinkEdits(*text, std::move(edits));
     retargeted.erase(it);
   };
   auto finish = [&](bool done) {

@@ -26,7 +26,7 @@ ViewHierarchy Renderer::visitInlineHTML(const Markup& m) { return ViewHierarchy:
 ViewHierarchy Renderer::visitImage(const Markup&) { return ViewHierarchy::text(AttributedString("[Image]")); }
 
 ViewHierarchy Renderer::visitParagraph(const Markup& m) {
-  return TextRendering::inlineParagraph<ViewHierarchy>(m, configuration_, [this](const Markup& child) { return visit(child); });
+  return TextRendering::inlineParagraph<ViewHierarchy>(m, configuration_, inlines());
 }
 
 ViewHierarchy Renderer::visitHeading(const Markup& m) {
@@ -71,11 +71,38 @@ ViewHierarchy Renderer::visitInlineCode(const Markup& m) {
   return ViewHierarchy::text(TextRendering::inlineCode(m.literal(), configuration_, services_.typesetter));
 }
 
+bool Renderer::appendInline(ui::AttributedStringBuilder& into, const Markup& m, const ui::TextAttributes* fill) {
+  const markup::NodeKind kind = m.kind();
+  if (kind != markup::NodeKind::Link && kind != markup::NodeKind::Emphasis && kind != markup::NodeKind::Strong) {
+    return false;
+  }
+  if (m.childCount() != 1) return false;
+  const Markup child = m.child(0);
+  ui::TextAttributes attributes;
+  if (kind == markup::NodeKind::Link) {
+    // As visitLink renders it.
+    if (!linkAttributer_) linkAttributer_.emplace(configuration_.inlineCodeTintColor, configuration_.fontGroup.body);
+    std::optional<ui::TextAttributes> link = linkAttributer_->oneNodeAttributes(m);
+    if (!link) return false;
+    attributes = std::move(*link);
+  } else if (child.kind() != markup::NodeKind::Text) {
+    return false;
+  } else {
+    // As restyledText renders it.
+    const ui::Font& body = configuration_.fontGroup.body;
+    attributes.font = kind == markup::NodeKind::Emphasis ? body.italic() : body.withWeight(ui::FontWeight::semibold);
+  }
+  if (fill) attributes.merge(*fill, ui::MergePolicy::keepCurrent);
+  into.append(std::string_view(child.literal()), attributes);
+  return true;
+}
+
 ViewHierarchy Renderer::visitLink(const Markup& m) {
   // A link holds inline nodes only, which this renderer renders as texts
   // every one: the link is the link attributer's text of them, and they are
   // not rendered on their own first.
-  return ViewHierarchy::text(LinkAttributer(configuration_.inlineCodeTintColor, configuration_.fontGroup.body).visit(m));
+  if (!linkAttributer_) linkAttributer_.emplace(configuration_.inlineCodeTintColor, configuration_.fontGroup.body);
+  return ViewHierarchy::text(linkAttributer_->visit(m));
 }
 
 ViewHierarchy Renderer::visitThematicBreak(const Markup&) { return ViewHierarchy::text(TextRendering::thematicBreak()); }

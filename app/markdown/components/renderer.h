@@ -23,6 +23,7 @@
 #include "app/markdown/components/view_hierarchy.h"
 #include "app/markdown/feature_gate.h"
 #include "app/markdown/formula_typesetter.h"
+#include "app/markdown/link_attributer.h"
 #include "app/markdown/renderer_configuration.h"
 #include "app/markdown/text_rendering.h"
 #include "platform/markdown/markup_visitor.h"
@@ -44,6 +45,23 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
 
   const std::string& text() const { return text_; }
   const RendererConfiguration& configuration() const { return configuration_; }
+
+  // Writes the inline node `m` into `into`, its runs filled in with `fill`
+  // when given, as appending the text visit(m) renders would: a link of
+  // one text node or code span (no citation), an emphasis or a strong span
+  // of one text node, written without a text of its own. False, writing
+  // nothing, for any other node.
+  bool appendInline(ui::AttributedStringBuilder& into, const markup::Markup& m, const ui::TextAttributes* fill);
+  // What TextRendering's inline writers visit a paragraph's children with:
+  // this renderer's visit, and appendInline for the nodes it writes.
+  struct Inlines {
+    Renderer* renderer;
+    ViewHierarchy operator()(const markup::Markup& m) const { return renderer->visit(m); }
+    bool operator()(ui::AttributedStringBuilder& into, const markup::Markup& m, const ui::TextAttributes* fill) const {
+      return renderer->appendInline(into, m, fill);
+    }
+  };
+  Inlines inlines() { return Inlines{this}; }
 
 
   ViewHierarchy defaultVisit(const markup::Markup& m) override;
@@ -90,6 +108,8 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   mutable std::unordered_map<std::string, double> markerWidths_;
   // Where the lines of `text_` start, once a span needs them.
   std::optional<TextRendering::LineStarts> lineStarts_;
+  // The attributer of links' texts, made for the first link.
+  std::optional<LinkAttributer> linkAttributer_;
 };
 
 }  // namespace zorb::markdown

@@ -167,7 +167,7 @@ ViewHierarchy Renderer::visitBlockQuote(const Markup& m) {
 ViewComponent Renderer::tableCell(const Markup& m) {
   // A cell of inline nodes (all of them, from the parser) is one text.
   ui::AttributedStringBuilder text;
-  if (TextRendering::appendInlines<ViewHierarchy>(text, m, nullptr, [this](const Markup& child) { return visit(child); })) {
+  if (TextRendering::appendInlines<ViewHierarchy>(text, m, nullptr, inlines())) {
     ComponentList content;
     content.push_back(ViewComponent::textComponent(std::move(text).build()));
     return ViewComponent{component::TableCell{std::move(content)}, 0};

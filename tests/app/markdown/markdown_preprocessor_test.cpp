@@ -44,6 +44,10 @@ TEST(MarkdownPreprocessorTest, RewritesTable) {
       // Text the steps look at but leave as it is comes out as it went in.
       {"a \\n b $ c [xyz] d<br> \\begin e", "a \\n b $ c [xyz] d<br> \\begin e"},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80 $x$ \xE2\x80\xA8", "caf\xC3\xA9 \xF0\x9F\x98\x80 `\\(x\\)` \xE2\x80\xA8"},
+      // Long ASCII runs (read eight bytes at a time) broken by characters of
+      // two, three and four bytes at every place in a word.
+      {"0123456\xC3\xA9" "9abcdefghijklm\xE2\x80\x94nopqrstuvwxyz012\xF0\x9F\x98\x80" "3456789 $x$ ABCDEFGHIJK",
+       "0123456\xC3\xA9" "9abcdefghijklm\xE2\x80\x94nopqrstuvwxyz012\xF0\x9F\x98\x80" "3456789 `\\(x\\)` ABCDEFGHIJK"},
       // An ill-formed sequence becomes U+FFFD, whether a step runs or not.
       {"caf\xC3", "caf\xEF\xBF\xBD"},
       {"a \xED\xA0\x80 b \xC0\xAF", "a \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD b \xEF\xBF\xBD\xEF\xBF\xBD"},

@@ -151,6 +151,37 @@ TEST(RendererTest, LinksAndCitationPills) {
   EXPECT_EQ(pill.string(), "  3  ");
 }
 
+// Links, emphasis and strong spans that the renderer writes straight into
+// their paragraph's text (Renderer::appendInline) come out as rendering each
+// of them on its own and joining the texts gives.
+TEST(RendererTest, InlinesWrittenInPlaceMatchTheirOwnRenders) {
+  static const char* const cases[] = {
+      "a [link](https://a.b/c) b",       "a [`code`](https://a.b/) b", "a [empty]() b",
+      "a [spaced](<b c>) b",             "a [x3](https://c.d/) b",     "a [`x3`](https://c.d/) b",
+      "a [**bold** link](https://e.f/) b", "a *emph* and **strong** b", "a *über* [ünï](https://g.h/) b",
+      "a [](https://i.j/) b",            "[start](https://k.l/)",      "a ***both*** b",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const std::string source = text;
+    auto doc = markup::parseDocument(source);
+    Renderer renderer(source, RendererConfiguration::shared(), services());
+    ViewHierarchy inPlace = renderer.visit(doc.child(0));
+    std::optional<ViewHierarchy> apart = TextRendering::inlineParagraphPart<ViewHierarchy>(
+        doc.child(0), 0, doc.child(0).childCount(), true, RendererConfiguration::shared(),
+        [&](const markup::Markup& child) { return renderer.visit(child); });
+    ASSERT_TRUE(inPlace.isTextLeaf());
+    ASSERT_TRUE(apart && apart->isTextLeaf());
+    EXPECT_EQ(*inPlace.textLeaf(), *apart->textLeaf());
+  }
+  // A link of code keeps the code's colours under the link.
+  auto code = textOf(render("a [`code`](https://a.b/) b")[0]);
+  EXPECT_EQ(code.attributes(2).link, "https://a.b/");
+  EXPECT_EQ(code.attributes(2).foregroundColor, RendererConfiguration::shared().inlineCodeTintColor);
+  EXPECT_TRUE(code.attributes(2).backgroundColor);
+  EXPECT_EQ(code.attributes(2).font, body());
+}
+
 TEST(RendererTest, BlockNodes) {
   auto rule = textOf(render("a\n\n---\n\nb")[0]);
   auto at = rule.string().find("\uFFFC");
