@@ -14,6 +14,7 @@
 //   auto app = root::ZorbApp::create({.loop = &loop, .home = &home, .defaults = defaults.get(), ...});
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -710,6 +711,11 @@ std::optional<FeedPrompt> lastFeedPrompt(ZorbApp& app);
 // The picture at `url` through the image engine's loader (its cache, the
 // credentials of the asset origins); none when it cannot be loaded.
 runtime::Task<std::optional<ui::Image>> loadPicture(ZorbApp& app, std::string url);
+
+// How many remote pictures the app asked for have not yet come, failed or
+// been given up (a view waiting on one shows its placeholder); 0 before
+// the scene connects.
+std::size_t picturesLoading(const ZorbApp& app);
 
 // The asset ids of the uploaded pictures that have an edit conversation,
 // in the order of their ids.

@@ -13,6 +13,7 @@
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/driver.h"
 #include "app/root/image_engine.h"
+#include "platform/image/image_loader.h"
 #include "platform/runtime/completion.h"
 #include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/image_picker_controller.h"
@@ -215,6 +216,11 @@ runtime::Task<std::optional<ui::Image>> loadPicture(ZorbApp& app, std::string ur
       });
   if (!picture) co_return std::nullopt;
   co_return std::move(*picture);
+}
+
+std::size_t picturesLoading(const ZorbApp& app) {
+  const image::ImageLoader* loader = app.pictures();
+  return loader ? loader->loadsUnanswered() : 0;
 }
 
 std::vector<std::string> editedPictures(ZorbApp& app) {

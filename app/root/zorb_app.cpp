@@ -418,6 +418,8 @@ shell::NotificationsManager& ZorbApp::notifications() const { return *parts_->no
 
 AppImageEngine& ZorbApp::imageEngine() const { return *parts_->imageEngine; }
 
+image::ImageLoader* ZorbApp::pictures() const { return parts_->images.get(); }
+
 shell::MainScreenController& ZorbApp::mainScreen() const { return *parts_->main; }
 
 chat::ChatViewModel* ZorbApp::chat() const { return parts_->chat ? parts_->chat->chat.get() : nullptr; }

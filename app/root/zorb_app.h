@@ -77,6 +77,9 @@ class GoogleSignIn;
 namespace zorb::conversation {
 class ChatViewController;
 }
+namespace zorb::image {
+class ImageLoader;
+}  // namespace zorb::image
 namespace zorb::input {
 class CompositionManager;
 class SpeechButtonModel;
@@ -302,6 +305,9 @@ class ZorbApp {
   shell::DeeplinkManager& links() const;
   shell::NotificationsManager& notifications() const;
   AppImageEngine& imageEngine() const;
+  // The loader of the app's remote pictures (cards, tiles, avatars); null
+  // before the scene connects.
+  image::ImageLoader* pictures() const;
   // The main screen, made with the app (shown once a session exists).
   shell::MainScreenController& mainScreen() const;
   // The chat of the main screen, its store and its composer; null until the

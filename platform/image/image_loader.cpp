@@ -1,6 +1,7 @@
 #include "platform/image/image_loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -56,12 +57,22 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
   bool closed = false;
   std::uint64_t nextId = 1;
   std::unordered_map<std::string, Pending> pending;  // by memory key
+  // Loads asked for whose completion has not yet run.
+  std::atomic<std::size_t> unanswered{0};
 
   void deliver(Completion done, Result<ui::Image> result) {
     pool.mainLoop().async([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
   }
 
   runtime::Cancellable load(ImageRequest request, Completion done) {
+    // Every completion runs once (also when cancelled or the loader goes):
+    // the count drops after it, so a caller that sees none unanswered sees
+    // what each completion did.
+    unanswered.fetch_add(1);
+    done = [weak = weak_from_this(), done = std::move(done)](Result<ui::Image> result) mutable {
+      done(std::move(result));
+      if (auto core = weak.lock()) core->unanswered.fetch_sub(1);
+    };
     const std::string key = memoryKey(request);
     if (auto hit = memory.find(key)) {
       deliver(std::move(done), std::move(*hit));
@@ -228,5 +239,7 @@ runtime::Cancellable ImageLoader::load(ImageRequest request, Completion done) {
 MemoryImageCache& ImageLoader::memoryCache() { return core_->memory; }
 
 DiskImageCache* ImageLoader::diskCache() { return core_->disk.get(); }
+
+std::size_t ImageLoader::loadsUnanswered() const { return core_->unanswered.load(); }
 
 }  // namespace zorb::image

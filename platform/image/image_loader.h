@@ -65,6 +65,10 @@ class ImageLoader {
   // cancelled error, and ends the download when no other load waits for it.
   runtime::Cancellable load(ImageRequest request, Completion done);
 
+  // The loads asked for whose `done` has not yet run: none once every
+  // picture asked for has come, failed or been cancelled. Any thread.
+  std::size_t loadsUnanswered() const;
+
   MemoryImageCache& memoryCache();
   // Null without a disk folder.
   DiskImageCache* diskCache();

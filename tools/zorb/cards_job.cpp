@@ -84,7 +84,8 @@ bool leaving(AppRun& run, const std::vector<ui::View*>& cards) {
 }
 
 // Waits until the cards `ids` are as a picture of them is to show them:
-// until their pictures stop arriving (none new for `quiet`, 15 s at most),
+// until no picture the app asked for is on its way and none new has shown
+// for `quiet` (15 s at most: a slow machine's load takes as long as it takes),
 // the views' clock standing still meanwhile, as the pictures come from the
 // network and the caches and no frame brings them nearer; then until their
 // views show the same as a frame before and none of them is still leaving
@@ -104,7 +105,7 @@ runtime::Task<void> cardsAtRest(AppRun& run, std::vector<std::string> ids, std::
           pictures = now;
           changed = std::chrono::steady_clock::now();
         }
-        return std::chrono::steady_clock::now() - changed > quiet;
+        return root::picturesLoading(*run.app) == 0 && std::chrono::steady_clock::now() - changed > quiet;
       },
       15s);
   std::vector<ui::ShownView> last = viewsShown(run, cardViews(run, ids));

@@ -166,7 +166,7 @@ TEST_F(ImageLoaderTest, TheMemoryBoundEvictsAndTheDiskServesWhatWasEvicted) {
   EXPECT_TRUE(small.diskCache()->find(url("/b.png")));
 }
 
-TEST_F(ImageLoaderTest, LoadsOfOneUrlInFlightShareOneDownload) {
+TEST_F(ImageLoaderTest, LoadsOfOneUrlInFlightShareOneDownloadAndCountUntilAnswered) {
   Gate gate;
   web_.route("/slow.png", [opened = gate.opened](const DevWebServer::Request&) {
     opened.wait();
@@ -178,6 +178,8 @@ TEST_F(ImageLoaderTest, LoadsOfOneUrlInFlightShareOneDownload) {
   auto hb = loader.load({.url = url("/slow.png")}, b.completion());
   auto hc = loader.load({.url = url("/slow.png")}, c.completion());
   hc.cancel();  // one leaving does not end the others' download
+  settle();
+  EXPECT_EQ(loader.loadsUnanswered(), 2u) << "the cancelled load is answered, the others wait";
   gate.open();
   waitFor({&a, &b, &c});
   EXPECT_TRUE(a.result->ok());
@@ -189,6 +191,9 @@ TEST_F(ImageLoaderTest, LoadsOfOneUrlInFlightShareOneDownload) {
   hb.release();
   settle();
   EXPECT_EQ(a.calls + b.calls + c.calls, 3);
+  EXPECT_EQ(loader.loadsUnanswered(), 0u);
+  ASSERT_TRUE(load(loader, {.url = url("/slow.png")}).result->ok());  // a memory hit
+  EXPECT_EQ(loader.loadsUnanswered(), 0u);
 }
 
 TEST_F(ImageLoaderTest, CancellingTheLastLoadEndsTheDownloadAndStoresNothing) {
