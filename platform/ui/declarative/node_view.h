@@ -21,6 +21,8 @@ class NodeView : public View {
  public:
   explicit NodeView(std::string kind) : kind_(std::move(kind)) {}
   std::string className() const override { return kind_; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
   const std::string& kind() const { return kind_; }
 
   double blurRadius = 0;
@@ -80,6 +82,8 @@ class NodeControl : public Control {
     });
   }
   std::string className() const override { return kind_; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
   // The label's views never take touches from the control.
   View* hitTest(Point p) override { return Control::hitTest(p) ? this : nullptr; }
   std::function<void()> onPrimary;
