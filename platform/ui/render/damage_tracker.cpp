@@ -193,40 +193,25 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
   const bool same = hasLast_ && pixels == pixels_ && options.scale == scale_ && traits == traits_;
   View::beginDrawingSketch();
   Damage damage;
-  // Brought up to date in place when the frame before is comparable and
-  // no material read what lay under it then (a material's sketch reads
-  // every operation drawn before it, which a subtree taken as it was does
-  // not give again).
-  bool sketched = false;
-  if (same && last_.backdrops.empty()) {
+  // Brought up to date in place when the frame before is comparable.
+  if (same) {
     SketchContext sketch(options.scale, traits);
     sketch.updateInPlace(std::move(last_));
     sketchLayered(windows, sketch, options);
-    if (!sketch.readBackdropInPlace()) {
-      const SketchChanges changes = sketch.takeChanges();
-      damage.viewsSketched = sketch.sketchedViews();
-      damage.rects = compare(changes.before, changes.after, pixels, damage.placesChanged);
-      last_ = sketch.take();
-      sketched = true;
-    } else {
-      last_ = sketch.takeUndone();
-    }
-  }
-  if (!sketched) {
+    const SketchChanges changes = sketch.takeChanges();
+    damage.viewsSketched = sketch.sketchedViews();
+    damage.rects = compare(changes.before, changes.after, pixels, damage.placesChanged);
+    last_ = sketch.take();
+  } else {
     SketchContext sketch(options.scale, traits);
     sketch.keepForNext();
     sketch.reserve(last_.views.size());
     sketchLayered(windows, sketch, options);
-    FrameSketch now = sketch.take();
+    last_ = sketch.take();
     damage.viewsSketched = sketch.sketchedViews();
-    if (!same) {
-      damage.full = true;
-      damage.placesChanged = true;
-      damage.rects = {pixels};
-    } else {
-      damage.rects = compare(last_, now, pixels, damage.placesChanged);
-    }
-    last_ = std::move(now);
+    damage.full = true;
+    damage.placesChanged = true;
+    damage.rects = {pixels};
   }
   hasLast_ = true;
   pixels_ = pixels;

@@ -311,11 +311,14 @@ bool SketchContext::reuses(const void* key, const void* parent, std::size_t inde
   }
   was.stamp = stamp_;
   for (Layer& l : layers_) l.reach = l.reach.unionWith(was.subtree);
+  if (!was.subtree.isEmpty()) ops_.emplace_back(was.subtree, combine(0x7a4e, was.digest));
   if (open_.empty()) {
     roots_.push_back(key);
   } else {
-    open_.back().sketch.children.push_back(key);
-    open_.back().sketch.subtree = open_.back().sketch.subtree.unionWith(was.subtree);
+    OpenView& parent = open_.back();
+    parent.sketch.children.push_back(key);
+    parent.sketch.subtree = parent.sketch.subtree.unionWith(was.subtree);
+    parent.subviews = combine(parent.subviews, was.digest);
   }
   return true;
 }
@@ -325,10 +328,15 @@ void SketchContext::endView() {
   OpenView v = std::move(open_.back());
   open_.pop_back();
   v.sketch.subtree = v.sketch.subtree.unionWith(v.sketch.own);
+  if (keeps_) {
+    const PixelRect& o = v.sketch.own;
+    v.sketch.digest = combine(combine(combine(v.subviews, v.sketch.hash), combine(o.x0, o.y0)), combine(o.x1, o.y1));
+  }
   if (!open_.empty()) {
-    ViewSketch& parent = open_.back().sketch;
-    parent.subtree = parent.subtree.unionWith(v.sketch.subtree);
-    parent.reusable = parent.reusable && v.sketch.reusable;
+    OpenView& parent = open_.back();
+    parent.sketch.subtree = parent.sketch.subtree.unionWith(v.sketch.subtree);
+    parent.sketch.reusable = parent.sketch.reusable && v.sketch.reusable;
+    parent.subviews = combine(parent.subviews, v.sketch.digest);
   }
   auto it = frame_.views.find(v.key);
   // A view drawn twice (a mask drawn for its view) keeps both.
@@ -372,6 +380,7 @@ void SketchContext::dropUndrawn(std::vector<const void*> gone) {
 
 void SketchContext::updateInPlace(FrameSketch last) {
   frame_ = std::move(last);
+  oldBackdrops_ = std::move(frame_.backdrops);
   frame_.backdrops.clear();
   frame_.images.clear();
   oldRoots_ = std::move(frame_.roots);
@@ -456,6 +465,8 @@ SketchChanges SketchContext::takeChanges() {
       }
     }
   };
+  changes.before.backdrops = oldBackdrops_;
+  changes.after.backdrops = frame_.backdrops;
   for (const auto& entry : old_) add(entry.first);
   // All the subviews, before and after, of a view whose subviews changed:
   // those whose order changed against the others are found among them.
@@ -468,20 +479,6 @@ SketchChanges SketchContext::takeChanges() {
     }
   }
   return changes;
-}
-
-FrameSketch SketchContext::takeUndone() {
-  finish();
-  for (auto it = old_.rbegin(); it != old_.rend(); ++it) {
-    if (it->second) {
-      frame_.views.insert_or_assign(it->first, *it->second);
-    } else {
-      frame_.views.erase(it->first);
-    }
-  }
-  frame_.roots = oldRoots_;
-  frame_.backdrops.clear();
-  return std::move(frame_);
 }
 
 }  // namespace zorb::ui

@@ -9,7 +9,9 @@
 // tells it where each view's drawing starts and ends (beginView/endView),
 // where an offscreen drawing, or a shadow cast by what a view draws,
 // spreads its subtree's pixels (beginSpread/endSpread), and where a
-// material reads back what lies under it (backdrop).
+// material reads back what lies under it (backdrop). A frame's sketch can
+// also bring the sketch of the frame before up to date in place, taking
+// each subtree nothing in which changed as it was (updateInPlace, reuses).
 //
 //   SketchContext sketch(/*scale=*/2, traits);
 //   ViewRenderer::sketch(windows, sketch, options);
@@ -66,6 +68,9 @@ struct ViewSketch {
   std::vector<const void*> children;
   std::vector<Image> images;
   std::uint64_t stamp = 0;
+  // All the subtree draws, as one value: what a material over it reads of
+  // it when the subtree is taken as it was.
+  std::uint64_t digest = 0;
 };
 
 // A material's blur of what lies under it: it writes `box` from the
@@ -93,7 +98,8 @@ struct FrameSketch {
 
 // What a sketch brought up to date in place changed: the entries before
 // and after of the views sketched again, come or gone, and of all the
-// subviews of a view whose subviews changed.
+// subviews of a view whose subviews changed; and the materials before and
+// after.
 struct SketchChanges {
   FrameSketch before;
   FrameSketch after;
@@ -142,12 +148,9 @@ class SketchContext final : public GraphicsContext {
   // being brought up to date as it would be sketched now: its generation,
   // place and state are those it was sketched at, and all of it reports
   // its changes. Then it is taken as it stands, and nothing of it is
-  // drawn; false: it is to be sketched.
+  // drawn (a material drawn after it reads it as one operation, where its
+  // subtree reaches, of its digest); false: it is to be sketched.
   bool reuses(const void* key, const void* parent, std::size_t index, std::uint64_t generation);
-  // Whether a material read what lies under it while sketching in place
-  // (the sketch kept no operations of the subtrees it took as they were:
-  // a sketch of the whole frame has to be made instead).
-  bool readBackdropInPlace() const { return inPlace_ && !frame_.backdrops.empty(); }
   // The views sketched (begun) so far; those taken as they were do not count.
   std::size_t sketchedViews() const { return sketched_; }
   // Until the matching endSpread, every operation reaches `margin` points
@@ -169,9 +172,6 @@ class SketchContext final : public GraphicsContext {
   FrameSketch take();
   // Of a sketch made in place: what changed (call before take()).
   SketchChanges takeChanges();
-  // Of a sketch made in place: `last` as it was given (call instead of
-  // take()).
-  FrameSketch takeUndone();
 
   static std::uint64_t hashBytes(const void* data, std::size_t size);
   static std::uint64_t combine(std::uint64_t seed, std::uint64_t value);
@@ -194,6 +194,8 @@ class SketchContext final : public GraphicsContext {
   struct OpenView {
     const void* key;
     ViewSketch sketch;
+    // The digests of its subviews so far, in drawing order.
+    std::uint64_t subviews = 0;
   };
   struct Layer {
     PixelRect reach;
@@ -239,6 +241,7 @@ class SketchContext final : public GraphicsContext {
   // The views whose subviews changed (came, went or moved).
   std::vector<const void*> reshuffled_;
   std::vector<const void*> oldRoots_;
+  std::vector<BackdropSketch> oldBackdrops_;
 };
 
 }  // namespace zorb::ui

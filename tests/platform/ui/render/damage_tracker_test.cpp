@@ -329,9 +329,9 @@ TEST(DamageTrackerTest, AMaskedViewDrawnAgainWhereItChangedFrameAfterFrameEquals
   }
 }
 
-// A still screen beside what changes, with no material (so that each frame
-// is sketched in place, over the sketch before): a clipped column of
-// labelled rows, a card with rounded corners, a border and a shadow over a
+// A still screen beside what changes, each frame sketched in place over
+// the sketch before: a clipped column of labelled rows with a material over
+// its last rows, a card with rounded corners, a border and a shadow over a
 // box, a panel of a gradient and a modifier (views that do not report
 // their changes) and a dot.
 struct StillScene {
@@ -351,6 +351,9 @@ struct StillScene {
       labels.push_back(label);
     }
     window->addSubview(column);
+    material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 8.0});
+    material->setFrame({0, 180, 200, 40});
+    window->addSubview(material);
     panel = std::make_shared<View>(Rect{130, 250, 60, 40});
     gradient = std::make_shared<GradientView>();
     gradient->setFrame({0, 0, 30, 20});
@@ -383,6 +386,7 @@ struct StillScene {
   std::shared_ptr<View> column, panel, card, inner, dot;
   std::vector<std::shared_ptr<View>> rows;
   std::vector<std::shared_ptr<Label>> labels;
+  std::shared_ptr<VisualEffectView> material;
   std::shared_ptr<GradientView> gradient;
   std::shared_ptr<NodeView> node;
 };
@@ -403,6 +407,10 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
       {"a label's font changed", [](StillScene& s) { s.labels[2]->setFont(Font::boldSystemFont(19)); }},
       {"a row's colour changed", [](StillScene& s) { s.rows[0]->setBackgroundColor(*Color::fromHex("#FFCC00")); }},
       {"a row's corners rounded", [](StillScene& s) { s.rows[0]->layer().cornerRadius = 10; }},
+      {"a label under the material changed", [](StillScene& s) { s.labels[6]->setText("Under the blur"); }},
+      {"a row under the material coloured", [](StillScene& s) {
+         s.rows[7]->setBackgroundColor(*Color::fromHex("#5AC8FA"));
+       }},
       {"a row's border drawn", [](StillScene& s) { s.rows[2]->layer().borderWidth = 3; }},
       {"a row moved", [](StillScene& s) { s.rows[1]->setFrame({6, 26, 190, 24}); }},
       {"a row turned", [](StillScene& s) { s.rows[4]->setTransform(AffineTransform::rotation(0.2)); }},
@@ -433,6 +441,7 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
          s.gradient->stops = GradientView::evenStops({*Color::fromHex("#FF2D55"), Color::white()});
        }},
       {"the modifier blurred", [](StillScene& s) { s.node->blurRadius = 3; }},
+      {"the material moved", [](StillScene& s) { s.material->setFrame({0, 150, 200, 40}); }},
       {"a row masked", [](StillScene& s) { s.rows[3]->layer().mask = box({0, 0, 100, 24}, Color::black()); }},
       {"the masked row's label changed", [](StillScene& s) { s.labels[3]->setText("Masked"); }},
   };
