@@ -234,12 +234,12 @@ const VisualEffectView* asMaterial(const View& v) {
 
 double blurRadiusOf(const View& v) {
   auto* node = asNode(v);
-  return node ? node->blurRadius : 0;
+  return node ? node->blurRadius.get() : 0;
 }
 
 double hueRotationOf(const View& v) {
   auto* node = asNode(v);
-  return node ? node->hueRotation : 0;
+  return node ? node->hueRotation.get() : 0;
 }
 
 bool drawsAsGroup(const View& v) {
@@ -283,7 +283,7 @@ void drawTurned(const Image& image, double radians, const Rect& area, GraphicsCo
 
 BlendMode blendModeOf(const View& v) {
   auto* node = asNode(v);
-  return node ? node->blendMode : BlendMode::normal;
+  return node ? node->blendMode.get() : BlendMode::normal;
 }
 
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/ui/core/color.h"
@@ -52,7 +53,11 @@ class DrawnValue {
   const T* operator->() const { return &value_; }
   // Of a value that has one (an optional).
   decltype(auto) operator*() const { return *value_; }
-  explicit operator bool() const { return static_cast<bool>(value_); }
+  explicit operator bool() const
+    requires(!std::is_arithmetic_v<T> && !std::is_enum_v<T>)
+  {
+    return static_cast<bool>(value_);
+  }
 
  private:
   ViewAppearance& owner_;

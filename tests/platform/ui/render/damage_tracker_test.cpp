@@ -332,8 +332,8 @@ TEST(DamageTrackerTest, AMaskedViewDrawnAgainWhereItChangedFrameAfterFrameEquals
 // A still screen beside what changes, each frame sketched in place over
 // the sketch before: a clipped column of labelled rows with a material over
 // its last rows, a card with rounded corners, a border and a shadow over a
-// box, a panel of a gradient and a modifier (views that do not report
-// their changes) and a dot.
+// box, a panel of a gradient (which does not report its changes), a
+// modifier and a progress bar (whose settings do), and a dot.
 struct StillScene {
   explicit StillScene(int rowCount = 8) {
     window = Window::make({200, 300}, {}, timeline);
@@ -363,6 +363,10 @@ struct StillScene {
     node->setFrame({35, 4, 16, 16});
     node->setBackgroundColor(*Color::fromHex("#AF52DE"));
     panel->addSubview(node);
+    bar = std::make_shared<NodeView>("ProgressView");
+    bar->setFrame({0, 28, 60, 8});
+    bar->progress = 0.2;
+    panel->addSubview(bar);
     window->addSubview(panel);
     card = box({20, 250, 100, 40}, Color::system(SystemColor::secondarySystemBackground));
     card->layer().cornerRadius = 8;
@@ -388,7 +392,7 @@ struct StillScene {
   std::vector<std::shared_ptr<Label>> labels;
   std::shared_ptr<VisualEffectView> material;
   std::shared_ptr<GradientView> gradient;
-  std::shared_ptr<NodeView> node;
+  std::shared_ptr<NodeView> node, bar;
 };
 
 // Every kind of change of what a view's sketch reads, one after another,
@@ -441,6 +445,9 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
          s.gradient->stops = GradientView::evenStops({*Color::fromHex("#FF2D55"), Color::white()});
        }},
       {"the modifier blurred", [](StillScene& s) { s.node->blurRadius = 3; }},
+      {"the modifier's hue turned", [](StillScene& s) { s.node->hueRotation = 1.5; }},
+      {"the progress bar filled", [](StillScene& s) { s.bar->progress = 0.7; }},
+      {"the progress bar's colour changed", [](StillScene& s) { s.bar->progressColor = *Color::fromHex("#FF9500"); }},
       {"the material moved", [](StillScene& s) { s.material->setFrame({0, 150, 200, 40}); }},
       {"a row masked", [](StillScene& s) { s.rows[3]->layer().mask = box({0, 0, 100, 24}, Color::black()); }},
       {"the masked row's label changed", [](StillScene& s) { s.labels[3]->setText("Masked"); }},
