@@ -83,6 +83,8 @@ struct WindowHost::Impl {
   // update phase.
   bool placeWanted = false;
   std::uint64_t sketches = 0;
+  std::uint64_t viewsSketched = 0;
+  ui::PixelRect lastDamage;
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   bool pending = false;  // a frame asked for and not drawn yet
@@ -248,6 +250,7 @@ struct WindowHost::Impl {
     const auto shown = shownWindows();
     ui::DamageTracker::Damage d = damage.update(shown, renderOptions(shown, s.scale), s.pixels());
     ++sketches;
+    viewsSketched += d.viewsSketched;
     sketched = true;
     // The widgets over the drawing area follow the views in the update
     // phase, also when no pixel changed.
@@ -287,6 +290,7 @@ struct WindowHost::Impl {
     if (!sketched) {
       d = damage.update(shown, render, s.pixels());
       ++sketches;
+      viewsSketched += d.viewsSketched;
     }
     sketched = false;
     std::vector<ui::PixelRect> rects = std::move(damaged);
@@ -306,6 +310,8 @@ struct WindowHost::Impl {
     if (!rects.empty()) {
       ui::drawDamaged(shown, *frame, render, damage, rects, whole);
       ++frames;
+      lastDamage = {};
+      for (const ui::PixelRect& r : rects) lastDamage = lastDamage.unionWith(r);
     }
     cairo_surface_t* pixelsSurface = cairo_get_target(frame->native());
     cairo_save(cr);
@@ -732,6 +738,14 @@ void WindowHost::redraw() { impl_->redraw(); }
 std::uint64_t WindowHost::framesDrawn() const { return impl_->frames; }
 
 std::uint64_t WindowHost::sketchesMade() const { return impl_->sketches; }
+
+std::uint64_t WindowHost::viewsSketched() const { return impl_->viewsSketched; }
+
+ui::Rect WindowHost::lastDamage() const {
+  const ui::PixelRect& r = impl_->lastDamage;
+  return {static_cast<double>(r.x0), static_cast<double>(r.y0), static_cast<double>(r.x1 - r.x0),
+          static_cast<double>(r.y1 - r.y0)};
+}
 
 bool WindowHost::redrawPending() const { return impl_->pending; }
 

@@ -56,6 +56,7 @@
 
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
+#include "platform/ui/core/rect.h"
 #include "platform/ui/core/size.h"
 #include "platform/ui/views/window_stack.h"
 
@@ -118,6 +119,13 @@ class WindowHost {
   // changed): at most one a frame however many turns the loop runs between
   // two frames, and none while no turn runs.
   std::uint64_t sketchesMade() const;
+  // The views sketched so far, all passes together: a pass sketches the
+  // views that changed and those they lie in (a subtree nothing in which
+  // changed is taken from the pass before, and counts none).
+  std::uint64_t viewsSketched() const;
+  // The device pixels the last frame drew again, as one box; empty before
+  // the first.
+  ui::Rect lastDamage() const;
   // Whether a frame was asked for and not drawn yet.
   bool redrawPending() const;
   // The X window's id, once shown.

@@ -13,6 +13,7 @@
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/drawing/graphics_context.h"
 #include "platform/ui/views/control.h"
+#include "platform/ui/views/drawn_value.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
@@ -23,20 +24,21 @@ class NodeView : public View {
   std::string className() const override { return kind_; }
   const std::string& kind() const { return kind_; }
 
-  double blurRadius = 0;
+  // What it draws with (each noting the change of its drawing when set).
+  DrawnValue<double> blurRadius{*this, 0};
   // Hue rotation in radians, and whether the view is drawn as one bitmap.
-  double hueRotation = 0;
-  bool drawingGroup = false;
+  DrawnValue<double> hueRotation{*this, 0};
+  DrawnValue<bool> drawingGroup{*this, false};
   // The content transition and symbol effect of the modifier, as given.
   std::optional<ContentTransition> contentTransition;
   std::optional<SymbolEffect> symbolEffect;
   bool symbolEffectActive = false;
-  BlendMode blendMode = BlendMode::normal;
+  DrawnValue<BlendMode> blendMode{*this, BlendMode::normal};
   std::string coordinateSpaceName;
   // Progress bars: the filled fraction (0..1).
-  std::optional<double> progress;
-  Color trackColor = Color::system(SystemColor::systemFill);
-  Color progressColor = Color::system(SystemColor::systemBlue);
+  DrawnValue<std::optional<double>> progress{*this, std::nullopt};
+  DrawnValue<Color> trackColor{*this, Color::system(SystemColor::systemFill)};
+  DrawnValue<Color> progressColor{*this, Color::system(SystemColor::systemBlue)};
   // Divider and spacer orientation.
   bool vertical = false;
   // When set, hit tests answer by this shape filling the bounds.
@@ -58,6 +60,8 @@ class NodeView : public View {
 class ShapeView : public NodeView {
  public:
   ShapeView() : NodeView("Shape") { setUserInteractionEnabled(true); }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
   ShapeSpec shape;
   std::optional<Color> fillColor;
   std::optional<Color> strokeColor;
@@ -80,6 +84,8 @@ class NodeControl : public Control {
     });
   }
   std::string className() const override { return kind_; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
   // The label's views never take touches from the control.
   View* hitTest(Point p) override { return Control::hitTest(p) ? this : nullptr; }
   std::function<void()> onPrimary;

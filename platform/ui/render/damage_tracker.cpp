@@ -190,19 +190,29 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
                                             PixelRect pixels) {
   const TraitCollection traits =
       options.traits.value_or(windows.empty() ? TraitCollection{} : windows.front()->traitCollection());
-  SketchContext sketch(options.scale, traits);
-  sketch.reserve(last_.views.size());
-  sketchLayered(windows, sketch, options);
-  FrameSketch now = sketch.take();
+  const bool same = hasLast_ && pixels == pixels_ && options.scale == scale_ && traits == traits_;
+  View::beginDrawingSketch();
   Damage damage;
-  if (!hasLast_ || pixels != pixels_ || options.scale != scale_ || traits != traits_) {
+  // Brought up to date in place when the frame before is comparable.
+  if (same) {
+    SketchContext sketch(options.scale, traits);
+    sketch.updateInPlace(std::move(last_));
+    sketchLayered(windows, sketch, options);
+    const SketchChanges changes = sketch.takeChanges();
+    damage.viewsSketched = sketch.sketchedViews();
+    damage.rects = compare(changes.before, changes.after, pixels, damage.placesChanged);
+    last_ = sketch.take();
+  } else {
+    SketchContext sketch(options.scale, traits);
+    sketch.keepForNext();
+    sketch.reserve(last_.views.size());
+    sketchLayered(windows, sketch, options);
+    last_ = sketch.take();
+    damage.viewsSketched = sketch.sketchedViews();
     damage.full = true;
     damage.placesChanged = true;
     damage.rects = {pixels};
-  } else {
-    damage.rects = compare(last_, now, pixels, damage.placesChanged);
   }
-  last_ = std::move(now);
   hasLast_ = true;
   pixels_ = pixels;
   scale_ = options.scale;

@@ -66,6 +66,9 @@ std::uint64_t SketchContext::hashBytes(const void* data, std::size_t size) {
 }
 
 SketchContext::SketchContext(double scale, TraitCollection traits) : GraphicsContext(traits), scale_(scale) {
+  // Each sketch stamps the entries it draws with a number of its own.
+  thread_local std::uint64_t sketches = 0;
+  stamp_ = ++sketches;
   state_.ctm = AffineTransform::scale(scale, scale);
 }
 
@@ -218,7 +221,15 @@ void SketchContext::drawImage(const Image& image, const Rect& rect, const Color&
   if (image.tintColor()) h = combine(h, hashColor(*image.tintColor()));
   h = combine(h, hashColor(tint));
   h = combine(h, reinterpret_cast<std::uintptr_t>(image.pixels()));
-  if (image.hasPixels()) frame_.images.push_back(image);
+  if (image.hasPixels()) {
+    if (!keeps_) {
+      frame_.images.push_back(image);
+    } else if (!open_.empty()) {
+      open_.back().sketch.images.push_back(image);
+    } else {
+      frame_.images.push_back(image);
+    }
+  }
   note(h, rect);
 }
 
@@ -242,10 +253,74 @@ void SketchContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color&
   note(h, Rect{pen.x - size, pen.y - 1.5 * size, run.width + 2 * size, 2.5 * size});
 }
 
-void SketchContext::beginView(const void* key, const void* parent, std::size_t index) {
+std::uint64_t SketchContext::enteredHash() const {
+  std::uint64_t h = combine(stateHash(), state_.clipBox.has_value());
+  if (state_.clipBox) {
+    for (double v : {state_.clipBox->minX(), state_.clipBox->minY(), state_.clipBox->maxX(), state_.clipBox->maxY()}) {
+      h = combine(h, hashDouble(v));
+    }
+  }
+  for (const Spread& s : spreads_) {
+    h = combine(combine(h, hashDouble(s.margin)), s.outerClip.has_value());
+    if (s.outerClip) {
+      for (double v : {s.outerClip->minX(), s.outerClip->minY(), s.outerClip->maxX(), s.outerClip->maxY()}) {
+        h = combine(h, hashDouble(v));
+      }
+    }
+  }
+  const TraitCollection& t = traits();
+  for (std::uint64_t v : {static_cast<std::uint64_t>(t.userInterfaceStyle),
+                          static_cast<std::uint64_t>(t.preferredContentSizeCategory),
+                          static_cast<std::uint64_t>(t.layoutDirection), static_cast<std::uint64_t>(t.userInterfaceIdiom),
+                          static_cast<std::uint64_t>(t.horizontalSizeClass),
+                          static_cast<std::uint64_t>(t.verticalSizeClass),
+                          static_cast<std::uint64_t>(t.userInterfaceLevel), hashDouble(t.displayScale)}) {
+    h = combine(h, v);
+  }
+  return h;
+}
+
+void SketchContext::beginView(const void* key, const void* parent, std::size_t index, std::uint64_t generation,
+                              bool reports) {
+  ++sketched_;
   // Where it stands is part of it even when it draws nothing (what the
   // desktop places over a view follows it).
-  open_.push_back({key, ViewSketch{combine(0x7, stateHash()), parent, index, {}, {}}});
+  ViewSketch sketch{combine(0x7, stateHash()), parent, index, {}, {}};
+  if (keeps_) {
+    sketch.generation = generation;
+    sketch.entered = enteredHash();
+    sketch.reusable = reports;
+    sketch.stamp = stamp_;
+    if (open_.empty()) {
+      roots_.push_back(key);
+    } else {
+      open_.back().sketch.children.push_back(key);
+    }
+  }
+  open_.push_back({key, std::move(sketch)});
+}
+
+bool SketchContext::reuses(const void* key, const void* parent, std::size_t index, std::uint64_t generation) {
+  if (!inPlace_) return false;
+  auto it = frame_.views.find(key);
+  if (it == frame_.views.end()) return false;
+  ViewSketch& was = it->second;
+  if (!was.reusable || was.stamp == stamp_ || was.generation != generation || was.parent != parent ||
+      was.index != index || was.entered != enteredHash()) {
+    return false;
+  }
+  was.stamp = stamp_;
+  for (Layer& l : layers_) l.reach = l.reach.unionWith(was.subtree);
+  if (!was.subtree.isEmpty()) ops_.emplace_back(was.subtree, combine(0x7a4e, was.digest));
+  if (open_.empty()) {
+    roots_.push_back(key);
+  } else {
+    OpenView& parent = open_.back();
+    parent.sketch.children.push_back(key);
+    parent.sketch.subtree = parent.sketch.subtree.unionWith(was.subtree);
+    parent.subviews = combine(parent.subviews, was.digest);
+  }
+  return true;
 }
 
 void SketchContext::endView() {
@@ -253,14 +328,65 @@ void SketchContext::endView() {
   OpenView v = std::move(open_.back());
   open_.pop_back();
   v.sketch.subtree = v.sketch.subtree.unionWith(v.sketch.own);
-  if (!open_.empty()) open_.back().sketch.subtree = open_.back().sketch.subtree.unionWith(v.sketch.subtree);
+  if (keeps_) {
+    const PixelRect& o = v.sketch.own;
+    v.sketch.digest = combine(combine(combine(v.subviews, v.sketch.hash), combine(o.x0, o.y0)), combine(o.x1, o.y1));
+  }
+  if (!open_.empty()) {
+    OpenView& parent = open_.back();
+    parent.sketch.subtree = parent.sketch.subtree.unionWith(v.sketch.subtree);
+    parent.sketch.reusable = parent.sketch.reusable && v.sketch.reusable;
+    parent.subviews = combine(parent.subviews, v.sketch.digest);
+  }
+  auto it = frame_.views.find(v.key);
   // A view drawn twice (a mask drawn for its view) keeps both.
-  auto [it, fresh] = frame_.views.try_emplace(v.key, v.sketch);
-  if (!fresh) {
+  if (it != frame_.views.end() && (!inPlace_ || it->second.stamp == stamp_)) {
     it->second.hash = combine(it->second.hash, v.sketch.hash);
     it->second.own = it->second.own.unionWith(v.sketch.own);
     it->second.subtree = it->second.subtree.unionWith(v.sketch.subtree);
+    it->second.reusable = false;
+    return;
   }
+  if (!inPlace_) {
+    frame_.views.emplace(v.key, std::move(v.sketch));
+    return;
+  }
+  noteOld(v.key, it == frame_.views.end() ? nullptr : &it->second);
+  if (it == frame_.views.end()) {
+    frame_.views.emplace(v.key, std::move(v.sketch));
+    return;
+  }
+  if (it->second.children != v.sketch.children) reshuffled_.push_back(v.key);
+  it->second = std::move(v.sketch);
+}
+
+void SketchContext::noteOld(const void* key, const ViewSketch* old) {
+  if (!oldIndex_.try_emplace(key, old_.size()).second) return;
+  old_.emplace_back(key, old ? std::optional<ViewSketch>(*old) : std::nullopt);
+}
+
+void SketchContext::dropUndrawn(std::vector<const void*> gone) {
+  while (!gone.empty()) {
+    const void* key = gone.back();
+    gone.pop_back();
+    auto it = frame_.views.find(key);
+    // Drawn by this sketch elsewhere (it moved to another superview).
+    if (it == frame_.views.end() || it->second.stamp == stamp_) continue;
+    noteOld(key, &it->second);
+    gone.insert(gone.end(), it->second.children.begin(), it->second.children.end());
+    frame_.views.erase(it);
+  }
+}
+
+void SketchContext::updateInPlace(FrameSketch last) {
+  frame_ = std::move(last);
+  oldBackdrops_ = std::move(frame_.backdrops);
+  frame_.backdrops.clear();
+  frame_.images.clear();
+  oldRoots_ = std::move(frame_.roots);
+  frame_.roots.clear();
+  keeps_ = true;
+  inPlace_ = true;
 }
 
 void SketchContext::beginSpread(double margin, std::uint64_t salt) {
@@ -295,9 +421,64 @@ void SketchContext::mix(std::uint64_t value) {
   if (!open_.empty()) open_.back().sketch.hash = combine(open_.back().sketch.hash, value);
 }
 
-FrameSketch SketchContext::take() {
+void SketchContext::finish() {
+  if (finished_) return;
+  finished_ = true;
   while (!open_.empty()) endView();
+  if (inPlace_) {
+    // What was drawn before and is not now: the windows no longer drawn,
+    // and the subviews that left the views sketched again.
+    std::vector<const void*> gone;
+    for (const void* key : oldRoots_) {
+      if (std::find(roots_.begin(), roots_.end(), key) == roots_.end()) gone.push_back(key);
+    }
+    for (const void* key : reshuffled_) {
+      const std::optional<ViewSketch>& was = old_[oldIndex_.at(key)].second;
+      const std::vector<const void*>& now = frame_.views.at(key).children;
+      if (!was) continue;
+      for (const void* child : was->children) {
+        if (std::find(now.begin(), now.end(), child) == now.end()) gone.push_back(child);
+      }
+    }
+    dropUndrawn(std::move(gone));
+  }
+  if (keeps_) frame_.roots = roots_;
+}
+
+FrameSketch SketchContext::take() {
+  finish();
   return std::move(frame_);
+}
+
+SketchChanges SketchContext::takeChanges() {
+  finish();
+  SketchChanges changes;
+  auto add = [&](const void* key) {
+    if (!changes.after.views.contains(key)) {
+      if (auto it = frame_.views.find(key); it != frame_.views.end()) changes.after.views.emplace(key, it->second);
+    }
+    if (!changes.before.views.contains(key)) {
+      if (auto at = oldIndex_.find(key); at != oldIndex_.end()) {
+        if (const auto& was = old_[at->second].second) changes.before.views.emplace(key, *was);
+      } else if (auto it = frame_.views.find(key); it != frame_.views.end()) {
+        changes.before.views.emplace(key, it->second);
+      }
+    }
+  };
+  changes.before.backdrops = oldBackdrops_;
+  changes.after.backdrops = frame_.backdrops;
+  for (const auto& entry : old_) add(entry.first);
+  // All the subviews, before and after, of a view whose subviews changed:
+  // those whose order changed against the others are found among them.
+  for (const void* key : reshuffled_) {
+    if (auto it = frame_.views.find(key); it != frame_.views.end()) {
+      for (const void* child : std::vector<const void*>(it->second.children)) add(child);
+    }
+    if (const auto& was = old_[oldIndex_.at(key)].second) {
+      for (const void* child : was->children) add(child);
+    }
+  }
+  return changes;
 }
 
 }  // namespace zorb::ui

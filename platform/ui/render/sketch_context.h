@@ -9,7 +9,9 @@
 // tells it where each view's drawing starts and ends (beginView/endView),
 // where an offscreen drawing, or a shadow cast by what a view draws,
 // spreads its subtree's pixels (beginSpread/endSpread), and where a
-// material reads back what lies under it (backdrop).
+// material reads back what lies under it (backdrop). A frame's sketch can
+// also bring the sketch of the frame before up to date in place, taking
+// each subtree nothing in which changed as it was (updateInPlace, reuses).
 //
 //   SketchContext sketch(/*scale=*/2, traits);
 //   ViewRenderer::sketch(windows, sketch, options);
@@ -54,6 +56,21 @@ struct ViewSketch {
   // Where the own operations, and those of the whole subtree, reach.
   PixelRect own;
   PixelRect subtree;
+
+  // Kept by a sketch that keeps for the next (SketchContext::keepForNext):
+  // the view's drawing generation, a value of the state it was drawn in,
+  // whether its whole subtree reports its changes (and so may be taken as
+  // it was while its generation stays), its subviews drawn in order, the
+  // images it drew itself, and the sketch that last drew it.
+  std::uint64_t generation = 0;
+  std::uint64_t entered = 0;
+  bool reusable = false;
+  std::vector<const void*> children;
+  std::vector<Image> images;
+  std::uint64_t stamp = 0;
+  // All the subtree draws, as one value: what a material over it reads of
+  // it when the subtree is taken as it was.
+  std::uint64_t digest = 0;
 };
 
 // A material's blur of what lies under it: it writes `box` from the
@@ -72,8 +89,20 @@ struct FrameSketch {
   std::unordered_map<const void*, ViewSketch> views;
   std::vector<BackdropSketch> backdrops;
   // The images drawn, held so that their pixels' addresses (part of the
-  // hash) are not reused while this sketch is compared against.
+  // hash) are not reused while this sketch is compared against. (A sketch
+  // brought up to date in place holds them in its views' entries.)
   std::vector<Image> images;
+  // The keys drawn outside any other (windows and what goes over them).
+  std::vector<const void*> roots;
+};
+
+// What a sketch brought up to date in place changed: the entries before
+// and after of the views sketched again, come or gone, and of all the
+// subviews of a view whose subviews changed; and the materials before and
+// after.
+struct SketchChanges {
+  FrameSketch before;
+  FrameSketch after;
 };
 
 class SketchContext final : public GraphicsContext {
@@ -100,9 +129,30 @@ class SketchContext final : public GraphicsContext {
 
   // What `key` draws from here to the matching endView is its own (views
   // nest; a subview's drawing is not its superview's). It is drawn as the
-  // `index`th of `parent`'s.
-  void beginView(const void* key, const void* parent, std::size_t index);
+  // `index`th of `parent`'s. `generation`: its drawing generation;
+  // `reports`: whether it reports every change of its own drawing.
+  void beginView(const void* key, const void* parent, std::size_t index, std::uint64_t generation = 0,
+                 bool reports = false);
   void endView();
+
+  // Keeps in each view's entry what the next frame's sketch needs to take
+  // an unchanged subtree as it was (set before anything is drawn).
+  void keepForNext() { keeps_ = true; }
+  // Brings `last` (a sketch that kept for the next, of the frame before)
+  // up to date in place instead of starting empty: a subtree that
+  // `reuses` takes stays as it was; take() then gives the whole sketch,
+  // and takeChanges() what changed. Set before anything is drawn.
+  void updateInPlace(FrameSketch last);
+  // Whether `key`'s subtree, now at `generation` and drawn as the
+  // `index`th of `parent`'s in the current state, stands in the sketch
+  // being brought up to date as it would be sketched now: its generation,
+  // place and state are those it was sketched at, and all of it reports
+  // its changes. Then it is taken as it stands, and nothing of it is
+  // drawn (a material drawn after it reads it as one operation, where its
+  // subtree reaches, of its digest); false: it is to be sketched.
+  bool reuses(const void* key, const void* parent, std::size_t index, std::uint64_t generation);
+  // The views sketched (begun) so far; those taken as they were do not count.
+  std::size_t sketchedViews() const { return sketched_; }
   // Until the matching endSpread, every operation reaches `margin` points
   // further (a blur of the subtree, a shadow it casts) and carries `salt`
   // (the effect's parameters), so a change of the effect changes all of
@@ -120,6 +170,8 @@ class SketchContext final : public GraphicsContext {
   void reserve(std::size_t views) { frame_.views.reserve(views); }
 
   FrameSketch take();
+  // Of a sketch made in place: what changed (call before take()).
+  SketchChanges takeChanges();
 
   static std::uint64_t hashBytes(const void* data, std::size_t size);
   static std::uint64_t combine(std::uint64_t seed, std::uint64_t value);
@@ -142,6 +194,8 @@ class SketchContext final : public GraphicsContext {
   struct OpenView {
     const void* key;
     ViewSketch sketch;
+    // The digests of its subviews so far, in drawing order.
+    std::uint64_t subviews = 0;
   };
   struct Layer {
     PixelRect reach;
@@ -154,6 +208,16 @@ class SketchContext final : public GraphicsContext {
   std::uint64_t stateHash() const;
   std::uint64_t hashPath(const Path& p) const;
   std::uint64_t hashColor(const Color& c) const;
+  // Ends the views still open and, of a sketch made in place, drops what
+  // it no longer draws.
+  void finish();
+  // A value of all the state a view begun now is drawn in.
+  std::uint64_t enteredHash() const;
+  // Of a sketch made in place: the entry `key` had before, noted once.
+  void noteOld(const void* key, const ViewSketch* old);
+  // Of a sketch made in place: removes the views drawn before under the
+  // keys of `gone` (and their subviews) that this sketch did not draw.
+  void dropUndrawn(std::vector<const void*> gone);
 
   double scale_;
   State state_;
@@ -164,6 +228,20 @@ class SketchContext final : public GraphicsContext {
   FrameSketch frame_;
   // Every operation so far, in drawing order: its reach and hash.
   std::vector<std::pair<PixelRect, std::uint64_t>> ops_;
+  bool keeps_ = false;
+  bool inPlace_ = false;
+  bool finished_ = false;
+  std::uint64_t stamp_ = 0;
+  std::size_t sketched_ = 0;
+  std::vector<const void*> roots_;
+  // Of a sketch made in place: the entries before of the views it changed
+  // (none: the view was not drawn), in the order first changed.
+  std::vector<std::pair<const void*, std::optional<ViewSketch>>> old_;
+  std::unordered_map<const void*, std::size_t> oldIndex_;
+  // The views whose subviews changed (came, went or moved).
+  std::vector<const void*> reshuffled_;
+  std::vector<const void*> oldRoots_;
+  std::vector<BackdropSketch> oldBackdrops_;
 };
 
 }  // namespace zorb::ui

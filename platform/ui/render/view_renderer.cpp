@@ -158,9 +158,10 @@ thread_local const FrameSketch* gFrameSketch = nullptr;
 
 // What the views of `v`'s subtree draw in the frame's sketch, with where
 // each stands among its superview's subviews, folded into one value; none
-// when the frame has no sketch or `v` is not in it.
+// when the frame has no sketch or `v` is not in it. `held` takes the
+// images they draw (their pixels' addresses are in the value).
 std::optional<std::uint64_t> keyInFrameSketch(const View& v, const TraitCollection& traits, double scale,
-                                              const Rect& area) {
+                                              const Rect& area, std::vector<Image>& held) {
   if (!gFrameSketch) return std::nullopt;
   const auto& views = gFrameSketch->views;
   if (!views.contains(&v)) return std::nullopt;
@@ -176,8 +177,10 @@ std::optional<std::uint64_t> keyInFrameSketch(const View& v, const TraitCollecti
     const std::uint64_t place = SketchContext::combine(reinterpret_cast<std::uintptr_t>(sketch.parent),
                                                        static_cast<std::uint64_t>(sketch.index));
     key += SketchContext::combine(reinterpret_cast<std::uintptr_t>(at), SketchContext::combine(sketch.hash, place));
+    held.insert(held.end(), sketch.images.begin(), sketch.images.end());
     for (const auto& sub : at->subviews()) todo.push_back(sub.get());
   }
+  held.insert(held.end(), gFrameSketch->images.begin(), gFrameSketch->images.end());
   for (double d : {scale, area.minX(), area.minY(), area.width(), area.height()}) {
     key = SketchContext::combine(key, SketchContext::hashDouble(d));
   }
@@ -231,12 +234,12 @@ const VisualEffectView* asMaterial(const View& v) {
 
 double blurRadiusOf(const View& v) {
   auto* node = asNode(v);
-  return node ? node->blurRadius : 0;
+  return node ? node->blurRadius.get() : 0;
 }
 
 double hueRotationOf(const View& v) {
   auto* node = asNode(v);
-  return node ? node->hueRotation : 0;
+  return node ? node->hueRotation.get() : 0;
 }
 
 bool drawsAsGroup(const View& v) {
@@ -280,7 +283,7 @@ void drawTurned(const Image& image, double radians, const Rect& area, GraphicsCo
 
 BlendMode blendModeOf(const View& v) {
   auto* node = asNode(v);
-  return node ? node->blendMode : BlendMode::normal;
+  return node ? node->blendMode.get() : BlendMode::normal;
 }
 
 
@@ -864,9 +867,8 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   // (where and how, as each of its views is placed) is its drawing's key,
   // without sketching it again.
   std::optional<std::uint64_t> sketched;
-  if (keptAsDrawn) sketched = keyInFrameSketch(v, traits, scale, area);
+  if (keptAsDrawn) sketched = keyInFrameSketch(v, traits, scale, area, held);
   std::uint64_t key = sketched ? *sketched : bitmapKey(v, traits, scale, area, &v, gShadowing, held);
-  if (sketched) held = gFrameSketch->images;
   key = SketchContext::combine(key, SketchContext::hashDouble(blur));
   std::uint64_t maskKey = 0;
   if (mask) {
@@ -1020,7 +1022,13 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   if (!root && v.transform().determinant() == 0) return;
   if (gRegion && !reachesRegion(v)) return;
   if (gSketch) {
-    gSketch->beginView(&v, gParent, gIndex);
+    // A subtree nothing in which changed since the frame before is taken
+    // as that frame's sketch has it.
+    if (gSketch->reuses(&v, gParent, gIndex, v.drawingGeneration())) return;
+    // The view's controller (its appearance, a sheet's grabber) and its
+    // mask are drawn from state the view is not told of.
+    const bool reports = v.reportsDrawingChanges() && !v.viewController() && !v.layer().mask;
+    gSketch->beginView(&v, gParent, gIndex, v.drawingGeneration(), reports);
     gSketch->mix(SketchContext::combine(SketchContext::hashDouble(v.bounds().width()),
                                         SketchContext::hashDouble(v.bounds().height())));
   }

@@ -23,6 +23,8 @@ class ActivityIndicatorView : public View {
     setHidden(true);
   }
   std::string className() const override { return "ActivityIndicatorView"; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
 
   ActivityIndicatorStyle style;
   Color color = Color::system(SystemColor::secondaryLabel);

@@ -66,6 +66,8 @@ class AttributedTextView : public View {
  public:
   explicit AttributedTextView(const Rect& frame = {});
   std::string className() const override { return "AttributedTextView"; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
 
   const AttributedString& attributedText() const { return text_; }
   std::string text() const { return text_.string(); }

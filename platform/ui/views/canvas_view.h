@@ -21,6 +21,8 @@ class CanvasView : public View {
  public:
   CanvasView() { setUserInteractionEnabled(true); }
   std::string className() const override { return "Canvas"; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
 
   std::function<void(GraphicsContext&, Size)> draw;
   // The frame date the content was last advanced to (kept by the owner of

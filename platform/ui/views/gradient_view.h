@@ -30,6 +30,8 @@ class GradientView : public View {
   };
 
   std::string className() const override { return "GradientView"; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
 
   Kind kind = Kind::axial;
   std::vector<Stop> stops;

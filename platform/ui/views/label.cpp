@@ -54,6 +54,7 @@ void Label::setAttributedText(AttributedString s) {
   attributed_ = std::move(s);
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
+  noteDrawingChange();
 }
 
 void Label::setFont(Font f) {
@@ -64,6 +65,7 @@ void Label::setFont(Font f) {
   font_ = std::move(f);
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
+  noteDrawingChange();
 }
 
 void Label::setNumberOfLines(int n) {
@@ -71,6 +73,7 @@ void Label::setNumberOfLines(int n) {
   numberOfLines_ = n;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
+  noteDrawingChange();
 }
 
 void Label::setLineBreakMode(LineBreakMode m) {
@@ -78,6 +81,7 @@ void Label::setLineBreakMode(LineBreakMode m) {
   lineBreakMode_ = m;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
+  noteDrawingChange();
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
@@ -85,6 +89,7 @@ void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
   adjustsFontSizeToFitWidth_ = adjusts;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
+  noteDrawingChange();
 }
 
 void Label::setMinimumScaleFactor(double factor) {
@@ -92,6 +97,7 @@ void Label::setMinimumScaleFactor(double factor) {
   minimumScaleFactor_ = factor;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
+  noteDrawingChange();
 }
 
 void Label::setLineSpacing(double spacing) {
@@ -99,6 +105,7 @@ void Label::setLineSpacing(double spacing) {
   lineSpacing_ = spacing;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
+  noteDrawingChange();
 }
 
 AttributedString Label::resolvedText() const {
@@ -221,7 +228,7 @@ bool sameColor(const Color& a, const Color& b) { return a == b && a.name() == b.
 
 bool Label::Drawn::laidOutFor(const TextMeasurer* m, Size s, const Label& label) const {
   return measurer == m && size == s && textAlignment == label.textAlignment && direction == label.layoutDirection() &&
-         sameColor(textColor, label.textColor) && linkColor.has_value() == label.linkColor.has_value() &&
+         sameColor(textColor, label.textColor) && linkColor.has_value() == label.linkColor->has_value() &&
          (!linkColor || sameColor(*linkColor, *label.linkColor));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/text/attributed_string.h"
 #include "platform/ui/text/paragraph_style.h"
 #include "platform/ui/text/text_layout.h"
+#include "platform/ui/views/drawn_value.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
@@ -37,11 +38,11 @@ class Label : public View {
   void setAttributedText(AttributedString s);
   const Font& font() const { return font_; }
   void setFont(Font f);
-  Color textColor = Color::system(SystemColor::label);
+  DrawnValue<Color> textColor{*this, Color::system(SystemColor::label)};
   // Runs carrying a link are drawn in this colour, whatever their own; none
   // leaves them as they are.
-  std::optional<Color> linkColor;
-  TextAlignment textAlignment = TextAlignment::natural;
+  DrawnValue<std::optional<Color>> linkColor{*this, std::nullopt};
+  DrawnValue<TextAlignment> textAlignment{*this, TextAlignment::natural};
   // 0: as many lines as needed.
   int numberOfLines() const { return numberOfLines_; }
   void setNumberOfLines(int n);

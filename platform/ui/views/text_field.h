@@ -28,6 +28,8 @@ class TextField : public Control, public TextInput {
  public:
   explicit TextField(const Rect& frame = {});
   std::string className() const override { return "TextField"; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
 
   Font font = Font::systemFont(17);
   Color textColor = Color::system(SystemColor::label);
@@ -52,6 +54,8 @@ class TextView : public ScrollView, public TextInput {
  public:
   explicit TextView(const Rect& frame = {});
   std::string className() const override { return "TextView"; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
 
   Font font = Font::systemFont(12);
   Color textColor = Color::system(SystemColor::label);

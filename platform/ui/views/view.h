@@ -91,6 +91,12 @@ class View : public LayoutItem,
   // Type name used by tree dumps and by finding views by type.
   virtual std::string className() const { return "View"; }
 
+  // Whether every change of what this view draws itself notes a change
+  // of its drawing (ViewAppearance::noteDrawingChange): true of a view that
+  // draws only its layer. A view whose drawing reads settings that change
+  // unseen answers false, and each frame's sketch takes it anew.
+  virtual bool reportsDrawingChanges() const { return true; }
+
   // --- Layout -----------------------------------------------------------------
   // Lays out the outermost ancestor that needs it, then every view below
   // that needs it: a view's layoutSubviews always runs before its

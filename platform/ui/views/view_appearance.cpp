@@ -14,8 +14,35 @@ const View& ViewAppearance::self() const { return static_cast<const View&>(*this
 void ViewAppearance::setAlpha(double a) {
   ZORB_ASSERT_UI_THREAD();
   const double next = std::clamp(a, 0.0, 1.0);
-  if (next != alpha_ && ViewChangeJournal::listening()) ViewChangeJournal::noteChange(self());
+  if (next == alpha_) return;
+  if (ViewChangeJournal::listening()) ViewChangeJournal::noteChange(self());
   alpha_ = next;
+  noteDrawingChange();
+}
+
+void ViewAppearance::setClipsToBounds(bool c) {
+  if (c == layer_.masksToBounds) return;
+  layer_.masksToBounds = c;
+  noteDrawingChange();
+}
+
+void ViewAppearance::setContentMode(ContentMode m) {
+  if (m == contentMode_) return;
+  contentMode_ = m;
+  noteDrawingChange();
+}
+
+void ViewAppearance::noteSubtreeDrawingChange() {
+  noteDrawingChange();
+  for (const auto& sub : self().subviews()) sub->noteSubtreeDrawingChange();
+}
+
+void ViewAppearance::noteDrawingChange() {
+  const std::uint64_t next = ++generations_;
+  drawingGeneration_ = next;
+  for (View* v = self().superview(); v && v->drawingGeneration_ <= sketchedGeneration_; v = v->superview()) {
+    v->drawingGeneration_ = next;
+  }
 }
 
 Color ViewAppearance::tintColor() const {
@@ -25,11 +52,17 @@ Color ViewAppearance::tintColor() const {
   return Color::system(SystemColor::systemBlue);
 }
 
-void ViewAppearance::setTintColor(std::optional<Color> c) { tintColor_ = std::move(c); }
+void ViewAppearance::setTintColor(std::optional<Color> c) {
+  if (c == tintColor_) return;
+  tintColor_ = std::move(c);
+  noteDrawingChange();
+}
 
 void ViewAppearance::setBackgroundColor(const std::optional<Color>& c) {
-  if (ViewChangeJournal::listening() && c != backgroundColor_) ViewChangeJournal::noteChange(self());
+  if (c == backgroundColor_) return;
+  if (ViewChangeJournal::listening()) ViewChangeJournal::noteChange(self());
   backgroundColor_ = c;
+  noteDrawingChange();
 }
 
 }  // namespace zorb::ui

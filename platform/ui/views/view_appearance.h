@@ -8,11 +8,18 @@
 // its View and never apart from it. Changes of alpha and background colour
 // are told to an active ViewChangeJournal, so animators learn of them.
 //
+// Every change of what a view draws, or of where and how it is drawn
+// (geometry, alpha, hidden, clipping, layer, colours, subviews and their
+// order, traits), stamps the view and its ancestors with a new drawing
+// generation: a frame's sketch that saw a subtree at the generation it
+// still has may take its drawing as it was (DamageTracker).
+//
 //   card->setBackgroundColor(Color::white());
 //   card->layer().cornerRadius = 12;
 //   card->setAlpha(0.5);
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/ui/core/color.h"
@@ -47,8 +54,12 @@ class ViewAppearance {
   double alpha() const { return alpha_; }
   void setAlpha(double a);
   bool clipsToBounds() const { return layer_.masksToBounds; }
-  void setClipsToBounds(bool c) { layer_.masksToBounds = c; }
-  Layer& layer() { return layer_; }
+  void setClipsToBounds(bool c);
+  // Handing out the layer to change counts as a change of it.
+  Layer& layer() {
+    noteDrawingChange();
+    return layer_;
+  }
   const Layer& layer() const { return layer_; }
   // The superview's when not set, the system blue at the root.
   Color tintColor() const;
@@ -58,7 +69,22 @@ class ViewAppearance {
   void setBackgroundColor(const std::optional<Color>& c);
   // How an image or drawn content fills the bounds.
   ContentMode contentMode() const { return contentMode_; }
-  void setContentMode(ContentMode m) { contentMode_ = m; }
+  void setContentMode(ContentMode m);
+
+  // The drawing generation of this view's subtree: it grows whenever the
+  // view or one below it changes anything its drawing reads (see above).
+  std::uint64_t drawingGeneration() const { return drawingGeneration_; }
+  // Stamps this view and its ancestors with a new generation. Views whose
+  // drawing reads state of their own call it when that state changes.
+  void noteDrawingChange();
+  // Stamps every view of the subtree (what they all read changed: the
+  // window's text measurer).
+  void noteSubtreeDrawingChange();
+  // Starts a frame's sketch: the generations handed out from here on are
+  // newer than any the sketch sees. (A change then stamps ancestors only
+  // up to one already stamped since the last sketch began: its own
+  // ancestors were stamped with it.)
+  static void beginDrawingSketch() { sketchedGeneration_ = generations_; }
 
  protected:
   ViewAppearance() = default;
@@ -70,8 +96,13 @@ class ViewAppearance {
   View& self();
   const View& self() const;
 
+  static inline std::uint64_t generations_ = 0;
+  static inline std::uint64_t sketchedGeneration_ = 0;
+
   // Read for its anchor point by every geometry reading.
   Layer layer_;  // its anchor point first
+  // A view made anew is at a generation no sketch has seen.
+  std::uint64_t drawingGeneration_ = ++generations_;
   double alpha_ = 1;
   std::optional<Color> tintColor_;
   std::optional<Color> backgroundColor_;

@@ -88,6 +88,7 @@ void ViewController::setNeedsTraitUpdate() {
 void ViewController::setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style) {
   if (style == overrideUserInterfaceStyle_) return;
   overrideUserInterfaceStyle_ = style;
+  if (view_) view_->noteDrawingChange();
   setNeedsTraitUpdate();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/views/view_geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view.h"
@@ -25,13 +26,14 @@ void ViewGeometry::setFrame(const Rect& f) {
   b.size = r.size;
   setBounds(b);
   // Read after the new size: the view may have moved its anchor meanwhile.
-  const UnitPoint anchor = self().layer().anchorPoint;
+  const UnitPoint anchor = std::as_const(self()).layer().anchorPoint;
   setCenter({r.origin.x + anchor.x * r.size.width, r.origin.y + anchor.y * r.size.height});
 }
 
 void ViewGeometry::noteMoved() {
   self().noteSubtreeChange();
   noteGeometryChange();
+  self().noteDrawingChange();
 }
 
 void ViewGeometry::setBounds(const Rect& b) {
@@ -88,7 +90,7 @@ void ViewGeometry::applyAutoresizing(Size oldSuper, Size newSuper) {
   if (autoresizingMask_ == Autoresizing::none) return;
   // The frame as it lies before the view's transform: a slid or scaled
   // view keeps its transform on top of the resized place.
-  const UnitPoint anchor = self().layer().anchorPoint;
+  const UnitPoint anchor = std::as_const(self()).layer().anchorPoint;
   const Size size = bounds_.size;
   const Rect f{center_.x - anchor.x * size.width, center_.y - anchor.y * size.height, size.width, size.height};
   auto distribute = [](double delta, double lead, double length, double trail, bool fl, bool fw,

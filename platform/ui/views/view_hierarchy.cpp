@@ -60,6 +60,7 @@ void ViewHierarchy::insertSubview(std::shared_ptr<View> view, std::size_t index)
     subviews_.erase(it);
     if (index > from) --index;
     subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
+    me.noteDrawingChange();
     return;
   }
   Window* newWindow = window();
@@ -71,6 +72,7 @@ void ViewHierarchy::insertSubview(std::shared_ptr<View> view, std::size_t index)
   subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
   view->setNeedsLayout();
   view->noteGeometryChange();
+  view->noteDrawingChange();
   if (ViewChangeJournal::listening()) ViewChangeJournal::noteJoin(*view);
   me.didAddSubview(view.get());
   view->didMoveToSuperview();
@@ -107,6 +109,7 @@ void ViewHierarchy::detachFromSuperview() {
   }
   superview_ = nullptr;
   parent->setNeedsLayout();
+  parent->noteDrawingChange();
 }
 
 void ViewHierarchy::removeFromSuperview() {
@@ -149,6 +152,7 @@ void ViewHierarchy::bringSubviewToFront(const View* view) {
   keepSubviewsForWalks();
   subviews_.erase(it);
   subviews_.push_back(std::move(keep));
+  self().noteDrawingChange();
 }
 
 void ViewHierarchy::sendSubviewToBack(const View* view) {
@@ -158,11 +162,14 @@ void ViewHierarchy::sendSubviewToBack(const View* view) {
   keepSubviewsForWalks();
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), std::move(keep));
+  self().noteDrawingChange();
 }
 
 void ViewHierarchy::setHidden(bool h) {
   ZORB_ASSERT_UI_THREAD();
+  if (h == hidden_) return;
   hidden_ = h;
+  self().noteDrawingChange();
 }
 
 bool ViewHierarchy::isDescendant(const View* ancestor) const {

@@ -22,6 +22,7 @@ void ViewTraits::applyOverrides(TraitCollection& t) const {
 void ViewTraits::setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style) {
   if (style == overrideUserInterfaceStyle_) return;
   overrideUserInterfaceStyle_ = style;
+  self().noteDrawingChange();
   propagateTraitsChange();
 }
 
@@ -50,6 +51,7 @@ void ViewTraits::updateTraitsCache(const TraitCollection& inherited) {
     TraitCollection previous = *lastTraits_;
     lastTraits_ = t;
     me.setNeedsLayout();
+    me.noteDrawingChange();
     me.traitCollectionDidChange(previous);
     if (ViewController* vc = me.viewController()) vc->traitCollectionDidChange(previous);
   } else {

@@ -48,6 +48,8 @@ class VisualEffectView : public View {
   }
   explicit VisualEffectView(BlurStyle style) : VisualEffectView(VisualEffect{style, false}) {}
   std::string className() const override { return "VisualEffectView"; }
+  // Draws settings it is not told of changing: sketched anew each frame.
+  bool reportsDrawingChanges() const override { return false; }
 
   // Null: no effect (a fully faded blur).
   std::optional<VisualEffect> effect;

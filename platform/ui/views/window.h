@@ -141,7 +141,11 @@ class Window : public View {
 
   // The measurer of the views in this window; null uses the layer default.
   const TextMeasurer* textMeasurer() const { return measurer_; }
-  void setTextMeasurer(const TextMeasurer* m) { measurer_ = m; }
+  void setTextMeasurer(const TextMeasurer* m) {
+    if (m == measurer_) return;
+    measurer_ = m;
+    noteSubtreeDrawingChange();
+  }
 
   // Values every declarative view in this window finds in its environment
   // unless a view above it sets its own, by the key's name: what an app's

@@ -161,6 +161,59 @@ TEST_F(WindowHostTest, ManyTurnsBetweenTwoFramesAreSketchedOnce) {
       << "the frame kept differs from a whole frame of \"" << last << "\"";
 }
 
+// A view that pulses for ever beside a column of rows that hold still:
+// each frame sketches the pulsing view and the views it lies in, none of
+// the rows, and draws again only where the pulse reaches.
+TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows) {
+  auto column = std::make_shared<ui::View>(ui::Rect{0, 100, 200, 100});
+  column->setClipsToBounds(true);
+  for (int i = 0; i < 50; ++i) {
+    auto row = std::make_shared<ui::View>(ui::Rect{0, (i % 5) * 20.0, 200, 20});
+    auto text = std::make_shared<ui::Label>(ui::Rect{4, 2, 150, 16});
+    text->setText("Row " + std::to_string(i));
+    row->addSubview(text);
+    column->addSubview(row);
+  }
+  window->addSubview(column);
+  auto dot = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
+  dot->setBackgroundColor(ui::Color(1, 0.23, 0.19));
+  dot->layer().cornerRadius = 8;
+  window->addSubview(dot);
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  const std::uint64_t framesBefore = (*host)->framesDrawn();
+  const std::uint64_t sketchesBefore = (*host)->sketchesMade();
+  const std::uint64_t viewsBefore = (*host)->viewsSketched();
+  // A ring's pulse: it grows to twice its size and fades, again and again.
+  int step = 0;
+  auto pulsing = loop.scheduleTimer(16ms, true, [&] {
+    const double t = (++step % 30) / 30.0;
+    dot->setAlpha(1 - 0.7 * t);
+    dot->setTransform(ui::AffineTransform::scale(1 + t, 1 + t));
+  });
+  loop.asyncAfter(500ms, [&] { loop.stop(); });
+  loop.run();
+  pulsing = {};
+  const std::uint64_t frames = (*host)->framesDrawn() - framesBefore;
+  const std::uint64_t sketches = (*host)->sketchesMade() - sketchesBefore;
+  const std::uint64_t views = (*host)->viewsSketched() - viewsBefore;
+  ASSERT_GT(frames, 5u);
+  // The window, the dot, the button and its parts, what the system shows
+  // over the window: never the column's hundred and one views.
+  EXPECT_LE(views, sketches * 8) << views << " views in " << sketches << " sketches";
+  // At twice its size about its centre (178, 18), and a pixel or two for
+  // smoothing.
+  const ui::Rect damage = (*host)->lastDamage();
+  EXPECT_FALSE(damage.isNull());
+  EXPECT_GE(damage.minX(), 156);
+  EXPECT_GE(damage.minY(), 0);
+  EXPECT_LE(damage.maxX(), 200);
+  EXPECT_LE(damage.maxY(), 40);
+}
+
 TEST_F(WindowHostTest, AClickIsATouchOfTheViewUnderThePointer) {
   GlibLoopPump pump(loop);
   auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});

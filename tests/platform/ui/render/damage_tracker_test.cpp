@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/drawing/cairo_context.h"
@@ -326,6 +327,176 @@ TEST(DamageTrackerTest, AMaskedViewDrawnAgainWhereItChangedFrameAfterFrameEquals
     drawLayered(scene.windows(), *whole, afresh);
     EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
   }
+}
+
+// A still screen beside what changes, each frame sketched in place over
+// the sketch before: a clipped column of labelled rows with a material over
+// its last rows, a card with rounded corners, a border and a shadow over a
+// box, a panel of a gradient (which does not report its changes), a
+// modifier and a progress bar (whose settings do), and a dot.
+struct StillScene {
+  explicit StillScene(int rowCount = 8) {
+    window = Window::make({200, 300}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    column = std::make_shared<View>(Rect{0, 40, 200, 200});
+    column->setClipsToBounds(true);
+    for (int i = 0; i < rowCount; ++i) {
+      auto row = std::make_shared<View>(Rect{0, (i % 8) * 24.0, 200, 24});
+      auto label = std::make_shared<Label>(Rect{8, 2, 150, 20});
+      label->setText("Row " + std::to_string(i));
+      row->addSubview(label);
+      column->addSubview(row);
+      rows.push_back(row);
+      labels.push_back(label);
+    }
+    window->addSubview(column);
+    material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 8.0});
+    material->setFrame({0, 180, 200, 40});
+    window->addSubview(material);
+    panel = std::make_shared<View>(Rect{130, 250, 60, 40});
+    gradient = std::make_shared<GradientView>();
+    gradient->setFrame({0, 0, 30, 20});
+    gradient->stops = GradientView::evenStops({Color::black(), Color::white()});
+    panel->addSubview(gradient);
+    node = std::make_shared<NodeView>("Modifier");
+    node->setFrame({35, 4, 16, 16});
+    node->setBackgroundColor(*Color::fromHex("#AF52DE"));
+    panel->addSubview(node);
+    bar = std::make_shared<NodeView>("ProgressView");
+    bar->setFrame({0, 28, 60, 8});
+    bar->progress = 0.2;
+    panel->addSubview(bar);
+    window->addSubview(panel);
+    card = box({20, 250, 100, 40}, Color::system(SystemColor::secondarySystemBackground));
+    card->layer().cornerRadius = 8;
+    card->layer().borderWidth = 2;
+    card->layer().borderColor = *Color::fromHex("#007AFF");
+    card->layer().shadowOpacity = 0.4;
+    inner = box({10, 10, 20, 20}, Color::system(SystemColor::label));
+    card->addSubview(inner);
+    window->addSubview(card);
+    dot = box({170, 10, 16, 16}, *Color::fromHex("#FF3B30"));
+    dot->layer().cornerRadius = 8;
+    window->addSubview(dot);
+    window->layoutIfNeeded();
+  }
+
+  std::vector<const View*> windows() const { return {window.get()}; }
+
+  runtime::MainLoop loop;
+  MainLoopTimeline timeline{loop};
+  std::shared_ptr<Window> window;
+  std::shared_ptr<View> column, panel, card, inner, dot;
+  std::vector<std::shared_ptr<View>> rows;
+  std::vector<std::shared_ptr<Label>> labels;
+  std::shared_ptr<VisualEffectView> material;
+  std::shared_ptr<GradientView> gradient;
+  std::shared_ptr<NodeView> node, bar;
+};
+
+// Every kind of change of what a view's sketch reads, one after another,
+// frame after frame over the sketch kept from the frame before: each is
+// damage, the frame drawn where it is equals a whole frame, and the frame
+// after it, with nothing changed, is no damage.
+TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
+  static const struct {
+    const char* name;
+    std::function<void(StillScene&)> change;
+  } steps[] = {
+      {"the dot's alpha stepped", [](StillScene& s) { s.dot->setAlpha(0.5); }},
+      {"a label's text changed", [](StillScene& s) { s.labels[3]->setText("Another row"); }},
+      {"a label's colour changed", [](StillScene& s) { s.labels[3]->textColor = *Color::fromHex("#FF3B30"); }},
+      {"a label's alignment changed", [](StillScene& s) { s.labels[3]->textAlignment = TextAlignment::right; }},
+      {"a label's font changed", [](StillScene& s) { s.labels[2]->setFont(Font::boldSystemFont(19)); }},
+      {"a row's colour changed", [](StillScene& s) { s.rows[0]->setBackgroundColor(*Color::fromHex("#FFCC00")); }},
+      {"a row's corners rounded", [](StillScene& s) { s.rows[0]->layer().cornerRadius = 10; }},
+      {"a label under the material changed", [](StillScene& s) { s.labels[6]->setText("Under the blur"); }},
+      {"a row under the material coloured", [](StillScene& s) {
+         s.rows[7]->setBackgroundColor(*Color::fromHex("#5AC8FA"));
+       }},
+      {"a row's border drawn", [](StillScene& s) { s.rows[2]->layer().borderWidth = 3; }},
+      {"a row moved", [](StillScene& s) { s.rows[1]->setFrame({6, 26, 190, 24}); }},
+      {"a row turned", [](StillScene& s) { s.rows[4]->setTransform(AffineTransform::rotation(0.2)); }},
+      {"a row's anchor point moved", [](StillScene& s) { s.rows[4]->setAnchorPoint({0, 0}); }},
+      {"the column scrolled", [](StillScene& s) { s.column->setBounds({0, 12, 200, 200}); }},
+      {"a row hidden", [](StillScene& s) { s.rows[5]->setHidden(true); }},
+      {"the row shown again", [](StillScene& s) { s.rows[5]->setHidden(false); }},
+      {"a row removed", [](StillScene& s) { s.rows[6]->removeFromSuperview(); }},
+      {"a row added", [](StillScene& s) {
+         s.column->insertSubview(box({30, 60, 100, 30}, *Color::fromHex("#34C759")), 2);
+       }},
+      {"a row brought to the front", [](StillScene& s) { s.column->bringSubviewToFront(s.rows[0].get()); }},
+      {"a row sent to the back", [](StillScene& s) { s.column->sendSubviewToBack(s.rows[3].get()); }},
+      {"a row raised by its z position", [](StillScene& s) { s.rows[7]->layer().zPosition = 1; }},
+      {"a row moved to another superview", [](StillScene& s) { s.card->addSubview(s.rows[2]); }},
+      {"the column faded", [](StillScene& s) { s.column->setAlpha(0.6); }},
+      {"the column moved", [](StillScene& s) { s.column->setFrame({10, 50, 190, 200}); }},
+      {"the column stopped clipping", [](StillScene& s) { s.column->setClipsToBounds(false); }},
+      {"the card's shadow spread", [](StillScene& s) { s.card->layer().shadowRadius = 8; }},
+      {"the card's picture shrank", [](StillScene& s) {
+         s.card->layer().drawingTransform = AffineTransform::scale(0.9, 0.9);
+       }},
+      {"a view deep in the card changed", [](StillScene& s) { s.inner->setBackgroundColor(*Color::fromHex("#5856D6")); }},
+      {"the card took the dark look", [](StillScene& s) {
+         s.card->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
+       }},
+      {"the gradient changed its stops", [](StillScene& s) {
+         s.gradient->stops = GradientView::evenStops({*Color::fromHex("#FF2D55"), Color::white()});
+       }},
+      {"the modifier blurred", [](StillScene& s) { s.node->blurRadius = 3; }},
+      {"the modifier's hue turned", [](StillScene& s) { s.node->hueRotation = 1.5; }},
+      {"the progress bar filled", [](StillScene& s) { s.bar->progress = 0.7; }},
+      {"the progress bar's colour changed", [](StillScene& s) { s.bar->progressColor = *Color::fromHex("#FF9500"); }},
+      {"the material moved", [](StillScene& s) { s.material->setFrame({0, 150, 200, 40}); }},
+      {"a row masked", [](StillScene& s) { s.rows[3]->layer().mask = box({0, 0, 100, 24}, Color::black()); }},
+      {"the masked row's label changed", [](StillScene& s) { s.labels[3]->setText("Masked"); }},
+  };
+  StillScene scene;
+  const RenderOptions options = optionsFor(*scene.window);
+  const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+  DamageTracker tracker;
+  auto kept = frameFor(*scene.window, options);
+  drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(scene);
+    scene.window->layoutIfNeeded();
+    const auto damage = tracker.update(scene.windows(), options, pixels);
+    ASSERT_FALSE(damage.isEmpty()) << "a change found no damage";
+    EXPECT_FALSE(damage.full);
+    drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+    auto whole = frameFor(*scene.window, options);
+    RenderOptions afresh = options;
+    afresh.reusesBitmaps = false;
+    whole->fillRect(scene.window->bounds(), afresh.background);
+    drawLayered(scene.windows(), *whole, afresh);
+    ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+    EXPECT_TRUE(tracker.update(scene.windows(), options, pixels).isEmpty()) << "damage with nothing changed";
+  }
+}
+
+// A frame in which only the dot changed sketches the dot and the views
+// it lies in, however many rows hold still beside it, and damages only
+// where the dot is.
+TEST(DamageTrackerTest, AStillSubtreeIsTakenFromTheSketchBefore) {
+  std::size_t sketched[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    StillScene scene(i == 0 ? 8 : 80);
+    const RenderOptions options = optionsFor(*scene.window);
+    const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+    DamageTracker tracker;
+    const auto first = tracker.update(scene.windows(), options, pixels);
+    EXPECT_GT(first.viewsSketched, static_cast<std::size_t>(2 * (i == 0 ? 8 : 80)));
+    scene.dot->setAlpha(0.5);
+    const auto damage = tracker.update(scene.windows(), options, pixels);
+    sketched[i] = damage.viewsSketched;
+    ASSERT_EQ(damage.rects.size(), 1u);
+    EXPECT_TRUE(PixelRect::around({336, 16, 40, 40}).unionWith(damage.rects[0]) == PixelRect::around({336, 16, 40, 40}))
+        << "the damage reaches past the dot";
+  }
+  EXPECT_EQ(sketched[0], sketched[1]) << "the rows that hold still were sketched";
+  EXPECT_LE(sketched[1], 8u);
 }
 
 }  // namespace damage_tracker_test
