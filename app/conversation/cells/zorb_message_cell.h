@@ -211,6 +211,12 @@ class ZorbMessageCell : public ui::View,
   void errorStep();
   void actionsStep();
   void openArtifact(const std::string& id);
+  // Whether the end of the body, where streamed text arrives, shows in the
+  // window (within every clipping view around it); true out of a window.
+  // Text arriving out of sight is not faded in: the fade would never be
+  // seen, and each of its steps draws the whole text view again, on every
+  // frame while the reply streams.
+  bool endOfBodyInSight() const;
   void removeThinkingHost();
   void replaceContent(std::shared_ptr<ui::View> view);
 

@@ -17,10 +17,12 @@
 #include "app/markdown/components/content_loader.h"
 #include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/markdown_content_view.h"
+#include "platform/ui/core/font.h"
 #include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/text/utf16.h"
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
 
@@ -142,7 +144,7 @@ void ZorbMessageCell::contentStep(bool sameMessage) {
       const std::optional<std::string> name = messageViewModel_ ? messageViewModel_->companionName : std::nullopt;
       companionBody->imageView->setImage(name ? std::optional<ui::Image>(ui::Image::named(*name, {32, 32})) : std::nullopt);
     }
-    markdownView->update(*components, isStreaming());
+    markdownView->update(*components, isStreaming() && endOfBodyInSight());
   } else {
     print("Failed to find cached view. " + message_->localID);
   }
@@ -152,6 +154,24 @@ void ZorbMessageCell::contentStep(bool sameMessage) {
     contentView_ = markdownView;
   }
   addSubview(contentView_);
+}
+
+bool ZorbMessageCell::endOfBodyInSight() const {
+  const ui::Window* shown = window();
+  if (!shown) return true;
+  // The body as it stands before the update: the new text goes after its
+  // last line. A body not placed yet counts from the cell's own end.
+  const ui::View& body =
+      contentView_ && contentView_->superview() == this ? *contentView_ : static_cast<const ui::View&>(*this);
+  const ui::Rect bounds = body.bounds();
+  // The last line with room to spare: two body-text sizes.
+  const double line = 2 * ui::Font::preferred(ui::TextStyle::body).pointSize();
+  const ui::Rect end = body.convert(ui::Rect{0, bounds.height() - line, bounds.width(), line}, nullptr);
+  ui::Rect visible = shown->bounds();
+  for (const ui::View* v = &body; v; v = v->superview()) {
+    if (v->clipsToBounds()) visible = visible.intersection(v->convert(v->bounds(), nullptr));
+  }
+  return end.intersects(visible);
 }
 
 void ZorbMessageCell::openArtifact(const std::string& id) {

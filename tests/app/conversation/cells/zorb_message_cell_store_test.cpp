@@ -10,6 +10,7 @@
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/markdown/content/markdown_content_view.h"
+#include "app/markdown/custom_ui_text_view.h"
 #include "app/markdown/renderer_configuration.h"
 #include "app/models/message_changes.h"
 #include "platform/ui/testing/test_app.h"
@@ -55,7 +56,7 @@ class ZorbMessageCellStoreTest : public chat::testing::ChatViewModelFixture {
   }
   void show(const models::Message& m) {
     cell_->configure(ZorbMessageCellViewModel(m, 1, std::nullopt, 0, /*isLastMessage=*/true));
-    cell_->setFrame({0, 0, 358, cell_->sizeThatFits({358, 0}).height});
+    cell_->setFrame({0, top_, 358, cell_->sizeThatFits({358, 0}).height});
     app_.layout();
     if (auto body = std::dynamic_pointer_cast<markdown::MarkdownContentView>(cell_->contentView())) {
       bodies_.insert(body.get());
@@ -76,6 +77,8 @@ class ZorbMessageCellStoreTest : public chat::testing::ChatViewModelFixture {
   std::set<std::string> gates_{"ios_inline_follow_ups_enabled", "ios_chat_surveys_enabled"};
   std::vector<std::string> printed_;
   std::set<const void*> bodies_;
+  // Where the cell stands in the window.
+  double top_ = 0;
   int pending_ = 0;
   runtime::CancellableSet subscriptions_;
 };
@@ -102,6 +105,51 @@ TEST_F(ZorbMessageCellStoreTest, AStreamedTurnFillsEverySlotAndKeepsOneMarkdownV
   EXPECT_LT(cell_->sourcesView()->frame().maxY(), cell_->actionsView()->frame().minY());
   EXPECT_LT(cell_->actionsView()->frame().maxY(), cell_->followUpsView()->frame().minY());
   EXPECT_LE(cell_->followUpsView()->frame().maxY(), cell_->bounds().height());
+}
+
+// The text view of the cell's body; null without one.
+markdown::CustomUITextView* bodyText(ui::View& view) {
+  if (auto* text = dynamic_cast<markdown::CustomUITextView*>(&view)) return text;
+  for (const auto& sub : view.subviews()) {
+    if (auto* text = bodyText(*sub)) return text;
+  }
+  return nullptr;
+}
+
+// Streamed text fades in where the end of the body shows; out of the window
+// no one sees the fade, and each of its steps would draw the whole text
+// again, so the text shows at once.
+TEST_F(ZorbMessageCellStoreTest, StreamedTextFadesInOnlyWhereTheEndOfTheBodyShows) {
+  const double height = app_.window().bounds().height();
+  static const struct {
+    const char* name;
+    double top;  // in window heights
+    bool fades;
+  } cases[] = {
+      {"at the top of the window", 0, true},
+      {"its last line at the window's bottom edge", 0.97, true},
+      {"below the window", 1.5, false},
+      {"above the window", -1.5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    top_ = c.top * height;
+    models::Message streaming;
+    streaming.localID = std::string("streaming ") + c.name;
+    streaming.sender = models::Sender::zorb;
+    streaming.state = models::Message::State::inProgress();
+    streaming.message = "Take the";
+    showWhenRendered(streaming);
+    settle();
+    streaming.message = "Take the north pass before noon.";
+    showWhenRendered(streaming);
+    settle();
+    ASSERT_TRUE(cell_->contentView());
+    markdown::CustomUITextView* text = bodyText(*cell_->contentView());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->isFading(), c.fades);
+    EXPECT_EQ(text->attributedText().string(), "Take the north pass before noon.");
+  }
 }
 
 TEST_F(ZorbMessageCellStoreTest, AFailedTurnWithoutContentShowsTheRetryBoxInTheFailureState) {
