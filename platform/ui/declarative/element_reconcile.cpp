@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/declarative/dynamic_type.h"
 #include "platform/ui/declarative/host_passes.h"
@@ -562,6 +563,17 @@ void HostPasses::ensureView(Element& e) {
   }
 }
 
+namespace {
+
+// Changes the layer only when the value differs: handing out the layer to
+// write counts as a change of the view's drawing, and every pass configures
+// each view it reaches again.
+void setZPosition(View& v, double z) {
+  if (std::as_const(v).layer().zPosition != z) v.layer().zPosition = z;
+}
+
+}  // namespace
+
 void HostPasses::configureView(Element& e) {
   const NodeImpl& n = *e.node;
   const Environment& env = *e.env;
@@ -708,12 +720,12 @@ void HostPasses::configureView(Element& e) {
                               // children: the components and modifiers wrapping
                               // it up to there take it too (a wrapper's one child
                               // joins its children once it is configured).
-                              v.layer().zPosition = x.value;
+                              setZPosition(v, x.value);
                               for (Element* p = e.parent; p && p->view && p->children.size() <= 1 &&
                                                           (p->node->kind == NodeKind::modifier ||
                                                            p->node->kind == NodeKind::component);
                                    p = p->parent) {
-                                p->view->layer().zPosition = x.value;
+                                setZPosition(*p->view, x.value);
                               }
                             },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
@@ -739,10 +751,16 @@ void HostPasses::configureView(Element& e) {
                             // The views below (hosted ones too) inherit it as their tint colour.
                             [&](const modifiers::Tint& x) { v.setTintColor(x.color); },
                             [&](const modifiers::Shadow& x) {
-                              v.layer().shadowColor = x.color;
-                              v.layer().shadowOpacity = 1;
-                              v.layer().shadowRadius = x.radius;
-                              v.layer().shadowOffset = {x.x, x.y};
+                              const Layer& now = std::as_const(v).layer();
+                              const Point offset{x.x, x.y};
+                              if (now.shadowColor != x.color || now.shadowOpacity != 1 || now.shadowRadius != x.radius ||
+                                  now.shadowOffset != offset) {
+                                Layer& layer = v.layer();
+                                layer.shadowColor = x.color;
+                                layer.shadowOpacity = 1;
+                                layer.shadowRadius = x.radius;
+                                layer.shadowOffset = offset;
+                              }
                             },
                             [&](const modifiers::Accessibility& x) {
                               if (!x.label.empty()) {
@@ -770,7 +788,7 @@ void HostPasses::configureView(Element& e) {
   // configured before it).
   if ((n.kind == NodeKind::component || (n.kind == NodeKind::modifier && !n.modifierAs<modifiers::ZIndex>())) &&
       e.children.size() == 1 && e.children.front()->view) {
-    v.layer().zPosition = e.children.front()->view->layer().zPosition;
+    setZPosition(v, std::as_const(*e.children.front()->view).layer().zPosition);
   }
   // A component draws nothing of its own: it is as empty as its content.
   if (n.kind == NodeKind::component) {
@@ -786,7 +804,7 @@ void HostPasses::syncSubviews(Element& e) {
   bool secondaryIsMask = e.node->modifierAs<modifiers::Mask>() != nullptr;
   if (e.secondary) {
     secondaryBehind = e.node->modifierAs<modifiers::Background>() != nullptr;
-    if (secondaryIsMask) e.view->layer().mask = e.secondary->view;
+    if (secondaryIsMask && std::as_const(*e.view).layer().mask != e.secondary->view) e.view->layer().mask = e.secondary->view;
   }
   bool secondaryIsSubview = e.secondary && !secondaryIsMask;
   if (secondaryIsSubview && secondaryBehind) wanted.push_back(e.secondary->view.get());
