@@ -786,8 +786,13 @@ void HostPasses::place(Element& e, const Rect& f) {
       case ShapeKind::circle: r = std::min(size.width, size.height) / 2; break;
       default: break;
     }
-    v.layer().cornerRadius = r;
-    v.layer().cornerCurve = clip->shape.continuous ? CornerCurve::continuous : CornerCurve::circular;
+    // Written only when it differs: handing out the layer counts as a change
+    // of the view's drawing, and each pass places the view again.
+    const CornerCurve curve = clip->shape.continuous ? CornerCurve::continuous : CornerCurve::circular;
+    if (std::as_const(v).layer().cornerRadius != r || std::as_const(v).layer().cornerCurve != curve) {
+      v.layer().cornerRadius = r;
+      v.layer().cornerCurve = curve;
+    }
   }
   e.placed = true;
   e.placedAt = f;
