@@ -14,6 +14,11 @@ fuzzing=${ZORB_FUZZ_BUILD_DIR:-$root/build-fuzz}
 # all, spread over the jobs).
 fuzz_seconds=${ZORB_FUZZ_SECONDS:-20}
 jobs=${ZORB_JOBS:-$(nproc)}
+# The two builds that run beside the tests compile half as many files at
+# once each on a larger machine: beside the tests' own programs (the
+# gallery's workers take gigabytes each), a compile per core in both ran
+# the machine out of memory.
+side_jobs=$((jobs > 4 ? jobs / 2 : jobs))
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 
@@ -46,7 +51,7 @@ set -m
 (
   nice -n 19 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON \
     -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null || exit "$sanitized_build_failed"
-  nice -n 19 cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}" || exit "$sanitized_build_failed"
+  nice -n 19 cmake --build "$sanitized" --parallel "$side_jobs" --target "${sanitized_tests[@]}" || exit "$sanitized_build_failed"
   cd "$sanitized"
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" ctest --output-on-failure \
     --parallel "$jobs" --timeout 300 -E '^(zorb|devbackend|widgethost)[.]'
@@ -59,7 +64,7 @@ fuzz_build_output=$fuzzing/build-output.txt
 (
   nice -n 19 cmake -S "$root" -B "$fuzzing" -G Ninja -DCMAKE_BUILD_TYPE=Check -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DZORB_FUZZ=ON -DZORB_BUILD_TESTS=OFF -DZORB_BUILD_BENCHMARKS=OFF >/dev/null &&
-    nice -n 19 cmake --build "$fuzzing" --parallel "$jobs" --target zorb_fuzzers
+    nice -n 19 cmake --build "$fuzzing" --parallel "$side_jobs" --target zorb_fuzzers
 ) < /dev/null > "$fuzz_build_output" 2>&1 &
 fuzz_build=$!
 set +m

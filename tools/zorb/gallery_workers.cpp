@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -115,10 +114,6 @@ std::string describeStatus(int status) {
 
 }  // namespace
 
-int galleryWorkerCount() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(processors, 1u, 8u));
-}
 
 Result<std::size_t> drawGalleryWithWorkers(const GalleryWorkers& workers) {
   if (workers.count < 1) return Error("gallery", "no workers to draw with");

@@ -15,6 +15,7 @@
 
 #include "platform/runtime/result.h"
 #include "tools/zorb/backend_origin.h"
+#include "tools/zorb/gallery_worker_count.h"
 
 namespace zorb::tools {
 
@@ -33,7 +34,5 @@ struct GalleryWorkers {
 // and the answer is that failure (the worker says why on its standard error, this program's).
 Result<std::size_t> drawGalleryWithWorkers(const GalleryWorkers& workers);
 
-// Workers for this machine: one per processor, at most eight.
-int galleryWorkerCount();
 
 }  // namespace zorb::tools
