@@ -35,7 +35,7 @@ RoundButtonBorder::RoundButtonBorder()
     : view_(std::make_shared<ui::View>()), shape_(std::make_shared<ui::ShapeView>()) {
   view_->setUserInteractionEnabled(false);
   shape_->setUserInteractionEnabled(false);
-  shape_->shape.kind = ui::ShapeKind::custom;
+  shape_->shape().kind = ui::ShapeKind::custom;
   shape_->fillColor = ui::Color::clear();
   shape_->lineWidth = 1;
   view_->addSubview(shape_);
@@ -45,12 +45,12 @@ RoundButtonBorder::RoundButtonBorder()
 void RoundButtonBorder::follow(const ui::View& background) {
   view_->setFrame(background.frame());
   const ui::Rect b = background.bounds();
-  shape_->shape.path = std::make_shared<const ui::Path>(ui::Path::roundedRect(b, background.layer().cornerRadius));
+  shape_->shape().path = std::make_shared<const ui::Path>(ui::Path::roundedRect(b, background.layer().cornerRadius));
   shape_->setFrame(view_->bounds());
 }
 
 void RoundButtonBorder::followPath(const ui::Path& path) {
-  shape_->shape.path = std::make_shared<const ui::Path>(path);
+  shape_->shape().path = std::make_shared<const ui::Path>(path);
   shape_->setFrame(view_->bounds());
 }
 

@@ -28,8 +28,8 @@ ui::BlurStyle blurStyleFor(const ui::TraitCollection& traits) {
 // Masks `view` with `path` (a view of its own carrying the shape).
 void maskWith(ui::View& view, const ui::Path& path) {
   auto mask = std::make_shared<ui::ShapeView>();
-  mask->shape.kind = ui::ShapeKind::custom;
-  mask->shape.path = std::make_shared<const ui::Path>(path);
+  mask->shape().kind = ui::ShapeKind::custom;
+  mask->shape().path = std::make_shared<const ui::Path>(path);
   mask->fillColor = ui::Color::black();
   mask->setFrame(view.bounds());
   view.layer().mask = mask;

@@ -21,10 +21,10 @@ void CustomSpinnerView::setupSpinner() {
   setBounds({0, 0, kSide, kSide});
   ui::Path arc;
   arc.addArc({kSide / 2, kSide / 2}, kRadius, -kPi / 2, 3 * kPi / 2, true);
-  circle_->shape.kind = ui::ShapeKind::custom;
-  circle_->shape.path = std::make_shared<const ui::Path>(arc);
-  circle_->shape.trimFrom = 0;
-  circle_->shape.trimTo = kStrokeEnd;
+  circle_->shape().kind = ui::ShapeKind::custom;
+  circle_->shape().path = std::make_shared<const ui::Path>(arc);
+  circle_->shape().trimFrom = 0;
+  circle_->shape().trimTo = kStrokeEnd;
   circle_->fillColor = ui::Color::clear();
   circle_->strokeColor = ui::Color::white();
   circle_->strokeStyle = ui::StrokeStyle{.lineWidth = 2, .lineCap = ui::LineCap::round};

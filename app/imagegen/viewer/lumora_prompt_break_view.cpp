@@ -71,7 +71,7 @@ LumoraPromptBreakView::LumoraPromptBreakView(PromptHeaderEngine engine, LumoraPr
   expandedLabel_->setAlpha(0);  // measures the full text; never seen
   backgroundView_->setClipsToBounds(true);
   borderView_->setUserInteractionEnabled(false);
-  borderLayer_->shape.kind = ui::ShapeKind::custom;
+  borderLayer_->shape().kind = ui::ShapeKind::custom;
   borderLayer_->fillColor = ui::Color::clear();
   borderLayer_->strokeColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.1);
   borderLayer_->setUserInteractionEnabled(false);
@@ -189,7 +189,7 @@ void LumoraPromptBreakView::layoutSubviews() {
   backgroundView_->layer().cornerCurve = ui::CornerCurve::continuous;
   borderView_->setFrame(pill);
   borderLayer_->setFrame(borderView_->bounds());
-  borderLayer_->shape.path = std::make_shared<const ui::Path>(
+  borderLayer_->shape().path = std::make_shared<const ui::Path>(
       ui::Path::roundedRect({0, 0, pill.width(), pill.height()}, radius, ui::CornerStyle::continuous));
 
   const ui::Rect label = expandedLabel_->frame();

@@ -30,8 +30,8 @@ CircularProgressView::CircularProgressView(const ui::Rect& frame)
   arc_->strokeColor = content_colors::label();
   arc_->strokeStyle = ui::StrokeStyle{.lineWidth = kLineWidth, .lineCap = ui::LineCap::round};
   track_->setUserInteractionEnabled(false);
-  track_->shape.kind = ui::ShapeKind::custom;
-  arc_->shape.kind = ui::ShapeKind::custom;
+  track_->shape().kind = ui::ShapeKind::custom;
+  arc_->shape().kind = ui::ShapeKind::custom;
   arc_->setUserInteractionEnabled(false);
   addSubview(track_);
   rotationContainer_->addSubview(inner_);
@@ -52,8 +52,8 @@ void CircularProgressView::layoutSubviews() {
   ui::Path track = ui::Path::ellipse({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
   ui::Path arc;
   arc.addArc(centre, radius, -kPi / 2, 0, true);
-  track_->shape.path = std::make_shared<const ui::Path>(track);
-  arc_->shape.path = std::make_shared<const ui::Path>(arc);
+  track_->shape().path = std::make_shared<const ui::Path>(track);
+  arc_->shape().path = std::make_shared<const ui::Path>(arc);
 }
 
 void CircularProgressView::didMoveToWindow() {

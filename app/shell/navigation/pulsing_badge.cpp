@@ -16,6 +16,9 @@ using namespace ui::nodes;
 namespace {
 constexpr double kPulseSeconds = 1.5;
 constexpr double kRingScale = 2.2;
+// The ring of a dot a few points wide moves well under a point a frame at
+// this rate; twice as many frames would cost twice the drawing, unseen.
+constexpr double kRingFramesPerSecond = 30;
 }  // namespace
 
 PulseRing pulseRingAt(double elapsed) {
@@ -41,7 +44,7 @@ ui::Node PulsingBadge(ui::Color color, double size, bool pulses) {
                          .opacity(ring.opacity),
                      Circle().fill(color).frame(size, size)})
           .accessibilityIdentifier("pulsingBadge");
-    });
+    }, kRingFramesPerSecond);
   });
 }
 

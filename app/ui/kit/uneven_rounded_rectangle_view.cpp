@@ -11,7 +11,7 @@ namespace zorb::appui {
 UnevenRoundedRectangleView::UnevenRoundedRectangleView()
     : baseStrokeBorderColor(ui::Color::system(ui::SystemColor::label)), shape_(std::make_shared<ui::ShapeView>()) {
   shape_->setUserInteractionEnabled(false);
-  shape_->shape.kind = ui::ShapeKind::custom;
+  shape_->shape().kind = ui::ShapeKind::custom;
   insertSubview(shape_, 0);
 }
 
@@ -41,7 +41,7 @@ void UnevenRoundedRectangleView::layoutSubviews() {
   const bool dark = traitCollection().isDark();
   const ui::Rect b{0, 0, bounds().width(), bounds().height()};
   shape_->setFrame(b);
-  shape_->shape.path = std::make_shared<const ui::Path>(outline(b, topLeading, topTrailing, bottomTrailing, bottomLeading));
+  shape_->shape().path = std::make_shared<const ui::Path>(outline(b, topLeading, topTrailing, bottomTrailing, bottomLeading));
   shape_->fillColor = baseFillColor.withAlphaComponent(dark ? 0.1 : 0.5);
   shape_->strokeColor = baseStrokeBorderColor.withAlphaComponent(dark ? 0.05 : 0.1);
   shape_->lineWidth = dark ? 2 : 0.75;

@@ -618,7 +618,7 @@ void HostPasses::configureView(Element& e) {
     case NodeKind::color: v.setBackgroundColor(n.color); break;
     case NodeKind::shape: {
       auto& s = static_cast<ShapeView&>(v);
-      s.shape = n.shape;
+      s.setShape(n.shape);
       s.strokeColor = env.shapeStroke;
       s.lineWidth = env.strokeWidth;
       s.strokeStyle = env.strokeStyle;

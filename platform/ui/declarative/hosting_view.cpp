@@ -657,8 +657,8 @@ bool ShapeView::pointInside(Point p) const {
   if (!isStrokeOnly()) return bounds().contains(p);
   // A shape that is only stroked is touched on its line, as it is drawn:
   // a border drawn over a text field leaves the field its touches.
-  const double half = std::max(strokeStyle ? strokeStyle->lineWidth : lineWidth, 1.0) / 2;
-  return shape.pathIn(bounds(), -half).contains(p) && !shape.pathIn(bounds(), half).contains(p);
+  const double half = std::max(strokeStyle ? strokeStyle->lineWidth : lineWidth.get(), 1.0) / 2;
+  return shape_.pathIn(bounds(), -half).contains(p) && !shape_.pathIn(bounds(), half).contains(p);
 }
 
 }  // namespace zorb::ui

@@ -18,6 +18,13 @@
 
 namespace zorb::ui {
 
+// Whether two shapes draw alike. A custom outline is a function, never
+// known to be the same as another: it counts as a change.
+inline bool drawsAlike(const ShapeSpec& a, const ShapeSpec& b) {
+  return a.kind == b.kind && a.cornerRadius == b.cornerRadius && a.continuous == b.continuous && !a.outline &&
+         !b.outline && a.path == b.path && a.trimFrom == b.trimFrom && a.trimTo == b.trimTo;
+}
+
 class NodeView : public View {
  public:
   explicit NodeView(std::string kind) : kind_(std::move(kind)) {}
@@ -60,18 +67,30 @@ class NodeView : public View {
 class ShapeView : public NodeView {
  public:
   ShapeView() : NodeView("Shape") { setUserInteractionEnabled(true); }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
-  ShapeSpec shape;
-  std::optional<Color> fillColor;
-  std::optional<Color> strokeColor;
-  double lineWidth = 1;
+  const ShapeSpec& shape() const { return shape_; }
+  // Handing out the shape to change counts as a change of the drawing.
+  ShapeSpec& shape() {
+    noteDrawingChange();
+    return shape_;
+  }
+  // A change of the drawing only when the new shape draws otherwise.
+  void setShape(ShapeSpec shape) {
+    if (drawsAlike(shape, shape_)) return;
+    shape_ = std::move(shape);
+    noteDrawingChange();
+  }
+  DrawnValue<std::optional<Color>> fillColor{*this, std::nullopt};
+  DrawnValue<std::optional<Color>> strokeColor{*this, std::nullopt};
+  DrawnValue<double> lineWidth{*this, 1};
   // Caps, joins and dashes of the stroke; the line width comes from here
   // when set.
-  std::optional<StrokeStyle> strokeStyle;
+  DrawnValue<std::optional<StrokeStyle>> strokeStyle{*this, std::nullopt};
   // Only stroked (no fill, no content shape): touched on its line alone.
   bool isStrokeOnly() const { return !fillColor && strokeColor && !contentShape; }
   bool pointInside(Point p) const override;
+
+ private:
+  ShapeSpec shape_;
 };
 
 // Buttons and toggles of declarative trees: controls whose action is read
@@ -84,8 +103,6 @@ class NodeControl : public Control {
     });
   }
   std::string className() const override { return kind_; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
   // The label's views never take touches from the control.
   View* hitTest(Point p) override { return Control::hitTest(p) ? this : nullptr; }
   std::function<void()> onPrimary;
@@ -96,8 +113,8 @@ class NodeControl : public Control {
     wasHighlighted_ = isHighlighted();
     if (onPressingChanged) onPressingChanged(wasHighlighted_);
   }
-  bool isOn = false;  // toggles
-  Color onColor = Color::system(SystemColor::systemGreen);
+  DrawnValue<bool> isOn{*this, false};  // toggles
+  DrawnValue<Color> onColor{*this, Color::system(SystemColor::systemGreen)};
 
  private:
   std::string kind_;

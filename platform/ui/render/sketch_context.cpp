@@ -254,7 +254,7 @@ void SketchContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color&
 }
 
 std::uint64_t SketchContext::enteredHash() const {
-  std::uint64_t h = combine(stateHash(), state_.clipBox.has_value());
+  std::uint64_t h = combine(combine(stateHash(), state_.clipBox.has_value()), inherited_);
   if (state_.clipBox) {
     for (double v : {state_.clipBox->minX(), state_.clipBox->minY(), state_.clipBox->maxX(), state_.clipBox->maxY()}) {
       h = combine(h, hashDouble(v));

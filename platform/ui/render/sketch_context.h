@@ -164,6 +164,13 @@ class SketchContext final : public GraphicsContext {
   void backdrop(const Path& outline, double radius, std::uint64_t salt);
   // Mixes a value into the current view's hash.
   void mix(std::uint64_t value);
+  // What views begun from now on inherit from the views around them
+  // beyond the graphics state (the tint colour): part of the state they
+  // are drawn in, so a subtree drawn under another is sketched anew.
+  std::uint64_t inherited() const { return inherited_; }
+  void setInherited(std::uint64_t value) { inherited_ = value; }
+  // A value of `c` as drawn in the sketch's look.
+  std::uint64_t colorValue(const Color& c) const { return hashColor(c); }
 
   // Makes room for `views` views (a frame's sketch is about as large as
   // the one before it).
@@ -178,6 +185,7 @@ class SketchContext final : public GraphicsContext {
   static std::uint64_t hashDouble(double v);
 
  private:
+  std::uint64_t inherited_ = 0;
   struct State {
     AffineTransform ctm;
     double alpha = 1;

@@ -581,13 +581,13 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* iv = dynamic_cast<const ImageView*>(&v)) {
     if (iv->image()) ctx.drawImage(*iv->image(), iv->imageRect().offsetBy(-v.bounds().minX(), -v.bounds().minY()), v.tintColor());
   } else if (auto* shape = dynamic_cast<const ShapeView*>(&v)) {
-    if (shape->fillColor) ctx.fill(shapePath(shape->shape, b, 0), *shape->fillColor);
+    if (shape->fillColor) ctx.fill(shapePath(shape->shape(), b, 0), *shape->fillColor);
     if (shape->strokeColor) {
-      StrokeStyle style = shape->strokeStyle.value_or(StrokeStyle{});
+      StrokeStyle style = shape->strokeStyle.get().value_or(StrokeStyle{});
       if (!shape->strokeStyle) style.lineWidth = shape->lineWidth;
       // A path is stroked where it runs; built-in shapes keep the stroke inside.
-      double inset = shape->shape.path ? 0 : style.lineWidth / 2;
-      ctx.stroke(shapePath(shape->shape, b, inset), *shape->strokeColor, style);
+      double inset = shape->shape().path ? 0 : style.lineWidth / 2;
+      ctx.stroke(shapePath(shape->shape(), b, inset), *shape->strokeColor, style);
     }
   } else if (auto* node = dynamic_cast<const NodeView*>(&v); node && node->progress) {
     double h = b.height();
@@ -596,7 +596,7 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
     if (filled.width() > 0) ctx.fill(Path::capsule(filled), node->progressColor);
   } else if (auto* control = dynamic_cast<const NodeControl*>(&v); control && control->className() == "Toggle") {
     Rect track{b.maxX() - 51, b.midY() - 15.5, 51, 31};
-    ctx.fill(Path::capsule(track), control->isOn ? control->onColor : Color::system(SystemColor::systemFill));
+    ctx.fill(Path::capsule(track), control->isOn ? control->onColor.get() : Color::system(SystemColor::systemFill));
     double x = control->isOn ? track.maxX() - 29 : track.minX() + 2;
     ctx.fill(Path::ellipse({x, track.minY() + 2, 27, 27}), Color::white());
   } else if (auto* field = dynamic_cast<const TextField*>(&v)) {
@@ -1032,6 +1032,12 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
     gSketch->mix(SketchContext::combine(SketchContext::hashDouble(v.bounds().width()),
                                         SketchContext::hashDouble(v.bounds().height())));
   }
+  // The views below draw in this one's tint (template images, carets).
+  std::optional<std::uint64_t> outerTint;
+  if (gSketch && v.ownTintColor()) {
+    outerTint = gSketch->inherited();
+    gSketch->setInherited(gSketch->colorValue(*v.ownTintColor()));
+  }
   // A view that overrides the appearance, or whose controller does, draws
   // its subtree's dynamic colours in that appearance (the view's own
   // override wins, as it does for its traits).
@@ -1053,6 +1059,7 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   }
   drawTreeInTraits(v, ctx, root);
   if (outerTraits) ctx.setTraits(*outerTraits);
+  if (outerTint) gSketch->setInherited(*outerTint);
   if (gSketch) gSketch->endView();
 }
 
@@ -1134,7 +1141,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   if (auto* shapeMask = dynamic_cast<const ShapeView*>(layer.mask.get())) {
     // A shape masks by its outline, placed where the mask view stands.
     Rect m = shapeMask->frame();
-    ctx.clip(shapePath(shapeMask->shape, {0, 0, m.width(), m.height()}, 0)
+    ctx.clip(shapePath(shapeMask->shape(), {0, 0, m.width(), m.height()}, 0)
                  .applying(AffineTransform::translation(m.minX(), m.minY())));
   } else if (layer.mask) {
     // Any other mask shows what its content draws, including beyond its frame.

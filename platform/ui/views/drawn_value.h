@@ -50,8 +50,15 @@ class DrawnValue {
 
   operator const T&() const { return value_; }
   const T& get() const { return value_; }
-  const T* operator->() const { return &value_; }
-  // Of a value that has one (an optional).
+  // Of a value that has one (an optional), what it holds, as the optional
+  // itself gives it; of any other value, the value.
+  auto operator->() const {
+    if constexpr (requires { value_.operator->(); }) {
+      return value_.operator->();
+    } else {
+      return &value_;
+    }
+  }
   decltype(auto) operator*() const { return *value_; }
   explicit operator bool() const
     requires(!std::is_arithmetic_v<T> && !std::is_enum_v<T>)

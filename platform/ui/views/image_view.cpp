@@ -42,6 +42,11 @@ ImageView::ImageView(std::optional<Image> image)
 }
 
 void ImageView::setImage(std::optional<Image> image) {
+  // The same pixels under the same settings draw the same; other pixels
+  // are taken as a change without comparing them.
+  const bool same = image_.has_value() == image.has_value() &&
+                    (!image || (image_->pixels() == image->pixels() && *image_ == *image));
+  if (!same) noteDrawingChange();
   imageSize_ = image ? image->size() : Size{};
   image_ = std::move(image);
   invalidateIntrinsicContentSize();

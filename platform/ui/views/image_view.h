@@ -18,8 +18,6 @@ class ImageView : public View {
  public:
   explicit ImageView(std::optional<Image> image = std::nullopt);
   std::string className() const override { return "ImageView"; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
 
   const std::optional<Image>& image() const { return image_; }
   void setImage(std::optional<Image> image);

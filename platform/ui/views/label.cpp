@@ -228,7 +228,7 @@ bool sameColor(const Color& a, const Color& b) { return a == b && a.name() == b.
 
 bool Label::Drawn::laidOutFor(const TextMeasurer* m, Size s, const Label& label) const {
   return measurer == m && size == s && textAlignment == label.textAlignment && direction == label.layoutDirection() &&
-         sameColor(textColor, label.textColor) && linkColor.has_value() == label.linkColor->has_value() &&
+         sameColor(textColor, label.textColor) && linkColor.has_value() == label.linkColor.get().has_value() &&
          (!linkColor || sameColor(*linkColor, *label.linkColor));
 }
 

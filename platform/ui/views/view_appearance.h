@@ -63,6 +63,8 @@ class ViewAppearance {
   const Layer& layer() const { return layer_; }
   // The superview's when not set, the system blue at the root.
   Color tintColor() const;
+  // The view's own, without the superview's.
+  const std::optional<Color>& ownTintColor() const { return tintColor_; }
   void setTintColor(std::optional<Color> c);
   // None by default: the view fills nothing of its own.
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }

@@ -70,10 +70,11 @@ void ViewGeometry::setTransform(const AffineTransform& t) {
 }
 
 void ViewGeometry::setAnchorPoint(UnitPoint p) {
-  UnitPoint& anchor = self().layer().anchorPoint;
-  const bool changed = !(p == anchor);
-  anchor = p;
-  if (changed) noteMoved();
+  // The layer is handed out to write only when the anchor moves: handing
+  // it out counts as a change of the drawing.
+  if (p == std::as_const(self()).layer().anchorPoint) return;
+  self().layer().anchorPoint = p;
+  noteMoved();
 }
 
 void ViewGeometry::noteGeometryChange() {

@@ -60,7 +60,7 @@ std::vector<const ui::ShapeView*> outlines(ui::TestApp& app) {
   std::vector<const ui::ShapeView*> out;
   for (ui::View* v : app.findAll(ui::byType("Shape"))) {
     auto* shape = static_cast<const ui::ShapeView*>(v);
-    if (shape->strokeColor && shape->shape.path) out.push_back(shape);
+    if (shape->strokeColor && shape->shape().path) out.push_back(shape);
   }
   return out;
 }
@@ -88,7 +88,7 @@ TEST(SVGVectorViewsTest, NodesOutlineAndFillTheirGlyphsOnceShown) {
   EXPECT_EQ(drawn[0]->strokeStyle->lineJoin, ui::LineJoin::bevel);
   EXPECT_EQ(drawn[0]->strokeStyle->miterLimit, 10);
   // Shown: traced to the end, the fill opaque.
-  EXPECT_EQ(drawn[0]->shape.trimTo, 1);
+  EXPECT_EQ(drawn[0]->shape().trimTo, 1);
   auto colours = fills(app);
   ASSERT_EQ(colours.size(), 2u);
   EXPECT_EQ(colours[0], ui::Color::system(ui::SystemColor::label));

@@ -68,11 +68,11 @@ TEST_F(OverlayTest, SpinnerDrawsAFifthOfA20PointCircleAndTurnsOnceASecond) {
   const CustomSpinnerView& spinner = *overlay_->spinner();
   const ui::ShapeView& arc = spinner.circleLayer();
   EXPECT_EQ(arc.frame(), (ui::Rect{0, 0, 20, 20}));  // not centred in the 17-point frame
-  ASSERT_TRUE(arc.shape.path);
-  const ui::Rect box = arc.shape.path->boundingBox();
+  ASSERT_TRUE(arc.shape().path);
+  const ui::Rect box = arc.shape().path->boundingBox();
   EXPECT_NEAR(box.minX(), 2, 0.01);
   EXPECT_NEAR(box.maxY(), 18, 0.01);
-  EXPECT_EQ(arc.shape.trimTo, 0.2);
+  EXPECT_EQ(arc.shape().trimTo, 0.2);
   ASSERT_TRUE(arc.strokeStyle);
   EXPECT_EQ(arc.strokeStyle->lineCap, ui::LineCap::round);
   EXPECT_EQ(arc.strokeStyle->lineWidth, 2);

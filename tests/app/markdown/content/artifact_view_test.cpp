@@ -130,7 +130,7 @@ TEST(CircularProgressViewTest, TurnsAQuarterArcOnceEverySixTenthsOfASecond) {
   app.layout();
   app.advance(0.1);
   EXPECT_NEAR(ring->rotation(), 2 * 3.14159265 * 0.55 / 0.6, 0.25) << "still once shown again";
-  const ui::Rect arc = ring->arc().shape.path->pathBoundingBox();
+  const ui::Rect arc = ring->arc().shape().path->pathBoundingBox();
   EXPECT_NEAR(arc.width(), 11.5, 0.1) << "from the top to the right: a quarter";
   ui::TraitCollection dark = app.window().windowTraits();
   dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;

@@ -17,7 +17,7 @@ TEST(UnevenRoundedRectangleViewTest, FillsAndStrokesByAppearance) {
   EXPECT_EQ(bubble->shape().fillColor->alpha(), 0.5);
   EXPECT_EQ(bubble->shape().lineWidth, 0.75);
   EXPECT_EQ(bubble->shape().strokeColor->alpha(), 0.1);
-  EXPECT_EQ(bubble->shape().shape.path->pathBoundingBox(), (ui::Rect{0, 0, 200, 100}));
+  EXPECT_EQ(bubble->shape().shape().path->pathBoundingBox(), (ui::Rect{0, 0, 200, 100}));
 
   ui::TraitCollection dark = app.window().windowTraits();
   dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;

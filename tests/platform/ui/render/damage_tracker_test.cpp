@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/runtime/clock.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/layered_png.h"
@@ -346,6 +349,17 @@ struct StillScene {
       auto label = std::make_shared<Label>(Rect{8, 2, 150, 20});
       label->setText("Row " + std::to_string(i));
       row->addSubview(label);
+      // A template image takes the tint of the views around it.
+      auto icon = std::make_shared<ImageView>(Image::systemNamed("star.fill", 14));
+      icon->setFrame({160, 4, 16, 16});
+      row->addSubview(icon);
+      auto mark = std::make_shared<ShapeView>();
+      mark->setShape({.kind = ShapeKind::circle});
+      mark->fillColor = *Color::fromHex("#34C759");
+      mark->setFrame({182, 8, 8, 8});
+      row->addSubview(mark);
+      icons.push_back(icon);
+      marks.push_back(mark);
       column->addSubview(row);
       rows.push_back(row);
       labels.push_back(label);
@@ -367,6 +381,9 @@ struct StillScene {
     bar->setFrame({0, 28, 60, 8});
     bar->progress = 0.2;
     panel->addSubview(bar);
+    toggle = std::make_shared<NodeControl>("Toggle");
+    toggle->setFrame({0, -40, 60, 36});
+    panel->addSubview(toggle);
     window->addSubview(panel);
     card = box({20, 250, 100, 40}, Color::system(SystemColor::secondarySystemBackground));
     card->layer().cornerRadius = 8;
@@ -390,6 +407,9 @@ struct StillScene {
   std::shared_ptr<View> column, panel, card, inner, dot;
   std::vector<std::shared_ptr<View>> rows;
   std::vector<std::shared_ptr<Label>> labels;
+  std::vector<std::shared_ptr<ImageView>> icons;
+  std::vector<std::shared_ptr<ShapeView>> marks;
+  std::shared_ptr<NodeControl> toggle;
   std::shared_ptr<VisualEffectView> material;
   std::shared_ptr<GradientView> gradient;
   std::shared_ptr<NodeView> node, bar;
@@ -451,6 +471,25 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
       {"the material moved", [](StillScene& s) { s.material->setFrame({0, 150, 200, 40}); }},
       {"a row masked", [](StillScene& s) { s.rows[3]->layer().mask = box({0, 0, 100, 24}, Color::black()); }},
       {"the masked row's label changed", [](StillScene& s) { s.labels[3]->setText("Masked"); }},
+      {"a row's tint changed the template image in it", [](StillScene& s) {
+         s.rows[1]->setTintColor(*Color::fromHex("#FF9500"));
+       }},
+      {"the column's tint reached the rows without their own", [](StillScene& s) {
+         s.column->setTintColor(*Color::fromHex("#5856D6"));
+       }},
+      {"an icon moved under a view of another tint", [](StillScene& s) { s.rows[1]->addSubview(s.icons[4]); }},
+      {"an icon's picture changed", [](StillScene& s) { s.icons[0]->setImage(Image::systemNamed("xmark", 14)); }},
+      {"an icon's content mode changed", [](StillScene& s) { s.icons[0]->setContentMode(ContentMode::topLeft); }},
+      {"a shape's fill changed", [](StillScene& s) { s.marks[0]->fillColor = *Color::fromHex("#FF3B30"); }},
+      {"a shape's outline changed", [](StillScene& s) {
+         s.marks[0]->setShape({.kind = ShapeKind::roundedRectangle, .cornerRadius = 2});
+       }},
+      {"a shape stroked", [](StillScene& s) {
+         s.marks[5]->strokeColor = Color::black();
+         s.marks[5]->lineWidth = 2;
+       }},
+      {"a toggle turned on", [](StillScene& s) { s.toggle->isOn = true; }},
+      {"the toggle's colour changed", [](StillScene& s) { s.toggle->onColor = *Color::fromHex("#007AFF"); }},
   };
   StillScene scene;
   const RenderOptions options = optionsFor(*scene.window);
@@ -497,6 +536,57 @@ TEST(DamageTrackerTest, AStillSubtreeIsTakenFromTheSketchBefore) {
   }
   EXPECT_EQ(sketched[0], sketched[1]) << "the rows that hold still were sketched";
   EXPECT_LE(sketched[1], 8u);
+}
+
+// A declarative pulse beside rows of pictures, shapes and text that hold
+// still: each step of the pulse (a scale about its centre and a fade, the
+// way a badge's ring pulses) sketches only the pulse's own branch, as
+// many views for twenty-four rows as for three.
+TEST(DamageTrackerTest, ADeclarativePulseSketchesItsBranchAloneBesideStillRows) {
+  std::size_t sketched[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const int rows = i == 0 ? 3 : 24;
+    runtime::VirtualClock clock;
+    runtime::MainLoop loop(clock);
+    MainLoopTimeline timeline{loop};
+    auto window = Window::make({200, 1000}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    auto step = std::make_shared<State<int>>();
+    auto host = std::make_shared<HostingView>(nodes::Component([rows, step](BuildContext& ctx) {
+      *step = ctx.state(0);
+      const double t = step->get() / 10.0;
+      std::vector<Node> column;
+      column.push_back(nodes::Circle()
+                           .fill(*Color::fromHex("#0040FF"))
+                           .frame(8, 8)
+                           .scaleEffect(1 + t)
+                           .opacity(1 - t / 2));
+      for (int r = 0; r < rows; ++r) {
+        column.push_back(nodes::HStack({nodes::ImageNode(Image::systemNamed("star.fill", 12)),
+                                            nodes::Circle().fill(*Color::fromHex("#34C759")).frame(6, 6),
+                                            nodes::Text("Row " + std::to_string(r))}));
+      }
+      return nodes::VStack(std::move(column));
+    }));
+    host->setFrame(window->bounds());
+    window->addSubview(host);
+    window->layoutIfNeeded();
+    const RenderOptions options = optionsFor(*window);
+    const PixelRect pixels = pixelsOf(*window, options.scale);
+    DamageTracker tracker;
+    tracker.update({window.get()}, options, pixels);
+    for (int n = 1; n <= 3; ++n) {
+      step->set(n);
+      loop.runUntilIdle();
+      window->layoutIfNeeded();
+      const auto damage = tracker.update({window.get()}, options, pixels);
+      ASSERT_FALSE(damage.isEmpty());
+      sketched[i] = damage.viewsSketched;
+    }
+  }
+  EXPECT_EQ(sketched[0], sketched[1]) << "views of the rows that hold still were sketched";
+  EXPECT_LE(sketched[1], 12u);
 }
 
 }  // namespace damage_tracker_test
