@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/file_utils.h"
 #include "platform/javascript/js_context.h"
 
@@ -23,6 +25,31 @@ bool isThemeName(const std::string& name) {
   return true;
 }
 
+std::string lowercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Each language's name and aliases (as the bundle lists them) to its name.
+// As in highlight.js, a language's own name wins over another's alias, and
+// of two languages with one alias the later listed wins.
+std::unordered_map<std::string, std::string> namesOf(const nlohmann::json& aliases) {
+  std::unordered_map<std::string, std::string> names;
+  for (const auto& entry : aliases) {
+    if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() || !entry[1].is_array()) continue;
+    for (const auto& alias : entry[1]) {
+      if (alias.is_string()) names[lowercase(alias.get<std::string>())] = entry[0].get<std::string>();
+    }
+  }
+  for (const auto& entry : aliases) {
+    if (entry.is_array() && !entry.empty() && entry[0].is_string()) {
+      names[lowercase(entry[0].get<std::string>())] = entry[0].get<std::string>();
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 CodeHighlighter::Resources CodeHighlighter::defaultResources(const std::filesystem::path& folder) {
@@ -41,18 +68,49 @@ std::unique_ptr<CodeHighlighter> CodeHighlighter::create(runtime::MainLoop& main
   for (const auto& name : *names) {
     if (name.is_string()) languages.push_back(name.get<std::string>());
   }
+  auto aliases = context->call("zorbHighlight.aliases");
+  if (!aliases.ok() || !aliases->is_array()) return nullptr;
   context->setTimeLimit(kHighlightTimeLimit);
-  return std::unique_ptr<CodeHighlighter>(
-      new CodeHighlighter(mainLoop, std::move(resources), std::move(context), std::move(languages)));
+  return std::unique_ptr<CodeHighlighter>(new CodeHighlighter(mainLoop, std::move(resources), std::move(context),
+                                                              std::move(languages), namesOf(*aliases)));
 }
 
 CodeHighlighter::CodeHighlighter(runtime::MainLoop& mainLoop, Resources resources,
-                                 std::unique_ptr<javascript::JsContext> context, std::vector<std::string> languages)
+                                 std::unique_ptr<javascript::JsContext> context, std::vector<std::string> languages,
+                                 std::unordered_map<std::string, std::string> names)
     : mainLoop_(mainLoop),
       resources_(std::move(resources)),
       context_(std::move(context)),
       languages_(std::move(languages)),
+      names_(std::move(names)),
       queue_(1, mainLoop) {}
+
+std::optional<std::string> CodeHighlighter::language(std::string_view tag) const {
+  auto named = [this](std::string_view name) -> std::optional<std::string> {
+    if (name.empty()) return std::nullopt;
+    auto found = names_.find(lowercase(name));
+    if (found == names_.end()) return std::nullopt;
+    return found->second;
+  };
+  if (auto name = named(tag)) return name;
+  // A media subtype: "svg+xml" by "svg", else by its suffix "xml".
+  if (std::size_t plus = tag.find('+'); plus != std::string_view::npos) {
+    if (auto name = language(tag.substr(0, plus))) return name;
+    return named(tag.substr(plus + 1));
+  }
+  if (tag.size() > 2 && lowercase(tag.substr(0, 2)) == "x-") return named(tag.substr(2));
+  return std::nullopt;
+}
+
+std::vector<std::string> CodeHighlighter::compiledLanguages() {
+  std::vector<std::string> compiled;
+  auto names = context_->call("zorbHighlight.compiledLanguages");
+  if (!names.ok() || !names->is_array()) return compiled;
+  for (const auto& name : *names) {
+    if (name.is_string()) compiled.push_back(name.get<std::string>());
+  }
+  return compiled;
+}
 
 CodeHighlighter::~CodeHighlighter() = default;
 

@@ -13,10 +13,16 @@
 // Ownership: the caller owns a created highlighter; queued work is dropped
 // when it is destroyed (completions already posted still run).
 //
+// A view names its code's language by a tag (a fence's info string, an
+// artifact's file type) and asks `language` for the name to highlight with;
+// with no name the highlighter guesses among the common languages, which
+// compiles only their grammars.
+//
 // Example:
 //   auto highlighter = CodeHighlighter::create(loop, CodeHighlighter::defaultResources());
 //   highlighter->setTheme("color-brewer");
-//   highlighter->highlight(code, "swift", true, [](std::optional<AttributedString> s) { ... });
+//   highlighter->highlight(code, highlighter->language("Swift"), true,
+//                          [](std::optional<AttributedString> s) { ... });
 #pragma once
 
 #include <filesystem>
@@ -26,6 +32,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -64,12 +72,27 @@ class CodeHighlighter {
   // highlight.js's language names, lower-case, read once at start.
   const std::vector<std::string>& supportedLanguages() const { return languages_; }
 
+  // The supported language that `tag` names, ignoring case: a language's
+  // name or one of highlight.js's aliases of it ("HTML" and "svg" name
+  // "xml"). A media subtype names the language of its part before a "+",
+  // else of its suffix after it ("svg+xml" is "xml" by "svg", "ld+json" is
+  // "json"), and one with an "x-" prefix that of the rest ("x-python").
+  // None when nothing matches: the tag is then no language to the
+  // highlighter and it guesses.
+  std::optional<std::string> language(std::string_view tag) const;
+
+  // The languages whose grammar the engine has compiled so far (a grammar
+  // is compiled when first used and kept): what highlighting has cost.
+  // Synchronous, on the calling thread.
+  std::vector<std::string> compiledLanguages();
+
   // Selects the theme used by later highlights. A name with no theme file
   // (or an unreadable file) keeps the previous theme; before any theme is
   // selected highlights carry no colours.
   void setTheme(std::string name);
 
-  // Highlights `code` with `language` (highlight.js guesses when absent) and
+  // Highlights `code` with `language`, a name or an alias (guessed among the
+  // common languages when absent), and
   // calls `completion` on the main loop with the result, or with nothing when
   // highlighting failed (an unknown language, a script error or time-out).
   // Exactly one call per request while the highlighter lives. `fastRender`
@@ -86,13 +109,15 @@ class CodeHighlighter {
 
  private:
   CodeHighlighter(runtime::MainLoop& mainLoop, Resources resources, std::unique_ptr<javascript::JsContext> context,
-                  std::vector<std::string> languages);
+                  std::vector<std::string> languages, std::unordered_map<std::string, std::string> names);
   void applyTheme(const std::string& name);
 
   runtime::MainLoop& mainLoop_;
   Resources resources_;
   std::unique_ptr<javascript::JsContext> context_;
   std::vector<std::string> languages_;
+  // Each language's name and aliases, lower-case, to its name; read once.
+  std::unordered_map<std::string, std::string> names_;
   std::mutex themeMutex_;
   std::shared_ptr<const HighlightTheme> theme_;
   // Themes read so far, by name; queue only. Views select their theme each

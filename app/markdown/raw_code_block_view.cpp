@@ -1,17 +1,6 @@
 #include "app/markdown/raw_code_block_view.h"
 
-#include <cctype>
-
 namespace zorb::markdown {
-namespace {
-
-std::string lowercaseName(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 RawCodeBlockView::RawCodeBlockView(runtime::MainLoop& loop, CodeHighlighter* highlighter,
                                    ui::Binding<std::optional<ui::AttributedString>> attributedCode,
@@ -24,16 +13,6 @@ RawCodeBlockView::RawCodeBlockView(runtime::MainLoop& loop, CodeHighlighter* hig
       theme_(std::move(theme)) {}
 
 RawCodeBlockView::~RawCodeBlockView() { *alive_ = false; }
-
-std::optional<std::string> RawCodeBlockView::matchLanguage(const std::vector<std::string>& supported,
-                                                           const std::optional<std::string>& language) {
-  if (!language) return std::nullopt;
-  std::string wanted = lowercaseName(*language);
-  for (const std::string& name : supported) {
-    if (lowercaseName(name) == wanted) return name;
-  }
-  return std::nullopt;
-}
 
 const std::string& RawCodeBlockView::themeName(const CodeHighlighterTheme& theme, ColorScheme scheme) {
   return scheme == ColorScheme::dark ? theme.darkModeThemeName : theme.lightModeThemeName;
@@ -74,7 +53,7 @@ void RawCodeBlockView::selectThemeAndHighlight() {
 
 void RawCodeBlockView::highlight(std::string code) {
   if (!highlighter_) return;
-  auto language = matchLanguage(highlighter_->supportedLanguages(), language_);
+  auto language = language_ ? highlighter_->language(*language_) : std::nullopt;
   highlighter_->highlight(std::move(code), std::move(language), /*fastRender=*/true,
                           [alive = alive_, binding = attributedCode_](std::optional<ui::AttributedString> result) {
                             // Nothing back leaves the last highlight in place.

@@ -6,9 +6,10 @@
 // Highlighting: on first display and on every appearance or theme change the
 // view selects the scheme's theme name on the highlighter and highlights the
 // current code; code changes go through a throttle that highlights at most
-// once per second, the newest text of each interval. The language tag is
-// matched case-insensitively against the highlighter's names; an unknown tag
-// lets the highlighter guess. Without a highlighter nothing is highlighted.
+// once per second, the newest text of each interval. The language tag names
+// the highlighter's language as `CodeHighlighter::language` reads it (any
+// case, an alias, a media subtype); an unknown tag lets the highlighter
+// guess. Without a highlighter nothing is highlighted.
 //
 // Lives on the main loop; completions arriving after the view is gone are
 // dropped. Time is read from the loop's clock.
@@ -21,7 +22,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/markdown/code_highlighter.h"
 #include "app/markdown/code_highlighter_theme.h"
@@ -44,10 +44,6 @@ class RawCodeBlockView {
   RawCodeBlockView(const RawCodeBlockView&) = delete;
   RawCodeBlockView& operator=(const RawCodeBlockView&) = delete;
 
-  // The first highlighter name equal to `language` ignoring case; absent for
-  // no language or no match.
-  static std::optional<std::string> matchLanguage(const std::vector<std::string>& supported,
-                                                  const std::optional<std::string>& language);
   // The theme name for `scheme`.
   static const std::string& themeName(const CodeHighlighterTheme& theme, ColorScheme scheme);
 

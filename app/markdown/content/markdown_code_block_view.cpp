@@ -19,10 +19,6 @@ std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
 }
-std::string lowercaseLanguage(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 ui::Font codeFont() {
   const ui::Font caption = ui::Font::preferred(ui::TextStyle::caption1);
@@ -158,15 +154,7 @@ void MarkdownCodeBlockView::scheduleHighlight() {
   highlighting_ = true;
   ++highlightRuns_;
   highlighter->setTheme(traitCollection().isDark() ? block->theme.darkModeThemeName : block->theme.lightModeThemeName);
-  std::optional<std::string> language;
-  if (block->language) {
-    for (const std::string& name : highlighter->supportedLanguages()) {
-      if (lowercaseLanguage(name) == lowercaseLanguage(*block->language)) {
-        language = name;
-        break;
-      }
-    }
-  }
+  std::optional<std::string> language = block->language ? highlighter->language(*block->language) : std::nullopt;
   std::weak_ptr<MarkdownCodeBlockView> weak = std::static_pointer_cast<MarkdownCodeBlockView>(sharedSelf());
   highlighter->highlight(block->code, language, true, [weak](std::optional<ui::AttributedString> result) {
     auto self = weak.lock();

@@ -145,6 +145,39 @@ TEST_F(CodeHighlighterTest, UnknownLanguagesYieldNothingAndAbsentLanguagesAreGue
   EXPECT_EQ(guessed->string(), "#include <stdio.h>\nint main(void) { printf(\"%d\", 1); }\n");
 }
 
+TEST_F(CodeHighlighterTest, ReadsLanguageTagsAsNamesAliasesAndMediaSubtypes) {
+  auto highlighter = CodeHighlighter::create(loop_, CodeHighlighter::defaultResources());
+  ASSERT_TRUE(highlighter);
+  static const struct {
+    const char* tag;
+    std::optional<std::string> language;
+  } cases[] = {
+      {"swift", "swift"},       {"SWIFT", "swift"},      {"Python", "python"},    {"js", "javascript"},
+      {"HTML", "xml"},          {"xhtml", "xml"},        {"svg+xml", "xml"},      {"xhtml+xml", "xml"},
+      {"ld+json", "json"},      {"x-python", "python"},  {"x-sh", "bash"},        {"c++", "cpp"},
+      {"klingon", std::nullopt}, {"klingon+x", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
+      {"x-", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(highlighter->language(c.tag), c.language) << c.tag;
+}
+
+// A grammar is compiled on first use and kept: a named language compiles
+// its own grammar alone, and a guess only those of the common languages,
+// never all of them.
+TEST_F(CodeHighlighterTest, CompilesTheNamedGrammarAloneAndGuessesAmongTheCommonLanguages) {
+  auto highlighter = CodeHighlighter::create(loop_, CodeHighlighter::defaultResources());
+  ASSERT_TRUE(highlighter);
+  EXPECT_TRUE(highlighter->compiledLanguages().empty());
+  ASSERT_TRUE(highlight(*highlighter, "<p class=\"a\">hi</p>", highlighter->language("html")));
+  EXPECT_EQ(highlighter->compiledLanguages(), std::vector<std::string>{"xml"});
+
+  ASSERT_TRUE(highlight(*highlighter, "fn main() { let x: u32 = 1; }\n", std::nullopt));
+  const auto compiled = highlighter->compiledLanguages();
+  EXPECT_NE(std::find(compiled.begin(), compiled.end(), "rust"), compiled.end());
+  EXPECT_LT(compiled.size(), 50u);
+  EXPECT_GT(highlighter->supportedLanguages().size(), 150u);
+}
+
 TEST_F(CodeHighlighterTest, IsAbsentWhenTheBundleCannotLoad) {
   auto resources = CodeHighlighter::defaultResources();
   resources.bundle = "/nonexistent/highlight.js";

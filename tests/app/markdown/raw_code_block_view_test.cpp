@@ -11,16 +11,7 @@ namespace {
 
 using ui::AttributedString;
 
-TEST(RawCodeBlockViewTest, MatchesLanguageTagsIgnoringCase) {
-  std::vector<std::string> supported = {"cpp", "python", "swift"};
-  static const struct {
-    std::optional<std::string> tag;
-    std::optional<std::string> expected;
-  } cases[] = {
-      {"SWIFT", "swift"}, {"Python", "python"}, {"cpp", "cpp"}, {"klingon", std::nullopt}, {std::nullopt, std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(RawCodeBlockView::matchLanguage(supported, c.tag), c.expected);
-
+TEST(RawCodeBlockViewTest, PicksTheThemeNameOfTheScheme) {
   CodeHighlighterTheme theme;
   EXPECT_EQ(RawCodeBlockView::themeName(theme, ColorScheme::light), "color-brewer");
   EXPECT_EQ(RawCodeBlockView::themeName(theme, ColorScheme::dark), "ir-black");
@@ -70,6 +61,20 @@ TEST_F(RawCodeBlockViewHighlightTest, HighlightsOnAppearAndAgainOnAppearanceChan
   waitForHighlights(2);
   EXPECT_EQ(attributed_->attributes(0).foregroundColor, ui::Color::fromHex("#96cbfe"));  // ir-black keyword
   EXPECT_NE(attributed_->attributes(0).foregroundColor, lightColor);
+}
+
+// An artifact's code names its file type: a markup type is highlighted by
+// the markup grammar alone, and no other grammar is compiled to guess.
+TEST_F(RawCodeBlockViewHighlightTest, AFileTypeHighlightsWithItsLanguageAlone) {
+  for (const char* type : {"svg+xml", "html"}) {
+    RawCodeBlockView view(loop_, highlighter_.get(), binding(), type, "<svg width=\"4\"><circle r=\"1\"/></svg>", {});
+    view.onAppear(ColorScheme::dark);
+    waitForHighlights(highlights_ + 1);
+    ASSERT_TRUE(attributed_) << type;
+    EXPECT_EQ(attributed_->string(), "<svg width=\"4\"><circle r=\"1\"/></svg>");
+    EXPECT_EQ(attributed_->attributes(1).foregroundColor, ui::Color::fromHex("#96cbfe")) << type;  // ir-black tag name
+    EXPECT_EQ(highlighter_->compiledLanguages(), std::vector<std::string>{"xml"}) << type;
+  }
 }
 
 TEST_F(RawCodeBlockViewHighlightTest, StreamingCodeIsHighlightedAtMostOncePerSecondWithTheNewestText) {
