@@ -475,16 +475,6 @@ std::optional<std::vector<float>> companionRecording(ZorbApp& app);
 // empty before the call has an engine.
 std::string companionEngineCalls(ZorbApp& app);
 
-// What the person says into the companion call, as text: the call's voice
-// session takes it as a voice bar's Send sends it. The call's screen shows
-// no text field (its input bar stays hidden under the character), so this
-// stands in for speaking. Nothing without a call.
-void sayIntoCompanionCall(ZorbApp& app, const std::string& text);
-
-// Ends the companion call's voice session as the voice toggle ends it, for
-// a call screen that shows no toggle. Nothing without a call.
-void endCompanionCall(ZorbApp& app);
-
 // A caption recognised in the call's review, in seconds from its start.
 struct ReviewCaption {
   std::string text;
