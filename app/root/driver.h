@@ -139,9 +139,17 @@ struct ShownSession {
   std::string signInMethod;
   // The anonymous account's id when the credentials are one's; else empty.
   std::string anonymousAccount;
-  // Why the app's last try to set up an anonymous account failed; none
-  // before a failure and once one succeeds.
-  std::optional<std::string> setupFailure;
+  // How many tries to set up an anonymous account the app has begun (a tap
+  // on Skip begins one), and the last that failed: its number (1 for the
+  // first) and why; none before a failure and once a later try succeeds.
+  // A driver notes the count before it starts a try, and reads only a
+  // failure numbered above it as that try's.
+  struct SetupFailure {
+    int attempt = 0;
+    std::string reason;
+  };
+  int setupTries = 0;
+  std::optional<SetupFailure> setupFailure;
   // The state that picks the first screen: "authed", "authless" or "login";
   // none until the app has picked one.
   std::optional<std::string> state;
@@ -158,11 +166,6 @@ ShownSession shownSession(const ZorbApp& app);
 // anonymous account is set up again (or the sign-in screen came instead).
 // At once when nothing is being checked.
 runtime::Task<void> storedSessionChecked(ZorbApp& app);
-
-// Forgets why the last anonymous set-up failed, so that a wait for the next
-// try sees only that try's failure. The app itself forgets it when a try
-// succeeds.
-void forgetSetupFailure(ZorbApp& app);
 
 // Whether the server answers that there is no conversation
 // `conversationID` for the session's user; false when it has one or the
@@ -471,16 +474,6 @@ std::optional<std::vector<float>> companionRecording(ZorbApp& app);
 // The calls the app made on the engine plug-in, one a line, oldest first;
 // empty before the call has an engine.
 std::string companionEngineCalls(ZorbApp& app);
-
-// What the person says into the companion call, as text: the call's voice
-// session takes it as a voice bar's Send sends it. The call's screen shows
-// no text field (its input bar stays hidden under the character), so this
-// stands in for speaking. Nothing without a call.
-void sayIntoCompanionCall(ZorbApp& app, const std::string& text);
-
-// Ends the companion call's voice session as the voice toggle ends it, for
-// a call screen that shows no toggle. Nothing without a call.
-void endCompanionCall(ZorbApp& app);
 
 // A caption recognised in the call's review, in seconds from its start.
 struct ReviewCaption {

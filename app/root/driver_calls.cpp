@@ -275,14 +275,6 @@ std::string companionEngineCalls(ZorbApp& app) {
   return engine ? engine->bridge().engineCallLog() : std::string();
 }
 
-void sayIntoCompanionCall(ZorbApp& app, const std::string& text) {
-  if (voice::VoiceManager* voice = voiceOf(app, VoiceSession::companionCall)) voice->textMessages().sendTextMessage(text);
-}
-
-void endCompanionCall(ZorbApp& app) {
-  if (voice::VoiceManager* voice = voiceOf(app, VoiceSession::companionCall)) voice->endSession();
-}
-
 std::optional<ClipShareFacts> clipShareFacts(const ZorbApp& app) {
   const ShareSheetParts parts = shareSheetOf(app);
   if (!parts.sheet) return std::nullopt;

@@ -58,7 +58,11 @@ ShownSession shownSession(const ZorbApp& app) {
   const session::ZorbModel& model = app.session();
   const auto state = model.zorbState.value();
   const auto credentials = model.credentials.value();
-  ShownSession shown{.setupFailure = model.authlessFailure.value()};
+  const session::AuthlessSetup setup = model.authlessSetup.value();
+  ShownSession shown{.setupTries = setup.tries};
+  if (setup.failure) {
+    shown.setupFailure = ShownSession::SetupFailure{.attempt = setup.failure->attempt, .reason = setup.failure->reason};
+  }
   if (state) shown.state = stateName(state->kind);
   if (const auto recovery = model.recoverableAuthStatus.value()) shown.recovery = std::string(session::describe(*recovery));
   shown.signInScreen = state && state->kind == session::ZorbState::Kind::login;
@@ -73,10 +77,6 @@ ShownSession shownSession(const ZorbApp& app) {
 }
 
 runtime::Task<void> storedSessionChecked(ZorbApp& app) { return app.session().storedSessionChecked(); }
-
-void forgetSetupFailure(ZorbApp& app) {
-  if (app.session().authlessFailure.value()) app.session().authlessFailure.send(std::nullopt);
-}
 
 runtime::Task<bool> serverHasNoConversation(ZorbApp& app, std::string conversationID) {
   auto asked = co_await app.session().backend()->conversations().getConversation(std::move(conversationID));

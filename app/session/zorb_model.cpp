@@ -150,14 +150,23 @@ void ZorbModel::showLogin() {
 Task<void> ZorbModel::showAuthless() {
   config_.loop->assertCurrent();
   log("showAuthless", LogLevel::info);
+  AuthlessSetup setup = authlessSetup.value();
+  const int attempt = ++setup.tries;
+  authlessSetup.send(setup);
   SessionOutcome<Done> outcome = co_await setUpAuthlessCredentials();
+  // Tries may overlap: the outcome goes onto the count as it is now.
+  setup = authlessSetup.value();
   if (const SessionError* error = failureOf(outcome)) {
     log("Show authless failed: " + describe(*error), LogLevel::error);
-    authlessFailure.send(describe(*error));
+    setup.failure = AuthlessSetup::Failure{.attempt = attempt, .reason = describe(*error)};
+    authlessSetup.send(setup);
     showLogin();
     co_return;
   }
-  if (authlessFailure.value()) authlessFailure.send(std::nullopt);
+  if (setup.failure && setup.failure->attempt < attempt) {
+    setup.failure.reset();
+    authlessSetup.send(setup);
+  }
 }
 
 Task<SessionOutcome<Done>> ZorbModel::setUpAuthlessCredentials() {

@@ -75,6 +75,21 @@ inline constexpr std::string_view kAuthedCredentialsKey = "authedCredentialsKey"
 // the user left by signing in or out.
 inline constexpr std::string_view kAnonymousSessionKey = "anonymousSessionInUse";
 
+// The tries to set up the anonymous account since the model was made: how
+// many have begun, and the last one that failed, named by its number, so
+// that whoever starts a try can tell its outcome from an earlier one's.
+struct AuthlessSetup {
+  struct Failure {
+    int attempt = 0;     // 1 for the first try
+    std::string reason;  // the error's description
+    bool operator==(const Failure&) const = default;
+  };
+  int tries = 0;
+  // None before any failure and once a later try succeeds.
+  std::optional<Failure> failure;
+  bool operator==(const AuthlessSetup&) const = default;
+};
+
 struct ZorbModelConfig {
   runtime::MainLoop* loop = nullptr;
   // Makes an API backend; at creation and at each restart.
@@ -111,9 +126,9 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   runtime::CurrentValueSubject<AuthOptionSet> authOptions{AuthOptionSet{}};
   runtime::CurrentValueSubject<std::optional<AuthProvider>> currentLoadingAuthProvider{std::nullopt};
   runtime::CurrentValueSubject<std::optional<RecoverableAuthStatus>> recoverableAuthStatus{std::nullopt};
-  // Why the last try to set up the anonymous account failed (the error's
-  // description); none before any failure and once one succeeds.
-  runtime::CurrentValueSubject<std::optional<std::string>> authlessFailure{std::nullopt};
+  // The anonymous account's set-up tries: counted as each begins, the
+  // failure sent as a try fails and cleared as one succeeds.
+  runtime::CurrentValueSubject<AuthlessSetup> authlessSetup{AuthlessSetup{}};
   runtime::PassthroughSubject<bool> reloadData;
 
   // --- Fields -------------------------------------------------------------------

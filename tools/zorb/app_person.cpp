@@ -161,17 +161,23 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   bool tappedSkip = false;
   if (onSignInScreen(run)) {
+    // A failure the app meets setting the account up (a stored key it
+    // refuses, a call the backend fails) ends the wait at once, named: a
+    // failure of this try, numbered after the tries begun before the tap.
+    const int triesBefore = root::shownSession(*run.app).setupTries;
     run.hands->tap(*run.hands->find(ui::byId("onboarding.skip")));
     tappedSkip = true;
-    // A failure the app meets setting the account up (a stored key it
-    // refuses, a call the backend fails) ends the wait at once, named.
-    root::forgetSetupFailure(*run.app);
+    auto failureOfThisTry = [&]() -> std::optional<std::string> {
+      const auto failure = root::shownSession(*run.app).setupFailure;
+      if (!failure || failure->attempt <= triesBefore) return std::nullopt;
+      return failure->reason;
+    };
     auto made = [&] {
       answerAppPrompts(run);
-      return onMainScreen(run) || root::shownSession(*run.app).setupFailure.has_value();
+      return onMainScreen(run) || failureOfThisTry().has_value();
     };
     const bool came = co_await run.waitUntil(made, 60s);
-    if (auto failure = root::shownSession(*run.app).setupFailure; failure && !onMainScreen(run)) {
+    if (auto failure = failureOfThisTry(); failure && !onMainScreen(run)) {
       co_return Error("session", "the anonymous account could not be set up: " + *failure);
     }
     if (!came) {

@@ -148,7 +148,7 @@ runtime::Task<Result<void>> tapToDo(AppRun& run, ui::ViewQuery query, std::strin
 
 runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {
   // Named first: g++ 12 mishandles temporaries in an awaited expression.
-  runtime::Task<bool> typing = typeIntoWhenShown(run, ui::byId("voiceText.field"), std::move(text), 3s);
+  runtime::Task<bool> typing = typeIntoWhenShown(run, ui::byId("voiceText.field"), std::move(text), 10s);
   if (!co_await std::move(typing)) {
     co_return Error("companion", "the call's text field does not show or takes no text");
   }
@@ -226,9 +226,7 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
     // No voice: the person types a greeting, answered with the given speech.
     if (!handed) peer.speakNextReply(*options.replySpeech);
     handed = true;
-    // The call's screen does not show its input bar yet: without the
-    // field, the person says the text instead.
-    if (auto typed = co_await typeIntoCall(run, "Hello"); !typed) root::sayIntoCompanionCall(app, "Hello");
+    if (auto typed = co_await typeIntoCall(run, "Hello"); !typed) co_return typed.error();
   }
   const bool answered = co_await run.waitUntil(
       [&] {

@@ -70,10 +70,11 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CompanionCommand& li
     if (failure) break;
     const int before = replies;
     reportCompanion("you: " + text);
-    // The call's screen does not show its input bar yet (its toolbar stays
-    // hidden under the character): without the field, the person says the
-    // text instead.
-    if (auto typed = co_await typeIntoCall(run, text); !typed) root::sayIntoCompanionCall(app, text);
+    // Typed into the call bar's field and sent with its Send button.
+    if (auto typed = co_await typeIntoCall(run, text); !typed) {
+      failure = typed.error().message();
+      break;
+    }
     if (!co_await run.waitUntil([&] { return replies > before && voice().playbackDone; }, 60s)) {
       failure = "no reply in time";
     }
@@ -101,11 +102,12 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CompanionCommand& li
     }
   }
   const std::optional<std::string> conversation = voice().conversationID;
-  // The person ends the call with its toggle; without one on the call's
-  // screen (see above), the call's session ends as the toggle ends it.
-  if (!co_await tapWhenShown(run, ui::byId("voiceToggle"), 3s)) root::endCompanionCall(app);
-  if (!co_await run.waitUntil([&] { return !voice().connected; }, 10s) && !failure)
+  // The person ends the call with the call bar's toggle.
+  if (!co_await tapWhenShown(run, ui::byId("voiceToggle"), 10s)) {
+    if (!failure) failure = "the call's toggle does not show or takes no touch";
+  } else if (!co_await run.waitUntil([&] { return !voice().connected; }, 10s) && !failure) {
     failure = "the call did not end";
+  }
   subscriptions.cancel();
   // A stopped call asks nothing more of the scene: anything in the journal
   // after "call stopped" is a task the stop missed.

@@ -5,12 +5,16 @@
 // year starts the companion and is kept on the person's profile. In a call,
 // the character's Outfit control opens the appearance editor, whose tiles
 // dress the companion, and its Settings control the voice settings; the
-// call's "Ask Anything" field takes a tap and the text typed into it.
+// call's "Ask Anything" field takes a tap and the text typed into it, its
+// Send hands the text to the call's voice session, and the call bar's toggle
+// ends the call.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -222,8 +226,10 @@ TEST_F(CompanionsPageTest, TheSettingsControlOpensTheVoiceSettingsOverTheCall) {
 }
 
 // During a call the "Ask Anything" field takes a person's tap, the keyboard
-// goes to it, and what is typed arrives in it.
-TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldTakesATapAndTheTextTyped) {
+// goes to it, and what is typed arrives in it; its Send hands the text to
+// the call's voice session, which the companion hears, and the bar's toggle
+// then ends the call.
+TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldSendsWhatIsTypedAndTheToggleEndsTheCall) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
   ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << whatTakes(ui::byId("companion-mirel"));
@@ -233,6 +239,11 @@ TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldTakesATapAndTheTextTyped) {
     return main.presentation().isCharacterPresented().value() && shown(ui::byId("callControls.mic")) &&
            hands_->findVisible(ui::byId("voiceText.field"));
   }, 60s)) << "the call shows no \"Ask Anything\" field; " << whatTakes(ui::byId("voiceText.field"));
+  // The companion opens the talk once the call is through.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto connections = voicePeer_->connections();
+    return std::any_of(connections.begin(), connections.end(), [](const auto& c) { return c.open && !c.transcripts.empty(); });
+  }, 60s)) << "the call did not connect";
   settle(1);
   EXPECT_TRUE(tapOnScreen(ui::byId("voiceText.field"))) << whatTakes(ui::byId("voiceText.field"));
   // The text view of the field a person sees.
@@ -257,6 +268,27 @@ TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldTakesATapAndTheTextTyped) {
   input = shownInput();
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(dynamic_cast<ui::TextInput*>(input)->text(), "what is this");
+
+  // The companion hears the text on the call's one open connection.
+  auto heard = [&](const devbackend::RealtimeVoicePeer::Connection& c) {
+    return std::find(c.transcripts.begin(), c.transcripts.end(), "what is this") != c.transcripts.end();
+  };
+  EXPECT_TRUE(tapOnScreen(ui::byId("voiceText.send"))) << whatTakes(ui::byId("voiceText.send"));
+  std::vector<devbackend::RealtimeVoicePeer::Connection> calls;
+  ASSERT_TRUE(waitUntil([&] {
+    calls = voicePeer_->connections();
+    return std::any_of(calls.begin(), calls.end(), heard);
+  }, 30s)) << "the call's voice session did not send what was typed";
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.open; }), 1);
+
+  // With the field left, the toggle shows again; its tap ends the call.
+  EXPECT_TRUE(tapOnScreen(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  EXPECT_TRUE(waitUntil([&] {
+    calls = voicePeer_->connections();
+    return !main.presentation().isVoicePresented().value() &&
+           std::none_of(calls.begin(), calls.end(), [](const auto& c) { return c.open; });
+  }, 30s)) << "the toggle did not end the call";
+  EXPECT_FALSE(main.presentation().isCharacterPresented().value());
 }
 
 // In phone and tablet sizes, every tile of the grid lies inside the grid's

@@ -178,6 +178,33 @@ TEST_F(ZorbModelTest, AFailedAnonymousSetUpFallsBackToTheSignInScreen) {
   EXPECT_FALSE(model_->credentials.value());
 }
 
+// The tries are counted as each begins, so that whoever starts one can tell
+// its outcome from an earlier try's: the failure is named by its try, and
+// stays until a later try succeeds.
+TEST_F(ZorbModelTest, EachAnonymousSetUpTryIsCountedAndItsFailureNamesTheTry) {
+  makeModel();
+  model_->zorbState.send(ZorbState::authless());
+  EXPECT_EQ(model_->authlessSetup.value(), AuthlessSetup{});
+
+  server_.failNextCalls("CreateAnonUser", 1);
+  complete(model_->showAuthless());
+  const AuthlessSetup failed = model_->authlessSetup.value();
+  EXPECT_EQ(failed.tries, 1);
+  ASSERT_TRUE(failed.failure);
+  EXPECT_EQ(failed.failure->attempt, 1);
+  EXPECT_NE(failed.failure->reason, "");
+  EXPECT_EQ(model_->zorbState.value(), ZorbState::login());
+
+  // A second try: counted at once, while the failure shown is still the
+  // first try's; its success clears it.
+  std::vector<AuthlessSetup> seen;
+  auto subscription = model_->authlessSetup.sink([&](const AuthlessSetup& s) { seen.push_back(s); });
+  model_->zorbState.send(ZorbState::authless());
+  complete(model_->showAuthless());
+  ASSERT_TRUE(model_->credentials.value());
+  EXPECT_EQ(seen, (std::vector<AuthlessSetup>{failed, {.tries = 2, .failure = failed.failure}, {.tries = 2}}));
+}
+
 TEST_F(ZorbModelTest, RetryClearsOnlyADisconnectedStatusAndAlwaysAsksForAReload) {
   makeModel();
   signInAnonymously();
