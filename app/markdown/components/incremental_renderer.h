@@ -152,6 +152,9 @@ class IncrementalRenderer {
   // head.
   std::size_t settledLength() const { return head_.text.size(); }
   const RendererConfiguration& configuration() const { return configuration_; }
+  // The settled texts' renders again kept to bring marks up to date (for
+  // tests).
+  std::size_t spliceCount() const { return head_.splices.size(); }
 
  private:
   static constexpr std::size_t kGates = 5;
