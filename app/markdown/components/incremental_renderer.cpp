@@ -967,6 +967,10 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     if (tail) {
       for (const auto& entry : tail->values) tailKeys.push_back(entry.first);
       keys.insert(keys.end(), tailKeys.begin(), tailKeys.end());
+      // A label defined at the last render and still (a definition
+      // streaming in) is looked up once.
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     }
     if (!known) {
       stale = head_.used.intersects(fresh);
@@ -1789,7 +1793,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       // Only the targets of its links change: they are replaced in place.
       if (!patch->links.empty()) {
         if (!spliceText(*patch)) return finish(false);
-        head_.splices.push_back(std::move(*patch));
+        recordPatch(std::move(*patch));
       }
     } else {
       std::optional<ui::AttributedString> rendered = definedText(settled, tail, targets);
@@ -1820,6 +1824,26 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     }
   }
   return finish(true);
+}
+
+void IncrementalRenderer::recordPatch(Splice patch) {
+  // The splices after the last one a mark has seen, from the end on, as
+  // long as they only retarget links (which moves no text): a patch of the
+  // same links of the same piece among them is superseded by this one.
+  const std::size_t seen = head_.marks.empty() ? 0 : head_.marks.back().spliceLogSize;
+  for (std::size_t i = head_.splices.size(); i > seen && head_.splices[i - 1].patch; --i) {
+    Splice& earlier = head_.splices[i - 1];
+    if (earlier.pieceId != patch.pieceId || earlier.serial != patch.serial || earlier.start != patch.start ||
+        earlier.end != patch.end || earlier.links.size() != patch.links.size()) {
+      continue;
+    }
+    const bool sameLinks = std::equal(earlier.links.begin(), earlier.links.end(), patch.links.begin(),
+                                      [](const auto& a, const auto& b) { return a.first == b.first; });
+    if (!sameLinks) continue;
+    earlier.links = std::move(patch.links);
+    return;
+  }
+  head_.splices.push_back(std::move(patch));
 }
 
 bool IncrementalRenderer::replaceRows(ComponentList& components, std::optional<OpenTable>& open, std::size_t table,

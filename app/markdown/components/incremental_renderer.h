@@ -152,6 +152,9 @@ class IncrementalRenderer {
   // head.
   std::size_t settledLength() const { return head_.text.size(); }
   const RendererConfiguration& configuration() const { return configuration_; }
+  // The settled texts' renders again kept to bring marks up to date (for
+  // tests).
+  std::size_t spliceCount() const { return head_.splices.size(); }
 
  private:
   static constexpr std::size_t kGates = 5;
@@ -495,6 +498,12 @@ class IncrementalRenderer {
   // `targets`: the link target of each destination, as far as known.
   std::optional<Splice> linkPatch(std::uint64_t id, const SettledText& settled, const DefiningPiece* tail,
                                   std::map<std::string, std::optional<std::string>>& targets) const;
+  // Adds `patch` (a splice that retargets links) to the head's splices, in
+  // place of an earlier patch of the same links that no mark has replayed
+  // yet and that only patches follow: a definition streaming in retargets
+  // the same links at every version, which would otherwise add a splice
+  // each time.
+  void recordPatch(Splice patch);
   // Whether a line "[key]: destination" defines the label of `key` (see
   // renderSettledText).
   bool spellsItsLabel(const std::string& key);

@@ -733,27 +733,25 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
       }
     }
   };
+  // Each stretch goes straight into a store of its own: its units copied
+  // once, and its runs made in one walk over the views' runs and the
+  // stretch's edits, each run piece's attributes copied once (with the
+  // edit's merged in where one covers it) and joined to the run before when
+  // equal. Filled-in views give the filled-in store of the stretch the same
+  // way, over the same units: a run filled in and then edited holds what
+  // the run edited and then filled in holds (the edit's keys first, then
+  // the run's, then the fill's).
+  struct Segment {
+    size_t view, from, until;  // the view, and the units of its store
+  };
+  std::vector<Segment> segments;
   for (const Stretch& stretch : stretches) {
     keepUpTo(stretch.range.location);
-    AttributedString copy;
+    segments.clear();
     while (v < parts.size() && viewStart(v) + taken < stretch.range.end()) {
       const PartView& view = parts[v];
       const size_t stop = std::min(ends[v], stretch.range.end()) - viewStart(v);
-      const Part& part = *view.part;
-      const size_t from = view.begin + taken, until = view.begin + stop;
-      const size_t offset = copy.text_.size();
-      copy.text_.append(part.text.get() + from, until - from);
-      const size_t lastRun = view.runBegin + view.runs;
-      for (size_t k = part.runHolding(from, lastRun); k < lastRun && part.runs[k].start < until; ++k) {
-        const size_t runStart = std::max(part.runs[k].start, from);
-        const size_t runEnd = k + 1 < lastRun ? std::min(part.runs[k + 1].start, until) : until;
-        if (runEnd == runStart) continue;
-        if (!copy.runs_.empty() && copy.runs_.back().attributes == part.runs[k].attributes) {
-          copy.runs_.back().range.length += runEnd - runStart;
-        } else {
-          copy.runs_.emplace_back(TextRange{offset + runStart - from, runEnd - runStart}, part.runs[k].attributes);
-        }
-      }
+      segments.push_back({v, view.begin + taken, view.begin + stop});
       if (stop == view.length) {
         ++v;
         taken = 0;
@@ -761,19 +759,72 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
         taken = stop;
       }
     }
-    for (size_t i = stretch.first; i < stretch.last; ++i) {
+    const size_t units = stretch.range.length;
+    auto editRange = [&](size_t i) {
       const TextRange range = edits[i].first.clamped(length());
-      if (!range.empty()) copy.addAttributes(edits[i].second, {range.location - stretch.range.location, range.length});
+      return TextRange{range.location - stretch.range.location, range.length};
+    };
+    // The store of the stretch read from `viewsOf` (the views or their
+    // filled-in counterparts), over `text` when given (else copied).
+    auto build = [&](const std::vector<PartView>& viewsOf, std::shared_ptr<char16_t[]> text) {
+      // Calls `fn` with each run piece of the stretch: where it starts (in
+      // the stretch), the store's run it is of and the edit over it (or
+      // none).
+      auto walk = [&](auto&& fn) {
+        size_t e = stretch.first;  // the next edit to meet
+        size_t offset = 0;
+        for (const Segment& segment : segments) {
+          const PartView& view = viewsOf[segment.view];
+          const Part& source = *view.part;
+          const size_t lastRun = view.runBegin + view.runs;
+          for (size_t k = source.runHolding(segment.from, lastRun);
+               k < lastRun && source.runs[k].start < segment.until; ++k) {
+            const size_t runStart = std::max(source.runs[k].start, segment.from);
+            const size_t runEnd = k + 1 < lastRun ? std::min(source.runs[k + 1].start, segment.until) : segment.until;
+            size_t piece = offset + runStart - segment.from;
+            const size_t end = offset + runEnd - segment.from;
+            while (piece < end) {
+              while (e < stretch.last && (editRange(e).empty() || editRange(e).end() <= piece)) ++e;
+              const bool inEdit = e < stretch.last && editRange(e).location <= piece;
+              fn(piece, source.runs[k], inEdit ? &edits[e].second : nullptr);
+              piece = inEdit ? std::min(end, editRange(e).end())
+                             : std::min(end, e < stretch.last ? editRange(e).location : end);
+            }
+          }
+          offset += segment.until - segment.from;
+        }
+      };
+      // As many runs as pieces (fewer where equal ones join): a run is large.
+      size_t pieces = 0;
+      walk([&](size_t, const Part::StoredRun&, const TextAttributes*) { ++pieces; });
+      const bool copyText = !text;
+      if (copyText) text.reset(new char16_t[units]);
+      auto part = std::make_shared<Part>(std::move(text), units, pieces, false);
+      if (copyText) {
+        size_t offset = 0;
+        for (const Segment& segment : segments) {
+          const char16_t* from = viewsOf[segment.view].part->text.get();
+          std::copy(from + segment.from, from + segment.until, part->text.get() + offset);
+          offset += segment.until - segment.from;
+        }
+      }
+      walk([&](size_t start, const Part::StoredRun& run, const TextAttributes* edit) {
+        TextAttributes attributes = run.attributes;
+        if (edit) attributes.merge(*edit, MergePolicy::keepNew);
+        if (part->runCount > 0 && part->runs[part->runCount - 1].attributes == attributes) return;
+        std::construct_at(part->runs + part->runCount, Part::StoredRun{start, std::move(attributes)});
+        ++part->runCount;
+      });
+      part->length = units;
+      return part;
+    };
+    std::shared_ptr<Part> part = build(parts, nullptr);
+    std::optional<PartView> filledIn;
+    if (filled) {
+      std::shared_ptr<Part> filledPart = build(wasFilled->parts, part->text);
+      filledIn = PartView{filledPart, 0, units, 0, filledPart->runCount};
     }
-    auto part = std::make_shared<Part>(std::shared_ptr<char16_t[]>(new char16_t[copy.text_.size()]), copy.text_.size(),
-                                       copy.runs_.size(), false);
-    std::copy(copy.text_.begin(), copy.text_.end(), part->text.get());
-    for (Run& run : copy.runs_) {
-      std::construct_at(part->runs + part->runCount, Part::StoredRun{run.range.location, std::move(run.attributes)});
-      ++part->runCount;
-    }
-    part->length = copy.text_.size();
-    push({part, 0, part->length, 0, part->runCount}, std::nullopt);
+    push({part, 0, units, 0, part->runCount}, std::move(filledIn));
   }
   keepUpTo(sharedLength());
   if (filled) {

@@ -748,6 +748,21 @@ TEST(IncrementalRendererTest, SettledLinksFollowADefinitionAsItStreams) {
   EXPECT_EQ(firstDifference(shown, whole(uses + definition, s)), "");
 }
 
+// A definition streaming in retargets the links of its settled users at
+// every version: the head keeps one record of that for each user, not one
+// for each version, and every version still renders as its whole text.
+TEST(IncrementalRendererTest, ADefinitionStreamingInKeepsOneRecordForEachUser) {
+  const std::string uses = "See [d] here.\n\nThen [d] again.\n\nAnd [d] once more.\n\nLast [d].\n\n";
+  const std::string text = uses + "[d]: https://example.com/documents/all/of/them";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  std::vector<std::size_t> ends;
+  for (std::size_t end = uses.size(); end <= text.size(); ++end) ends.push_back(end);
+  expectEveryVersionAsWhole(renderer, text, ends, s, "a definition streaming in");
+  ASSERT_GE(renderer.settledLength(), uses.size());
+  EXPECT_LE(renderer.spliceCount(), 2 * 4u) << "the label turning defined, then its links retargeted, for each user";
+}
+
 // Settled texts that use labels nothing defines yet, which the text then
 // defines one by one (in the tail as the line streams in, then settled):
 // each version renders as its whole text, whether the label turning
