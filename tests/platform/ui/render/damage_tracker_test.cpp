@@ -488,6 +488,10 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
          s.marks[5]->strokeColor = Color::black();
          s.marks[5]->lineWidth = 2;
        }},
+      {"a dimming view over the window", [](StillScene& s) { s.window->addSubview(box({0, 0, 200, 300}, Color::gray(0, 0.4))); }},
+      {"a shape under the dimming changed", [](StillScene& s) { s.marks[0]->fillColor = *Color::fromHex("#5856D6"); }},
+      {"a shape under the dimming grew", [](StillScene& s) { s.marks[0]->setTransform(AffineTransform::scale(1.8, 1.8)); }},
+      {"a shape under the dimming faded", [](StillScene& s) { s.marks[0]->setAlpha(0.3); }},
       {"a toggle turned on", [](StillScene& s) { s.toggle->isOn = true; }},
       {"the toggle's colour changed", [](StillScene& s) { s.toggle->onColor = *Color::fromHex("#007AFF"); }},
   };
