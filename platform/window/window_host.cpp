@@ -142,7 +142,12 @@ struct WindowHost::Impl {
       g_object_unref(clock);
     }
     // The window first: going, it takes the focus from the input method.
-    if (window) gtk_widget_destroy(window);
+    // Its unmapping as it goes is the program ending, not the app leaving
+    // the screen.
+    if (window) {
+      g_signal_handlers_disconnect_by_data(window, this);
+      gtk_widget_destroy(window);
+    }
     if (im) g_object_unref(im);
     if (lastFrame) cairo_surface_destroy(lastFrame);
     frame.reset();
@@ -661,6 +666,8 @@ struct WindowHost::Impl {
     }
     if (now == toldOnScreen) return;
     toldOnScreen = now;
+    // What changed while nothing was sketched is drawn with the rest.
+    if (now) redraw();
     if (!options.lifecycle) return;
     if (!now) {
       options.lifecycle->post(foundation::kApplicationWillResignActive);
@@ -669,8 +676,6 @@ struct WindowHost::Impl {
     }
     options.lifecycle->post(foundation::kApplicationWillEnterForeground);
     options.lifecycle->post(foundation::kApplicationDidBecomeActive);
-    // What changed while nothing was sketched is drawn with the rest.
-    redraw();
   }
 
   static gboolean onMapChange(GtkWidget*, GdkEvent* e, gpointer self) {
