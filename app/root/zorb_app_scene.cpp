@@ -10,6 +10,7 @@
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
+#include "platform/foundation/notification_center.h"
 #include "app/input/keyboard_tracking_view_model.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/app_environment.h"
@@ -38,6 +39,8 @@ void ZorbApp::buildScene() {
   sd.viewModel = &vm;
   sd.session = model;
   sd.store = options_.defaults;
+  // The window host posts there as its window is hidden and shown again.
+  sd.lifecycle = &foundation::NotificationCenter::defaultCenter();
   sd.makeWindow = [this] {
     ui::Timeline& timeline = options_.timeline ? *options_.timeline : *parts_->timeline;
     auto window = ui::Window::make(options_.screen, options_.safeArea, timeline, options_.traits);

@@ -23,6 +23,10 @@ namespace zorb::foundation {
 
 inline constexpr std::string_view kApplicationWillResignActive = "UIApplicationWillResignActiveNotification";
 inline constexpr std::string_view kApplicationWillEnterForeground = "UIApplicationWillEnterForegroundNotification";
+// The app left the screen (after kApplicationWillResignActive), and came
+// back to it (after kApplicationWillEnterForeground).
+inline constexpr std::string_view kApplicationDidEnterBackground = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr std::string_view kApplicationDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
 
 class NotificationCenter {
  public:

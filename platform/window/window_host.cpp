@@ -124,6 +124,14 @@ struct WindowHost::Impl {
 
   guint signalSources[2] = {0, 0};
 
+  // The window's state as the desktop last told it, and what the app was
+  // last told: it starts on the screen, and nothing is told before the
+  // window first came on it.
+  bool mapped = false;
+  bool minimised = false;
+  bool cameOnScreen = false;
+  bool toldOnScreen = true;
+
   ~Impl() {
     for (guint source : signalSources) {
       if (source) g_source_remove(source);
@@ -134,7 +142,12 @@ struct WindowHost::Impl {
       g_object_unref(clock);
     }
     // The window first: going, it takes the focus from the input method.
-    if (window) gtk_widget_destroy(window);
+    // Its unmapping as it goes is the program ending, not the app leaving
+    // the screen.
+    if (window) {
+      g_signal_handlers_disconnect_by_data(window, this);
+      gtk_widget_destroy(window);
+    }
     if (im) g_object_unref(im);
     if (lastFrame) cairo_surface_destroy(lastFrame);
     frame.reset();
@@ -229,7 +242,7 @@ struct WindowHost::Impl {
   // many turns run between two frames (an animation's step, the redraw it
   // posts, a poll), the views are sketched once a frame.
   void noticeChanges() {
-    if (!area || !gtk_widget_get_realized(area)) return;
+    if (!area || !gtk_widget_get_realized(area) || !toldOnScreen) return;
     sketched = false;
     if (!clock) {
       findDamage();
@@ -642,6 +655,41 @@ struct WindowHost::Impl {
     gtk_im_context_focus_out(static_cast<Impl*>(self)->im);
     return FALSE;
   }
+  bool onScreen() const { return mapped && !minimised; }
+
+  // Tells the app when the window left the screen or came back to it.
+  void followScreen() {
+    const bool now = onScreen();
+    if (!cameOnScreen) {
+      cameOnScreen = now;
+      return;
+    }
+    if (now == toldOnScreen) return;
+    toldOnScreen = now;
+    // What changed while nothing was sketched is drawn with the rest.
+    if (now) redraw();
+    if (!options.lifecycle) return;
+    if (!now) {
+      options.lifecycle->post(foundation::kApplicationWillResignActive);
+      options.lifecycle->post(foundation::kApplicationDidEnterBackground);
+      return;
+    }
+    options.lifecycle->post(foundation::kApplicationWillEnterForeground);
+    options.lifecycle->post(foundation::kApplicationDidBecomeActive);
+  }
+
+  static gboolean onMapChange(GtkWidget*, GdkEvent* e, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    impl->mapped = e->type == GDK_MAP;
+    impl->followScreen();
+    return FALSE;
+  }
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    impl->minimised = (e->new_window_state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) != 0;
+    impl->followScreen();
+    return FALSE;
+  }
   static void onRealize(GtkWidget* w, gpointer self) {
     gtk_im_context_set_client_window(static_cast<Impl*>(self)->im, gtk_widget_get_window(w));
   }
@@ -696,6 +744,9 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   g_signal_connect(self->area, "focus-out-event", G_CALLBACK(Impl::onFocusOut), self);
   g_signal_connect(self->area, "realize", G_CALLBACK(Impl::onRealize), self);
   g_signal_connect(self->window, "delete-event", G_CALLBACK(Impl::onDelete), self);
+  g_signal_connect(self->window, "map-event", G_CALLBACK(Impl::onMapChange), self);
+  g_signal_connect(self->window, "unmap-event", G_CALLBACK(Impl::onMapChange), self);
+  g_signal_connect(self->window, "window-state-event", G_CALLBACK(Impl::onWindowState), self);
   self->signalSources[0] = g_unix_signal_add(SIGINT, Impl::onSignal, self);
   self->signalSources[1] = g_unix_signal_add(SIGTERM, Impl::onSignal, self);
   // What a turn of the loop changed is drawn in the next frame.
@@ -748,6 +799,8 @@ ui::Rect WindowHost::lastDamage() const {
 }
 
 bool WindowHost::redrawPending() const { return impl_->pending; }
+
+bool WindowHost::isOnScreen() const { return impl_->onScreen(); }
 
 unsigned long WindowHost::xWindow() const {
   GdkWindow* w = gtk_widget_get_window(impl_->window);

@@ -38,7 +38,14 @@
 //  - every window of the stack, whenever the app adds it (a panel, an
 //    extension's window): all of the above reach it as they reach the
 //    first, and `windowAdded` lets the program wire its desktop pieces to
-//    it.
+//    it;
+//  - the window leaving the screen: unmapped (hidden) or minimised, it is
+//    the app leaving the screen as a phone's home gesture makes it leave,
+//    so the host posts the application's life-cycle notifications (will
+//    resign active, did enter background) on `lifecycle`, and draws and
+//    sketches nothing until it is shown again, when it posts will enter
+//    foreground and did become active and draws everything again. The
+//    first showing posts nothing: the app starts active.
 //
 // Lives on the main loop's thread, which must serve GLib's context (a
 // GlibLoopPump). Borrows the stack and the pump, which must outlive it.
@@ -54,6 +61,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/notification_center.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/core/rect.h"
@@ -95,6 +103,10 @@ struct WindowHostOptions {
   // A window told to `windowAdded` has left the stack (not told for the
   // windows still there when the host goes).
   std::function<void(ui::Window&)> windowRemoved;
+  // Where the window leaving the screen and coming back is told, on the
+  // main loop (the process's center, which the app follows, unless a test
+  // gives its own).
+  foundation::NotificationCenter* lifecycle = &foundation::NotificationCenter::defaultCenter();
 };
 
 class WindowHost {
@@ -128,6 +140,8 @@ class WindowHost {
   ui::Rect lastDamage() const;
   // Whether a frame was asked for and not drawn yet.
   bool redrawPending() const;
+  // Whether the window is on the screen: shown, mapped and not minimised.
+  bool isOnScreen() const;
   // The X window's id, once shown.
   unsigned long xWindow() const;
   // GDK's scale factor of the display the window is on.

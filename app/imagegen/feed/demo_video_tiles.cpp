@@ -187,8 +187,8 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
       .accessibilityIdentifier("demoClip");
 }
 
-ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
-  return Component([url, delay, cornerRadius](ui::BuildContext& ctx) {
+ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing) {
+  return Component([url, delay, cornerRadius, playing](ui::BuildContext& ctx) {
     auto shouldPlay = ctx.state(false);
     auto flash = ctx.state(false);
     auto player = ctx.state(std::make_shared<DemoClipPlayer>(url)).get();
@@ -201,7 +201,7 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     const ui::ShapeSpec outline{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = cornerRadius,
                                 .continuous = true};
-    return DemoClipPlayerView(player, shouldPlay.get())
+    return DemoClipPlayerView(player, shouldPlay.get() && playing)
         .overlay(ColorNode(ui::Color::white())
                      .accessibilityIdentifier("demoClip.flash")
                      .opacity(0.5 * (flash.get() ? 1 : 0)))
@@ -224,7 +224,7 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
   });
 }
 
-ui::Node VideosView(const DemoVideoWall& wall) {
+ui::Node VideosView(const DemoVideoWall& wall, bool playing) {
   const auto rows = wall.rows();
   std::vector<ui::Node> rowNodes;
   std::string identity;
@@ -232,7 +232,8 @@ ui::Node VideosView(const DemoVideoWall& wall) {
     std::vector<ui::Node> tiles;
     for (std::size_t i = 0; i < rows[r].size(); ++i) {
       const double delay = r == 0 ? 1.5 + 0.15 * static_cast<double>(i) : kLowerRowDelay;
-      tiles.push_back(FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius).aspectRatio(1, true).id(rows[r][i]));
+      tiles.push_back(
+          FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius, playing).aspectRatio(1, true).id(rows[r][i]));
       if (r == 0) identity += rows[r][i];
     }
     rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));

@@ -3,7 +3,9 @@
 // current frame filling its tile (aspect fill); FlashingVideoView, one tile
 // that flashes white and starts playing `delay` seconds after it comes on
 // screen and pauses when it leaves; and VideosView, the wall's three rows
-// of three square tiles of which only the top row plays.
+// of three square tiles of which only the top row plays. A wall told not
+// to play (the app is off the screen) pauses its tiles, which then ask for
+// no frames; told to play again, a paused clip starts over.
 //
 // The player plays a clip once to its end and stays paused there; asked to
 // play again while not playing, it starts over from the beginning. Frames
@@ -85,8 +87,8 @@ inline constexpr double kLowerRowDelay = 999;
 // The current frame of `player`, drawn again at the clip's own frame rate
 // while it plays and not at all otherwise.
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay);
-ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius);
+ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing = true);
 // The rows of `wall` as they stand; empty rows before it starts.
-ui::Node VideosView(const DemoVideoWall& wall);
+ui::Node VideosView(const DemoVideoWall& wall, bool playing = true);
 
 }  // namespace zorb::imagegen

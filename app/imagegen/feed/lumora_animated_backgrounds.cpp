@@ -64,8 +64,8 @@ ui::Node LumoraAnimatedBackground() {
   return ColorNode(ui::Color::black()).clipShape(outline()).accessibilityIdentifier("lumoraAnimatedBackground");
 }
 
-ui::Node LumoraAnimatedForeground() {
-  return Component([](ui::BuildContext& ctx) {
+ui::Node LumoraAnimatedForeground(bool moving) {
+  return Component([moving](ui::BuildContext& ctx) {
     // When the layer first drew, on the window's timeline; kept over rebuilds.
     auto appeared = ctx.state(std::make_shared<std::optional<double>>()).get();
     return ZStack(ui::Alignment::bottom(),
@@ -78,7 +78,7 @@ ui::Node LumoraAnimatedForeground() {
                          if (!*appeared) *appeared = now;
                          return glow(lumoraGlowHueRotation(now - **appeared));
                        },
-                       kGlowFramesPerSecond)
+                       kGlowFramesPerSecond, [moving](double) { return moving; })
                        .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kGlowReach,
                               ui::Alignment::bottom())})
         .clipShape(outline())

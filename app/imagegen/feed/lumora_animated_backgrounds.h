@@ -9,6 +9,8 @@
 // same rounded rectangle. The glow is laid out in the band along the
 // bottom edge that its shapes light, clear above, and turns 30 frames a
 // second, so that its frames draw that band again and not the whole card.
+// A foreground told not to move holds its hue and asks for no frames (the
+// app is off the screen); told to move again it goes on turning.
 //
 // Declarative nodes; main loop. Both fill the view they decorate.
 //
@@ -28,6 +30,6 @@ inline constexpr double kLumoraGlowHuePeriod = 5;
 double lumoraGlowHueRotation(double secondsSinceAppear);
 
 ui::Node LumoraAnimatedBackground();
-ui::Node LumoraAnimatedForeground();
+ui::Node LumoraAnimatedForeground(bool moving = true);
 
 }  // namespace zorb::imagegen

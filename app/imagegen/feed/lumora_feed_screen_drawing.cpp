@@ -55,9 +55,10 @@ FeedStripLook LumoraFeedScreen::cameraRollLook() {
       });
       if (wallAnimates_) wall_->setShouldAnimate(true);
     }
+    look.moving = !deps_.sceneIsActive || deps_.sceneIsActive->value();
     if (wall_) {
       DemoVideoWall* wall = wall_.get();
-      look.videos = [wall] { return VideosView(*wall); };
+      look.videos = [wall, playing = look.moving] { return VideosView(*wall, playing); };
     }
     // No experiment client here: the flag picks the text-only gate, else
     // the photo grid collapses after a few openings.
@@ -236,6 +237,8 @@ void LumoraFeedScreen::viewDidLoad() {
       } else {
         (*self)->feed_->deactivateFeed();
       }
+      // The camera-roll gate's wall and glow stop or go on.
+      (*self)->scheduleRedraw();
     }));
   }
   scheduleRedraw();

@@ -101,7 +101,7 @@ ui::Node photoGridGate(const FeedStripLook& strip, const FeedStripActions& actio
                                       .frame(std::nullopt, 160)})}))
       .clipShape(card)
       .background(LumoraAnimatedBackground())
-      .overlay(LumoraAnimatedForeground())
+      .overlay(LumoraAnimatedForeground(strip.moving))
       .accessibilityIdentifier("cameraRoll.photoGridGate");
 }
 

@@ -37,6 +37,9 @@ struct FeedStripLook {
   std::vector<std::optional<ui::Image>> thumbnails;
   // The photo-grid gate's demo video wall; none: coloured stand-ins.
   std::function<ui::Node()> videos;
+  // Whether the gate's wall and glow move; false while the app is off the
+  // screen, where they hold still and draw nothing.
+  bool moving = true;
 };
 
 // What the strip's buttons do; any may be empty.

@@ -14,6 +14,10 @@ using telemetry::LogLevel;
 
 SceneDelegate::SceneDelegate(SceneDependencies dependencies) : deps_(std::move(dependencies)) {}
 
+SceneDelegate::~SceneDelegate() {
+  for (const auto token : lifecycleTokens_) deps_.lifecycle->removeObserver(token);
+}
+
 void SceneDelegate::log(std::string_view line, LogLevel level) const {
   if (deps_.log) deps_.log(line, level);
 }
@@ -26,6 +30,12 @@ void SceneDelegate::connect(const ui::SceneConnectionOptions& options) {
   vm.window = window_;
   vm.rootViewController = root_;
   windows_.add(window_);
+  if (deps_.lifecycle && lifecycleTokens_.empty()) {
+    lifecycleTokens_.push_back(
+        deps_.lifecycle->addObserver(foundation::kApplicationWillResignActive, [this] { sceneWillResignActive(); }));
+    lifecycleTokens_.push_back(
+        deps_.lifecycle->addObserver(foundation::kApplicationDidBecomeActive, [this] { sceneDidBecomeActive(); }));
+  }
   // Visible: the root controller loads and subscribes before any request.
   window_->setRootViewController(root_);
   window_->layoutIfNeeded();

@@ -7,7 +7,10 @@
 // clean-up of the app's temporary folder, tips, the ad network's conversion
 // value until one update succeeded, the app-open count) and turns
 // scene activity into signals on the app view model and the analytics
-// layer's timing records.
+// layer's timing records. Once connected it follows the platform's
+// life-cycle notifications: the app leaving the screen (the desktop window
+// hidden or minimised, as a phone's home gesture does) resigns the scene's
+// activity, and coming back makes it active again.
 //
 // Lives on the main loop; the temporary-file clean-up runs on the
 // background pool.
@@ -29,6 +32,7 @@
 #include "app/shell/startup/root_view_controller.h"
 #include "app/shell/view_model.h"
 #include "app/telemetry/zorb_analytics.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/executor.h"
 #include "platform/runtime/main_loop.h"
@@ -64,11 +68,16 @@ struct SceneDependencies {
   // Whether the voice screen is shown (the main screen's, when it exists).
   std::function<bool()> isVoicePresented;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
+  // Where the platform posts the app's life-cycle notifications, on the
+  // main loop (kApplicationWillResignActive as it leaves the screen,
+  // kApplicationDidBecomeActive as it comes back); none: not followed.
+  foundation::NotificationCenter* lifecycle = nullptr;
 };
 
 class SceneDelegate {
  public:
   explicit SceneDelegate(SceneDependencies dependencies);
+  ~SceneDelegate();
   SceneDelegate(const SceneDelegate&) = delete;
   SceneDelegate& operator=(const SceneDelegate&) = delete;
 
@@ -97,6 +106,7 @@ class SceneDelegate {
   ui::WindowStack windows_;
   std::shared_ptr<RootViewController> root_;
   bool sceneDidBecomeActiveCalled_ = false;
+  std::vector<foundation::NotificationCenter::Token> lifecycleTokens_;
 };
 
 }  // namespace zorb::shell

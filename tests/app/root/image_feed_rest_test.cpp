@@ -18,6 +18,7 @@
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_prompt_break_view.h"
 #include "app/imagegen/viewer/lumora_prompt_section.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/views/control.h"
 #include "platform/ui/views/hover_gesture_recognizer.h"
 #include "platform/ui/views/view_change_journal.h"
@@ -326,6 +327,50 @@ TEST_F(ImageFeedRestTest, TheCameraRollCardsStillTilesAskForNoFramesWhileItsGlow
   ASSERT_NE(glow, nullptr);
   EXPECT_TRUE(std::any_of(changed.views.begin(), changed.views.end(), [&](ui::View* v) { return v->isDescendant(glow); }))
       << "the glow's hue turned without a change of its views";
+}
+
+// The app leaving the screen (the platform's life-cycle notifications, as
+// the desktop's window posts them when it is hidden or minimised): the
+// camera-roll card's wall and glow hold still, so a second off the screen
+// changes no view of the card and runs no timer of the page; back on the
+// screen the glow turns again.
+TEST_F(ImageFeedRestTest, OffTheScreenTheCameraRollCardHoldsStillAndGoesOnWhenBack) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(waitUntil([&] { return hands_->findAll(ui::byId("demoClip")).size() == 9; })) << "no demo wall";
+  settle(2);  // the top row plays
+  ui::View* gate = hands_->find(ui::byId("cameraRoll.photoGridGate"));
+  ASSERT_NE(gate, nullptr);
+  // A second of frames, the loop running between them (the feed draws
+  // again from it).
+  auto cardChanges = [&] {
+    ChangedViews changed;
+    {
+      ui::ViewChangeJournal::Scope listening(changed);
+      for (int frame = 0; frame < 60; ++frame) {
+        auto stop = loop_.scheduleTimer(std::chrono::milliseconds(2), false, [this] { loop_.stop(); });
+        loop_.run();
+        settle(1.0 / 60);
+      }
+    }
+    return std::count_if(changed.views.begin(), changed.views.end(),
+                         [&](ui::View* v) { return v->window() && v->isDescendant(gate); });
+  };
+  ASSERT_GT(cardChanges(), 0) << "the card holds still on the screen";
+
+  auto& lifecycle = foundation::NotificationCenter::defaultCenter();
+  lifecycle.post(foundation::kApplicationWillResignActive);
+  lifecycle.post(foundation::kApplicationDidEnterBackground);
+  cardChanges();  // the wall's stop
+  const std::uint64_t before = clock_.timersRun();
+  EXPECT_EQ(cardChanges(), 0) << "the card changed off the screen";
+  EXPECT_LT(clock_.timersRun() - before, 5u) << "timers run off the screen";
+
+  lifecycle.post(foundation::kApplicationWillEnterForeground);
+  lifecycle.post(foundation::kApplicationDidBecomeActive);
+  settle(0.1);
+  EXPECT_GT(cardChanges(), 0) << "the card holds still back on the screen";
 }
 
 // A prompt's header spans its section's width but draws only its pill: a

@@ -214,6 +214,44 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
   EXPECT_LE(damage.maxY(), 40);
 }
 
+// Hidden (as a minimised window is unmapped) the window tells the app it
+// left the screen and draws nothing of what changes meanwhile; shown again
+// it tells the app it is back and draws what changed.
+TEST_F(WindowHostTest, HidingTheWindowTellsTheAppItLeftTheScreenAndShowingItThatItCameBack) {
+  foundation::NotificationCenter center;
+  std::vector<std::string> told;
+  for (std::string_view name : {foundation::kApplicationWillResignActive, foundation::kApplicationDidEnterBackground,
+                                foundation::kApplicationWillEnterForeground, foundation::kApplicationDidBecomeActive}) {
+    center.addObserver(name, [&told, name] { told.emplace_back(name); });
+  }
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get(), .lifecycle = &center});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0 && (*host)->isOnScreen(); }));
+  EXPECT_TRUE(told.empty()) << "the first showing is no return";
+  const std::string id = std::to_string((*host)->xWindow());
+
+  xdotool("windowunmap --sync " + id);
+  ASSERT_TRUE(runUntil([&] { return told.size() >= 2; }));
+  EXPECT_FALSE((*host)->isOnScreen());
+  const std::uint64_t frames = (*host)->framesDrawn();
+  const std::uint64_t sketches = (*host)->sketchesMade();
+  loop.post([&] { label->setText("changed while hidden"); });
+  loop.asyncAfter(200ms, [&] { loop.stop(); });
+  loop.run();
+  EXPECT_EQ((*host)->framesDrawn(), frames);
+  EXPECT_EQ((*host)->sketchesMade(), sketches);
+
+  xdotool("windowmap --sync " + id);
+  ASSERT_TRUE(runUntil([&] { return told.size() >= 4 && (*host)->framesDrawn() > frames; }));
+  EXPECT_TRUE((*host)->isOnScreen());
+  EXPECT_EQ(told, (std::vector<std::string>{std::string(foundation::kApplicationWillResignActive),
+                                            std::string(foundation::kApplicationDidEnterBackground),
+                                            std::string(foundation::kApplicationWillEnterForeground),
+                                            std::string(foundation::kApplicationDidBecomeActive)}));
+}
+
 TEST_F(WindowHostTest, AClickIsATouchOfTheViewUnderThePointer) {
   GlibLoopPump pump(loop);
   auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});

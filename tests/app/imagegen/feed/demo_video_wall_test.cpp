@@ -242,6 +242,39 @@ TEST(DemoClipPlayerTest, ATileDrawsFramesWhileItsClipPlaysAndNoneOnceItEndedOrCa
   }
 }
 
+// The app off the screen: the wall's playing tiles pause and the glow holds
+// its hue, and nothing asks for a frame or a timer; back on the screen
+// both go on.
+TEST(DemoClipPlayerTest, AWallToldNotToPlayAndAGlowToldNotToMoveAskForNothingUntilToldAgain) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_EQ(urls.size(), 9u);
+  ui::TestApp app({.screen = {360, 400}, .safeArea = {}});
+  DemoVideoWall wall(app.clock(), urls);
+  wall.setShouldAnimate(true);
+  auto redraw = std::make_shared<ui::ObservableObject>();
+  bool onScreen = true;
+  app.setRoot(ui::nodes::Component([&](ui::BuildContext& ctx) {
+    ctx.observe(redraw);
+    return VideosView(wall, onScreen).frame(360, 360).overlay(LumoraAnimatedForeground(onScreen));
+  }));
+  app.advance(2.5);  // the top row flashed and plays
+  ASSERT_GT(framesDrawn(app, 0.2), 4);
+
+  onScreen = false;
+  wall.setShouldAnimate(false);
+  redraw->objectWillChange();
+  app.advance(0.01);
+  const std::uint64_t timers = app.clock().timersRun();
+  EXPECT_EQ(framesDrawn(app, 1), 0) << "frames drawn off the screen";
+  EXPECT_EQ(app.clock().timersRun(), timers) << "timers run off the screen";
+
+  onScreen = true;
+  wall.setShouldAnimate(true);
+  redraw->objectWillChange();
+  app.advance(0.01);
+  EXPECT_NEAR(framesDrawn(app, 1), 30, 1) << "the glow turns again";
+}
+
 TEST(LumoraAnimatedBackgroundsTest, TheGlowsHueWaitsHalfASecondThenTurnsOnceEveryFiveSeconds) {
   static const struct {
     double since;
