@@ -61,12 +61,12 @@ void* CmarkArena::take(std::size_t bytes) {
   // A large allocation (a long code block's text, say) gets a block of its
   // own, leaving the room in the current one for the small ones after it.
   if (bytes > nextBlockSize_ / 2) {
-    char* data = static_cast<char*>(std::calloc(1, bytes));
+    char* data = static_cast<char*>(std::malloc(bytes));
     if (!data) return nullptr;
     blocks_.push_back({data, bytes});
     return data;
   }
-  char* data = static_cast<char*>(std::calloc(1, nextBlockSize_));
+  char* data = static_cast<char*>(std::malloc(nextBlockSize_));
   if (!data) return nullptr;
   blocks_.push_back({data, nextBlockSize_});
   next_ = data + bytes;
@@ -78,22 +78,20 @@ void* CmarkArena::take(std::size_t bytes) {
 
 bool CmarkArena::growInPlace(void* at, std::size_t oldBytes, std::size_t bytes) {
   if (at != last_ || bytes <= oldBytes || static_cast<std::size_t>(end_ - last_) < bytes) return false;
-  // The room after the last allocation has never been handed out, so it is
-  // still zero, as later allocations expect.
   next_ = last_ + bytes;
   return true;
 }
 
-void* CmarkArena::calloc(std::size_t count, std::size_t size) {
-  if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 2 * kAlignment) / size) return nullptr;
-  const std::size_t bytes = roundedUp(count * size);
+void* CmarkArena::allocate(std::size_t bytes, bool zeroed) {
   Header* header;
   if (current) {
     header = static_cast<Header*>(current->take(sizeof(Header) + bytes));
     if (!header) return nullptr;
+    if (zeroed) std::memset(header + 1, 0, bytes);
     header->inArena = 1;
   } else {
-    header = static_cast<Header*>(std::calloc(1, sizeof(Header) + bytes));
+    const std::size_t total = sizeof(Header) + bytes;
+    header = static_cast<Header*>(zeroed ? std::calloc(1, total) : std::malloc(total));
     if (!header) return nullptr;
     header->inArena = 0;
   }
@@ -101,9 +99,14 @@ void* CmarkArena::calloc(std::size_t count, std::size_t size) {
   return header + 1;
 }
 
+void* CmarkArena::calloc(std::size_t count, std::size_t size) {
+  if (size != 0 && count > (std::numeric_limits<std::size_t>::max() - 2 * kAlignment) / size) return nullptr;
+  return allocate(roundedUp(count * size), true);
+}
+
 void* CmarkArena::realloc(void* pointer, std::size_t size) {
-  if (!pointer) return calloc(1, size);
   if (size > std::numeric_limits<std::size_t>::max() - 2 * kAlignment) return nullptr;
+  if (!pointer) return allocate(roundedUp(size), false);
   Header* header = headerOf(pointer);
   const std::size_t bytes = roundedUp(size);
   if (!header->inArena) {
@@ -117,7 +120,7 @@ void* CmarkArena::realloc(void* pointer, std::size_t size) {
     header->size = bytes;
     return pointer;
   }
-  void* moved = calloc(1, size);
+  void* moved = allocate(bytes, false);
   if (!moved) return nullptr;
   std::memcpy(moved, pointer, header->size);
   return moved;

@@ -67,8 +67,11 @@ class CmarkArena {
     char* data;
     std::size_t size;
   };
-  // `bytes` (a multiple of the alignment), zero-filled, from the blocks.
+  // `bytes` (a multiple of the alignment) from the blocks.
   void* take(std::size_t bytes);
+  // `bytes` (a multiple of the alignment) from the arena in scope or the
+  // heap, behind their header; zero-filled when `zeroed`.
+  static void* allocate(std::size_t bytes, bool zeroed);
   // Grows the allocation at `at` in place to `bytes` when it is the last one
   // taken and the block has room; false otherwise.
   bool growInPlace(void* at, std::size_t oldBytes, std::size_t bytes);
