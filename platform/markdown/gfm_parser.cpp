@@ -16,8 +16,8 @@ std::mutex& parseMutex() {
 
 }  // namespace
 
-GfmParser::GfmParser(int options, std::initializer_list<const char*> extensions)
-    : parser_(cmark_parser_new(options)) {
+GfmParser::GfmParser(int options, std::initializer_list<const char*> extensions, cmark_mem* memory)
+    : parser_(memory ? cmark_parser_new_with_mem(options, memory) : cmark_parser_new(options)) {
   for (const char* name : extensions) {
     if (cmark_syntax_extension* ext = extension(name)) cmark_parser_attach_syntax_extension(parser_, ext);
   }

@@ -25,8 +25,10 @@ namespace zorb::markup {
 //   ... cmark_node_free(root);
 class GfmParser {
  public:
-  // Extensions that are not registered are left out.
-  GfmParser(int options, std::initializer_list<const char*> extensions);
+  // Extensions that are not registered are left out. The parser and the
+  // nodes it makes take their memory from `memory` (cmark-gfm's default
+  // allocator when null).
+  GfmParser(int options, std::initializer_list<const char*> extensions, cmark_mem* memory = nullptr);
   ~GfmParser();
   GfmParser(const GfmParser&) = delete;
   GfmParser& operator=(const GfmParser&) = delete;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/markdown/block_directive_scanner.h"
+#include "platform/markdown/cmark_arena.h"
 #include "platform/markdown/gfm_parser.h"
 #include "platform/runtime/check.h"
 
@@ -63,8 +64,15 @@ std::string trimmed(std::string_view s) {
 
 class MarkupTree {
  public:
-  MarkupTree(std::string source, ParseOptions options) : source_(std::move(source)), options_(options) {}
+  MarkupTree(std::string source, ParseOptions options)
+      : source_(std::move(source)), options_(options), arena_(source_.size()) {}
+  // What the parse and the building of the tree took lies in the arena,
+  // which gives it back in one go. Rendering a node back to text later
+  // gives nodes memory of the heap (cmark-gfm's getters keep a copy of a
+  // literal or a destination, made on first use, in the node): the trees
+  // of a tree that was rendered so are freed node by node first.
   ~MarkupTree() {
+    if (!formatted_) return;
     for (cmark_node* root : roots_) cmark_node_free(root);
   }
   MarkupTree(const MarkupTree&) = delete;
@@ -84,6 +92,8 @@ class MarkupTree {
   const std::string& source() const { return source_; }
   const ParseOptions& options() const { return options_; }
   std::mutex& renderMutex() const { return renderMutex_; }
+  // Notes, under the render lock, that a node was rendered back to text.
+  void noteFormatted() const { formatted_ = true; }
 
  private:
   // A cmark node still to be made into the node at `slot`, with the
@@ -124,8 +134,12 @@ class MarkupTree {
   ParseOptions options_;
   std::vector<NodeData> nodes_;
   std::vector<NodeExtra> extras_;
+  // cmark-gfm's trees of the source (of each chunk between directives), in
+  // the arena.
   std::vector<cmark_node*> roots_;
+  CmarkArena arena_;
   mutable std::mutex renderMutex_;
+  mutable bool formatted_ = false;  // under renderMutex_
 };
 
 namespace {
@@ -141,21 +155,24 @@ std::optional<SourceRange> rangeOf(cmark_node* node, int lineOffset, int columnO
   return range;
 }
 
-const char* cString(const char* s) { return s ? s : ""; }
-
-// The literal of a text, code, code block or HTML node, as the parser keeps
-// it: cmark_node_get_literal would first copy it into a string of its own.
-std::string literalOf(cmark_node* node) {
-  const cmark_chunk& chunk =
-      cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK ? node->as.code.literal : node->as.literal;
+// The text of `chunk`, as the parser keeps it: cmark's getters (such as
+// cmark_node_get_literal) would first copy it into a string of their own,
+// kept in the node.
+std::string_view textOf(const cmark_chunk& chunk) {
   if (chunk.len <= 0) return {};
-  return std::string(reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len));
+  return std::string_view(reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len));
+}
+
+// The literal of a text, code, code block or HTML node.
+std::string literalOf(cmark_node* node) {
+  const bool codeBlock = cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK;
+  return std::string(textOf(codeBlock ? node->as.code.literal : node->as.literal));
 }
 
 }  // namespace
 
 cmark_node* MarkupTree::parseChunk(std::string_view text) {
-  GfmParser parser(CMARK_OPT_DEFAULT, {"table", "strikethrough", "autolink", "tasklist"});
+  GfmParser parser(CMARK_OPT_DEFAULT, {"table", "strikethrough", "autolink", "tasklist"}, CmarkArena::allocator());
   cmark_node* root = parser.parse(text);
   roots_.push_back(root);
   return root;
@@ -187,6 +204,9 @@ int childCountOf(cmark_node* node) {
 }  // namespace
 
 void MarkupTree::build() {
+  // The parse, and whatever cmark-gfm keeps in a node while the tree is
+  // built, take their memory from the tree's arena.
+  CmarkArena::Scope scope(arena_);
   if (!options_.parseBlockDirectives) {
     cmark_node* root = parseChunk(source_);
     // Places for as many nodes as the parser made (and a few more for the
@@ -356,7 +376,7 @@ void MarkupTree::describe(int slot, cmark_node* node, const char* typeString, in
     case CMARK_NODE_CODE_BLOCK: {
       data.kind = NodeKind::CodeBlock;
       data.literal = literalOf(node);
-      std::string info = trimmed(cString(cmark_node_get_fence_info(node)));
+      std::string info = trimmed(textOf(node->as.code.info));
       if (!info.empty()) extraOf(data).language = std::move(info);
       break;
     }
@@ -392,8 +412,8 @@ void MarkupTree::describe(int slot, cmark_node* node, const char* typeString, in
     case CMARK_NODE_IMAGE: {
       data.kind = cmark_node_get_type(node) == CMARK_NODE_LINK ? NodeKind::Link : NodeKind::Image;
       NodeExtra& extra = extraOf(data);
-      extra.destination = cString(cmark_node_get_url(node));
-      extra.title = cString(cmark_node_get_title(node));
+      extra.destination = textOf(node->as.link.url);
+      extra.title = textOf(node->as.link.title);
       break;
     }
     default:
@@ -534,9 +554,11 @@ std::string Markup::format() const {
     return text;
   }
   std::lock_guard lock(tree_->renderMutex());
+  tree_->noteFormatted();
   char* rendered = cmark_render_commonmark(data.cmark, CMARK_OPT_DEFAULT, 0);
   std::string text = rendered ? rendered : "";
-  std::free(rendered);
+  // The renderer takes its memory from the tree's allocator.
+  cmark_node_mem(data.cmark)->free(rendered);
   return text;
 }
 
