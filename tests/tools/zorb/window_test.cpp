@@ -991,11 +991,13 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
   // its view: on screen where its view comes to rest, gone from where it
   // was. The wheel turns once the reply reaches well below the window:
   // until then the transcript's end is within the wheel's reach (four turns
-  // drag it 192 points and it glides up to some 370 more), and a drag past
-  // the end springs back as the reply grows.
+  // drag it 192 points and it glides on from the finger's last speed, some
+  // 370 points at the wheel's pace, and several times that on a busy
+  // machine, when a late step makes the next one look fast), and a drag
+  // past the end springs back as the reply grows.
   ASSERT_TRUE(waitFor([&] {
     for (const ShownView& v : views()) {
-      if (v.text.starts_with("Paragraph 1 goes on") && v.y + v.height > 844 + 700) return true;
+      if (v.text.starts_with("Paragraph 1 goes on") && v.y + v.height > 844 + 1200) return true;
     }
     return false;
   }, 60s)) << "the reply did not grow below the window";
@@ -1004,18 +1006,25 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
   xdotool({"mousemove", "--sync", std::to_string(static_cast<int>(before.midX())),
            std::to_string(static_cast<int>(before.y + 80)), "click", "--repeat", "4", "--delay", "30", "5"});
   const std::optional<ShownView> down = restingPage([&](const ShownView& v) { return v.y < before.y - 120; });
-  ASSERT_TRUE(down) << "the wheel over the page did not scroll the transcript, or it did not come to rest";
+  ASSERT_TRUE(down) << "the wheel over the page did not scroll the transcript, or it did not come to rest: at "
+                    << pageView().value_or(ShownView{}).y << " from " << before.y;
   EXPECT_TRUE(waitFor([&] { return followed(*down, before); }, 10s))
       << "the page did not follow its view: at " << down->y << " from " << before.y;
 
-  // And back: twelve turns up drag the transcript further than the four
-  // down and their glide carried it, to its top (at or above where it
-  // started), and the page shows at its view again (also when the glide
-  // took it out of sight). The pointer stays where it is: xdotool's --sync
-  // would wait out 15 s for a move to where it already is.
-  xdotool({"click", "--repeat", "12", "--delay", "30", "4"});
-  const std::optional<ShownView> back = restingPage([&](const ShownView& v) { return v.y >= before.y; });
-  ASSERT_TRUE(back) << "the transcript did not come back to its top, or it did not come to rest";
+  // And back: turns of the wheel up, ten at a time, until the transcript
+  // rests at its top (at or above where it started), and the page shows at
+  // its view again (also when the glide took it out of sight). The pointer
+  // stays where it is: xdotool's --sync would wait out 15 s for a move to
+  // where it already is.
+  std::optional<ShownView> back = down;
+  for (int i = 0; i < 6 && back && back->y < before.y; ++i) {
+    const double from = back->y;
+    xdotool({"click", "--repeat", "10", "--delay", "30", "4"});
+    back = restingPage([&](const ShownView& v) { return v.y > from; });
+  }
+  ASSERT_TRUE(back && back->y >= before.y)
+      << "the wheel did not bring the transcript back to its top, or it did not come to rest: at "
+      << pageView().value_or(ShownView{}).y << " from " << down->y;
   EXPECT_TRUE(waitFor([&] { return followed(*back, *down); }, 10s))
       << "the page did not follow its view back: at " << back->y << " from " << down->y;
 }
