@@ -218,7 +218,10 @@ class WindowTest : public ::testing::Test {
       int status = 0;
       if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        ADD_FAILURE() << "the program ended: " << programLog();
+        ADD_FAILURE() << "the program ended ("
+                      << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                              : "status " + std::to_string(WEXITSTATUS(status)))
+                      << "): " << programLog();
         return false;
       }
       std::this_thread::sleep_for(50ms);
@@ -828,10 +831,13 @@ TEST_F(WindowJobTest, TheWheelScrollsALongReply) {
   ASSERT_TRUE(first) << "no long reply";
   // Turns of the wheel over the transcript drag its content up (and it
   // decelerates after): the reply's top moves up by more than the turns.
+  // (The pointer moves there once: xdotool's --sync waits out 15 s for a
+  // move to where it already is.)
   const auto until = std::chrono::steady_clock::now() + 60s;
   std::optional<ShownView> moved;
+  xdotool({"mousemove", "--sync", "195", "400"});
   while (!moved && std::chrono::steady_clock::now() < until) {
-    xdotool({"mousemove", "--sync", "195", "400", "click", "--repeat", "5", "--delay", "30", "5"});
+    xdotool({"click", "--repeat", "5", "--delay", "30", "5"});
     waitFor(
         [&] {
           for (const ShownView& v : views()) {
@@ -934,40 +940,93 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
   EXPECT_TRUE(waitFor([&] { return programLog().find("Chart iframe loaded") != std::string::npos; }, 10s))
       << programLog();
 
-  // The wheel over the page scrolls the transcript, and the page goes
-  // with its view: on screen at the new frame, gone from where it was.
-  const ShownView before = *page;
-  std::optional<ShownView> moved;
-  const auto until = std::chrono::steady_clock::now() + 30s;
-  while (!moved && std::chrono::steady_clock::now() < until) {
-    xdotool({"mousemove", "--sync", std::to_string(static_cast<int>(before.midX())),
-             std::to_string(static_cast<int>(before.y + 80)), "click", "--repeat", "4", "--delay", "30", "5"});
+  // The page's view as the views file has it, also once scrolled out of
+  // the window (find() looks only inside it).
+  auto pageView = [&]() -> std::optional<ShownView> {
+    for (const ShownView& v : views()) {
+      if (isPage(v)) return v;
+    }
+    return std::nullopt;
+  };
+  // Where the page's view comes to rest once `moved` holds of it: the same
+  // frame for half a second over three frames drawn (the reply still
+  // streams in below it), or for a second in which nothing was drawn. The
+  // wheel's finger and the glide after it move the transcript in every
+  // frame until then.
+  auto restingPage = [&](const std::function<bool(const ShownView&)>& moved) -> std::optional<ShownView> {
+    std::optional<ShownView> seen, rest;
+    std::optional<long> firstFrame;
+    auto since = std::chrono::steady_clock::now();
     waitFor([&] {
-      auto now = find(isPage);
-      if (now && now->y < before.y - 120) moved = now;
-      return moved.has_value();
-    }, 2s);
-  }
-  ASSERT_TRUE(moved) << "the wheel over the page did not scroll the transcript";
-  // Once the transcript has come to rest.
-  ShownView rest = *moved;
-  waitFor([&] {
-    auto now = find(isPage);
-    if (!now) return false;
-    const bool still = now->y == rest.y;
-    rest = *now;
-    return still;
-  }, 10s);
-  EXPECT_TRUE(waitFor([&] {
-    auto now = find(isPage);
-    if (!now) return false;
-    rest = *now;
+      const std::optional<long> frames = framesDrawn();
+      const std::optional<ShownView> now = pageView();
+      if (!now || !moved(*now) || !seen || now->y != seen->y) {
+        seen = now;
+        firstFrame = frames;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      const auto still = std::chrono::steady_clock::now() - since;
+      const long drawn = frames.value_or(0) - firstFrame.value_or(0);
+      if ((still >= 500ms && drawn >= 3) || (still >= 1s && drawn == 0)) rest = now;
+      return rest.has_value();
+    }, 30s);
+    return rest;
+  };
+  // Whether the window shows the page over the part of `now` inside the
+  // transcript (below the top bar, above the composer), and none of it over
+  // the part of `was` that `now` leaves.
+  auto followed = [&](const ShownView& now, const ShownView& was) {
     const Shot shot = screenshot();
-    const int top = static_cast<int>(std::max(rest.y, 100.0));
-    return magentaShare(shot, rest, top + 10, static_cast<int>(rest.y + rest.height) - 10) > 0.9 &&
-           magentaShare(shot, rest, static_cast<int>(rest.y + rest.height) + 10,
-                        static_cast<int>(before.y + before.height) - 10) < 0.05;
-  }, 10s)) << "the page did not follow its view: " << rest.y << " from " << before.y;
+    const int top = static_cast<int>(std::max(now.y, 100.0)) + 10;
+    const int bottom = static_cast<int>(std::min(now.y + now.height, 700.0)) - 10;
+    const bool up = now.y < was.y;
+    const int leftTop = static_cast<int>(std::max(up ? now.y + now.height : was.y, 100.0)) + 10;
+    const int leftBottom = static_cast<int>(std::min(up ? was.y + was.height : now.y, 700.0)) - 10;
+    return (bottom - top < 20 || magentaShare(shot, now, top, bottom) > 0.9) &&
+           (leftBottom - leftTop < 20 || magentaShare(shot, was, leftTop, leftBottom) < 0.05);
+  };
+
+  // The wheel over the page scrolls the transcript, and the page goes with
+  // its view: on screen where its view comes to rest, gone from where it
+  // was. The wheel turns once the reply reaches well below the window:
+  // until then the transcript's end is within the wheel's reach (four turns
+  // drag it 192 points and it glides on from the finger's last speed, some
+  // 370 points at the wheel's pace, and several times that on a busy
+  // machine, when a late step makes the next one look fast), and a drag
+  // past the end springs back as the reply grows.
+  ASSERT_TRUE(waitFor([&] {
+    for (const ShownView& v : views()) {
+      if (v.text.starts_with("Paragraph 1 goes on") && v.y + v.height > 844 + 1200) return true;
+    }
+    return false;
+  }, 60s)) << "the reply did not grow below the window";
+  ASSERT_TRUE(page = find(isPage));
+  const ShownView before = *page;
+  xdotool({"mousemove", "--sync", std::to_string(static_cast<int>(before.midX())),
+           std::to_string(static_cast<int>(before.y + 80)), "click", "--repeat", "4", "--delay", "30", "5"});
+  const std::optional<ShownView> down = restingPage([&](const ShownView& v) { return v.y < before.y - 120; });
+  ASSERT_TRUE(down) << "the wheel over the page did not scroll the transcript, or it did not come to rest: at "
+                    << pageView().value_or(ShownView{}).y << " from " << before.y;
+  EXPECT_TRUE(waitFor([&] { return followed(*down, before); }, 10s))
+      << "the page did not follow its view: at " << down->y << " from " << before.y;
+
+  // And back: turns of the wheel up, ten at a time, until the transcript
+  // rests at its top (at or above where it started), and the page shows at
+  // its view again (also when the glide took it out of sight). The pointer
+  // stays where it is: xdotool's --sync would wait out 15 s for a move to
+  // where it already is.
+  std::optional<ShownView> back = down;
+  for (int i = 0; i < 6 && back && back->y < before.y; ++i) {
+    const double from = back->y;
+    xdotool({"click", "--repeat", "10", "--delay", "30", "4"});
+    back = restingPage([&](const ShownView& v) { return v.y > from; });
+  }
+  ASSERT_TRUE(back && back->y >= before.y)
+      << "the wheel did not bring the transcript back to its top, or it did not come to rest: at "
+      << pageView().value_or(ShownView{}).y << " from " << down->y;
+  EXPECT_TRUE(waitFor([&] { return followed(*back, *down); }, 10s))
+      << "the page did not follow its view back: at " << back->y << " from " << down->y;
 }
 
 TEST_F(WindowJobTest, AChartsPageTakesTheRoundedCornersOfItsPictureInTheTranscript) {
