@@ -20,6 +20,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "app/ui/error_alert.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "app/root/voice_mode.h"
@@ -188,6 +189,10 @@ void AppCompanionCalls::build() {
   if (s.parts.viewModel) services.featureFlagsUpdated = runtime::Publisher<std::monostate>(s.parts.viewModel->featureFlagsUpdated);
   s.voice = std::make_unique<voice::VoiceManager>(*loop, services);
   s.voice->companions().configureAvatars();
+  s.unsentText = s.voice->messageChannels().unsentTextPublisher().sink([viewModel = s.parts.viewModel](const std::string& text) {
+    auto window = viewModel ? std::dynamic_pointer_cast<ui::Window>(viewModel->window.lock()) : nullptr;
+    appui::presentErrorAlert(window.get(), "Your message \"" + text + "\" was not sent: the call ended before it connected.");
+  });
   if (!s.call) s.log("companions are not enabled", telemetry::LogLevel::warning);
   AppCompanionShareSheetParts share{loop, s.review.get(), s.engine.get(), &s.audioSession, s.voice.get(),
                                     s.parts.photoLibrary.empty() ? home / "PhotoLibrary" : s.parts.photoLibrary};
@@ -318,6 +323,8 @@ std::function<runtime::Task<bool>(std::string, std::optional<models::CompanionFo
   std::weak_ptr<AppCompanionCalls> weak = weak_from_this();
   return [weak](std::string id, std::optional<models::CompanionFollowup>) { return startWhileAlive(weak, std::move(id)); };
 }
+
+bool AppCompanionCalls::hasVoiceManager() const { return state_->voice != nullptr; }
 
 voice::VoiceManager* AppCompanionCalls::voiceManager() {
   build();

@@ -128,6 +128,8 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
 
   // The voice session, built now when it was not yet; null when calls are
   // unavailable.
+  // Whether the call's voice session was made.
+  bool hasVoiceManager() const;
   voice::VoiceManager* voiceManager();
   // The companion objects as the main view model uses them; null until the
   // voice session has built them.

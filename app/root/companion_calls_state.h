@@ -16,6 +16,7 @@
 #include "app/companions/characters/heartbeat_haptic.h"
 #include "app/shell/main/main_companions.h"
 #include "platform/audio/audio_session.h"
+#include "platform/runtime/cancellable.h"
 #include "platform/runtime/task_handle.h"
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
@@ -80,6 +81,9 @@ struct AppCompanionCalls::State {
   std::unique_ptr<voice::VoiceManager> voice;
   // The clip share sheet over the review; gone before the voice session.
   std::unique_ptr<AppCompanionShareSheet> shareSheet;
+  // Text the call never sent (it ended before its connection opened) is
+  // reported with the app's error alert.
+  runtime::Cancellable unsentText;
   companions::CompanionCall* call = nullptr;
   bool made = false;
   bool built = false;

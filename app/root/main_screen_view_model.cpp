@@ -357,6 +357,13 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         [conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
     chatParts->mirrored.push_back(main->presentation().isVoicePresented().sink(
         [reply = chatParts->replyMain](bool v) { reply->isVoicePresented.send(v); }));
+    // A companion call closed before its voice session ran says what it
+    // kept unsent.
+    chatParts->mirrored.push_back(main->presentation().isVoicePresented().sink(
+        [calls = std::weak_ptr<AppCompanionCalls>(companionCalls)](bool v) {
+          auto c = calls.lock();
+          if (!v && c && c->hasVoiceManager()) c->voiceManager()->textMessages().reportUnsent();
+        }));
     chatParts->mirrored.push_back(main->companionsSwitch().enableAvatarsPublisher().sink(
         [conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
     // The presentations the chat page makes on the main screen's requests:

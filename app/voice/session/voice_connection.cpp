@@ -59,6 +59,11 @@ void VoiceConnection::disconnect() { streamingEventManager_->disconnect(); }
 
 void VoiceConnection::send(const RealtimeEvent& event) { streamingEventManager_->send(event); }
 
+bool VoiceConnection::isOpen() const {
+  return streamingEventManager_->hasSocket() &&
+         streamingEventManager_->socketState() == StreamingEventManager::WebsocketState::connected;
+}
+
 bool VoiceConnection::hasSocket() const { return streamingEventManager_->hasSocket(); }
 
 void VoiceConnection::makeWebsocketRequest(const models::VoiceModeConfig& config) {

@@ -75,6 +75,8 @@ class VoiceConnection {
   void send(const RealtimeEvent& event);
   // Whether a socket exists (open or opening) for what is sent.
   bool hasSocket() const;
+  // Whether the socket is open, so that what is sent now is written.
+  bool isOpen() const;
   // A "ping": measures the connection's quality and answers "pong".
   void answerPing(const RealtimeEvent& event);
   // An "error" event: reported; "timeout" closes voice mode.

@@ -83,6 +83,9 @@ void VoiceManager::endSession() {
   }
   isActiveSession_ = false;
   connection_->markAnswered();
+  // Ended before it ran (a start replacing what was there), the session's
+  // kept text waits for the start that follows.
+  if (isActiveSession_) textMessages_->reportUnsent();
   audio_->renewSessionID();
   context.switches().muted().send(false);
   context.switches().deafen().send(false);
@@ -136,6 +139,8 @@ void VoiceManager::markReady() {
 
 void VoiceManager::connected() {
   settings_->sendSessionUpdate();
+  // Text sent before the socket opened follows the configuration.
+  textMessages_->connectionOpened();
   auto& synthesizer = audio_->speechSynthesizer();
   synthesizer.cancelVolumeFade();
   synthesizer.setOutputVolume(0.0f, true);

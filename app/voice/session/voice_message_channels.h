@@ -24,12 +24,16 @@ class VoiceMessageChannels {
     return receivedZorbMessagePublisher_;
   }
   runtime::PassthroughSubject<std::string>& createdConversationPublisher() { return createdConversationPublisher_; }
+  // Each text turn that never reached the server: typed or scripted while
+  // the connection was not open yet, and the session ended before it opened.
+  runtime::PassthroughSubject<std::string>& unsentTextPublisher() { return unsentTextPublisher_; }
 
  private:
   runtime::PassthroughSubject<ZorbSpeechMessage> sentUserMessagePublisher_;
   runtime::PassthroughSubject<ZorbSpeechMessage> removeUserMessagePublisher_;
   runtime::PassthroughSubject<ZorbSpeechMessage> receivedZorbMessagePublisher_;
   runtime::PassthroughSubject<std::string> createdConversationPublisher_;
+  runtime::PassthroughSubject<std::string> unsentTextPublisher_;
 };
 
 }  // namespace zorb::voice

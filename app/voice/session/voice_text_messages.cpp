@@ -45,14 +45,44 @@ void VoiceTextMessages::sendTextMessage(const std::string& text) {
 
 void VoiceTextMessages::sendUserTextItem(const std::string& text) {
   context_.loop().assertCurrent();
+  // Written before the socket opens, the frames would be lost; they wait,
+  // behind any text still waiting, so that turns keep their order.
+  if (connection_.isOpen() && pending_.empty()) {
+    writeUserTextItem(text);
+  } else {
+    pending_.push_back(text);
+  }
+  context_.loop().async([this, alive = context_.alive()] {
+    if (*alive && hooks_.interruptAssistantTurn) hooks_.interruptAssistantTurn();
+  });
+}
+
+void VoiceTextMessages::connectionOpened() {
+  context_.loop().assertCurrent();
+  while (!pending_.empty() && connection_.isOpen()) {
+    writeUserTextItem(pending_.front());
+    pending_.pop_front();
+  }
+}
+
+void VoiceTextMessages::reportUnsent() {
+  context_.loop().assertCurrent();
+  std::deque<std::string> unsent;
+  unsent.swap(pending_);
+  for (const std::string& text : unsent) {
+    // The text itself stays out of the log.
+    context_.log("A text turn was not sent: the call ended before its connection opened",
+                 LogLevel::error);
+    context_.channels().unsentTextPublisher().send(text);
+  }
+}
+
+void VoiceTextMessages::writeUserTextItem(const std::string& text) {
   RealtimeEvent item = context_.makeEvent(EventType::conversation_item_create);
   item.item = RealtimeItem{.type = RealtimeItem::ItemType::MESSAGE,
                            .content = std::vector<RealtimeContent>{{.type = RealtimeContent::InputType::TEXT, .text = text}}};
   connection_.send(item);
   connection_.send(context_.makeEvent(EventType::response_create));
-  context_.loop().async([this, alive = context_.alive()] {
-    if (*alive && hooks_.interruptAssistantTurn) hooks_.interruptAssistantTurn();
-  });
 }
 
 }  // namespace zorb::voice

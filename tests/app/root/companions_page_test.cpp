@@ -291,6 +291,99 @@ TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldSendsWhatIsTypedAndTheToggleE
   EXPECT_FALSE(main.presentation().isCharacterPresented().value());
 }
 
+// Text typed into a call whose voice connection is not open yet (the
+// voice server refuses the first attempts) is kept: it reaches the
+// companion, in the order sent, once the connection opens; a call ended
+// before that says with the app's error alert that the text was not sent.
+class CompanionsPageEarlyTextTest : public CompanionsPageTest {
+ protected:
+  // Mirel's call started while the voice server refuses every connection,
+  // and `texts` typed into its field and sent at once.
+  ::testing::AssertionResult sendBeforeTheCallConnects(const std::vector<std::string>& texts) {
+    if (!signInWithGoogle()) return ::testing::AssertionFailure() << "no sign-in";
+    voicePeer_->setFaults({.refuseUnavailable = true});
+    if (!tapWhenShown(ui::byText("Companions"))) return ::testing::AssertionFailure() << "no Companions tab";
+    if (!tapWhenShown(ui::byId("companion-mirel"), 30s)) {
+      return ::testing::AssertionFailure() << whatTakes(ui::byId("companion-mirel"));
+    }
+    if (!waitUntil([&] {
+          answerPrompts();
+          return hands_->findVisible(ui::byId("voiceText.field")) != nullptr;
+        }, 60s)) {
+      return ::testing::AssertionFailure() << "the call shows no \"Ask Anything\" field";
+    }
+    for (const std::string& text : texts) {
+      if (!tapOnScreen(ui::byId("voiceText.field"))) return ::testing::AssertionFailure() << whatTakes(ui::byId("voiceText.field"));
+      ui::View* input = nullptr;
+      if (!waitUntil([&] {
+            input = hands_->find([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v) != nullptr; },
+                                 hands_->findVisible(ui::byId("voiceText.field")));
+            return input && input->window() && input->window()->firstResponder() == input;
+          }, 5s)) {
+        return ::testing::AssertionFailure() << "the field did not take the keyboard";
+      }
+      ui::WindowDriver(*input->window()).type(text);
+      if (!tapOnScreen(ui::byId("voiceText.send"))) return ::testing::AssertionFailure() << whatTakes(ui::byId("voiceText.send"));
+    }
+    const auto connections = voicePeer_->connections();
+    if (std::any_of(connections.begin(), connections.end(), [](const auto& c) { return c.open; })) {
+      return ::testing::AssertionFailure() << "a connection opened while the server refused them";
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(CompanionsPageEarlyTextTest, TextSentBeforeTheConnectionOpensReachesTheCompanionInOrderOnceItOpens) {
+  ASSERT_TRUE(sendBeforeTheCallConnects({"first question", "second question"}));
+  // The server takes the next attempt.
+  voicePeer_->setFaults({});
+  std::vector<devbackend::RealtimeVoicePeer::Connection> calls;
+  auto positionOf = [](const devbackend::RealtimeVoicePeer::Connection& c, const std::string& text) {
+    return std::find(c.transcripts.begin(), c.transcripts.end(), text) - c.transcripts.begin();
+  };
+  ASSERT_TRUE(waitUntil([&] {
+    calls = voicePeer_->connections();
+    return std::any_of(calls.begin(), calls.end(), [&](const auto& c) {
+      return c.open && positionOf(c, "second question") < static_cast<std::ptrdiff_t>(c.transcripts.size());
+    });
+  }, 60s)) << "the text sent before the connection opened never reached the companion; heard: " << [&] {
+    std::string heard;
+    for (const auto& c : calls) {
+      for (const auto& t : c.transcripts) heard += "[" + t + "] ";
+    }
+    return heard;
+  }();
+  for (const auto& c : calls) {
+    if (!c.open) continue;
+    EXPECT_LT(positionOf(c, "first question"), positionOf(c, "second question")) << "the texts came out of order";
+    EXPECT_EQ(std::count(c.transcripts.begin(), c.transcripts.end(), "first question"), 1);
+  }
+  for (const auto& alert : app_->window().system().alerts) {
+    EXPECT_NE(alert.title, "Error") << "a text that was sent was reported as not sent: " << alert.message;
+  }
+}
+
+TEST_F(CompanionsPageEarlyTextTest, ACallEndedBeforeItsConnectionOpensSaysTheTextWasNotSent) {
+  ASSERT_TRUE(sendBeforeTheCallConnects({"are you there"}));
+  shell::MainViewModel& main = *app_->mainScreen().mainViewModel();
+  ASSERT_TRUE(tapOnScreen(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  ASSERT_TRUE(waitUntil([&] { return !main.presentation().isVoicePresented().value(); }, 30s))
+      << "the toggle did not end the call";
+  auto& alerts = app_->window().system().alerts;
+  auto reported = [&] {
+    return std::any_of(alerts.begin(), alerts.end(), [](const auto& a) {
+      return a.title == "Error" && a.message.find("are you there") != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(waitUntil(reported, 10s)) << "the lost text was not reported";
+  // Nothing reaches a later connection of the ended call.
+  voicePeer_->setFaults({});
+  settle(2);
+  for (const auto& c : voicePeer_->connections()) {
+    EXPECT_EQ(std::count(c.transcripts.begin(), c.transcripts.end(), "are you there"), 0);
+  }
+}
+
 // In phone and tablet sizes, every tile of the grid lies inside the grid's
 // scroll view, a tap at its centre reaches it, and the portraits are the
 // pictures the build draws into the companions' bundle, not placeholders.
