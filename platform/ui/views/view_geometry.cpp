@@ -70,11 +70,10 @@ void ViewGeometry::setTransform(const AffineTransform& t) {
 }
 
 void ViewGeometry::setAnchorPoint(UnitPoint p) {
-  // The layer is handed out to write only when the anchor moves: handing
-  // it out counts as a change of the drawing.
-  if (p == std::as_const(self()).layer().anchorPoint) return;
-  self().layer().anchorPoint = p;
-  noteMoved();
+  UnitPoint& anchor = self().layer().anchorPoint;
+  const bool changed = !(p == anchor);
+  anchor = p;
+  if (changed) noteMoved();
 }
 
 void ViewGeometry::noteGeometryChange() {
