@@ -28,16 +28,35 @@ struct Listener {
   ~Listener() { ::close(fd); }
 };
 
+// A loopback port held bound but not listening: connections to it are
+// refused, and no other program can take it while it is held, as it could a
+// port that was closed.
+struct RefusingPort {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  RefusingPort() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port = ntohs(address.sin_port);
+    }
+  }
+  ~RefusingPort() { ::close(fd); }
+};
+
 TEST(TcpReachTest, AListeningPortIsReachedAndAClosedOneSaysWhyNot) {
-  int closedPort = 0;
   {
     Listener listener;
     ASSERT_NE(listener.port, 0);
     EXPECT_TRUE(reachTcp("127.0.0.1", listener.port, 2s));
     EXPECT_TRUE(reachTcp("localhost", listener.port, 2s)) << "a name, each of its addresses tried";
-    closedPort = listener.port;
   }
-  Result<void> refused = reachTcp("127.0.0.1", closedPort, 2s);
+  RefusingPort closed;
+  ASSERT_NE(closed.port, 0);
+  Result<void> refused = reachTcp("127.0.0.1", closed.port, 2s);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().domain(), "network");
   EXPECT_EQ(refused.error().message(), "Connection refused");

@@ -1,5 +1,9 @@
 #include "platform/rpc/grpc_protocol_client.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <google/protobuf/wrappers.pb.h>
@@ -91,14 +95,35 @@ TEST_F(GrpcProtocolClientTest, StatusBecomesErrorWithMessageDetailsAndMetadata) 
   EXPECT_EQ(missing.code, Code::unimplemented);
 }
 
-TEST_F(GrpcProtocolClientTest, RefusedConnectionIsUnavailableNotConnected) {
-  int closedPort;
-  {
-    GenericTestServer gone;
-    closedPort = gone.port();
+// A loopback port held bound but not listening: connections to it are
+// refused, and no other program (a test server running beside this one) can
+// take it while it is held, as it could a port that was closed.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    port_ = ntohs(address.sin_port);
   }
+  ~RefusingPort() { ::close(fd_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port_ = 0;
+};
+
+TEST_F(GrpcProtocolClientTest, RefusedConnectionIsUnavailableNotConnected) {
+  RefusingPort refusing;
   GrpcClientConfig c = config();
-  c.port = closedPort;
+  c.port = refusing.port();
   GrpcProtocolClient client(c);
   auto r = call(client, "/test.T/Echo", "x");
   ASSERT_FALSE(r.ok());

@@ -151,24 +151,32 @@ TEST(MessageLimitRelayTest, CallsToAServerWithAnUntrustedCertificateEndAtOnceNam
   config.host = "https://127.0.0.1";
   config.port = server.port();
   config.requestTimeout = std::chrono::seconds(60);
-  GrpcProtocolClient client(config);
-  const std::string reason = X509_verify_cert_error_string(X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT);
-  // Each call the channel sends over the failed connection is told why.
-  for (int i = 0; i < 3; ++i) {
-    const auto started = std::chrono::steady_clock::now();
-    testing::UnaryWaiter waiter;
-    client.unary("/test.T/Echo", Idempotency::IDEMPOTENCY_UNKNOWN, "hello", {}, waiter.completion());
-    const RawUnaryResult result = waiter.wait();
-    ASSERT_FALSE(result.ok()) << i;
-    EXPECT_EQ(result.code, Code::unavailable) << i;
-    const std::string message = result.error().message.value_or("");
-    EXPECT_NE(message.find("certificate is not trusted"), std::string::npos) << message;
-    EXPECT_NE(message.find(reason), std::string::npos) << message;
-    EXPECT_NE(message.find(std::string("it is for CN=") + UntrustedTlsServer::kSubject), std::string::npos) << message;
-    EXPECT_NE(message.find(std::string("signed by CN=") + UntrustedTlsServer::kSubject), std::string::npos)
-        << message;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << i;
+  {
+    GrpcProtocolClient client(config);
+    const std::string reason = X509_verify_cert_error_string(X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT);
+    // Each call the channel sends over the failed connection is told why.
+    for (int i = 0; i < 3; ++i) {
+      const auto started = std::chrono::steady_clock::now();
+      testing::UnaryWaiter waiter;
+      client.unary("/test.T/Echo", Idempotency::IDEMPOTENCY_UNKNOWN, "hello", {}, waiter.completion());
+      const RawUnaryResult result = waiter.wait();
+      ASSERT_FALSE(result.ok()) << i;
+      EXPECT_EQ(result.code, Code::unavailable) << i;
+      const std::string message = result.error().message.value_or("");
+      EXPECT_NE(message.find("certificate is not trusted"), std::string::npos) << message;
+      EXPECT_NE(message.find(reason), std::string::npos) << message;
+      EXPECT_NE(message.find(std::string("it is for CN=") + UntrustedTlsServer::kSubject), std::string::npos)
+          << message;
+      EXPECT_NE(message.find(std::string("signed by CN=") + UntrustedTlsServer::kSubject), std::string::npos)
+          << message;
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << i;
+    }
   }
+  // The client's last call lets go of its channel, and with it the relay, on
+  // gRPC's thread a moment after its answer came. The relay's threads ran TLS
+  // handshakes: they are to be gone before the program's end cleans up the TLS
+  // library, or the state each thread keeps in it is left behind.
+  EXPECT_EQ(relayThreadsOnceThere(0), 0);
 }
 
 }  // namespace
