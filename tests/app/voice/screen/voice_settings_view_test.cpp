@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/chat/user/kids_mode_settings.h"
 #include "app/chat/user/user_manager.h"
 #include "app/chat/user/voice_settings.h"
@@ -179,24 +181,28 @@ TEST(VoicePersonalityPickersTest, DefaultsAndVoiceSelection) {
 }
 
 TEST(VoicePersonalityPickersTest, MaturePersonalitiesNeedAnAgeOf18) {
+  // The user manager reads the year off the system's clock; the screen is
+  // given the same year, and the ages are counted back from it.
+  const int year = static_cast<int>(
+      std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year());
   static const struct {
     const char* name;
     bool gate;
-    std::optional<int> birthYear;
+    std::optional<int> age;
     PersonalitySelection outcome;
     const char* event;
   } cases[] = {
       {"gate off", false, std::nullopt, PersonalitySelection::changed, nullptr},
       {"no birth year asks", true, std::nullopt, PersonalitySelection::askingForAge, "age_18_asking"},
-      {"17 is refused", true, 2009, PersonalitySelection::denied, "age_18_denied"},
-      {"18 is allowed", true, 2008, PersonalitySelection::changed, "age_18_allowed"},
+      {"17 is refused", true, 17, PersonalitySelection::denied, "age_18_denied"},
+      {"18 is allowed", true, 18, PersonalitySelection::changed, "age_18_allowed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SheetHost host;
-    host.rig.env->currentYear = [] { return 2026; };
+    host.rig.env->currentYear = [year] { return year; };
     if (c.gate) host.rig.gates.insert("zorb_voice_check_age_if_none");
-    if (c.birthYear) host.users->setBirthYear(*c.birthYear);
+    if (c.age) host.users->setBirthYear(year - *c.age);
     host.users->set(settings::voicePersonalityID, std::optional<std::string>("calm"));
     const auto wild = host.rig.voice->settings().availablePersonalities()[1];
     ASSERT_EQ(wild.id, std::optional<std::string>("wild"));
