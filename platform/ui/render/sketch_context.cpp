@@ -297,7 +297,7 @@ void SketchContext::beginView(const void* key, const void* parent, std::size_t i
       open_.back().sketch.children.push_back(key);
     }
   }
-  open_.push_back({key, std::move(sketch)});
+  open_.push_back({key, std::move(sketch), 0, frame_.backdrops.size()});
 }
 
 bool SketchContext::reuses(const void* key, const void* parent, std::size_t index, std::uint64_t generation) {
@@ -310,6 +310,13 @@ bool SketchContext::reuses(const void* key, const void* parent, std::size_t inde
     return false;
   }
   was.stamp = stamp_;
+  // Its materials read what lies under them now: what the subtree drew
+  // before each (as it was) and what is drawn before the subtree now.
+  for (const BackdropSketch& b : was.backdrops) {
+    BackdropSketch now = b;
+    now.input = readsHash(b.reads, b.input);
+    frame_.backdrops.push_back(now);
+  }
   for (Layer& l : layers_) l.reach = l.reach.unionWith(was.subtree);
   if (!was.subtree.isEmpty()) ops_.emplace_back(was.subtree, combine(0x7a4e, was.digest));
   if (open_.empty()) {
@@ -331,6 +338,8 @@ void SketchContext::endView() {
   if (keeps_) {
     const PixelRect& o = v.sketch.own;
     v.sketch.digest = combine(combine(combine(v.subviews, v.sketch.hash), combine(o.x0, o.y0)), combine(o.x1, o.y1));
+    v.sketch.backdrops.assign(frame_.backdrops.begin() + static_cast<std::ptrdiff_t>(v.backdropsFrom),
+                              frame_.backdrops.end());
   }
   if (!open_.empty()) {
     OpenView& parent = open_.back();
@@ -409,12 +418,17 @@ void SketchContext::backdrop(const Path& outline, double radius, std::uint64_t s
   const PixelRect reads = PixelRect::around(box, pad);
   const std::uint64_t own =
       combine(combine(combine(stateHash(), 0xbd), hashPath(outline)), combine(hashDouble(radius), salt));
-  std::uint64_t input = combine(own, static_cast<std::uint64_t>(traits().userInterfaceStyle));
-  for (const auto& [reach, h] : ops_) {
-    if (reach.intersects(reads)) input = combine(combine(input, h), combine(combine(reach.x0, reach.y0), combine(reach.x1, reach.y1)));
-  }
+  const std::uint64_t input = readsHash(reads, combine(own, static_cast<std::uint64_t>(traits().userInterfaceStyle)));
   frame_.backdrops.push_back({open_.empty() ? nullptr : open_.back().key, written, reads, input});
   notePixels(own, written);
+}
+
+std::uint64_t SketchContext::readsHash(const PixelRect& reads, std::uint64_t seed) const {
+  std::uint64_t h = seed;
+  for (const auto& [reach, op] : ops_) {
+    if (reach.intersects(reads)) h = combine(combine(h, op), combine(combine(reach.x0, reach.y0), combine(reach.x1, reach.y1)));
+  }
+  return h;
 }
 
 void SketchContext::mix(std::uint64_t value) {

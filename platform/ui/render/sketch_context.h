@@ -45,6 +45,17 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// A material's blur of what lies under it: it writes `box` from the
+// pixels of `reads` (the box and the blur's reach around it).
+struct BackdropSketch {
+  const void* view = nullptr;
+  PixelRect box;
+  PixelRect reads;
+  // What it reads: every operation drawn before it that reaches `reads`,
+  // and its own parameters. The same input blurs to the same pixels.
+  std::uint64_t input = 0;
+};
+
 // What one view draws itself (its subviews are views of their own).
 struct ViewSketch {
   // Its own operations, in order, with their state and effects.
@@ -71,17 +82,10 @@ struct ViewSketch {
   // All the subtree draws, as one value: what a material over it reads of
   // it when the subtree is taken as it was.
   std::uint64_t digest = 0;
-};
-
-// A material's blur of what lies under it: it writes `box` from the
-// pixels of `reads` (the box and the blur's reach around it).
-struct BackdropSketch {
-  const void* view = nullptr;
-  PixelRect box;
-  PixelRect reads;
-  // What it reads: every operation drawn before it that reaches `reads`,
-  // and its own parameters. The same input blurs to the same pixels.
-  std::uint64_t input = 0;
+  // The materials in the subtree, as its last sketch had them: taken as
+  // it was, the subtree still gives each one's input anew, from what is
+  // drawn before it now.
+  std::vector<BackdropSketch> backdrops;
 };
 
 struct FrameSketch {
@@ -149,7 +153,9 @@ class SketchContext final : public GraphicsContext {
   // place and state are those it was sketched at, and all of it reports
   // its changes. Then it is taken as it stands, and nothing of it is
   // drawn (a material drawn after it reads it as one operation, where its
-  // subtree reaches, of its digest); false: it is to be sketched.
+  // subtree reaches, of its digest; a material in it reads what was drawn
+  // before it now, over what it read when it was sketched); false: it is
+  // to be sketched.
   bool reuses(const void* key, const void* parent, std::size_t index, std::uint64_t generation);
   // The views sketched (begun) so far; those taken as they were do not count.
   std::size_t sketchedViews() const { return sketched_; }
@@ -204,6 +210,8 @@ class SketchContext final : public GraphicsContext {
     ViewSketch sketch;
     // The digests of its subviews so far, in drawing order.
     std::uint64_t subviews = 0;
+    // Where its subtree's materials begin in the frame's.
+    std::size_t backdropsFrom = 0;
   };
   struct Layer {
     PixelRect reach;
@@ -214,6 +222,8 @@ class SketchContext final : public GraphicsContext {
   void note(std::uint64_t h, const Rect& box);
   void notePixels(std::uint64_t h, PixelRect reach);
   std::uint64_t stateHash() const;
+  // `seed` and every operation so far that reaches `reads`, as one value.
+  std::uint64_t readsHash(const PixelRect& reads, std::uint64_t seed) const;
   std::uint64_t hashPath(const Path& p) const;
   std::uint64_t hashColor(const Color& c) const;
   // Ends the views still open and, of a sketch made in place, drops what

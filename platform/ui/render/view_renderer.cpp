@@ -352,6 +352,22 @@ bool showsGrabber(const View& v) {
          vc->sheetPresentationController().prefersGrabberVisible;
 }
 
+// Whether every view of `v`'s subtree reports the changes of its drawing,
+// so that its drawing generation tells of every change in it.
+bool reportsAllChanges(const View& v) {
+  if (!v.reportsDrawingChanges() || v.viewController() || v.layer().mask) return false;
+  return std::all_of(v.subviews().begin(), v.subviews().end(),
+                     [](const auto& s) { return reportsAllChanges(*s); });
+}
+
+// What `v`'s controller adds to its drawing, as one value: the grabber, the
+// appearance the controller overrides and whether it presents elevated.
+std::uint64_t controllerDrawingValue(const ViewController& vc, const View& v) {
+  const std::optional<UserInterfaceStyle>& style = vc.overrideUserInterfaceStyle();
+  const std::uint64_t overridden = style ? 1 + static_cast<std::uint64_t>(*style) : 0;
+  return SketchContext::combine(SketchContext::combine(showsGrabber(v), overridden), vc.isElevated());
+}
+
 // Fills `outline` with `color` as strongly as `mask` (its alpha, stretched
 // over the outline's box) says.
 void fillThroughMask(CairoContext& ctx, const Path& outline, const Color& color, const PixelBuffer& mask) {
@@ -1024,11 +1040,21 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   if (gSketch) {
     // A subtree nothing in which changed since the frame before is taken
     // as that frame's sketch has it.
-    if (gSketch->reuses(&v, gParent, gIndex, v.drawingGeneration())) return;
-    // The view's controller (its appearance, a sheet's grabber) and its
-    // mask are drawn from state the view is not told of.
-    const bool reports = v.reportsDrawingChanges() && !v.viewController() && !v.layer().mask;
-    gSketch->beginView(&v, gParent, gIndex, v.drawingGeneration(), reports);
+    // The view's controller draws from state the view is not told of (a
+    // sheet's grabber, the appearance it overrides, presented content's
+    // elevated level): its value joins the view's drawing generation, so
+    // that the view is taken as it was only while both stay.
+    std::uint64_t generation = v.drawingGeneration();
+    if (const ViewController* vc = v.viewController()) {
+      generation = SketchContext::combine(generation, controllerDrawingValue(*vc, v));
+    }
+    // So does its mask, a tree of its own: its generation tells of every
+    // change in it when all of it reports its changes.
+    const View* mask = v.layer().mask.get();
+    if (mask) generation = SketchContext::combine(generation, mask->drawingGeneration());
+    if (gSketch->reuses(&v, gParent, gIndex, generation)) return;
+    const bool reports = v.reportsDrawingChanges() && (!mask || reportsAllChanges(*mask));
+    gSketch->beginView(&v, gParent, gIndex, generation, reports);
     gSketch->mix(SketchContext::combine(SketchContext::hashDouble(v.bounds().width()),
                                         SketchContext::hashDouble(v.bounds().height())));
   }
@@ -1105,9 +1131,9 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   if (auto* effect = material; effect && effect->effect && gShadowing) {
     // Drawn for a shadow: the material covers what lies behind it wholly,
     // so the shadow is cast by its whole outline (as far as it shows).
-    fill = Color::black().opacity(std::clamp(effect->effectFraction, 0.0, 1.0));
+    fill = Color::black().opacity(std::clamp(effect->effectFraction.get(), 0.0, 1.0));
   } else if (effect && effect->effect) {
-    const double fraction = std::clamp(effect->effectFraction, 0.0, 1.0);
+    const double fraction = std::clamp(effect->effectFraction.get(), 0.0, 1.0);
     if (effect->effect->materialFill) fill = materialColor(*effect->effect).opacity(fraction);
     const PixelBuffer* strength = effect->strengthMask ? &*effect->strengthMask : nullptr;
     // Bitmaps blur what lies behind the material before its tint goes on.

@@ -60,6 +60,13 @@ class DrawnValue {
     }
   }
   decltype(auto) operator*() const { return *value_; }
+  // Compares as the value it holds.
+  template <class U>
+  bool operator==(const U& other) const
+    requires requires(const T& v) { v == other; }
+  {
+    return value_ == other;
+  }
   explicit operator bool() const
     requires(!std::is_arithmetic_v<T> && !std::is_enum_v<T>)
   {

@@ -12,6 +12,7 @@
 //   fade->endPoint = UnitPoint::trailing();
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/ui/core/color.h"
@@ -29,9 +30,15 @@ class GradientView : public View {
     bool operator==(const Stop&) const = default;
   };
 
+  GradientView() { pollDrawing(); }
   std::string className() const override { return "GradientView"; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
+  // Its settings below are assigned without its knowing: it is polled.
+  bool drawingChangedSincePoll() override {
+    Drawn now{kind, stops, startPoint, endPoint, center, startRadius, endRadius};
+    if (drawn_ == now) return false;
+    drawn_ = std::move(now);
+    return true;
+  }
 
   Kind kind = Kind::axial;
   std::vector<Stop> stops;
@@ -52,6 +59,17 @@ class GradientView : public View {
     }
     return out;
   }
+
+ private:
+  // What its drawing read when last polled.
+  struct Drawn {
+    Kind kind;
+    std::vector<Stop> stops;
+    UnitPoint startPoint, endPoint, center;
+    double startRadius, endRadius;
+    bool operator==(const Drawn&) const = default;
+  };
+  std::optional<Drawn> drawn_;
 };
 
 }  // namespace zorb::ui

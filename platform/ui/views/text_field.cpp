@@ -34,7 +34,14 @@ void endEditing(View& v, TextInput& input, Control* control) {
 }
 }  // namespace
 
-TextField::TextField(const Rect& frame) : Control(frame), TextInput(static_cast<View&>(*this)) {}
+TextField::TextField(const Rect& frame) : Control(frame), TextInput(static_cast<View&>(*this)) { pollDrawing(); }
+
+bool TextField::drawingChangedSincePoll() {
+  Drawn now{font, textColor, textInsets, placeholder};
+  if (drawn_ == now) return false;
+  drawn_ = std::move(now);
+  return true;
+}
 
 void TextField::becameFirstResponder() { beginEditing(*this, *this, this); }
 void TextField::resignedFirstResponder() { endEditing(*this, *this, this); }
@@ -64,7 +71,15 @@ void TextField::touchesEnded(const std::vector<Touch*>& touches) {
   }
 }
 
-TextView::TextView(const Rect& frame) : ScrollView(frame), TextInput(static_cast<View&>(*this)) {}
+TextView::TextView(const Rect& frame) : ScrollView(frame), TextInput(static_cast<View&>(*this)) { pollDrawing(); }
+
+bool TextView::drawingChangedSincePoll() {
+  // The text and the selection note their own changes (TextInput).
+  Drawn now{font, textColor, textContainerInset, lineFragmentPadding, placeholder, isEditable, isFirstResponder()};
+  if (drawn_ == now) return false;
+  drawn_ = std::move(now);
+  return true;
+}
 
 void TextView::becameFirstResponder() { beginEditing(*this, *this, nullptr); }
 void TextView::resignedFirstResponder() { endEditing(*this, *this, nullptr); }

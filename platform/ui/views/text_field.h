@@ -28,8 +28,8 @@ class TextField : public Control, public TextInput {
  public:
   explicit TextField(const Rect& frame = {});
   std::string className() const override { return "TextField"; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
+  // Its settings below are assigned without its knowing: it is polled.
+  bool drawingChangedSincePoll() override;
 
   Font font = Font::systemFont(17);
   Color textColor = Color::system(SystemColor::label);
@@ -48,14 +48,25 @@ class TextField : public Control, public TextInput {
 
  protected:
   void textDidChange() override;
+
+ private:
+  // What its drawing read when last polled.
+  struct Drawn {
+    Font font;
+    Color textColor;
+    EdgeInsets textInsets;
+    std::string placeholder;
+    bool operator==(const Drawn&) const = default;
+  };
+  std::optional<Drawn> drawn_;
 };
 
 class TextView : public ScrollView, public TextInput {
  public:
   explicit TextView(const Rect& frame = {});
   std::string className() const override { return "TextView"; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
+  // Its settings below are assigned without its knowing: it is polled.
+  bool drawingChangedSincePoll() override;
 
   Font font = Font::systemFont(12);
   Color textColor = Color::system(SystemColor::label);
@@ -88,6 +99,18 @@ class TextView : public ScrollView, public TextInput {
   // The layout at the inner width `width`, brought up to date.
   const TextViewLayout& linesAt(double width) const;
 
+  // What its drawing read when last polled.
+  struct Drawn {
+    Font font;
+    Color textColor;
+    EdgeInsets textContainerInset;
+    double lineFragmentPadding = 0;
+    std::string placeholder;
+    bool isEditable = false;
+    bool isFirstResponder = false;
+    bool operator==(const Drawn&) const = default;
+  };
+  std::optional<Drawn> drawn_;
   mutable TextViewLayout lines_;
   mutable bool linesStale_ = true;
   bool scrollToCaret_ = false;

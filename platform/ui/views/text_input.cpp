@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/text/utf16.h"
+#include "platform/ui/views/view.h"
 
 namespace zorb::ui {
 
@@ -76,6 +77,7 @@ void TextInput::setText(std::string text) {
   anchorBytes_ = 0;
   lastReplacement_.reset();
   selection_ = {units_, 0};
+  owner_.noteDrawingChange();
   textDidChange();
 }
 
@@ -85,6 +87,7 @@ void TextInput::setSelectedRange(TextRange r) {
   TextRange clamped{loc, std::min(r.length, n - loc)};
   if (clamped.location == selection_.location && clamped.length == selection_.length) return;
   selection_ = clamped;
+  owner_.noteDrawingChange();
   selectionDidChange();
   if (auto d = inputDelegate.lock()) d->didChangeSelection(owner_);
 }
@@ -114,6 +117,7 @@ bool TextInput::replace(TextRange range, const std::string& s) {
                               .insertedUnits = inserted};
   lastReplacement_ = replacement;
   selection_ = {startUnits + inserted, 0};
+  owner_.noteDrawingChange();
   textDidReplace(replacement);
   if (auto d = inputDelegate.lock()) d->didChange(owner_);
   selectionDidChange();

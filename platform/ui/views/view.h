@@ -96,6 +96,9 @@ class View : public LayoutItem,
   // draws only its layer. A view whose drawing reads settings that change
   // unseen answers false, and each frame's sketch takes it anew.
   virtual bool reportsDrawingChanges() const { return true; }
+  // Of a polled view (ViewAppearance::pollDrawing): whether what its
+  // drawing reads changed since it was last asked.
+  virtual bool drawingChangedSincePoll() { return false; }
 
   // --- Layout -----------------------------------------------------------------
   // Lays out the outermost ancestor that needs it, then every view below

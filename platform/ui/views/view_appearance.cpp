@@ -37,6 +37,23 @@ void ViewAppearance::noteSubtreeDrawingChange() {
   for (const auto& sub : self().subviews()) sub->noteSubtreeDrawingChange();
 }
 
+ViewAppearance::~ViewAppearance() {
+  if (isPolled_) std::erase(polled_, this);
+}
+
+void ViewAppearance::pollDrawing() {
+  if (isPolled_) return;
+  isPolled_ = true;
+  polled_.push_back(this);
+}
+
+void ViewAppearance::beginDrawingSketch() {
+  for (ViewAppearance* view : polled_) {
+    if (view->self().drawingChangedSincePoll()) view->noteDrawingChange();
+  }
+  sketchedGeneration_ = generations_;
+}
+
 void ViewAppearance::noteDrawingChange() {
   const std::uint64_t next = ++generations_;
   drawingGeneration_ = next;

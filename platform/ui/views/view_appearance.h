@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/core/color.h"
 #include "platform/ui/views/layer.h"
@@ -86,11 +87,19 @@ class ViewAppearance {
   // newer than any the sketch sees. (A change then stamps ancestors only
   // up to one already stamped since the last sketch began: its own
   // ancestors were stamped with it.)
-  static void beginDrawingSketch() { sketchedGeneration_ = generations_; }
+  // First asks every polled view (below) whether its drawing changed.
+  static void beginDrawingSketch();
 
  protected:
   ViewAppearance() = default;
-  ~ViewAppearance() = default;
+  ~ViewAppearance();
+
+  // A view whose drawing reads public settings assigned without its
+  // knowing can still be taken as it was by a frame's sketch: it is
+  // polled. It calls pollDrawing() once (in its constructor); each sketch
+  // then begins by asking it View::drawingChangedSincePoll(), and notes a
+  // change of its drawing when it answers true.
+  void pollDrawing();
 
  private:
   friend class View;
@@ -100,6 +109,8 @@ class ViewAppearance {
 
   static inline std::uint64_t generations_ = 0;
   static inline std::uint64_t sketchedGeneration_ = 0;
+  static inline std::vector<ViewAppearance*> polled_;
+  bool isPolled_ = false;
 
   // Read for its anchor point by every geometry reading.
   Layer layer_;  // its anchor point first

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/ui/core/pixel_buffer.h"
+#include "platform/ui/views/drawn_value.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
@@ -42,25 +43,23 @@ struct VisualEffect {
 class VisualEffectView : public View {
  public:
   explicit VisualEffectView(std::optional<VisualEffect> effect = std::nullopt)
-      : effect(effect), content_(std::make_shared<View>()) {
+      : effect(*this, effect), content_(std::make_shared<View>()) {
     content_->setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleHeight);
     addSubview(content_);
   }
   explicit VisualEffectView(BlurStyle style) : VisualEffectView(VisualEffect{style, false}) {}
   std::string className() const override { return "VisualEffectView"; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
 
   // Null: no effect (a fully faded blur).
-  std::optional<VisualEffect> effect;
+  DrawnValue<std::optional<VisualEffect>> effect;
   // How much of the effect shows, 0..1: what a paused animation from no
   // effect to `effect` leaves at its fraction.
-  double effectFraction = 1;
+  DrawnValue<double> effectFraction{*this, 1};
   // How strongly the effect shows across the view: the alpha of an image
   // stretched over its bounds (0: none of it, 255: all of it), so a
   // progressive blur fades along its mask, its colour with it. None: the
   // same strength everywhere.
-  std::optional<PixelBuffer> strengthMask;
+  DrawnValue<std::optional<PixelBuffer>> strengthMask{*this, std::nullopt};
   View& contentView() { return *content_; }
 
   void layoutSubviews() override {

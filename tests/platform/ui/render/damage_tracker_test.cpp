@@ -19,6 +19,8 @@
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/visual_effect_view.h"
 #include "platform/ui/views/window.h"
 
@@ -365,6 +367,11 @@ struct StillScene {
       labels.push_back(label);
     }
     window->addSubview(column);
+    // Text under the material: a text view, whose settings are assigned
+    // without its knowing (it is polled).
+    note = std::make_shared<TextView>(Rect{10, 184, 120, 32});
+    note->setText("A note");
+    window->addSubview(note);
     material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 8.0});
     material->setFrame({0, 180, 200, 40});
     window->addSubview(material);
@@ -396,6 +403,11 @@ struct StillScene {
     dot = box({170, 10, 16, 16}, *Color::fromHex("#FF3B30"));
     dot->layer().cornerRadius = 8;
     window->addSubview(dot);
+    // A controller's view, drawn in the appearance the controller asks for.
+    controller = std::make_shared<ViewController>();
+    controller->view()->setFrame({140, 10, 20, 20});
+    controller->view()->setBackgroundColor(Color::system(SystemColor::label));
+    window->addSubview(controller->view()->sharedSelf());
     window->layoutIfNeeded();
   }
 
@@ -413,6 +425,8 @@ struct StillScene {
   std::shared_ptr<VisualEffectView> material;
   std::shared_ptr<GradientView> gradient;
   std::shared_ptr<NodeView> node, bar;
+  std::shared_ptr<TextView> note;
+  std::shared_ptr<ViewController> controller;
 };
 
 // Every kind of change of what a view's sketch reads, one after another,
@@ -494,6 +508,19 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
       {"a shape under the dimming faded", [](StillScene& s) { s.marks[0]->setAlpha(0.3); }},
       {"a toggle turned on", [](StillScene& s) { s.toggle->isOn = true; }},
       {"the toggle's colour changed", [](StillScene& s) { s.toggle->onColor = *Color::fromHex("#007AFF"); }},
+      {"the mask's colour changed", [](StillScene& s) { s.rows[3]->layer().mask->setBackgroundColor(Color::gray(0, 0.3)); }},
+      {"the material's strength changed", [](StillScene& s) { s.material->effectFraction = 0.4; }},
+      {"the material's effect changed", [](StillScene& s) { s.material->effect = VisualEffect{BlurStyle::dark}; }},
+      {"the text view's colour assigned", [](StillScene& s) { s.note->textColor = *Color::fromHex("#FF3B30"); }},
+      {"the text view's text changed", [](StillScene& s) { s.note->setText("Another note"); }},
+      {"the text view's inset assigned", [](StillScene& s) { s.note->textContainerInset = {2, 0, 2, 0}; }},
+      {"the text view's placeholder shown", [](StillScene& s) {
+         s.note->placeholder = "Write here";
+         s.note->setText("");
+       }},
+      {"the controller took the dark look", [](StillScene& s) {
+         s.controller->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
+       }},
   };
   StillScene scene;
   const RenderOptions options = optionsFor(*scene.window);
@@ -520,8 +547,9 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
 }
 
 // A frame in which only the dot changed sketches the dot and the views
-// it lies in, however many rows hold still beside it, and damages only
-// where the dot is.
+// it lies in, however many rows hold still beside it (and whatever draws
+// beside them: a material, a gradient, a text view, a controller's view),
+// and damages only where the dot is.
 TEST(DamageTrackerTest, AStillSubtreeIsTakenFromTheSketchBefore) {
   std::size_t sketched[2] = {};
   for (int i = 0; i < 2; ++i) {
@@ -539,7 +567,10 @@ TEST(DamageTrackerTest, AStillSubtreeIsTakenFromTheSketchBefore) {
         << "the damage reaches past the dot";
   }
   EXPECT_EQ(sketched[0], sketched[1]) << "the rows that hold still were sketched";
-  EXPECT_LE(sketched[1], 8u);
+  // The window, the dot and the window's system overlays: the material,
+  // the gradient, the text view and the controller's view beside them are
+  // taken as they were too.
+  EXPECT_LE(sketched[1], 3u);
 }
 
 // A declarative pulse beside rows of pictures, shapes and text that hold

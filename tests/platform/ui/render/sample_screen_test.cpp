@@ -48,9 +48,9 @@ Node sampleScreen() {
                   {HStack({Text("Zorb").font(Font::preferred(TextStyle::largeTitle)).fontWeight(FontWeight::bold),
                            Spacer(), Hosted(badge).frame(12, 12)})
                        .padding(Edge::horizontal),
-                   ScrollView(VStack({.spacing = 10}, cards).padding(Edge::horizontal)).accessibilityIdentifier("list"),
+                   nodes::ScrollView(VStack({.spacing = 10}, cards).padding(Edge::horizontal)).accessibilityIdentifier("list"),
                    Toggle("Notifications", notify.binding()).padding(Edge::horizontal).accessibilityIdentifier("notify"),
-                   HStack({TextField("Ask anything", draft.binding())
+                   HStack({nodes::TextField("Ask anything", draft.binding())
                                .padding(10)
                                .background(Capsule().fill(Color::system(SystemColor::tertiarySystemFill))),
                            Button(Text("Send").fontWeight(FontWeight::semibold),
