@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/animation/display_link.h"
 #include "platform/ui/animation/timing.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/timeline_view.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::shell::navigation {
 
@@ -19,6 +21,53 @@ constexpr double kRingScale = 2.2;
 // The ring of a dot a few points wide moves well under a point a frame at
 // this rate; twice as many frames would cost twice the drawing, unseen.
 constexpr double kRingFramesPerSecond = 30;
+
+// The ring: a disc that scales and fades itself, a frame at a time, while
+// it can be seen. A frame moves only the ring's own transform and alpha, so
+// it asks nothing of the tree around it: no evaluation, no layout, and the
+// frame's sketch takes every other view as it was.
+class PulseRingView final : public ui::View {
+ public:
+  PulseRingView() { setUserInteractionEnabled(false); }
+  std::string className() const override { return "PulseRingView"; }
+
+  void setColor(ui::Color color) { setBackgroundColor(color); }
+
+  void layoutSubviews() override {
+    ui::View::layoutSubviews();
+    layer().cornerRadius = std::min(bounds().width(), bounds().height()) / 2;
+  }
+
+  void didMoveToWindow() override {
+    if (!window()) return;
+    if (!link_) {
+      link_ = ui::DisplayLink::make<PulseRingView>(
+          window()->timeline(), std::static_pointer_cast<PulseRingView>(sharedSelf()),
+          [](PulseRingView& ring, double now) { ring.step(now); }, kRingFramesPerSecond);
+      link_->start();
+    }
+    // The ring itself fades to nothing at the end of each pulse: whether it
+    // can be seen is whether the view it stands in can.
+    if (superview()) link_->runWhileSeen(superview()->sharedSelf(), ui::nodes::liesUnderACover);
+    link_->lookAgain();
+  }
+
+  ~PulseRingView() override {
+    if (link_) link_->invalidate();
+  }
+
+ private:
+  void step(double now) {
+    if (!began_) began_ = now;
+    const PulseRing ring = pulseRingAt(now - *began_);
+    setTransform(ui::AffineTransform::scale(ring.scale, ring.scale));
+    setAlpha(ring.opacity);
+  }
+
+  std::shared_ptr<ui::DisplayLink> link_;
+  std::optional<double> began_;
+};
+
 }  // namespace
 
 PulseRing pulseRingAt(double elapsed) {
@@ -29,23 +78,12 @@ PulseRing pulseRingAt(double elapsed) {
 
 ui::Node PulsingBadge(ui::Color color, double size, bool pulses) {
   if (!pulses) return Circle().fill(color).frame(size, size).accessibilityIdentifier("pulsingBadge");
-  return Component([color, size](ui::BuildContext& ctx) {
-    // When this badge first drew: kept without notifying, since the
-    // timeline redraws it every frame anyway.
-    auto start = ctx.state<std::shared_ptr<std::optional<double>>>(std::make_shared<std::optional<double>>());
-    auto appeared = start.get();
-    return TimelineView([color, size, appeared](double now) {
-      if (!*appeared) *appeared = now;
-      const PulseRing ring = pulseRingAt(now - **appeared);
-      return ZStack({Circle()
-                         .fill(color.withAlphaComponent(0.6))
-                         .frame(size, size)
-                         .scaleEffect(ring.scale)
-                         .opacity(ring.opacity),
-                     Circle().fill(color).frame(size, size)})
-          .accessibilityIdentifier("pulsingBadge");
-    }, kRingFramesPerSecond);
-  });
+  const ui::Color ringColor = color.withAlphaComponent(0.6);
+  return ZStack({Hosted([] { return std::make_shared<PulseRingView>(); },
+                        [ringColor](ui::View& v) { static_cast<PulseRingView&>(v).setColor(ringColor); })
+                     .frame(size, size),
+                 Circle().fill(color).frame(size, size)})
+      .accessibilityIdentifier("pulsingBadge");
 }
 
 ui::Node NavigationPromotionBadge(ui::Node content, ui::Color color, bool isActive) {

@@ -47,9 +47,9 @@ bool coversWindow(const View& v, const Window& window, int depth) {
   return false;
 }
 
-// Whether a view drawn after `v` in its window covers the whole window (a
-// screen presented over the page `v` is on).
-bool underACover(const View& v) {
+}  // namespace
+
+bool liesUnderACover(const View& v) {
   const Window* window = v.window();
   if (!window) return false;
   for (const View* a = &v; a && a != window; a = a->superview()) {
@@ -63,6 +63,8 @@ bool underACover(const View& v) {
   }
   return false;
 }
+
+namespace {
 
 // Owns the frames of one timeline view; kept in the component's state, so
 // it goes (and the link ends) with the component. While the view cannot be
@@ -82,7 +84,7 @@ struct FrameDriver {
   void watch(View& view) {
     if (watched.lock().get() == &view) return;
     watched = view.sharedSelf();
-    link->runWhileSeen(watched, underACover);
+    link->runWhileSeen(watched, liesUnderACover);
   }
 };
 

@@ -26,4 +26,10 @@ Node TimelineView(std::function<Node(double now)> content, double framesPerSecon
 Node TimelineView(std::function<Node(double now)> content, double framesPerSecond,
                   std::function<bool(double now)> animating);
 
+// Whether a view drawn after `v` in its window covers the whole window with
+// an opaque colour (a screen presented over the page `v` is on): what a
+// timeline's frames count as not seen (DisplayLink::runWhileSeen's
+// `covered`), for a view that runs frames of its own.
+bool liesUnderACover(const View& v);
+
 }  // namespace zorb::ui::nodes

@@ -244,7 +244,7 @@ TEST(NavigationBarViewTest, ThePromotionBadgeSitsAtTheSegmentsTopTrailingCornerW
   s.lumoraBadge = true;
   const DrawnBar badged = draw(s);
   const auto shapes = [](const DrawnBar& bar) { return bar.app->findAll(ui::byType("Shape")); };
-  ASSERT_EQ(shapes(badged).size(), shapes(plain).size() + 2) << "the ring and the dot";
+  ASSERT_EQ(shapes(badged).size(), shapes(plain).size() + 1) << "the dot";
   auto* lumora = badged.app->find(ui::byText("Lumora"));
   ASSERT_NE(lumora, nullptr);
   const ui::Rect label = badged.app->frameInWindow(*lumora);
@@ -259,6 +259,22 @@ TEST(NavigationBarViewTest, ThePromotionBadgeSitsAtTheSegmentsTopTrailingCornerW
   const ui::Rect f = badged.app->frameInWindow(*dot);
   EXPECT_NEAR(f.maxX(), label.maxX() + 8, 0.5);
   EXPECT_NEAR(f.minY(), label.minY() - 8 + 2, 0.5);
+  // The ring stands where the dot is and pulses by its own transform and
+  // alpha, frame by frame, the dot and the bar around it unchanged.
+  ui::View* ring = badged.app->find(ui::byType("PulseRingView"));
+  ASSERT_NE(ring, nullptr);
+  const ui::Rect ringFrame = badged.app->frameInWindow(*ring);
+  EXPECT_NEAR(ringFrame.midX(), f.midX(), 0.5);
+  EXPECT_NEAR(ringFrame.midY(), f.midY(), 0.5);
+  const std::uint64_t dotDrawn = dot->drawingGeneration();
+  for (double step : {0.25, 0.5}) {
+    const double scaleBefore = ring->transform().a;
+    badged.app->advance(step);
+    EXPECT_NE(ring->transform().a, scaleBefore) << step;
+    EXPECT_GT(ring->transform().a, 1) << step;
+    EXPECT_LT(ring->alpha(), 1) << step;
+  }
+  EXPECT_EQ(dot->drawingGeneration(), dotDrawn) << "the dot is not built anew for the ring's frames";
 }
 
 }  // namespace
