@@ -6,7 +6,7 @@
 #include <random>
 
 #include "app/markdown/components/content_loader.h"
-#include "app/markdown/link_attributer.h"
+#include "platform/foundation/url_components.h"
 #include "platform/markdown/markup.h"
 
 namespace zorb::markdown {
@@ -779,14 +779,14 @@ std::string definitionBlocks(const std::string& prepared, const Definitions& def
   return blocks;
 }
 
-// The target of a link to `destination`: none when the link attributer
-// gives it no link (an empty destination takes the link colour instead, one
-// that is no URL nothing).
+// The target of a link to `destination`, as LinkAttributer gives it: the
+// destination itself when it parses as a URL (its components read, no
+// text attributed to find it); none otherwise (an empty destination takes
+// the link colour instead, one that is no URL nothing). A definition
+// streaming in gives its label another destination at every version.
 std::optional<std::string> linkTarget(const std::string& destination) {
-  if (destination.empty()) return std::nullopt;
-  ui::AttributedString probe(" ");
-  LinkAttributer::addLinkAttribute(probe, destination);
-  return probe.attributes(0).link;
+  if (destination.empty() || !foundation::UrlComponents::parse(destination).ok()) return std::nullopt;
+  return destination;
 }
 
 // What the destinations that mark where a settled text's links lie begin
