@@ -13,7 +13,22 @@ const ViewComponent& ComponentList::sharedAt(std::size_t i) const {
   const std::vector<Part>& parts = *shared_;
   auto part = std::upper_bound(parts.begin(), parts.end(), i, [](std::size_t index, const Part& p) { return index < p.end; });
   const std::size_t start = part == parts.begin() ? 0 : std::prev(part)->end;
-  return (*part->items)[i - start];
+  const std::size_t at = i - start;
+  if (part->replaced) {
+    const Replaced& replaced = *part->replaced;
+    const auto it = std::lower_bound(replaced.begin(), replaced.end(), at,
+                                     [](const auto& entry, std::size_t index) { return entry.first < index; });
+    if (it != replaced.end() && it->first == at) return it->second;
+  }
+  return (*part->items)[at];
+}
+
+void ComponentList::appendPart(std::vector<ViewComponent>& into, const Part& part) {
+  const std::size_t from = into.size();
+  into.insert(into.end(), part.items->begin(), part.items->end());
+  if (part.replaced) {
+    for (const auto& [at, component] : *part.replaced) into[from + at] = component;
+  }
 }
 
 void ComponentList::append(ComponentList&& more) {
@@ -76,7 +91,7 @@ void ComponentList::appendShared(ComponentList more) {
   if (from < parts.size()) {
     std::vector<ViewComponent> joined;
     joined.reserve(sharedSize_ - start + added.size());
-    for (std::size_t i = from; i < parts.size(); ++i) joined.insert(joined.end(), parts[i].items->begin(), parts[i].items->end());
+    for (std::size_t i = from; i < parts.size(); ++i) appendPart(joined, parts[i]);
     joined.insert(joined.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     added = std::move(joined);
     parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end());
@@ -91,7 +106,7 @@ std::vector<ViewComponent>& ComponentList::mutableItems() {
   if (sharedSize_ > 0) {
     std::vector<ViewComponent> all;
     all.reserve(size());
-    for (const Part& part : *shared_) all.insert(all.end(), part.items->begin(), part.items->end());
+    for (const Part& part : *shared_) appendPart(all, part);
     all.insert(all.end(), std::make_move_iterator(own_.begin()), std::make_move_iterator(own_.end()));
     own_ = std::move(all);
     shared_.reset();
@@ -102,8 +117,9 @@ std::vector<ViewComponent>& ComponentList::mutableItems() {
 
 void ComponentList::replace(std::vector<std::pair<std::size_t, ViewComponent>> changes) {
   std::optional<std::vector<Part>> parts;
-  // The parts copied so far, by their place among the parts.
-  std::vector<std::pair<std::size_t, std::shared_ptr<std::vector<ViewComponent>>>> copied;
+  // The replaced components of each part edited so far, by the part's place
+  // among the parts.
+  std::vector<std::pair<std::size_t, Replaced>> edited;
   for (auto& [index, component] : changes) {
     if (index >= sharedSize_) {
       own_[index - sharedSize_] = std::move(component);
@@ -114,13 +130,33 @@ void ComponentList::replace(std::vector<std::pair<std::size_t, ViewComponent>> c
                                        [](std::size_t i, const Part& p) { return i < p.end; });
     const std::size_t at = static_cast<std::size_t>(part - parts->begin());
     const std::size_t start = at == 0 ? 0 : (*parts)[at - 1].end;
-    auto made = std::find_if(copied.begin(), copied.end(), [&](const auto& entry) { return entry.first == at; });
-    if (made == copied.end()) {
-      copied.emplace_back(at, std::make_shared<std::vector<ViewComponent>>(*part->items));
-      made = std::prev(copied.end());
-      part->items = made->second;
+    auto made = std::find_if(edited.begin(), edited.end(), [&](const auto& entry) { return entry.first == at; });
+    if (made == edited.end()) {
+      edited.emplace_back(at, part->replaced ? *part->replaced : Replaced());
+      made = std::prev(edited.end());
     }
-    (*made->second)[index - start] = std::move(component);
+    Replaced& replaced = made->second;
+    const std::size_t offset = index - start;
+    const auto it = std::lower_bound(replaced.begin(), replaced.end(), offset,
+                                     [](const auto& entry, std::size_t i) { return entry.first < i; });
+    if (it != replaced.end() && it->first == offset) {
+      it->second = std::move(component);
+    } else {
+      replaced.emplace(it, offset, std::move(component));
+    }
+  }
+  for (auto& [at, replaced] : edited) {
+    Part& part = (*parts)[at];
+    // A part of which a good share is replaced is copied as replaced, for
+    // its components to be found without a search.
+    if (replaced.size() * 4 > part.items->size()) {
+      std::vector<ViewComponent> items = *part.items;
+      for (auto& [offset, component] : replaced) items[offset] = std::move(component);
+      part.items = std::make_shared<const std::vector<ViewComponent>>(std::move(items));
+      part.replaced.reset();
+    } else {
+      part.replaced = std::make_shared<const Replaced>(std::move(replaced));
+    }
   }
   if (parts) shared_ = std::make_shared<const std::vector<Part>>(std::move(*parts));
 }

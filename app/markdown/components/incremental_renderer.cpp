@@ -6,7 +6,7 @@
 #include <random>
 
 #include "app/markdown/components/content_loader.h"
-#include "app/markdown/link_attributer.h"
+#include "platform/foundation/url_components.h"
 #include "platform/markdown/markup.h"
 
 namespace zorb::markdown {
@@ -779,14 +779,14 @@ std::string definitionBlocks(const std::string& prepared, const Definitions& def
   return blocks;
 }
 
-// The target of a link to `destination`: none when the link attributer
-// gives it no link (an empty destination takes the link colour instead, one
-// that is no URL nothing).
+// The target of a link to `destination`, as LinkAttributer gives it: the
+// destination itself when it parses as a URL (its components read, no
+// text attributed to find it); none otherwise (an empty destination takes
+// the link colour instead, one that is no URL nothing). A definition
+// streaming in gives its label another destination at every version.
 std::optional<std::string> linkTarget(const std::string& destination) {
-  if (destination.empty()) return std::nullopt;
-  ui::AttributedString probe(" ");
-  LinkAttributer::addLinkAttribute(probe, destination);
-  return probe.attributes(0).link;
+  if (destination.empty() || !foundation::UrlComponents::parse(destination).ok()) return std::nullopt;
+  return destination;
 }
 
 // What the destinations that mark where a settled text's links lie begin
@@ -805,8 +805,8 @@ const std::string& markerDestination() {
 }
 
 // Links of a text and the targets they take: each link's range and its
-// target. (Sorted and gathered as such; the attribute sets of the text's
-// edit, some hundreds of bytes each, are made once, in order.)
+// target. (Sorted and gathered as such, and set as links alone: no
+// attribute set, some hundreds of bytes, is made or merged for them.)
 using LinkEdits = std::vector<std::pair<ui::TextRange, std::string>>;
 // The links over `links` (each range from `start`) with their targets,
 // added to `edits`.
@@ -815,12 +815,7 @@ void addLinkEdits(LinkEdits& edits, std::size_t start, const std::vector<std::pa
 }
 // The links over `edits` (in order) take their targets, in one edit of
 // `text`.
-void applyLinkEdits(ui::AttributedString& text, LinkEdits&& edits) {
-  std::vector<std::pair<ui::TextRange, ui::TextAttributes>> attributes;
-  attributes.reserve(edits.size());
-  for (auto& [range, target] : edits) attributes.emplace_back(range, ui::TextAttributes{.link = std::move(target)});
-  text.addAttributes(attributes);
-}
+void applyLinkEdits(ui::AttributedString& text, const LinkEdits& edits) { text.setLinks(edits); }
 // The links over `links` (each range from `start` of `text`, in order)
 // take the targets given, in one edit.
 void retarget(ui::AttributedString& text, std::size_t start,

@@ -8,10 +8,10 @@ namespace zorb::markdown {
 using markup::Markup;
 using ui::AttributedString;
 
-Renderer::Renderer(std::string text, RendererConfiguration configuration, RendererServices services,
+Renderer::Renderer(std::string text, const RendererConfiguration& configuration, RendererServices services,
                    std::function<void(std::string)> interactiveEditHandler)
     : text_(std::move(text)),
-      configuration_(std::move(configuration)),
+      configuration_(configuration),
       services_(std::move(services)),
       interactiveEditHandler_(std::move(interactiveEditHandler)) {
   if (!services_.measurer) services_.measurer = std::make_shared<ui::ReferenceTextMeasurer>();

@@ -6,8 +6,11 @@
 // are paragraph attributes.
 //
 // One renderer value per render, used on one thread (the render queue); it
-// keeps no state between renders. Services (feature gates, typesetting,
-// text measuring) are shared and callable from any thread.
+// keeps no state between renders. It reads the configuration it is given
+// in place (a streamed reply renders a piece at a time, each with a
+// renderer of its own): the configuration outlives the renderer. Services
+// (feature gates, typesetting, text measuring) are shared and callable from
+// any thread.
 //
 //   Renderer renderer(text, RendererConfiguration::shared(), services);
 //   auto document = markup::parseDocument(text);
@@ -40,8 +43,11 @@ struct RendererServices {
 
 class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
  public:
-  Renderer(std::string text, RendererConfiguration configuration, RendererServices services = {},
+  Renderer(std::string text, const RendererConfiguration& configuration, RendererServices services = {},
            std::function<void(std::string)> interactiveEditHandler = {});
+  // A configuration made for the render alone would not outlive it.
+  Renderer(std::string text, RendererConfiguration&& configuration, RendererServices services = {},
+           std::function<void(std::string)> interactiveEditHandler = {}) = delete;
 
   const std::string& text() const { return text_; }
   const RendererConfiguration& configuration() const { return configuration_; }
@@ -101,7 +107,7 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   void appendTableCells(ComponentList& into, const markup::Markup& row);
 
   std::string text_;
-  RendererConfiguration configuration_;
+  const RendererConfiguration& configuration_;
   RendererServices services_;
   std::function<void(std::string)> interactiveEditHandler_;
   // Marker widths measured so far in this render (lists repeat them).

@@ -119,8 +119,10 @@ class ComponentList {
   // shared part is copied first).
   std::vector<ViewComponent>& mutableItems();
   // Puts each component of `changes` in place of the one at its index
-  // (each below size()): of the shared parts, only those holding one of
-  // them are copied, each once; copies of this list keep what they had.
+  // (each below size()): a shared part holding one of them keeps its
+  // components and is given the new ones beside them (copied whole into
+  // one vector only once a good share of it is replaced); copies of this
+  // list keep what they had.
   void replace(std::vector<std::pair<std::size_t, ViewComponent>> changes);
   // The number of parts shared with copies (for tests of the sharing).
   std::size_t sharedPartCount() const;
@@ -129,11 +131,17 @@ class ComponentList {
   friend bool operator==(const ComponentList& a, const ComponentList& b);
 
  private:
+  // Components put in place of some of a part's, by their index in the
+  // part, in order.
+  using Replaced = std::vector<std::pair<std::size_t, ViewComponent>>;
   struct Part {
     std::shared_ptr<const std::vector<ViewComponent>> items;
     std::size_t end = 0;  // the index after the part's last component
+    std::shared_ptr<const Replaced> replaced;  // none when none is
   };
   const ViewComponent& sharedAt(std::size_t i) const;
+  // `part`'s components, as replaced, appended to `into`.
+  static void appendPart(std::vector<ViewComponent>& into, const Part& part);
 
   std::shared_ptr<const std::vector<Part>> shared_;
   std::size_t sharedSize_ = 0;

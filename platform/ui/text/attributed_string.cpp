@@ -649,10 +649,19 @@ void AttributedString::addAttributes(const TextAttributes& attributes, TextRange
 }
 
 void AttributedString::addAttributes(const std::vector<std::pair<TextRange, TextAttributes>>& edits) {
+  editRuns(edits, [](TextAttributes& a, const TextAttributes& added) { a.merge(added, MergePolicy::keepNew); });
+}
+
+void AttributedString::setLinks(const std::vector<std::pair<TextRange, std::string>>& links) {
+  editRuns(links, [](TextAttributes& a, const std::string& target) { a.link = target; });
+}
+
+template <class Value, class Apply>
+void AttributedString::editRuns(const std::vector<std::pair<TextRange, Value>>& edits, Apply apply) {
   if (edits.empty()) return;
   const size_t to = std::min(edits.back().first.end(), length());
   if (!state_ || to > sharedLength()) {
-    for (const auto& [range, attributes] : edits) addAttributes(attributes, range);
+    for (const auto& [range, value] : edits) modifyRuns(range, [&](TextAttributes& a) { apply(a, value); });
     return;
   }
   // Within the shared content: each stretch of edits close together (as
@@ -786,7 +795,7 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
             while (piece < end) {
               while (e < stretch.last && (editRange(e).empty() || editRange(e).end() <= piece)) ++e;
               const bool inEdit = e < stretch.last && editRange(e).location <= piece;
-              fn(piece, source.runs[k], inEdit ? &edits[e].second : nullptr);
+              fn(piece, source.runs[k], inEdit ? &edits[e].second : static_cast<const Value*>(nullptr));
               piece = inEdit ? std::min(end, editRange(e).end())
                              : std::min(end, e < stretch.last ? editRange(e).location : end);
             }
@@ -796,7 +805,7 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
       };
       // As many runs as pieces (fewer where equal ones join): a run is large.
       size_t pieces = 0;
-      walk([&](size_t, const Part::StoredRun&, const TextAttributes*) { ++pieces; });
+      walk([&](size_t, const Part::StoredRun&, const Value*) { ++pieces; });
       const bool copyText = !text;
       if (copyText) text.reset(new char16_t[units]);
       auto part = std::make_shared<Part>(std::move(text), units, pieces, false);
@@ -808,9 +817,9 @@ void AttributedString::addAttributes(const std::vector<std::pair<TextRange, Text
           offset += segment.until - segment.from;
         }
       }
-      walk([&](size_t start, const Part::StoredRun& run, const TextAttributes* edit) {
+      walk([&](size_t start, const Part::StoredRun& run, const Value* edit) {
         TextAttributes attributes = run.attributes;
-        if (edit) attributes.merge(*edit, MergePolicy::keepNew);
+        if (edit) apply(attributes, *edit);
         if (part->runCount > 0 && part->runs[part->runCount - 1].attributes == attributes) return;
         std::construct_at(part->runs + part->runCount, Part::StoredRun{start, std::move(attributes)});
         ++part->runCount;

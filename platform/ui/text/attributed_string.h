@@ -90,6 +90,9 @@ class AttributedString {
   // as one edit: of shared content, only the stretches they lie in are
   // copied (each a few units about its edits), in one pass over its stores.
   void addAttributes(const std::vector<std::pair<TextRange, TextAttributes>>& edits);
+  // The same with only links over the ranges, each with its target: as
+  // adding attributes that hold the link alone, without making them.
+  void setLinks(const std::vector<std::pair<TextRange, std::string>>& links);
   // Fills in attributes over `range`; runs that have a key keep their value.
   void fillAttributes(const TextAttributes& attributes, TextRange range);
   // Applies `fn` to the attributes of every run piece within `range`.
@@ -178,6 +181,10 @@ class AttributedString {
   // modifyAttributes with the function called directly.
   template <class Fn>
   void modifyRuns(TextRange range, Fn&& fn);
+  // Edits the runs over each edit's range with `apply(attributes, value)`
+  // (the ranges in order, apart), as addAttributes does.
+  template <class Value, class Apply>
+  void editRuns(const std::vector<std::pair<TextRange, Value>>& edits, Apply apply);
   // The own text's part of replaceCharacters, `range` located in it.
   void replaceOwn(TextRange range, const AttributedString& replacement);
 

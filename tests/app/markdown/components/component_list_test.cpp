@@ -113,6 +113,20 @@ TEST(ComponentListTest, ReplacingComponentsCopiesOnlyThePartsHoldingThem) {
   EXPECT_NE(&copy[last - 1], &before[last - 1]);
   EXPECT_EQ(codeOf(copy[last - 1]), "changed");
   EXPECT_EQ(codeOf(before[last - 1]), modelBefore[last - 1]);
+
+  // One replaced in the first part, the largest: the part's others are
+  // still shared, none copied for it.
+  ComponentList early = before;
+  std::vector<std::pair<std::size_t, ViewComponent>> first;
+  first.emplace_back(1, codeBlock("early"));
+  early.replace(std::move(first));
+  EXPECT_EQ(&early[0], &before[0]);
+  EXPECT_EQ(&early[2], &before[2]);
+  EXPECT_EQ(codeOf(early[1]), "early");
+  EXPECT_EQ(codeOf(before[1]), modelBefore[1]);
+  early.appendShared(ComponentList{codeBlock("more")});
+  EXPECT_EQ(codeOf(early[1]), "early") << "a replaced component is kept when parts are joined";
+  EXPECT_EQ(codeOf(early[early.size() - 1]), "more");
 }
 
 TEST(ComponentListTest, TakingComponentsTakesABranchsLeadingText) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zorb::ui {
@@ -304,7 +305,8 @@ TEST(AttributedStringTest, EditsWithinSharedContentKeepTheRestShared) {
 // Links of a long shared text that take new targets while a copy of it is
 // shown filled in (a streamed reply whose late definition streams in):
 // filling in the edited text reads as filling in an unshared copy edited
-// alike, with the attributes filled in before or with others.
+// alike, with the attributes filled in before or with others. Links set
+// alone (setLinks) read as links added as attributes, shared or not.
 TEST(AttributedStringTest, EditsOfFilledInSharedContentFillInLikeAnUnsharedCopy) {
   AttributedString shared, plain;
   for (int i = 0; i < 6; ++i) {
@@ -324,10 +326,31 @@ TEST(AttributedStringTest, EditsOfFilledInSharedContentFillInLikeAnUnsharedCopy)
       {{{27, 4}, {.link = "https://example.com/ab"}}, {{141, 4}, {.link = "https://example.com/ab"}}},
       {{{3, 2}, withFont(12)}, {{200, 30}, {.link = "https://example.com/c"}}},
   };
+  // Copies whose links are set alone where an edit holds nothing else.
+  AttributedString linked = shared, linkedPlain = plain;
+  auto setLinks = [](AttributedString& s, const Edits& edits) {
+    const bool linksOnly = std::all_of(edits.begin(), edits.end(), [](const auto& edit) {
+      return edit.second == TextAttributes{.link = edit.second.link} && edit.second.link;
+    });
+    if (!linksOnly) return s.addAttributes(edits);
+    std::vector<std::pair<TextRange, std::string>> links;
+    for (const auto& [range, attributes] : edits) links.emplace_back(range, *attributes.link);
+    s.setLinks(links);
+  };
   for (const Edits& edits : rounds) {
     shared.addAttributes(edits);
     for (const auto& [range, attributes] : edits) plain.addAttributes(attributes, range);
     ASSERT_EQ(shared, plain);
+    setLinks(linked, edits);
+    setLinks(linkedPlain, edits);
+    ASSERT_EQ(linked, plain);
+    ASSERT_EQ(linkedPlain, plain);
+    EXPECT_GT(linked.sharedPartCount(), 0u);
+    AttributedString filledLinks = linked;
+    filledLinks.fillAttributes(defaults, {0, filledLinks.length()});
+    AttributedString filledShown = plain;
+    filledShown.fillAttributes(defaults, {0, filledShown.length()});
+    EXPECT_EQ(filledLinks, filledShown);
     EXPECT_GT(shared.sharedPartCount(), 0u);
     for (const TextAttributes& fill : {defaults, withFont(14)}) {
       AttributedString filled = shared, filledPlain = plain;
