@@ -290,8 +290,19 @@ void FreeTypeTextMeasurer::remember(std::u16string key, const std::vector<Shaped
   constexpr size_t kEntryOverhead = sizeof(ShapeEntry) + 8 * sizeof(void*);
   const size_t bytes = key.size() * sizeof(char16_t) + glyphs.size() * sizeof(ShapedGlyph) + kEntryOverhead;
   if (bytes > shapeCacheLimit_ / 8 || shaped_.contains(key)) return;
+  // A text that grows as it streams is shaped again at every length it
+  // reaches, and only its latest length is drawn again: the entry kept
+  // last makes way for a text that extends it, rather than every length
+  // of a reply filling the cache.
+  if (lastKept_ != shapedOrder_.end() && lastKept_->key.size() < key.size() &&
+      std::u16string_view(key).starts_with(lastKept_->key)) {
+    shaped_.erase(lastKept_->key);
+    shapedBytes_ -= lastKept_->bytes;
+    shapedOrder_.erase(lastKept_);
+  }
   shapedOrder_.push_front({std::move(key), glyphs, bytes});
   shaped_.emplace(shapedOrder_.front().key, shapedOrder_.begin());
+  lastKept_ = shapedOrder_.begin();
   shapedBytes_ += bytes;
   trimShapeCache();
 }
@@ -299,6 +310,7 @@ void FreeTypeTextMeasurer::remember(std::u16string key, const std::vector<Shaped
 void FreeTypeTextMeasurer::trimShapeCache() const {
   while (shapedBytes_ > shapeCacheLimit_ && !shapedOrder_.empty()) {
     const ShapeEntry& oldest = shapedOrder_.back();
+    if (lastKept_ == std::prev(shapedOrder_.end())) lastKept_ = shapedOrder_.end();
     shaped_.erase(oldest.key);
     shapedBytes_ -= oldest.bytes;
     shapedOrder_.pop_back();

@@ -89,7 +89,8 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   // (of their keys and glyphs), letting the least recently used go first; a
   // text whose entry would take more than an eighth of that is shaped each
   // time and never kept, so a long text that grows (a streamed reply) costs
-  // no more than one shaping of it.
+  // no more than one shaping of it; a text that extends the one kept last
+  // (the next length of a streamed reply) takes its place.
   static constexpr size_t kDefaultShapeCacheBytes = 16 << 20;
   struct ShapeCacheUse {
     size_t entries = 0;
@@ -148,6 +149,8 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   };
   mutable std::list<ShapeEntry> shapedOrder_;
   mutable std::unordered_map<std::u16string_view, std::list<ShapeEntry>::iterator> shaped_;
+  // The entry kept last (the list's end when it has gone).
+  mutable std::list<ShapeEntry>::iterator lastKept_ = shapedOrder_.end();
   mutable size_t shapedBytes_ = 0;
   mutable size_t shapeHits_ = 0;
   size_t shapeCacheLimit_ = kDefaultShapeCacheBytes;  // guarded by mutex_

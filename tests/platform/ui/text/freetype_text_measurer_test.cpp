@@ -157,15 +157,28 @@ TEST_F(FreeTypeTextMeasurerTest, ShapeCacheStaysWithinItsBytesWhileATextGrows) {
   // A streamed reply is shaped again at every length it reaches: each
   // length is a new text, and keeping them all would grow with the square
   // of the reply's length.
+  // Each length takes the place of the one before; a label shown before
+  // and drawn between the lengths (a hit) stays.
   const Font body = Font::preferred(TextStyle::body);
-  const std::u16string text = prose(12000);
+  const std::u16string text = prose(6000);
+  const std::u16string label = u"Stop generating";
+  const size_t entries = m->shapeCacheUse().entries;
+  ASSERT_FALSE(m->shape(body, label).empty());
   size_t most = 0;
   for (size_t length = 100; length <= text.size(); length += 100) {
     ASSERT_FALSE(m->shape(body, std::u16string_view(text).substr(0, length)).empty());
+    ASSERT_FALSE(m->shape(body, label).empty());
     most = std::max(most, m->shapeCacheUse().bytes);
   }
   EXPECT_LE(most, FreeTypeTextMeasurer::kDefaultShapeCacheBytes);
-  EXPECT_GT(m->shapeCacheUse().entries, 0u);
+  EXPECT_EQ(m->shapeCacheUse().entries, entries + 2) << "the label and the text's last length";
+  const size_t hits = m->shapeCacheUse().hits;
+  m->shape(body, text);
+  m->shape(body, label);
+  EXPECT_EQ(m->shapeCacheUse().hits, hits + 2);
+  // A shorter text is no later length: both stay.
+  m->shape(body, std::u16string_view(text).substr(0, 50));
+  EXPECT_EQ(m->shapeCacheUse().entries, entries + 3);
 }
 
 TEST_F(FreeTypeTextMeasurerTest, ShapeCacheKeepsRecentTextsAndNoneTooLarge) {
