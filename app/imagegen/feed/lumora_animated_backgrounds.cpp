@@ -27,6 +27,15 @@ constexpr double kGlowReach = 80 + 1.5 * 30;
 // and a frame more often would mostly draw the same pixels.
 constexpr double kGlowFramesPerSecond = 30;
 
+// The glow is drawn at a quarter of its size and scaled up to it. Its
+// blurs (20 and 30 points) leave nothing finer than some ten points to
+// show, so its flattened drawing, whose hue turns on every frame, holds a
+// sixteenth of the pixels the band has and looks the same scaled up
+// smoothly. A point of clear canvas around it keeps the card's edges,
+// where the glow is brightest, inside that drawing when it is scaled up.
+constexpr double kGlowShrink = 4;
+constexpr double kGlowMargin = 1;
+
 ui::ShapeSpec outline() {
   return ui::ShapeSpec{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = kLumoraGlowCornerRadius,
                        .continuous = true};
@@ -37,16 +46,23 @@ ui::Node centredOn(ui::Node shape, double width, double height, ui::Alignment co
   return ZStack(corner, {ColorNode(ui::Color::clear()), shape.frame(width, height).offset(dx, height / 2)});
 }
 
-ui::Node glow(double hue) {
+// The glow over a band of `size`, its shapes' sizes and blurs in points of
+// the band.
+ui::Node glow(double hue, ui::Size size) {
   const ui::Color purple(0.69, 0.32, 0.87);
   const ui::Color blue(0.0, 0.48, 1.0);
   const ui::Color green(0.2, 0.78, 0.35);
+  constexpr double k = kGlowShrink;
   return ZStack({ColorNode(ui::Color::clear()),
-                 centredOn(Circle().fill(purple).blur(30), 160, 160, ui::Alignment::bottomLeading(), -80),
-                 centredOn(Ellipse().fill(blue).blur(20), 340, 80, ui::Alignment::bottom(), 0),
-                 centredOn(Circle().fill(green).blur(20), 120, 120, ui::Alignment::bottomTrailing(), 60)})
+                 centredOn(Circle().fill(purple).blur(30 / k), 160 / k, 160 / k, ui::Alignment::bottomLeading(), -80 / k),
+                 centredOn(Ellipse().fill(blue).blur(20 / k), 340 / k, 80 / k, ui::Alignment::bottom(), 0),
+                 centredOn(Circle().fill(green).blur(20 / k), 120 / k, 120 / k, ui::Alignment::bottomTrailing(), 60 / k)})
+      .frame(size.width / k, size.height / k)
+      .padding(kGlowMargin)
       .drawingGroup()
       .hueRotation(hue)
+      .scaleEffect(k)
+      .frame(size.width, size.height)
       .opacity(0.2)
       .accessibilityIdentifier("lumoraGlow");
 }
@@ -76,7 +92,8 @@ ui::Node LumoraAnimatedForeground(bool moving) {
                    TimelineView(
                        [appeared](double now) {
                          if (!*appeared) *appeared = now;
-                         return glow(lumoraGlowHueRotation(now - **appeared));
+                         const double hue = lumoraGlowHueRotation(now - **appeared);
+                         return GeometryReader([hue](const ui::GeometryProxy& band) { return glow(hue, band.size); });
                        },
                        kGlowFramesPerSecond, [moving](double) { return moving; })
                        .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kGlowReach,
