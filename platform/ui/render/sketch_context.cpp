@@ -360,12 +360,20 @@ void SketchContext::endView() {
     frame_.views.emplace(v.key, std::move(v.sketch));
     return;
   }
-  noteOld(v.key, it == frame_.views.end() ? nullptr : &it->second);
   if (it == frame_.views.end()) {
+    noteOld(v.key, nullptr);
     frame_.views.emplace(v.key, std::move(v.sketch));
     return;
   }
-  if (it->second.children != v.sketch.children) reshuffled_.push_back(v.key);
+  // Sketched again as it was (the view above a change drawn again, its own
+  // drawing and place the same): nothing of it is a change to compare.
+  const ViewSketch& was = it->second;
+  const bool same = was.hash == v.sketch.hash && was.own == v.sketch.own && was.parent == v.sketch.parent &&
+                    was.index == v.sketch.index && was.children == v.sketch.children;
+  if (!same) {
+    noteOld(v.key, &it->second);
+    if (it->second.children != v.sketch.children) reshuffled_.push_back(v.key);
+  }
   it->second = std::move(v.sketch);
 }
 
