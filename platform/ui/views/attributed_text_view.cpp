@@ -28,6 +28,15 @@ AttributedTextView::AttributedTextView(const Rect& frame) : View(frame) {
     presentEditMenu();
   });
   addGestureRecognizer(std::move(press));
+  pollDrawing();
+}
+
+bool AttributedTextView::drawingChangedSincePoll() {
+  // The text, the selection and the container note their own changes.
+  Drawn now{font, textColor, textContainerInset, lineFragmentPadding};
+  if (drawn_ == now) return false;
+  drawn_ = std::move(now);
+  return true;
 }
 
 void AttributedTextView::setAttributedText(AttributedString text) {
@@ -43,6 +52,7 @@ void AttributedTextView::editText(const std::function<void(AttributedString&)>& 
 void AttributedTextView::textChanged(bool sizeMayChange) {
   selection_ = selection_.clamped(text_.length());
   layout_.reset();
+  noteDrawingChange();
   if (!sizeMayChange) return;
   measured_.clear();
   invalidateIntrinsicContentSize();
@@ -53,6 +63,7 @@ void AttributedTextView::setSelectedRange(TextRange range) {
   const TextRange clamped = range.clamped(text_.length());
   if (clamped == selection_) return;
   selection_ = clamped;
+  noteDrawingChange();
   if (auto d = delegate.lock()) d->didChangeSelection(*this);
 }
 
@@ -79,6 +90,7 @@ Size AttributedTextView::textContainerSize() const {
 void AttributedTextView::setTextContainerSize(std::optional<Size> size) {
   containerSize_ = size;
   layout_.reset();
+  noteDrawingChange();
 }
 
 TextContainer AttributedTextView::container(double width) const {
@@ -91,7 +103,7 @@ TextContainer AttributedTextView::container(double width) const {
 }
 
 AttributedTextView::LayoutKey AttributedTextView::layoutKey(double width) const {
-  return {&measurerFor(this), width, font, lineFragmentPadding, tintColor()};
+  return {&measurerFor(this), width, font, lineFragmentPadding, tintColor(), textColor};
 }
 
 AttributedString AttributedTextView::resolvedText() const {

@@ -66,8 +66,8 @@ class AttributedTextView : public View {
  public:
   explicit AttributedTextView(const Rect& frame = {});
   std::string className() const override { return "AttributedTextView"; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
+  // Its settings below are assigned without its knowing: it is polled.
+  bool drawingChangedSincePoll() override;
 
   const AttributedString& attributedText() const { return text_; }
   std::string text() const { return text_.string(); }
@@ -135,6 +135,15 @@ class AttributedTextView : public View {
   void textChanged(bool sizeMayChange = true);
   void selectWord(Point at);
 
+  // What its drawing read of its settings when last polled.
+  struct Drawn {
+    Font font;
+    Color textColor;
+    EdgeInsets textContainerInset;
+    double lineFragmentPadding = 0;
+    bool operator==(const Drawn&) const = default;
+  };
+  std::optional<Drawn> drawn_;
   AttributedString text_;
   TextRange selection_{0, 0};
   std::optional<Size> containerSize_;
@@ -146,6 +155,8 @@ class AttributedTextView : public View {
     Font font;
     double lineFragmentPadding = 0;
     Color tint;
+    // Runs without a colour of their own are laid out in it.
+    Color textColor;
     bool operator==(const LayoutKey&) const = default;
   };
   LayoutKey layoutKey(double width) const;

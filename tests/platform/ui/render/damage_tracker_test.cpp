@@ -15,6 +15,7 @@
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
@@ -408,6 +409,9 @@ struct StillScene {
     controller->view()->setFrame({140, 10, 20, 20});
     controller->view()->setBackgroundColor(Color::system(SystemColor::label));
     window->addSubview(controller->view()->sharedSelf());
+    rich = std::make_shared<AttributedTextView>(Rect{4, 2, 130, 36});
+    rich->setAttributedText(AttributedString("Rich text"));
+    window->addSubview(rich);
     window->layoutIfNeeded();
   }
 
@@ -426,6 +430,7 @@ struct StillScene {
   std::shared_ptr<GradientView> gradient;
   std::shared_ptr<NodeView> node, bar;
   std::shared_ptr<TextView> note;
+  std::shared_ptr<AttributedTextView> rich;
   std::shared_ptr<ViewController> controller;
 };
 
@@ -518,6 +523,11 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
          s.note->placeholder = "Write here";
          s.note->setText("");
        }},
+      {"the rich text's colour assigned", [](StillScene& s) { s.rich->textColor = *Color::fromHex("#34C759"); }},
+      {"the rich text edited", [](StillScene& s) {
+         s.rich->editText([](AttributedString& t) { t.append(AttributedString(" and more")); });
+       }},
+      {"the rich text selected", [](StillScene& s) { s.rich->setSelectedRange({0, 4}); }},
       {"the controller took the dark look", [](StillScene& s) {
          s.controller->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
        }},
