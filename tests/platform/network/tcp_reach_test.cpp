@@ -11,50 +11,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A socket listening on a free loopback port, closed at the end.
-struct Listener {
+// A socket on a free loopback port, closed at the end; `listens` false
+// holds the port bound but not listening: connections to it are refused,
+// and no other program can take it while it is held, as it could a port
+// that was closed.
+struct LoopbackPort {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int port = 0;
-  Listener() {
+  explicit LoopbackPort(bool listens) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(fd, 1) == 0 &&
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && (!listens || ::listen(fd, 1) == 0) &&
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
       port = ntohs(address.sin_port);
     }
   }
-  ~Listener() { ::close(fd); }
-};
-
-// A loopback port held bound but not listening: connections to it are
-// refused, and no other program can take it while it is held, as it could a
-// port that was closed.
-struct RefusingPort {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int port = 0;
-  RefusingPort() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port = ntohs(address.sin_port);
-    }
-  }
-  ~RefusingPort() { ::close(fd); }
+  ~LoopbackPort() { ::close(fd); }
 };
 
 TEST(TcpReachTest, AListeningPortIsReachedAndAClosedOneSaysWhyNot) {
   {
-    Listener listener;
+    LoopbackPort listener(/*listens=*/true);
     ASSERT_NE(listener.port, 0);
     EXPECT_TRUE(reachTcp("127.0.0.1", listener.port, 2s));
     EXPECT_TRUE(reachTcp("localhost", listener.port, 2s)) << "a name, each of its addresses tried";
   }
-  RefusingPort closed;
+  LoopbackPort closed(/*listens=*/false);
   ASSERT_NE(closed.port, 0);
   Result<void> refused = reachTcp("127.0.0.1", closed.port, 2s);
   ASSERT_FALSE(refused);
