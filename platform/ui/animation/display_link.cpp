@@ -1,8 +1,5 @@
 #include "platform/ui/animation/display_link.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
@@ -80,15 +77,7 @@ void DisplayLink::waitForSight(Window* window) {
 
 void DisplayLink::schedule() {
   std::weak_ptr<DisplayLink> weak = weak_from_this();
-  // Frames fall on the timeline's whole multiples of the interval, so that
-  // links of one rate (and of rates that divide each other) share their
-  // frames instead of each asking for its own at its own phase.
-  const double interval = frameInterval();
-  const double now = timeline_.now();
-  // (A time a hair short of a multiple counts as on it, and never waits
-  // longer than an interval.)
-  const double next = (std::floor(now / interval + 1e-6) + 1) * interval;
-  timer_ = timeline_.schedule(std::min(interval, next - now), [weak] {
+  timer_ = timeline_.schedule(frameInterval(), [weak] {
     auto self = weak.lock();
     if (!self || !self->running_ || self->paused_ || self->waitingForSight_ || !self->tick_) return;
     if (self->watchesSight_) {

@@ -158,40 +158,6 @@ TEST_F(AnimatorTest, DisplayLinkDoesNotKeepItsTargetAlive) {
   EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
-// Links of one rate started at different moments, and a link of twice the
-// rate, share their frames: each frame falls on a whole multiple of the
-// interval of the timeline's time, so a window draws one frame for all.
-TEST_F(AnimatorTest, LinksStartedApartShareTheirFrames) {
-  struct Owner {
-    std::vector<double> times;
-  };
-  std::vector<std::shared_ptr<Owner>> owners;
-  std::vector<std::shared_ptr<DisplayLink>> links;
-  for (double rate : {30.0, 30.0, 60.0}) {
-    clock.advance(0.013);  // each starts at its own moment, between frames
-    owners.push_back(std::make_shared<Owner>());
-    links.push_back(DisplayLink::make<Owner>(
-        clock, owners.back(), [](Owner& o, double now) { o.times.push_back(now); }, rate));
-    links.back()->start();
-  }
-  clock.advance(0.5);
-  ASSERT_GE(owners[0]->times.size(), 10u);
-  const double rates[] = {30, 30, 60};
-  for (std::size_t i = 0; i < owners.size(); ++i) {
-    for (double t : owners[i]->times) EXPECT_NEAR(t * rates[i], std::round(t * rates[i]), 1e-6) << i << " at " << t;
-  }
-  EXPECT_NEAR(owners[1]->times.front(), 1.0 / 30, 1e-9) << "the second, started at 0.026, waits for the frame at 1 / 30";
-  EXPECT_EQ(std::vector<double>(owners[0]->times.end() - 10, owners[0]->times.end()),
-            std::vector<double>(owners[1]->times.end() - 10, owners[1]->times.end()));
-  for (double t : owners[1]->times) {
-    if (t < owners[2]->times.front()) continue;  // before the third started (at 0.039)
-    EXPECT_NE(std::find_if(owners[2]->times.begin(), owners[2]->times.end(),
-                           [t](double u) { return std::abs(u - t) < 1e-9; }),
-              owners[2]->times.end())
-        << "the 60-a-second link has no frame at " << t;
-  }
-}
-
 // A link that runs while its view is seen: the view leaves its window and
 // the link asks nothing of the clock; the view rejoins that window and the
 // window's next layout pass brings the frames back, with no evaluation or
