@@ -49,13 +49,18 @@ Node ColorSchemeOverride(std::optional<UserInterfaceStyle> scheme, Node content)
 }
 
 Node ColorSchemeOverrideSizedToContent(std::optional<UserInterfaceStyle> scheme, Node content) {
-  return Hosted([] { return std::make_shared<ColorSchemeHostingView>(); },
-                [scheme, content = std::move(content)](View& v) { updateHost(v, scheme, content); },
-                [](const ProposedSize& proposal, View& v) -> std::optional<Size> {
-                  constexpr double kUnbounded = 1e300;
-                  return static_cast<ColorSchemeHostingView&>(v).sizeThatFits(
-                      {proposal.width.value_or(kUnbounded), proposal.height.value_or(kUnbounded)});
-                });
+  return Hosted(
+      [] {
+        auto host = std::make_shared<ColorSchemeHostingView>();
+        host->sizedByEnclosingHost = true;
+        return host;
+      },
+      [scheme, content = std::move(content)](View& v) { updateHost(v, scheme, content); },
+      [](const ProposedSize& proposal, View& v) -> std::optional<Size> {
+        constexpr double kUnbounded = 1e300;
+        return static_cast<ColorSchemeHostingView&>(v).sizeThatFits(
+            {proposal.width.value_or(kUnbounded), proposal.height.value_or(kUnbounded)});
+      });
 }
 
 }  // namespace nodes

@@ -255,6 +255,14 @@ void HostingView::markDirty(Element& e) {
 
 void HostingView::scheduleUpdate() {
   setNeedsLayout();
+  if (sizedByEnclosingHost) {
+    for (View* v = superview(); v; v = v->superview()) {
+      if (auto* enclosing = dynamic_cast<HostingView*>(v)) {
+        enclosing->setNeedsLayout();
+        break;
+      }
+    }
+  }
   Window* w = window();
   if (!w) {
     // Hidden under a full-screen presentation of its own: its changes (the

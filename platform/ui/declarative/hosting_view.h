@@ -85,6 +85,10 @@ class HostingView : public View {
   // its place there (false by default: the root starts from the window's
   // values, as a host of its own does).
   bool inheritsEnvironment = false;
+  // Whether the host around this one sizes it by its content (false by
+  // default): a change of this host's state then asks that host for a
+  // layout pass, which measures this one anew before it lays out.
+  bool sizedByEnclosingHost = false;
   // The environment of the host's place in the tree around it, which its
   // root then sees as its own; none: the window's values. A different one
   // evaluates every component again, as any of them may read it.

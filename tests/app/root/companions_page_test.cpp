@@ -245,6 +245,19 @@ TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldSendsWhatIsTypedAndTheToggleE
     return std::any_of(connections.begin(), connections.end(), [](const auto& c) { return c.open && !c.transcripts.empty(); });
   }, 60s)) << "the call did not connect";
   settle(1);
+  // The field keeps its place on the bar's bottom edge (over the keyboard
+  // while it is focused) whatever shows above it: the follow-up row, the
+  // call's buttons beside it, or neither.
+  auto fieldBottom = [&] {
+    ui::View* field = hands_->findVisible(ui::byId("voiceText.field"));
+    return field ? field->convert(field->bounds(), nullptr).maxY() : -1.0;
+  };
+  const double bottom = fieldBottom();
+  EXPECT_GT(bottom, 700);
+  // Once the companion has spoken, her suggestions show above the field.
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("voiceFollowUps")) != nullptr; }, 30s))
+      << "no follow-ups after the companion spoke";
+  EXPECT_DOUBLE_EQ(fieldBottom(), bottom) << "with the follow-ups above it";
   EXPECT_TRUE(tapOnScreen(ui::byId("voiceText.field"))) << whatTakes(ui::byId("voiceText.field"));
   // The text view of the field a person sees.
   auto shownInput = [&]() -> ui::View* {
@@ -268,6 +281,8 @@ TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldSendsWhatIsTypedAndTheToggleE
   input = shownInput();
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(dynamic_cast<ui::TextInput*>(input)->text(), "what is this");
+  const double focusedBottom = fieldBottom();
+  EXPECT_LT(focusedBottom, bottom) << "over the keyboard";
 
   // The companion hears the text on the call's one open connection.
   auto heard = [&](const devbackend::RealtimeVoicePeer::Connection& c) {
@@ -280,6 +295,15 @@ TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldSendsWhatIsTypedAndTheToggleE
     return std::any_of(calls.begin(), calls.end(), heard);
   }, 30s)) << "the call's voice session did not send what was typed";
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.open; }), 1);
+  settle(1);
+  EXPECT_DOUBLE_EQ(fieldBottom(), bottom) << "after the send";
+  EXPECT_TRUE(tapOnScreen(ui::byId("voiceText.field"))) << whatTakes(ui::byId("voiceText.field"));
+  settle(0.5);
+  EXPECT_DOUBLE_EQ(fieldBottom(), focusedBottom) << "focused again after the send";
+  input = shownInput();
+  ASSERT_NE(input, nullptr);
+  input->resignFirstResponder();
+  settle(0.5);
 
   // With the field left, the toggle shows again; its tap ends the call.
   EXPECT_TRUE(tapOnScreen(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));

@@ -147,5 +147,39 @@ TEST_F(ColorSchemeOverrideTest, TheContentSeesTheEnvironmentAroundIt) {
   EXPECT_EQ(seen.back(), 2) << "a changed value reaches the content";
 }
 
+// A forced appearance sized to its content grows and shrinks with it when
+// state inside it adds or takes away a row: the bar at the bottom of the
+// screen stays on its bottom edge, and the row above it shows in full
+// rather than the content spilling out of a frame measured before.
+TEST_F(ColorSchemeOverrideTest, SizedToItsContentItFollowsStateInsideIt) {
+  std::optional<State<bool>> rowShown;
+  Node bar = ColorSchemeOverrideSizedToContent(UserInterfaceStyle::dark, Component([&](BuildContext& ctx) {
+                                                 rowShown = ctx.state<bool>(false);
+                                                 std::vector<Node> rows;
+                                                 if (rowShown->get()) rows.push_back(Rectangle().frame(100, 30).accessibilityIdentifier("row"));
+                                                 rows.push_back(Rectangle().frame(100, 50).accessibilityIdentifier("field"));
+                                                 return VStack({.spacing = 10}, rows);
+                                               }));
+  auto h = host(VStack({Spacer(), bar}));
+  auto fieldFrame = [&] {
+    View* field = find(h.get(), "field");
+    return field ? field->convert(field->bounds(), window.get()) : Rect{};
+  };
+  ASSERT_DOUBLE_EQ(fieldFrame().maxY(), 810);
+  for (const bool shown : {true, false, true}) {
+    SCOPED_TRACE(shown ? "row shown" : "row gone");
+    rowShown->set(shown);
+    clock.advance(0);
+    window->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(fieldFrame().maxY(), 810) << "the field stays on the safe area's bottom edge";
+    View* field = find(h.get(), "field");
+    View* host = field;
+    while (host && !dynamic_cast<ColorSchemeHostingView*>(host)) host = host->superview();
+    ASSERT_NE(host, nullptr);
+    const Rect hostFrame = host->convert(host->bounds(), window.get());
+    EXPECT_DOUBLE_EQ(hostFrame.minY(), fieldFrame().minY() - (shown ? 40 : 0)) << "the host's top is the content's";
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui::declarative_tests
