@@ -274,7 +274,8 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
                        .textContainerInset = {vertical, 16 * scale.text, vertical, 16 * scale.text},
                        .minHeight = button,
                        .showsVerticalScrollIndicator = layout.textFieldShowsScrollIndicator,
-                       .isObservingBecomeFirstResponder = layout.textFieldFollowsFocusRequests});
+                       .isObservingBecomeFirstResponder = layout.textFieldFollowsFocusRequests,
+                       .focused = config.focused});
       // The placeholder's side padding stops at 16 points while the text's
       // inset keeps growing with the text size.
       f = f.overlay(Text(layout.placeholder)

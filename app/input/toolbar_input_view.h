@@ -41,6 +41,9 @@ struct ToolbarInputViewConfig {
   bool voiceModeEntryEnabled = false;
   bool isTemporaryChat = false;
   std::optional<std::string> companionName;
+  // The text field's own focus (see ResizableTextFieldOptions::focused);
+  // none: only the composer's focus requests, as the variant follows them.
+  ui::Binding<bool> focused;
   // The chat's toolbar state: a tap on the add button opens the add menu
   // anchored to it with the gate "ios_enable_chat_control_menu" on, else
   // asks the toolbar for its supplementary row. None: `addPressed` only.

@@ -38,7 +38,7 @@ input::CredentialsKind credentialsKind(const std::optional<session::Credentials>
 // add menu over the chat's toolbar.
 ui::Node composer(const ChatScreenParts& parts, const std::shared_ptr<input::InputBarSending>& sending,
                   input::CredentialsKind credentials, bool companion,
-                  std::optional<std::string> companionName = std::nullopt) {
+                  std::optional<std::string> companionName = std::nullopt, ui::Binding<bool> focused = {}) {
   input::ToolbarInputViewConfig c{.composer = parts.composer,
                                   .sending = sending,
                                   .mic = parts.inputBars.mic,
@@ -49,6 +49,7 @@ ui::Node composer(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
                                   .voiceModeEntryEnabled = true,
                                   .isTemporaryChat = parts.chat->chatConversationManager().isTemporaryChat.value(),
                                   .companionName = std::move(companionName),
+                                  .focused = std::move(focused),
                                   .toolbar = parts.toolbar};
   c.modelSelector = modelSelectorEnvironment(parts);
   return input::ToolbarInputView(std::move(c));
@@ -184,15 +185,25 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   // The companion bar names the selected companion in its placeholder and
   // follows the selection itself: a chat opened on the companions page
   // changes nothing else the bar around it follows.
-  e.toolbar.companionComposer = [parts, sending = companionSending](input::CredentialsKind credentials) {
+  e.toolbar.companionComposer = [parts, sending = companionSending](input::CredentialsKind credentials,
+                                                                    ui::Binding<bool> focused) {
     const auto& list = parts.chat->conversationsManager()->list();
     runtime::Publisher<std::optional<std::string>> selected(list.selectedCompanionID());
-    return Component([parts, sending, credentials, selected, now = list.selectedCompanionID().value()](ui::BuildContext& ctx) {
+    return Component([parts, sending, credentials, focused, selected,
+                      now = list.selectedCompanionID().value()](ui::BuildContext& ctx) {
       auto companionID = ctx.state<std::optional<std::string>>(now);
       std::optional<std::string> name;
       if (companionID.get() && parts.inputBars.companionName) name = parts.inputBars.companionName(*companionID.get());
-      return composer(parts, sending, credentials, true, std::move(name))
-          .onReceive(voice::mirrorInto<std::optional<std::string>>(selected, companionID));
+      // A companion chat opened while the bar shows (from the grid, say)
+      // gives this field the keyboard, as its appearance with a companion
+      // selected does: else the chat bar's field, off screen, keeps it.
+      auto follow = [companionID, focused](const std::optional<std::string>& id) {
+        if (companionID.get() == id) return;
+        companionID.set(id);
+        if (id && *id != "none" && focused) focused.set(true);
+      };
+      return composer(parts, sending, credentials, true, std::move(name), focused)
+          .onReceive(voice::followPublisher<std::optional<std::string>>(selected, follow));
     });
   };
   auto config = parts.dynamicConfig;

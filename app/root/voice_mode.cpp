@@ -327,7 +327,7 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer(
   e.composer.credentials = &l->credentials_;
   e.composer.textToSpeechIsOpen = &l->ttsOpen_;
   e.toolbar.chatComposer = [](input::CredentialsKind) { return EmptyNode(); };
-  e.toolbar.companionComposer = e.toolbar.chatComposer;
+  e.toolbar.companionComposer = [](input::CredentialsKind, ui::Binding<bool>) { return EmptyNode(); };
   return layer;
 }
 

@@ -32,6 +32,7 @@ class Coordinator : public ui::TextInputDelegate {
   }
   void didBeginEditing(ui::View& v) override {
     auto& view = static_cast<ResizableTextView&>(v);
+    if (focused && !focused.get()) focused.set(true);
     auto m = model_.lock();
     if (!m) return;
     m->didBeginEditing.send(view.text());
@@ -40,6 +41,7 @@ class Coordinator : public ui::TextInputDelegate {
     if (view.utf16Length() >= stored.location) view.setSelectedRange(stored);
   }
   void didEndEditing(ui::View& v) override {
+    if (focused && focused.get()) focused.set(false);
     auto m = model_.lock();
     if (!m) return;
     m->isFirstResponder = false;
@@ -96,6 +98,9 @@ class Coordinator : public ui::TextInputDelegate {
     }
     m->selectedRange.send(range);
   }
+
+  // The field's own focus, when its owner gives one.
+  ui::Binding<bool> focused;
 
  private:
   std::weak_ptr<ResizableTextFieldModel> model_;
@@ -227,6 +232,7 @@ ui::Node ResizableTextField(std::shared_ptr<ResizableTextFieldModel> model, Resi
           view->isScrollEnabled = true;
           view->showsVerticalScrollIndicator = options.showsVerticalScrollIndicator;
           state->coordinator = std::make_shared<Coordinator>(model, services);
+          state->coordinator->focused = options.focused;
           view->inputDelegate = state->coordinator;
           view->setAccessibilityLabel("New Message");
           view->autocorrection = true;
@@ -283,6 +289,9 @@ ui::Node ResizableTextField(std::shared_ptr<ResizableTextFieldModel> model, Resi
           auto& view = static_cast<ResizableTextView&>(v);
           view.textColor = options.foregroundColor;
           internal->updateHeight(view);
+          if (options.focused && options.focused.get() && view.window() && !view.isFirstResponder()) {
+            view.becomeFirstResponder();
+          }
         });
     const double shown = height.get().value_or(0);
     const double field = ResizableTextFieldModel::fieldHeight(options.minHeight, height.get());

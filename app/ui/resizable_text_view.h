@@ -37,6 +37,7 @@
 #include "platform/runtime/publisher.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/declarative/state.h"
 #include "platform/ui/views/text_field.h"
 
 namespace zorb::appui {
@@ -105,6 +106,11 @@ struct ResizableTextFieldOptions {
   bool showsVerticalScrollIndicator = false;
   // False: the owner can take the focus away but never give it.
   bool isObservingBecomeFirstResponder = true;
+  // This field's own focus, for an owner that focuses it alone (the
+  // model's requests reach every field of the model): true gives it the
+  // keyboard once it is in a window, and its editing beginning and ending
+  // set it. None: the model's requests alone.
+  ui::Binding<bool> focused;
 };
 
 ui::Node ResizableTextField(std::shared_ptr<ResizableTextFieldModel> model, ResizableTextFieldOptions options,

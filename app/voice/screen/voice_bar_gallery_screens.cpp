@@ -108,7 +108,7 @@ struct VoiceBarRig {
           .padding(ui::Edge::horizontal, 16)
           .frame(std::nullopt, 52);
     };
-    e.toolbar.companionComposer = [](CredentialsKind) {
+    e.toolbar.companionComposer = [](CredentialsKind, ui::Binding<bool>) {
       return HStack({Text("Message Ara").foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)), Spacer()})
           .padding(ui::Edge::horizontal, 16)
           .frame(std::nullopt, 52);

@@ -250,20 +250,19 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
       field = allowToolbarHitTest(CompanionCallTextInputView(focus, env), toolbar, tag + "VoiceModeTextInputView");
     } else {
       // The companion composer takes the focus 0.1 s after it shows while a
-      // companion is selected.
+      // companion is selected: its own field, by its focus binding (the
+      // composer's focus requests go to the chat bar's field, off screen
+      // beside this page).
       std::weak_ptr<VoiceScreenEnvironment> weak = env;
       ui::Window* window = ctx.window();
-      field = allowToolbarHitTest(toolbar->companionComposer ? toolbar->companionComposer(s.credentials) : EmptyNode(), toolbar,
-                                  tag + "ToolbarInputView")
+      field = allowToolbarHitTest(toolbar->companionComposer
+                                      ? toolbar->companionComposer(s.credentials, bindingOf(composerFocused))
+                                      : EmptyNode(),
+                                  toolbar, tag + "ToolbarInputView")
                   .onAppear([weak, window, composerFocused] {
                     auto e = weak.lock();
                     if (!e || !e->companions.companionID()) return;
-                    auto focusComposer = [weak, composerFocused] {
-                      auto e = weak.lock();
-                      if (!e) return;
-                      composerFocused.set(true);
-                      if (e->composer.composerBecomeFirstResponder) e->composer.composerBecomeFirstResponder(true);
-                    };
+                    auto focusComposer = [composerFocused] { composerFocused.set(true); };
                     if (window) {
                       window->timeline().post(0.1, focusComposer);
                     } else {

@@ -39,7 +39,8 @@ struct VoiceToolbarServices {
   // composers, the prompt presets row and the typeahead row.
   std::function<ui::Node()> textToSpeechBar;
   std::function<ui::Node(input::CredentialsKind)> chatComposer;
-  std::function<ui::Node(input::CredentialsKind)> companionComposer;
+  // The companion composer, its text field focused by the binding.
+  std::function<ui::Node(input::CredentialsKind, ui::Binding<bool>)> companionComposer;
   std::function<ui::Node()> presetsView;
   std::function<ui::Node(const models::Typeaheads&)> typeaheadsView;
   // A companion call's microphone and camera button, in the companions' own

@@ -11,6 +11,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/user/user_manager.h"
 #include "app/chat/user/user_settings.h"
+#include "platform/ui/views/text_input.h"
 #include "platform/window/key_press.h"
 #include "tests/app/root/running_app_fixture.h"
 
@@ -92,6 +93,29 @@ TEST_F(CompanionChatTest, TheSentMessageAndTheCompanionsReplyShowOnThePage) {
   EXPECT_TRUE(waitUntil([&] { return transcriptShows("Hello Mirel") && transcriptShows(*reply); }))
       << "the companion's transcript does not show the turn; " << whatTakes(ui::byId("companionConversation"));
   drawWindows("companion_chat", "companion-chat-phone-light");
+}
+
+// The opened chat's composer takes the keyboard by itself: what a person
+// types without tapping it shows in that composer, on the companions page,
+// and not in the chat page's composer beside it, off screen.
+TEST_F(CompanionChatTest, TheOpenedChatsComposerTakesTheKeyboardByItself) {
+  ASSERT_TRUE(openMirelsChat());
+  // The text view of the composer a person sees.
+  auto shownText = [&]() -> ui::View* {
+    ui::View* field = shown(ui::byId("textField"));
+    return field ? hands_->find([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v) != nullptr; }, field)
+                 : nullptr;
+  };
+  ui::View* input = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    input = shownText();
+    return input && input->window() && input->window()->firstResponder() == input;
+  }, 5s)) << "the companion's composer did not take the keyboard";
+  ASSERT_TRUE(hands_->type("Without a tap"));
+  settle(0.2);
+  input = shownText();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(dynamic_cast<ui::TextInput*>(input)->text(), "Without a tap");
 }
 
 // Return in the companion chat's composer, as the desktop window delivers

@@ -147,7 +147,9 @@ struct VoiceBarSources {
     e.toolbar.chatComposer = [](input::CredentialsKind) {
       return HStack({Text("Composer"), Spacer()}).padding(ui::Edge::horizontal, 16).frame(std::nullopt, 52).accessibilityIdentifier("composer");
     };
-    e.toolbar.companionComposer = e.toolbar.chatComposer;
+    e.toolbar.companionComposer = [composer = e.toolbar.chatComposer](input::CredentialsKind c, ui::Binding<bool>) {
+      return composer(c);
+    };
     e.toolbar.storedThemeMode = [] { return models::ThemeMode::light; };
     e.toolbar.updateThemeMode = [this](models::ThemeMode m) { themes.push_back(m); };
     e.mainScreen.isVoiceSettingsPresented = &settingsShown;
