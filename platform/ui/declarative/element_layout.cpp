@@ -243,7 +243,10 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
     case NodeKind::textField: {
       Size s = e.view->sizeThatFits({p.width.value_or(0), 0});
       if (!n.details().multiline) return {p.width.value_or(s.width), s.height};
-      return {p.width.value_or(s.width), s.height};
+      // A text area takes the height it is offered, as an editor does, so
+      // the whole box a frame gives it takes the taps that focus it; its
+      // text, when longer, asks for more.
+      return {p.width.value_or(s.width), p.height ? std::max(s.height, *p.height) : s.height};
     }
     case NodeKind::progress:
       if (!n.details().progressValue) return {metrics::kProgressCircleSize, metrics::kProgressCircleSize};

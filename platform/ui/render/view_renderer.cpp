@@ -623,7 +623,7 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
     if (!in.isNull() && tv->text().empty()) {
-      drawString(ctx, v, tv->placeholder, tv->font, tv->textColor, in, Placement::top);
+      drawString(ctx, v, tv->placeholder, tv->font, Color::system(SystemColor::placeholderText), in, Placement::top);
     } else if (!in.isNull()) {
       // The kept lines that the scrolled bounds show, clipped to them.
       const Point origin = tv->textOrigin();

@@ -210,7 +210,16 @@ TEST_F(TasksScreenFlow, TheEditorCreatesATaskAndAFailedCreateKeepsTheEntries) {
   EXPECT_TRUE(app.window().system().chooseAlertAction(0, "OK"));
   app.advance(0.5);
 
-  ASSERT_TRUE(app.tap(*app.find(ui::byId("taskEditor.prompt"))));
+  // The instruction's whole box takes the tap that focuses it, its last
+  // line's place too, not only its first line.
+  ui::View* prompt = app.find(ui::byId("taskEditor.prompt"));
+  ASSERT_NE(prompt, nullptr);
+  const ui::Rect box = prompt->convert(prompt->bounds(), nullptr);
+  EXPECT_GE(box.height(), 100) << "the prompt's text area fills its box";
+  app.tap(ui::Point{box.midX(), box.maxY() - 10});
+  ui::View* focused = app.window().firstResponder();
+  while (focused && focused != prompt) focused = focused->superview();
+  EXPECT_EQ(focused, prompt) << "the prompt took the keyboard";
   ASSERT_TRUE(app.type("Plan my day"));
   ASSERT_TRUE(app.tap(*app.find(ui::byId("taskEditor.title"))));
   ASSERT_TRUE(app.type("Morning"));

@@ -256,6 +256,19 @@ TEST(ViewRendererTest, ATextViewsTextStartsAtItsTopAndATextFieldsIsCentred) {
   EXPECT_EQ(darkestIn(px, 40, 100), 255) << "nothing in the rest of the text view";
   EXPECT_EQ(darkestIn(px, 100, 130), 255) << "nothing at the top of the field";
   EXPECT_LT(darkestIn(px, 135, 165), 60) << "the field's line, in its middle";
+
+  // Empty, both show their placeholder in the placeholder's grey, not in
+  // the black their text would take.
+  view->setText("");
+  view->placeholder = "W";
+  field->setText("");
+  field->placeholder = "W";
+  px = render(*root, fonts());
+  for (const auto& [top, what] : {std::pair{8, "the text view's placeholder"}, std::pair{135, "the field's placeholder"}}) {
+    const int darkest = darkestIn(px, top, top + 26);
+    EXPECT_GT(darkest, 100) << what << " is grey";
+    EXPECT_LT(darkest, 255) << what << " shows";
+  }
 }
 
 // A sheet with a background of its own still has its top corners rounded

@@ -7,6 +7,7 @@
 #include "platform/ui/views/alert_controller.h"
 #include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/layout_guide.h"
+#include "platform/ui/views/text_field.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::ui {
@@ -601,6 +602,43 @@ TEST_F(ViewControllerTest, InteractiveDismissRespectsModalInPresentation) {
   EXPECT_TRUE(sheet->interactiveDismiss());
   EXPECT_EQ(dismissed, 1);
   EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+// A presentation covers the field that held the keyboard: the field gives
+// it up (keys typed over the sheet would land in a field no one sees) and
+// takes it back when the presentation goes, unless another view took it.
+TEST_F(ViewControllerTest, APresentationTakesTheKeyboardFromTheFieldItCoversUntilItGoes) {
+  auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  auto field = std::make_shared<TextField>();
+  field->setFrame({20, 700, 350, 44});
+  root->view()->addSubview(field);
+  auto other = std::make_shared<TextField>();
+  other->setFrame({20, 600, 350, 44});
+  root->view()->addSubview(other);
+  window->layoutIfNeeded();
+
+  for (const bool animated : {false, true}) {
+    SCOPED_TRACE(animated ? "animated" : "at once");
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    auto sheet = std::make_shared<ViewController>();
+    root->present(sheet, animated);
+    EXPECT_EQ(window->firstResponder(), nullptr);
+    auto inSheet = std::make_shared<TextField>();
+    inSheet->setFrame({20, 100, 350, 44});
+    sheet->view()->addSubview(inSheet);
+    ASSERT_TRUE(window->makeFirstResponder(inSheet.get()));
+    root->dismiss(animated);
+    clock.advance(1);
+    EXPECT_EQ(window->firstResponder(), field.get()) << "the covered field has the keyboard again";
+  }
+
+  ASSERT_TRUE(window->makeFirstResponder(field.get()));
+  auto sheet = std::make_shared<ViewController>();
+  root->present(sheet, false);
+  ASSERT_TRUE(window->makeFirstResponder(other.get()));
+  root->dismiss(false);
+  EXPECT_EQ(window->firstResponder(), other.get()) << "a view that took the keyboard meanwhile keeps it";
 }
 
 TEST_F(ViewControllerTest, KeyboardNotificationsAndGuideFollowTheSimulatedKeyboard) {
