@@ -1580,6 +1580,9 @@ std::optional<IncrementalRenderer::Splice> IncrementalRenderer::linkPatch(
     // A label that turns defined or undefined turns text into a link or
     // back: the piece is parsed again.
     if (!defined || !definition) return std::nullopt;
+    // A link's target is its destination's: a definition that only gives
+    // the label another title (its title line streaming in) changes none.
+    if (resolved->second.first == definition->first) continue;
     const auto links = settled.links.find(key);
     if (links == settled.links.end()) return std::nullopt;
     auto target = targets.find(definition->first);
