@@ -8,6 +8,7 @@
 #include "app/markdown/components/content_loader.h"
 #include "platform/foundation/url_components.h"
 #include "platform/markdown/markup.h"
+#include "platform/ui/text/reference_text_measurer.h"
 
 namespace zorb::markdown {
 namespace {
@@ -837,7 +838,11 @@ std::size_t openLength(const std::optional<ViewHierarchy>& blocks) {
 }  // namespace
 
 IncrementalRenderer::IncrementalRenderer(RendererConfiguration configuration, RendererServices services)
-    : configuration_(std::move(configuration)), services_(std::move(services)) {}
+    : configuration_(std::move(configuration)), services_(std::move(services)) {
+  // One measurer for all the renders of pieces, as Renderer would make for
+  // each.
+  if (!services_.measurer) services_.measurer = std::make_shared<ui::ReferenceTextMeasurer>();
+}
 
 std::array<bool, IncrementalRenderer::kGates> IncrementalRenderer::readGates() const {
   std::array<bool, kGates> gates{};
@@ -1106,6 +1111,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   source.append(before).append(prepared);
   const markup::Markup document = parsedAlone && !usesDefinitions ? *parsedAlone : markup::parseDocument(source);
   Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
+  renderer.shareMarkerWidths(markerWidths_);
   std::optional<PieceBlocks> result(std::in_place);
   const bool inParagraph = head_.inParagraph;
   bool skipHeading = !before.empty() && !head_.table && !inParagraph;
