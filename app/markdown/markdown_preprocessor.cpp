@@ -938,7 +938,8 @@ class Rewrite {
   // Appends the end commands of environments the stream left open; whether
   // it appended any.
   static bool closeOpenEnvironments(Text& s, const FixedExpressions& fx) {
-    const std::vector<RegexMatch> fences = fx.codeFence->matches(View(s));
+    // (A text without "```" holds no fence: no matcher is made for it.)
+    const std::vector<RegexMatch> fences = has(s, u"```") ? fx.codeFence->matches(View(s)) : std::vector<RegexMatch>();
     const std::size_t start = fences.empty() ? 0 : fences.back().range().end();
     if (start >= s.size()) return false;
     std::vector<Text> open;
@@ -969,7 +970,9 @@ class Rewrite {
         [&](View last) {
           // The environments are walked from the last "```...```" on: none
           // may start in the piece and end in the text to come, and the walk
-          // over the piece must end with nothing open.
+          // over the piece must end with nothing open. (Most ranges hold no
+          // "```" and need no matcher for fences.)
+          if (!has(last, u"```")) return environmentsBalanced(last, fx);
           const std::vector<RegexMatch> fences = fx.codeFence->matches(last);
           const View rest = last.substr(std::min(fences.empty() ? 0 : fences.back().range().end(), last.size()));
           return !has(rest, u"```") && environmentsBalanced(rest, fx);

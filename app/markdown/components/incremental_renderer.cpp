@@ -8,6 +8,7 @@
 #include "app/markdown/components/content_loader.h"
 #include "platform/foundation/url_components.h"
 #include "platform/markdown/markup.h"
+#include "platform/ui/text/reference_text_measurer.h"
 
 namespace zorb::markdown {
 namespace {
@@ -837,7 +838,11 @@ std::size_t openLength(const std::optional<ViewHierarchy>& blocks) {
 }  // namespace
 
 IncrementalRenderer::IncrementalRenderer(RendererConfiguration configuration, RendererServices services)
-    : configuration_(std::move(configuration)), services_(std::move(services)) {}
+    : configuration_(std::move(configuration)), services_(std::move(services)) {
+  // One measurer for all the renders of pieces, as Renderer would make for
+  // each.
+  if (!services_.measurer) services_.measurer = std::make_shared<ui::ReferenceTextMeasurer>();
+}
 
 std::array<bool, IncrementalRenderer::kGates> IncrementalRenderer::readGates() const {
   std::array<bool, kGates> gates{};
@@ -1106,6 +1111,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   source.append(before).append(prepared);
   const markup::Markup document = parsedAlone && !usesDefinitions ? *parsedAlone : markup::parseDocument(source);
   Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
+  renderer.shareMarkerWidths(markerWidths_);
   std::optional<PieceBlocks> result(std::in_place);
   const bool inParagraph = head_.inParagraph;
   bool skipHeading = !before.empty() && !head_.table && !inParagraph;
@@ -1580,6 +1586,9 @@ std::optional<IncrementalRenderer::Splice> IncrementalRenderer::linkPatch(
     // A label that turns defined or undefined turns text into a link or
     // back: the piece is parsed again.
     if (!defined || !definition) return std::nullopt;
+    // A link's target is its destination's: a definition that only gives
+    // the label another title (its title line streaming in) changes none.
+    if (resolved->second.first == definition->first) continue;
     const auto links = settled.links.find(key);
     if (links == settled.links.end()) return std::nullopt;
     auto target = targets.find(definition->first);
@@ -1683,14 +1692,51 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     applyLinkEdits(*text, std::move(edits));
     retargeted.erase(it);
   };
+  // The texts after piece `id` in the open text `serial` move by `shift`:
+  // noted here, and moved in one pass over the marks once all are rendered
+  // (a piece's text is only read before the pieces before it move it).
+  struct Shift {
+    std::uint64_t id = 0;
+    std::size_t serial = 0;
+    std::ptrdiff_t by = 0;
+  };
+  std::vector<Shift> shifts;
+  auto shiftAfter = [&](std::uint64_t id, std::size_t serial, std::ptrdiff_t shift) {
+    if (shift != 0) shifts.push_back({id, serial, shift});
+  };
+  auto moveShifted = [&] {
+    if (shifts.empty()) return;
+    // Noted from the last piece to the first. The marks are walked from the
+    // first piece after the first shifted one, up to the last whose texts
+    // lie in a shifted open text (a mark's text lies in the open text of
+    // the mark, numbered in the order of the pieces; a piece of rows has no
+    // text there).
+    std::reverse(shifts.begin(), shifts.end());
+    std::size_t lastSerial = 0;
+    for (const Shift& shift : shifts) lastSerial = std::max(lastSerial, shift.serial);
+    std::map<std::size_t, std::ptrdiff_t> moved;  // by open text, of the pieces passed
+    auto next = shifts.begin();
+    auto mark = std::upper_bound(head_.marks.begin(), head_.marks.end(), shifts.front().id,
+                                 [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
+    for (; mark != head_.marks.end() && mark->openSerial <= lastSerial; ++mark) {
+      for (; next != shifts.end() && next->id < mark->pieceId; ++next) moved[next->serial] += next->by;
+      if (!mark->text || mark->text->rows) continue;
+      const auto by = moved.find(mark->text->serial);
+      if (by == moved.end() || by->second == 0) continue;
+      mark->text->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark->text->start) + by->second);
+      mark->text->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mark->text->end) + by->second);
+    }
+    shifts.clear();
+  };
   auto finish = [&](bool done) {
+    moveShifted();
     while (!retargeted.empty()) retargetNow(retargeted.begin()->first);
     if (openChanged) head_.blocks->shareTexts();
     if (!closedTexts.empty()) {
       std::vector<std::pair<std::size_t, ViewComponent>> changes;
       changes.reserve(closedTexts.size());
       for (auto& [at, text] : closedTexts) {
-        ViewComponent replaced = text.second ? ViewComponent::textComponent(std::move(text.first))
+        ViewComponent replaced = text.second ? ViewComponent::filledTextComponent(std::move(text.first))
                                              : ViewComponent{component::Text{std::move(text.first)}, 0};
         replaced.indent = head_.components[at].indent;
         changes.emplace_back(at, std::move(replaced));
@@ -1728,21 +1774,14 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       addLinkEdits(retargeted[at], splice.start, splice.links);
     } else {
       retargetNow(at);
-      text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
+      // Filled in as a text component is, the rest of the text being so
+      // already.
+      ui::AttributedString piece = splice.text;
+      ViewComponent::fillTextDefaults(piece, {0, piece.length()});
+      text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, piece);
       refill = true;
     }
     return true;
-  };
-  // The texts after piece `id` in the open text `serial` move by `shift`.
-  auto shiftAfter = [&](std::uint64_t id, std::size_t serial, std::ptrdiff_t shift) {
-    if (shift == 0) return;
-    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), id,
-                                  [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
-    for (auto it = after; it != head_.marks.end(); ++it) {
-      if (!it->text || it->text->serial != serial) continue;
-      it->text->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->start) + shift);
-      it->text->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->end) + shift);
-    }
   };
   auto difference = [](std::size_t now, std::size_t was) {
     return static_cast<std::ptrdiff_t>(now) - static_cast<std::ptrdiff_t>(was);
@@ -1904,11 +1943,13 @@ bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, Comp
   if (splice.patch) {
     retarget(text, splice.start, splice.links);
   } else {
-    text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
+    ui::AttributedString piece = splice.text;
+    ViewComponent::fillTextDefaults(piece, {0, piece.length()});
+    text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, piece);
   }
   // (Links that only change targets need nothing filled in.)
   ViewComponent replaced = splice.patch ? ViewComponent{component::Text{std::move(text)}, 0}
-                                        : ViewComponent::textComponent(std::move(text));
+                                        : ViewComponent::filledTextComponent(std::move(text));
   replaced.indent = components[at].indent;
   std::vector<std::pair<std::size_t, ViewComponent>> changes;
   changes.emplace_back(at, std::move(replaced));

@@ -576,6 +576,9 @@ class IncrementalRenderer {
   const DefiningPiece* firstDefiner_ = nullptr;
   const DefiningPiece* lastDefiner_ = nullptr;
   bool behindLastPiece_ = false;  // within renderBehindLastPiece
+  // List markers' widths as services_.measurer measures them, kept for all
+  // the renders of pieces (see Renderer::shareMarkerWidths).
+  mutable std::unordered_map<std::string, double> markerWidths_;
 };
 
 }  // namespace zorb::markdown

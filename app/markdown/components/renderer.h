@@ -51,6 +51,11 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
 
   const std::string& text() const { return text_; }
   const RendererConfiguration& configuration() const { return configuration_; }
+  // Measures list markers into `widths`, which the caller keeps for the
+  // renders it makes with the same services (the renders of a stream
+  // measure the same markers again and again), instead of into this
+  // render's own. `widths` must outlive the render.
+  void shareMarkerWidths(std::unordered_map<std::string, double>& widths) { sharedMarkerWidths_ = &widths; }
 
   // Writes the inline node `m` into `into`, its runs filled in with `fill`
   // when given, as appending the text visit(m) renders would: a link of
@@ -112,6 +117,7 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   std::function<void(std::string)> interactiveEditHandler_;
   // Marker widths measured so far in this render (lists repeat them).
   mutable std::unordered_map<std::string, double> markerWidths_;
+  std::unordered_map<std::string, double>* sharedMarkerWidths_ = nullptr;  // see shareMarkerWidths
   // Where the lines of `text_` start, once a span needs them.
   std::optional<TextRendering::LineStarts> lineStarts_;
   // The attributer of links' texts, made for the first link.

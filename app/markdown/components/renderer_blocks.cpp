@@ -135,7 +135,7 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
 }
 
 double Renderer::markerWidth(const std::string& marker) const {
-  auto [it, inserted] = markerWidths_.try_emplace(marker, 0);
+  auto [it, inserted] = (sharedMarkerWidths_ ? *sharedMarkerWidths_ : markerWidths_).try_emplace(marker, 0);
   if (inserted) it->second = TextRendering::markerWidth(*services_.measurer, marker);
   return it->second;
 }

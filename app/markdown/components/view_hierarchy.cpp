@@ -73,6 +73,12 @@ bool contentEquals(const ViewComponentContent& a, const ViewComponentContent& b)
 }
 
 ViewComponent ViewComponent::textComponent(AttributedString s) {
+  const std::size_t length = s.length();
+  fillTextDefaults(s, {0, length});
+  return filledTextComponent(std::move(s));
+}
+
+void ViewComponent::fillTextDefaults(AttributedString& s, ui::TextRange range) {
   // Built once: colours and fonts are immutable values.
   static const ui::TextAttributes defaults = [] {
     ui::TextAttributes a;
@@ -84,7 +90,10 @@ ViewComponent ViewComponent::textComponent(AttributedString s) {
     a.font = ui::Font::preferred(ui::TextStyle::body);
     return a;
   }();
-  s.fillAttributes(defaults, {0, s.length()});
+  s.fillAttributes(defaults, range);
+}
+
+ViewComponent ViewComponent::filledTextComponent(AttributedString s) {
   std::size_t newlines = 0;
   const std::size_t length = s.length();
   // A line feed after a carriage return is one character with it, and not

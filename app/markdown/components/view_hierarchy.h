@@ -228,6 +228,12 @@ struct ViewComponent {
   // colour and the body font filled in where runs have none; trailing line
   // feeds removed.
   static ViewComponent textComponent(ui::AttributedString text);
+  // What textComponent fills in, over `range` of `text` only: a piece put
+  // into a text component's text needs only its own filled in.
+  static void fillTextDefaults(ui::AttributedString& text, ui::TextRange range);
+  // textComponent of a text filled in already (see fillTextDefaults): its
+  // trailing line feeds removed.
+  static ViewComponent filledTextComponent(ui::AttributedString text);
   // The searchable text of a component (tables sort rows by it).
   std::optional<std::string> plainText() const;
 

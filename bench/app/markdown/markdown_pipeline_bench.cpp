@@ -523,11 +523,17 @@ double secondsOf(const std::function<void()>& work) {
 // A document streamed in 40-byte steps through one incremental renderer, as
 // the content loader streams a reply: the cost of its last update (the
 // whole document) over that of its first (processor time, see secondsOf).
-// Both are medians of 21 renders taken in turns: the first on a new
-// renderer, the last on a copy of the renderer as the stream left it before
-// that update. With `check`, versions are also compared with the whole
-// render of their text: every version of a document of up to 1,000 versions
-// (40 KB), some 1,000 evenly spread ones and the last of a longer one.
+// Both are medians of 21 renders taken in turns, each round streaming every
+// version through a new renderer, as a reply streams: the last is that
+// stream's last update (a copy of a renderer that streamed the versions
+// before would not keep its settled text grown as a stream grows it), the
+// first that of another new renderer right after it. Each is rendered once
+// in its round, as in a stream: neither follows a render of its own text,
+// which would find what it reads in the processor's caches and cost much
+// less. With `check`, the versions of the first stream are also compared
+// with the whole render of their text: every version of a document of up
+// to 1,000 versions (40 KB), some 1,000 evenly spread ones and the last of
+// a longer one.
 struct StreamedFigure {
   std::string name;
   double ratio = 0, first = 0, last = 0, streamSeconds = 0;
@@ -539,6 +545,7 @@ struct StreamedFigure {
 };
 
 constexpr std::size_t kCheckedVersions = 1000;
+constexpr int kStreamedRounds = 21;
 
 StreamedFigure streamedFigure(const NamedDocument& document, const RendererServices& s, bool check) {
   const RendererConfiguration& configuration = RendererConfiguration::shared();
@@ -547,35 +554,34 @@ StreamedFigure streamedFigure(const NamedDocument& document, const RendererServi
   StreamedFigure figure;
   figure.name = document.name;
   figure.bytes = text.size();
-  IncrementalRenderer streamed(configuration, s);
-  std::optional<IncrementalRenderer> beforeLast;
   // A whole render of every version would cost the square of a long
   // document's size: up to kCheckedVersions evenly spread versions, and the
   // last, are compared.
   const std::size_t checkEvery = std::max<std::size_t>(1, ends.size() / kCheckedVersions);
-  figure.checked = 0;
-  for (std::size_t i = 0; i < ends.size(); ++i) {
-    if (i + 1 == ends.size()) beforeLast = streamed;
-    const std::string_view version(text.data(), ends[i]);
-    const std::size_t unchanged = i == 0 ? 0 : ends[i - 1];
-    ComponentList components;
-    figure.streamSeconds += secondsOf([&] { components = streamed.render(version, unchanged); });
-    if (check && (i % checkEvery == 0 || i + 1 == ends.size()) &&
-        !testing::firstDifference(components, wholePipeline(std::string(version), s)).empty()) {
-      ++figure.mismatches;
-    }
-    if (check && (i % checkEvery == 0 || i + 1 == ends.size())) ++figure.checked;
-  }
   std::vector<double> firsts, lasts;
   const std::string_view first(text.data(), ends.front());
-  const std::size_t unchanged = ends.size() < 2 ? 0 : ends[ends.size() - 2];
-  for (int round = 0; round < 21; ++round) {
-    IncrementalRenderer fresh(configuration, s);
-    firsts.push_back(secondsOf([&] { benchmark::DoNotOptimize(fresh.render(first)); }));
-    IncrementalRenderer copy = *beforeLast;
-    lasts.push_back(secondsOf([&] { benchmark::DoNotOptimize(copy.render(text, unchanged)); }));
-    figure.tail = text.size() - copy.settledLength();
-    figure.tailStart = text.substr(copy.settledLength(), std::min<std::size_t>(figure.tail, 60));
+  for (int round = 0; round < kStreamedRounds; ++round) {
+    IncrementalRenderer streamed(configuration, s);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      const std::string_view version(text.data(), ends[i]);
+      const std::size_t unchanged = i == 0 ? 0 : ends[i - 1];
+      ComponentList components;
+      const double seconds = secondsOf([&] { components = streamed.render(version, unchanged); });
+      if (i + 1 == ends.size()) {
+        lasts.push_back(seconds);
+        IncrementalRenderer fresh(configuration, s);
+        firsts.push_back(secondsOf([&] { benchmark::DoNotOptimize(fresh.render(first)); }));
+      }
+      if (round > 0) continue;
+      figure.streamSeconds += seconds;
+      if (!check || (i % checkEvery != 0 && i + 1 != ends.size())) continue;
+      ++figure.checked;
+      if (!testing::firstDifference(components, wholePipeline(std::string(version), s)).empty()) {
+        ++figure.mismatches;
+      }
+    }
+    figure.tail = text.size() - streamed.settledLength();
+    figure.tailStart = text.substr(streamed.settledLength(), std::min<std::size_t>(figure.tail, 60));
     figure.tailStart = figure.tailStart.substr(0, figure.tailStart.find('\n'));
   }
   figure.first = median(firsts);

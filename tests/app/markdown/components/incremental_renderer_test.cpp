@@ -817,7 +817,8 @@ TEST(IncrementalRendererTest, ARunOfDefinitionsSettlesLineByLine) {
 TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
   const RendererServices s = services(true);
   for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md", "node-semver_README.md",
-                           "libgrpc-dev_README.md", "nodejs_GOVERNANCE.md", "openssl_README.md", "node-llhttp_README.md"}) {
+                           "libgrpc-dev_README.md", "nodejs_GOVERNANCE.md", "openssl_README.md", "node-llhttp_README.md",
+                           "nodejs_BUILDING.md"}) {
     std::ifstream in(std::string(ZORB_MARKDOWN_BENCH_CORPUS_DIR) + "/" + file, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
