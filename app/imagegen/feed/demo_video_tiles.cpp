@@ -178,8 +178,13 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
            }
            auto picture = player->frame(now);
            if (!picture) return ColorNode(ui::Color::gray(0.15));
-           return ColorNode(ui::Color::black())
-               .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
+           // The picture fills the tile (aspect fill, its frames opaque):
+           // nothing under it shows, so nothing is drawn under it on each
+           // of its frames.
+           return ImageNode(*picture)
+               .resizable()
+               .aspectRatio(std::nullopt, true)
+               .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
                .clipped();
          },
                         animating)
