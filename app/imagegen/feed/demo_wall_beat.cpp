@@ -92,9 +92,11 @@ namespace {
 
 // A follower's hold on its beat, kept in its component's state: the beat of
 // its own when none was given, and its place among the beat's followers.
+// Filled in place on the first evaluation in a window (the state hands out
+// its value as const), so that the evaluations of later beats make nothing.
 struct BeatHold {
-  std::shared_ptr<DemoWallBeat> own;
-  std::shared_ptr<DemoWallBeat::Follower> follower;
+  mutable std::shared_ptr<DemoWallBeat> own;
+  mutable std::shared_ptr<DemoWallBeat::Follower> follower;
 };
 
 }  // namespace
@@ -105,21 +107,21 @@ ui::Node OnDemoWallBeat(std::shared_ptr<DemoWallBeat> beat, std::function<ui::No
   return Component([beat = std::move(beat), content = std::move(content),
                     animating = std::move(animating)](ui::BuildContext& ctx) {
     auto frame = ctx.state<long>(0);
-    const auto& hold = ctx.state(std::make_shared<BeatHold>()).get();
+    const BeatHold& hold = ctx.state(BeatHold{}).get();
     ui::Window* window = ctx.window();
-    if (!beat && !hold->own) hold->own = std::make_shared<DemoWallBeat>();
-    const std::shared_ptr<DemoWallBeat>& clock = beat ? beat : hold->own;
+    if (!beat && !hold.own) hold.own = std::make_shared<DemoWallBeat>();
+    const std::shared_ptr<DemoWallBeat>& clock = beat ? beat : hold.own;
     if (window) {
-      if (!hold->follower) hold->follower = clock->follow([frame] { frame.set(frame.get() + 1); });
+      if (!hold.follower) hold.follower = clock->follow([frame] { frame.set(frame.get() + 1); });
       // Unless its owner watches the beat, it watches this view once it
       // has one in the window (the hosting view until then).
       ui::View* own = ctx.view();
-      clock->watchFor(*hold->follower, window->timeline(),
+      clock->watchFor(*hold.follower, window->timeline(),
                       own && own->window() ? *own : static_cast<ui::View&>(ctx.hostView()));
     }
     const double now = window ? window->timeline().now() : 0;
     ui::Node built = content(now);
-    if (hold->follower) clock->setAnimating(*hold->follower, !animating || animating(now));
+    if (hold.follower) clock->setAnimating(*hold.follower, !animating || animating(now));
     return built;
   });
 }
