@@ -13,7 +13,6 @@
 #include "platform/media/video_frame_stream.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/state.h"
-#include "platform/ui/declarative/timeline_view.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/window.h"
 
@@ -165,30 +164,36 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
   return f->images[std::min(index, f->images.size() - 1)];
 }
 
-ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay) {
-  // The flag is applied when it changes; every frame draws the position.
-  // Frames come only while the clip plays, one for each of the clip's own:
-  // paused, ended or unreadable it shows one picture, and a change of the
-  // flag evaluates it again.
+ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay,
+                            std::shared_ptr<DemoWallBeat> beat) {
+  // The flag is applied when it changes; every beat draws the position.
+  // Beats come only while the clip plays: paused, ended or unreadable it
+  // shows one picture, and a change of the flag evaluates it again.
   auto applied = std::make_shared<std::optional<bool>>();
   auto animating = [player](double now) { return player->duration() > 0 && player->isPlaying(now); };
-  return TimelineView([player, shouldPlay, applied](double now) -> ui::Node {
+  return OnDemoWallBeat(std::move(beat), [player, shouldPlay, applied](double now) -> ui::Node {
            if (*applied != shouldPlay) {
              *applied = shouldPlay;
              player->update(shouldPlay, now);
            }
            auto picture = player->frame(now);
            if (!picture) return ColorNode(ui::Color::gray(0.15));
-           return ColorNode(ui::Color::black())
-               .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
+           // The picture fills the tile (aspect fill, its frames opaque):
+           // nothing under it shows, so nothing is drawn under it on each
+           // of its frames.
+           return ImageNode(*picture)
+               .resizable()
+               .aspectRatio(std::nullopt, true)
+               .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
                .clipped();
          },
-                      player->frameRate(), animating)
+                        animating)
       .accessibilityIdentifier("demoClip");
 }
 
-ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing) {
-  return Component([url, delay, cornerRadius, playing](ui::BuildContext& ctx) {
+ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing,
+                           std::shared_ptr<DemoWallBeat> beat) {
+  return Component([url, delay, cornerRadius, playing, beat](ui::BuildContext& ctx) {
     auto shouldPlay = ctx.state(false);
     auto flash = ctx.state(false);
     auto player = ctx.state(std::make_shared<DemoClipPlayer>(url)).get();
@@ -201,7 +206,7 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, b
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     const ui::ShapeSpec outline{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = cornerRadius,
                                 .continuous = true};
-    return DemoClipPlayerView(player, shouldPlay.get() && playing)
+    return DemoClipPlayerView(player, shouldPlay.get() && playing, beat)
         .overlay(ColorNode(ui::Color::white())
                      .accessibilityIdentifier("demoClip.flash")
                      .opacity(0.5 * (flash.get() ? 1 : 0)))
@@ -224,7 +229,7 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, b
   });
 }
 
-ui::Node VideosView(const DemoVideoWall& wall, bool playing) {
+ui::Node VideosView(const DemoVideoWall& wall, bool playing, std::shared_ptr<DemoWallBeat> beat) {
   const auto rows = wall.rows();
   std::vector<ui::Node> rowNodes;
   std::string identity;
@@ -233,7 +238,7 @@ ui::Node VideosView(const DemoVideoWall& wall, bool playing) {
     for (std::size_t i = 0; i < rows[r].size(); ++i) {
       const double delay = r == 0 ? 1.5 + 0.15 * static_cast<double>(i) : kLowerRowDelay;
       tiles.push_back(
-          FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius, playing).aspectRatio(1, true).id(rows[r][i]));
+          FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius, playing, beat).aspectRatio(1, true).id(rows[r][i]));
       if (r == 0) identity += rows[r][i];
     }
     rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/imagegen/feed/demo_video_wall.h"
+#include "app/imagegen/feed/demo_wall_beat.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
 
@@ -84,11 +85,15 @@ inline constexpr double kFlashIn = 0.05;
 inline constexpr double kFlashHold = 0.12;
 inline constexpr double kLowerRowDelay = 999;
 
-// The current frame of `player`, drawn again at the clip's own frame rate
-// while it plays and not at all otherwise.
-ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay);
-ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing = true);
-// The rows of `wall` as they stand; empty rows before it starts.
-ui::Node VideosView(const DemoVideoWall& wall, bool playing = true);
+// The current frame of `player`, drawn again on each beat of `beat` (the
+// frame due at the beat's time) while it plays and not at all otherwise;
+// with no beat given, on a beat of its own.
+ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay,
+                            std::shared_ptr<DemoWallBeat> beat = nullptr);
+ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing = true,
+                           std::shared_ptr<DemoWallBeat> beat = nullptr);
+// The rows of `wall` as they stand; empty rows before it starts. Its tiles
+// draw on `beat`.
+ui::Node VideosView(const DemoVideoWall& wall, bool playing = true, std::shared_ptr<DemoWallBeat> beat = nullptr);
 
 }  // namespace zorb::imagegen

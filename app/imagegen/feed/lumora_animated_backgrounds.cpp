@@ -8,7 +8,6 @@
 
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
-#include "platform/ui/declarative/timeline_view.h"
 
 namespace zorb::imagegen {
 
@@ -22,10 +21,10 @@ namespace {
 // clear, so it is laid out in that band alone and each of its frames draws
 // only the band again, not the whole card under it.
 constexpr double kGlowReach = 80 + 1.5 * 30;
-// The hue turns 72 degrees a second: a thirtieth of a second moves the
-// glow's colours, at its 0.2 opacity, by about two levels of 255 at most,
-// and a frame more often would mostly draw the same pixels.
-constexpr double kGlowFramesPerSecond = 30;
+// The hue turns 72 degrees a second: a beat (a thirtieth of a second)
+// moves the glow's colours, at its 0.2 opacity, by about two levels of 255
+// at most, and a frame more often would mostly draw the same pixels.
+static_assert(DemoWallBeat::kFramesPerSecond == 30);
 
 // The glow is drawn at a quarter of its size and scaled up to it. Its
 // blurs (20 and 30 points) leave nothing finer than some ten points to
@@ -80,8 +79,8 @@ ui::Node LumoraAnimatedBackground() {
   return ColorNode(ui::Color::black()).clipShape(outline()).accessibilityIdentifier("lumoraAnimatedBackground");
 }
 
-ui::Node LumoraAnimatedForeground(bool moving) {
-  return Component([moving](ui::BuildContext& ctx) {
+ui::Node LumoraAnimatedForeground(bool moving, std::shared_ptr<DemoWallBeat> beat) {
+  return Component([moving, beat](ui::BuildContext& ctx) {
     // When the layer first drew, on the window's timeline; kept over rebuilds.
     auto appeared = ctx.state(std::make_shared<std::optional<double>>()).get();
     return ZStack(ui::Alignment::bottom(),
@@ -89,13 +88,14 @@ ui::Node LumoraAnimatedForeground(bool moving) {
                    LinearGradient(std::vector<ui::Color>{ui::Color::clear(), ui::Color(0.0, 0.48, 1.0)}, ui::UnitPoint::top(),
                                   ui::UnitPoint::bottom())
                        .opacity(0.3),
-                   TimelineView(
+                   OnDemoWallBeat(
+                       beat,
                        [appeared](double now) {
                          if (!*appeared) *appeared = now;
                          const double hue = lumoraGlowHueRotation(now - **appeared);
                          return GeometryReader([hue](const ui::GeometryProxy& band) { return glow(hue, band.size); });
                        },
-                       kGlowFramesPerSecond, [moving](double) { return moving; })
+                       [moving](double) { return moving; })
                        .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kGlowReach,
                               ui::Alignment::bottom())})
         .clipShape(outline())

@@ -7,8 +7,10 @@
 // one drawing whose hue turns a full circle every 5 seconds from half a
 // second after the layer first appears, at opacity 0.2, all clipped to the
 // same rounded rectangle. The glow is laid out in the band along the
-// bottom edge that its shapes light, clear above, and turns 30 frames a
-// second, so that its frames draw that band again and not the whole card.
+// bottom edge that its shapes light, clear above, and turns on the card's
+// beat (DemoWallBeat, 30 a second; a beat of its own when none is given),
+// so that its frames draw that band again and not the whole card, on the
+// same frames as the wall's tiles.
 // A foreground told not to move holds its hue and asks for no frames (the
 // app is off the screen); told to move again it goes on turning.
 //
@@ -17,6 +19,9 @@
 //   card.background(LumoraAnimatedBackground()).overlay(LumoraAnimatedForeground());
 #pragma once
 
+#include <memory>
+
+#include "app/imagegen/feed/demo_wall_beat.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
@@ -30,6 +35,6 @@ inline constexpr double kLumoraGlowHuePeriod = 5;
 double lumoraGlowHueRotation(double secondsSinceAppear);
 
 ui::Node LumoraAnimatedBackground();
-ui::Node LumoraAnimatedForeground(bool moving = true);
+ui::Node LumoraAnimatedForeground(bool moving = true, std::shared_ptr<DemoWallBeat> beat = nullptr);
 
 }  // namespace zorb::imagegen

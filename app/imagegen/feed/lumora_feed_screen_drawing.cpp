@@ -58,7 +58,9 @@ FeedStripLook LumoraFeedScreen::cameraRollLook() {
     look.moving = !deps_.sceneIsActive || deps_.sceneIsActive->value();
     if (wall_) {
       DemoVideoWall* wall = wall_.get();
-      look.videos = [wall, playing = look.moving] { return VideosView(*wall, playing); };
+      look.videos = [wall, playing = look.moving](std::shared_ptr<DemoWallBeat> beat) {
+        return VideosView(*wall, playing, std::move(beat));
+      };
     }
     // No experiment client here: the flag picks the text-only gate, else
     // the photo grid collapses after a few openings.

@@ -8,6 +8,7 @@
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::imagegen {
 
@@ -76,7 +77,8 @@ ui::Node demoWall(bool collapsed) {
   return VStack({.spacing = 2}, std::move(rows)).maxWidth(1e300, ui::Alignment::top());
 }
 
-ui::Node photoGridGate(const FeedStripLook& strip, const FeedStripActions& actions) {
+ui::Node photoGridGateCard(const FeedStripLook& strip, const FeedStripActions& actions,
+                           const std::shared_ptr<DemoWallBeat>& beat) {
   const bool collapsed = strip.collapsed;
   auto content = VStack({.spacing = 16},
                         {Text("Animate your photos")
@@ -88,7 +90,7 @@ ui::Node photoGridGate(const FeedStripLook& strip, const FeedStripActions& actio
                              .accessibilityIdentifier("cameraRoll.continue")})
                      .maxWidth()
                      .padding({collapsed ? 75.0 : 225.0, 16, 20, 16});
-  ui::Node wall = strip.videos ? strip.videos() : demoWall(collapsed);
+  ui::Node wall = strip.videos ? strip.videos(beat) : demoWall(collapsed);
   const ui::ShapeSpec card{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = kLumoraGlowCornerRadius,
                            .continuous = true};
   return content
@@ -101,8 +103,19 @@ ui::Node photoGridGate(const FeedStripLook& strip, const FeedStripActions& actio
                                       .frame(std::nullopt, 160)})}))
       .clipShape(card)
       .background(LumoraAnimatedBackground())
-      .overlay(LumoraAnimatedForeground(strip.moving))
+      .overlay(LumoraAnimatedForeground(strip.moving, beat))
       .accessibilityIdentifier("cameraRoll.photoGridGate");
+}
+
+ui::Node photoGridGate(const FeedStripLook& strip, const FeedStripActions& actions) {
+  // The card's glow and its wall's tiles draw on one beat, held by the card
+  // and running while the card can be seen.
+  return Component([strip, actions](ui::BuildContext& ctx) {
+    const auto& beat = ctx.state(std::make_shared<DemoWallBeat>()).get();
+    ui::Window* window = ctx.window();
+    if (window && ctx.view() && ctx.view()->window()) beat->watch(window->timeline(), *ctx.view());
+    return photoGridGateCard(strip, actions, beat);
+  });
 }
 
 ui::Node minimalGate(const FeedStripActions& actions) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/imagegen/feed/camera_roll_layout.h"
+#include "app/imagegen/feed/demo_wall_beat.h"
 #include "app/imagegen/feed/lumora_feed_sections.h"
 #include "app/imagegen/feed/lumora_initial_feed.h"
 #include "platform/ui/declarative/node.h"
@@ -35,8 +36,9 @@ struct FeedStripLook {
   int photos = 0;
   bool limited = false;
   std::vector<std::optional<ui::Image>> thumbnails;
-  // The photo-grid gate's demo video wall; none: coloured stand-ins.
-  std::function<ui::Node()> videos;
+  // The photo-grid gate's demo video wall, its tiles drawn on the card's
+  // beat (the glow's); none: coloured stand-ins.
+  std::function<ui::Node(std::shared_ptr<DemoWallBeat> beat)> videos;
   // Whether the gate's wall and glow move; false while the app is off the
   // screen, where they hold still and draw nothing.
   bool moving = true;

@@ -17,6 +17,7 @@
 #include "platform/ui/render/box_blur.h"
 #include "platform/ui/render/sketch_context.h"
 #include "platform/ui/render/system_overlays.h"
+#include "platform/ui/render/turned_bitmap.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/canvas_view.h"
@@ -69,6 +70,8 @@ struct KeptBitmap {
   Image image;
   // The images the drawing holds: their pixels' addresses are in `key`.
   std::vector<Image> held;
+  // The image drawn with its hue turned, when it is.
+  TurnedBitmap turned;
   std::uint64_t used = 0;
 };
 constexpr std::uint64_t kBitmapKeptFrames = 64;
@@ -247,33 +250,16 @@ bool drawsAsGroup(const View& v) {
   return node && (node->drawingGroup || node->hueRotation != 0);
 }
 
-// The hue-rotation colour matrix (luminance kept), applied to straight
-// RGB; alpha stays.
-void rotateHue(PixelBuffer& pixels, double radians) {
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  const double m[3][3] = {
-      {0.213 + c * 0.787 - s * 0.213, 0.715 - c * 0.715 - s * 0.715, 0.072 - c * 0.072 + s * 0.928},
-      {0.213 - c * 0.213 + s * 0.143, 0.715 + c * 0.285 + s * 0.140, 0.072 - c * 0.072 - s * 0.283},
-      {0.213 - c * 0.213 - s * 0.787, 0.715 - c * 0.715 + s * 0.715, 0.072 + c * 0.928 + s * 0.072},
-  };
-  for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
-    // A clear pixel (black, alpha 0) stays as it is.
-    if (pixels.rgba[i + 3] == 0 && pixels.rgba[i] == 0 && pixels.rgba[i + 1] == 0 && pixels.rgba[i + 2] == 0) continue;
-    const double r = pixels.rgba[i], g = pixels.rgba[i + 1], b = pixels.rgba[i + 2];
-    for (int k = 0; k < 3; ++k) {
-      const double v = m[k][0] * r + m[k][1] * g + m[k][2] * b;
-      // Rounded half away from zero, clamped to a byte.
-      pixels.rgba[i + k] = v <= 0 ? 0 : v >= 254.5 ? 255 : static_cast<std::uint8_t>(v + 0.5);
-    }
-  }
-}
-
 // Draws `image` into `area` with its hue turned by `radians`: the image
-// itself when it is not turned.
-void drawTurned(const Image& image, double radians, const Rect& area, GraphicsContext& ctx) {
+// itself when it is not turned; into a frame, through the bitmap's kept
+// surface.
+void drawTurned(const Image& image, double radians, TurnedBitmap& turned, const Rect& area, GraphicsContext& ctx) {
   if (radians == 0) {
     ctx.drawImage(image, area, Color::black());
+    return;
+  }
+  if (auto* cairo = dynamic_cast<CairoContext*>(&ctx)) {
+    turned.draw(image, radians, area, *cairo);
     return;
   }
   PixelBuffer pixels = *image.pixels();
@@ -901,7 +887,7 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   KeptBitmap& kept = gKeptOffscreens[&v];
   kept.used = gFrame;
   if (options.reusesBitmaps && kept.key == key && kept.image.pixels() && kept.image.pixels()->width > 0) {
-    drawTurned(kept.image, hueRotationOf(v), area, ctx);
+    drawTurned(kept.image, hueRotationOf(v), kept.turned, area, ctx);
     return true;
   }
   CairoContext content(w, h, scale, options.fonts, traits);
@@ -930,7 +916,7 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   kept.key = key;
   kept.image = Image::fromPixels(std::move(pixels), scale);
   kept.held = std::move(held);
-  drawTurned(kept.image, hueRotationOf(v), area, ctx);
+  drawTurned(kept.image, hueRotationOf(v), kept.turned, area, ctx);
   return true;
 }
 

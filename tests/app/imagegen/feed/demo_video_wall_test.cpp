@@ -7,6 +7,7 @@
 
 #include "app/imagegen/feed/demo_video_tiles.h"
 #include "app/imagegen/feed/lumora_animated_backgrounds.h"
+#include "app/imagegen/feed/lumora_feed_screen_view.h"
 #include "platform/media/media_reader.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -273,6 +274,73 @@ TEST(DemoClipPlayerTest, AWallToldNotToPlayAndAGlowToldNotToMoveAskForNothingUnt
   redraw->objectWillChange();
   app.advance(0.01);
   EXPECT_NEAR(framesDrawn(app, 1), 30, 1) << "the glow turns again";
+}
+
+// The photo-grid card with its wall and glow, as the feed draws it.
+ui::Node photoGridCard(DemoVideoWall& wall) {
+  FeedStripLook look;
+  look.kind = FeedStripLook::Kind::photoGridGate;
+  look.videos = [&wall](std::shared_ptr<DemoWallBeat> beat) { return VideosView(wall, true, std::move(beat)); };
+  return lumoraCameraRollView(look);
+}
+
+// The glow and the three staggered clips of the top row draw on one beat:
+// the card draws 30 frames a second while all four move, not a set of
+// frames for each at a phase of its own (some 80 a second here).
+TEST(DemoWallBeatTest, TheCardsGlowAndPlayingTilesDrawOnOneBeatOfThirtyFramesASecond) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_EQ(urls.size(), 9u);
+  ui::TestApp app({.screen = {400, 400}, .safeArea = {}});
+  DemoVideoWall wall(app.clock(), urls);
+  wall.setShouldAnimate(true);
+  app.setRoot(ui::nodes::Component([&wall](ui::BuildContext&) { return photoGridCard(wall).frame(400, 400); }));
+  // The top row's tiles start 1.62, 1.77 and 1.92 s in and play two seconds.
+  app.advance(2.5);
+  const auto tiles = app.findAll(ui::byId("demoClip"));
+  ASSERT_EQ(tiles.size(), 9u);
+  EXPECT_NEAR(framesDrawn(app, 1), 30, 1) << "frames in a second with the glow and three clips moving";
+}
+
+TEST(DemoWallBeatTest, ABeatRestsWhileNoneOfItsFollowersMovesAndRunsOnlyWhileItsViewIsSeen) {
+  ui::TestApp app({.screen = {200, 200}, .safeArea = {}});
+  auto beat = std::make_shared<DemoWallBeat>();
+  bool moving = true;
+  bool shown = true;
+  auto redraw = std::make_shared<ui::ObservableObject>();
+  app.setRoot(ui::nodes::Component([&](ui::BuildContext& ctx) {
+    ctx.observe(redraw);
+    auto dot = OnDemoWallBeat(
+        beat, [](double now) { return ui::nodes::ColorNode(ui::Color::gray(std::fmod(now, 1.0))).frame(50, 50); },
+        [&moving](double) { return moving; });
+    return shown ? dot : dot.hidden();
+  }));
+  app.advance(0.1);
+  const std::uint64_t before = beat->beats();
+  app.advance(1);
+  EXPECT_NEAR(static_cast<double>(beat->beats() - before), 30, 1);
+
+  moving = false;
+  redraw->objectWillChange();
+  app.advance(0.1);
+  EXPECT_FALSE(beat->isBeating());
+  const std::uint64_t rested = beat->beats();
+  app.advance(1);
+  EXPECT_EQ(beat->beats(), rested) << "beats while nothing moves";
+
+  moving = true;
+  shown = false;
+  redraw->objectWillChange();
+  app.advance(0.1);
+  const std::uint64_t hidden = beat->beats();
+  app.advance(1);
+  EXPECT_LE(beat->beats(), hidden + 1) << "beats while hidden";
+
+  shown = true;
+  redraw->objectWillChange();
+  app.advance(0.1);
+  const std::uint64_t back = beat->beats();
+  app.advance(1);
+  EXPECT_NEAR(static_cast<double>(beat->beats() - back), 30, 1);
 }
 
 TEST(LumoraAnimatedBackgroundsTest, TheGlowsHueWaitsHalfASecondThenTurnsOnceEveryFiveSeconds) {
