@@ -255,6 +255,36 @@ TEST(AttributedStringTest, SharedContentReadsTheSameInEveryCopy) {
   EXPECT_EQ(version.sharedPartCount(), 0u) << "an edit that reaches past the shared content copies it";
 }
 
+// A streamed text filled in at every length it reaches, as a transcript
+// shows it: the filled-in runs lie in stores with room for about the runs
+// they hold, not for all their originals may come to hold (a new store has
+// room for twice the runs of the one before), and every filled copy reads
+// as the same text filled in afresh, the copies made before it too.
+TEST(AttributedStringTest, FilledInStreamedTextHasRoomForTheRunsItHolds) {
+  const TextAttributes fill = withColor(Color::black());
+  AttributedString streamed;
+  AttributedString fresh;
+  std::vector<std::pair<AttributedString, AttributedString>> copies;  // filled in, and its fresh match
+  // 49 runs: stores with room for 16, 32 and 64 runs, the last holding one.
+  for (int i = 0; i < 49; ++i) {
+    AttributedString piece("w" + std::to_string(i) + " ", withFont(10 + i % 2));
+    streamed.append(piece);
+    fresh.append(piece);
+    streamed.share();
+    AttributedString filled = streamed;
+    filled.fillAttributes(fill, {0, filled.length()});
+    AttributedString expected = fresh;
+    expected.fillAttributes(fill, {0, expected.length()});
+    ASSERT_EQ(filled, expected) << i;
+    copies.emplace_back(std::move(filled), std::move(expected));
+  }
+  EXPECT_EQ(streamed.sharedRunRoom(), (std::pair<size_t, size_t>{16 + 32 + 64, 49}));
+  const auto [room, held] = copies.back().first.sharedRunRoom();
+  EXPECT_EQ(held, 49u);
+  EXPECT_LE(room, 2 * held);
+  for (const auto& [filled, expected] : copies) EXPECT_EQ(filled, expected) << expected.length();
+}
+
 // Edits of stretches of a long shared text (a streamed reply whose links
 // change target, whose last line feeds are dropped) leave the rest of it
 // shared, read as the same edits of an unshared copy, and change no copy
