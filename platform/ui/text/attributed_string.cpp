@@ -53,7 +53,8 @@ struct AttributedString::Part {
   size_t length = 0;    // units filled in
   size_t runCount = 0;  // runs filled in
   // The same text with attributes filled in (see fillAttributes) for the
-  // runs before `filledUpTo`, made as views of it ask for it.
+  // runs before `filledUpTo`, made as views of it ask for it; none while
+  // the fill changes none of those runs.
   std::shared_ptr<Part> filled;
   std::optional<TextAttributes> filledWith;
   size_t filledUpTo = 0;
@@ -88,19 +89,50 @@ void appendRuns(std::vector<AttributedString::Run>& into, const std::vector<Attr
 // fillAttributes): the same units of its store's filled-in counterpart,
 // which is made, or filled in further, as far as the view reaches. (A
 // template, deduced from the view: the store's types are the string's own.)
+//
+// While filling in changes none of the store's runs (a text filled in
+// again with attributes its runs all hold), the store is its own filled-in
+// counterpart and the view is returned as it is: no copy is made.
+// Otherwise the counterpart starts with the runs the fill left as they were,
+// with room for the runs filled in so far, not for all the store may come
+// to hold: a streamed reply's last store has room for twice the runs of the
+// one before it, most of it never filled. When the store has grown past
+// that room, the runs go on in a counterpart twice as large (copied once,
+// so filling in as a text grows stays linear); the views made before keep
+// the one they read.
 template <class View>
 View filledView(const View& view, const TextAttributes& attributes) {
   auto& part = *view.part;
   using Store = std::remove_reference_t<decltype(part)>;
   using StoredRun = std::remove_reference_t<decltype(*part.runs)>;
   std::lock_guard lock(part.mutex);
-  if (!part.filled || part.filledWith != attributes) {
-    part.filled = std::make_shared<Store>(part.text, part.textCapacity, part.runCapacity, false);
+  const size_t reach = view.runBegin + view.runs;
+  if (part.filledWith != attributes) {
+    part.filled.reset();
     part.filledWith = attributes;
     part.filledUpTo = 0;
   }
+  if (!part.filled) {
+    for (; part.filledUpTo < reach; ++part.filledUpTo) {
+      const TextAttributes& kept = part.runs[part.filledUpTo].attributes;
+      TextAttributes a = kept;
+      a.merge(attributes, MergePolicy::keepCurrent);
+      if (a != kept) break;
+    }
+    if (part.filledUpTo >= reach) return view;
+    part.filled = std::make_shared<Store>(part.text, part.textCapacity, reach, false);
+    std::uninitialized_copy_n(part.runs, part.filledUpTo, part.filled->runs);
+    part.filled->runCount = part.filledUpTo;
+  } else if (const Store& was = *part.filled; was.runCapacity < reach) {
+    // Each source run adds one filled run at most.
+    const size_t room = std::min(part.runCapacity, std::max(reach, 2 * was.runCapacity));
+    auto grown = std::make_shared<Store>(part.text, part.textCapacity, room, false);
+    std::uninitialized_copy_n(was.runs, was.runCount, grown->runs);
+    grown->runCount = was.runCount;
+    part.filled = std::move(grown);
+  }
   Store& filled = *part.filled;
-  for (; part.filledUpTo < view.runBegin + view.runs; ++part.filledUpTo) {
+  for (; part.filledUpTo < reach; ++part.filledUpTo) {
     const StoredRun& run = part.runs[part.filledUpTo];
     TextAttributes a = run.attributes;
     a.merge(attributes, MergePolicy::keepCurrent);
@@ -385,6 +417,20 @@ void AttributedString::share() {
   auto state = std::make_shared<State>();
   state->views = std::move(views);
   state_ = std::move(state);
+}
+
+std::pair<size_t, size_t> AttributedString::sharedRunRoom() const {
+  std::pair<size_t, size_t> room;
+  if (!state_) return room;
+  std::vector<const Part*> counted;
+  for (const PartView& view : state_->views->parts) {
+    if (std::find(counted.begin(), counted.end(), view.part.get()) != counted.end()) continue;
+    counted.push_back(view.part.get());
+    std::lock_guard lock(view.part->mutex);
+    room.first += view.part->runCapacity;
+    room.second += view.part->runCount;
+  }
+  return room;
 }
 
 // --- Reading -------------------------------------------------------------------------

@@ -106,6 +106,9 @@ class AttributedString {
   void share();
   // The number of stores the shared content lies in (for tests).
   size_t sharedPartCount() const { return state_ ? state_->views->parts.size() : 0; }
+  // The runs that the stores of the shared content have room for, and the
+  // runs they hold, each store counted once (for tests).
+  std::pair<size_t, size_t> sharedRunRoom() const;
 
   friend bool operator==(const AttributedString& a, const AttributedString& b);
 

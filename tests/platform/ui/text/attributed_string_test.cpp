@@ -255,6 +255,62 @@ TEST(AttributedStringTest, SharedContentReadsTheSameInEveryCopy) {
   EXPECT_EQ(version.sharedPartCount(), 0u) << "an edit that reaches past the shared content copies it";
 }
 
+// A streamed text filled in at every length it reaches, as a transcript
+// shows it: the filled-in runs lie in stores with room for about the runs
+// they hold, not for all their originals may come to hold (a new store has
+// room for twice the runs of the one before), and every filled copy reads
+// as the same text filled in afresh, the copies made before it too.
+TEST(AttributedStringTest, FilledInStreamedTextHasRoomForTheRunsItHolds) {
+  const TextAttributes fill = withColor(Color::black());
+  AttributedString streamed;
+  AttributedString fresh;
+  std::vector<std::pair<AttributedString, AttributedString>> copies;  // filled in, and its fresh match
+  AttributedString early, earlyFresh;  // not filled in
+  // 49 runs: stores with room for 16, 32 and 64 runs, the last holding one.
+  for (int i = 0; i < 49; ++i) {
+    AttributedString piece("w" + std::to_string(i) + " ", withFont(10 + i % 2));
+    streamed.append(piece);
+    fresh.append(piece);
+    streamed.share();
+    AttributedString filled = streamed;
+    filled.fillAttributes(fill, {0, filled.length()});
+    AttributedString expected = fresh;
+    expected.fillAttributes(fill, {0, expected.length()});
+    ASSERT_EQ(filled, expected) << i;
+    copies.emplace_back(std::move(filled), std::move(expected));
+    if (i == 20) early = streamed, earlyFresh = fresh;
+  }
+  EXPECT_EQ(streamed.sharedRunRoom(), (std::pair<size_t, size_t>{16 + 32 + 64, 49}));
+  const auto [room, held] = copies.back().first.sharedRunRoom();
+  EXPECT_EQ(held, 49u);
+  EXPECT_LE(room, 2 * held);
+  for (const auto& [filled, expected] : copies) EXPECT_EQ(filled, expected) << expected.length();
+
+  // Filled in again with what its runs all hold (a view filling in its
+  // defaults over a text filled in with the markdown's): the stores are
+  // read as they are, and one more run that lacks them is filled in.
+  AttributedString again = copies.back().first;
+  again.fillAttributes(withColor(Color::white()), {0, again.length()});
+  EXPECT_EQ(again, copies.back().second);
+  EXPECT_EQ(again.sharedRunRoom(), copies.back().first.sharedRunRoom());
+  AttributedString unfilled = streamed;
+  unfilled.fillAttributes(withFont(30), {0, unfilled.length()});
+  EXPECT_EQ(unfilled, fresh);
+  EXPECT_EQ(unfilled.sharedRunRoom(), streamed.sharedRunRoom());
+  early.fillAttributes(withFont(30), {0, early.length()});  // a copy made before reaches less far
+  EXPECT_EQ(early, earlyFresh);
+  streamed.append(AttributedString("plain"));
+  fresh.append(AttributedString("plain"));
+  streamed.share();
+  unfilled = streamed;
+  unfilled.fillAttributes(withFont(30), {0, unfilled.length()});
+  AttributedString expected = fresh;
+  expected.fillAttributes(withFont(30), {0, expected.length()});
+  EXPECT_EQ(unfilled, expected);
+  EXPECT_EQ(unfilled.attributes(0).font, Font::systemFont(10));
+  EXPECT_EQ(unfilled.attributes(unfilled.length() - 1).font, Font::systemFont(30));
+}
+
 // Edits of stretches of a long shared text (a streamed reply whose links
 // change target, whose last line feeds are dropped) leave the rest of it
 // shared, read as the same edits of an unshared copy, and change no copy
