@@ -209,7 +209,10 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
   }));
   pagerCancellables_.push_back(pager_->isDecelerating.removeDuplicates().sink([weak, sidebars](bool decelerating) {
     sidebars->pageCurlManager.horizontalPagerIsDecelerating.send(decelerating);
-    if (auto self = weak.lock(); self && !decelerating) self->applyPendingMainDetent();
+    if (auto self = weak.lock(); self && !decelerating) {
+      self->applyPendingMainDetent();
+      self->resignFieldOutOfSight();
+    }
   }));
   pagerCancellables_.push_back(pager_->swipedToDetentID.sink([weak](HorizontalPagerDetentID id) {
     if (id != HorizontalPagerDetentID::lumora) return;
@@ -217,7 +220,10 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
       self->deps_.mainViewModel->context().event("image_feed_opened", foundation::Json{{"source", "swipe"}});
   }));
   pager_->setAnimationFinished([weak] {
-    if (auto self = weak.lock()) self->applyPendingMainDetent();
+    if (auto self = weak.lock()) {
+      self->applyPendingMainDetent();
+      self->resignFieldOutOfSight();
+    }
   });
   if (deps_.viewModel) {
     pagerCancellables_.push_back(deps_.viewModel->toolbarContentSize.sink([weak](ui::Size size) {
@@ -332,6 +338,20 @@ void MainViewController::applyPendingMainDetent() {
   sidebars->overrideMainDetentID.reset();
   pager_->selectedDetentID.send(page);
   pager_->scrollToDetent(page);
+}
+
+void MainViewController::resignFieldOutOfSight() {
+  ui::Window* window = isViewLoaded() ? view()->window() : nullptr;
+  if (!window) return;
+  // A turn later: the bars beside the pages follow the pager's rest then.
+  std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
+  window->timeline().post(0, [weak] {
+    auto self = weak.lock();
+    ui::Window* window = self && self->isViewLoaded() ? self->view()->window() : nullptr;
+    ui::View* field = window ? window->firstResponder() : nullptr;
+    if (!field || field->convert(field->bounds(), nullptr).intersects(window->bounds())) return;
+    field->resignFirstResponder();
+  });
 }
 
 void MainViewController::loadForSession(bool signedIn) {

@@ -108,6 +108,10 @@ class MainViewController : public ui::ViewController {
   void applyPagerProgress(const appui::HorizontalPagerIntermediateDetentID& position);
   // A main page asked for while the pager moved, applied once it rests.
   void applyPendingMainDetent();
+  // Once the pager rests: a text field the pages carried out of the window
+  // (the chat's composer beside the image or companions page) gives up the
+  // keyboard, as keys typed then would reach a field no one sees.
+  void resignFieldOutOfSight();
 
  private:
   void setUpHorizontalPager(ui::View& root);

@@ -39,6 +39,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/text_input.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -103,6 +104,29 @@ TEST_F(MainScreenPagesTest, TheAskTabBringsBackTheConversationLeftForTheImagePag
   settle(1);
   ASSERT_TRUE(tapWhenShown(ui::byText("Ask")));
   EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(reply) != nullptr; })) << hands_->dump();
+}
+
+// The chat's composer, focused as the Lumora tab takes the pages on, gives
+// the keyboard up once they rest: what a person types on the image page
+// does not go into the chat's draft beside it, out of sight.
+TEST_F(MainScreenPagesTest, TheChatsComposerLeftBesideTheImagePageKeepsNoKeys) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto* chat = app_->chatScreen();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(hands_->type("draft"));
+  ui::View* composer = hands_->window().firstResponder();
+  ASSERT_NE(composer, nullptr);
+  auto* text = dynamic_cast<ui::TextInput*>(composer);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->text(), "draft");
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  ASSERT_TRUE(waitUntil([&] { return onScreen(chat->lumoraFeedViewController()->view()) && !transcriptShows(); }));
+  EXPECT_TRUE(waitUntil([&] { return hands_->window().firstResponder() != composer; }))
+      << "the composer out of sight kept the keyboard";
+  hands_->type(" typed on the image page");
+  settle(0.2);
+  EXPECT_EQ(text->text(), "draft");
 }
 
 TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
