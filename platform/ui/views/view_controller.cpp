@@ -424,10 +424,9 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   target->presented_ = vc;
   vc->presenting_ = target;
   vc->beingPresented_ = true;
-  if (View* responder = w->firstResponder()) {
-    vc->coveredResponder_ = responder->sharedSelf();
-    responder->resignFirstResponder();
-  }
+  // The field that holds the keyboard gives it up: keys typed over the
+  // presentation would reach a field no one sees.
+  if (View* responder = w->firstResponder()) responder->resignFirstResponder();
   vc->animatedTransition_ = animated;
   auto view = vc->viewShared();
   View* anchor = presentationAnchor(*vc, *w);
@@ -501,10 +500,6 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
   vc->restorePushedBack();
   presented_.reset();
   vc->presenting_ = nullptr;
-  if (auto responder = vc->coveredResponder_.lock(); responder && w && responder->window() == w && !w->firstResponder()) {
-    responder->becomeFirstResponder();
-  }
-  vc->coveredResponder_.reset();
   auto done = [vc, completion] {
     vc->animatedTransition_ = false;
     vc->beingDismissed_ = false;

@@ -255,11 +255,6 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool beingDismissed_ = false;
   std::unique_ptr<TransitionCoordinator> coordinator_;
   std::shared_ptr<View> zoomSource_;
-  // The view that held the keyboard under this presentation: it gives the
-  // keyboard up as the presentation covers it (keys would reach a field
-  // no one sees) and takes it back once the presentation goes, unless
-  // another view took it meanwhile.
-  std::weak_ptr<View> coveredResponder_;
   // The dimmed layer over the presenter around a card.
   std::shared_ptr<View> dimming_;
   // The presenter's look before this sheet pushed it back.

@@ -605,17 +605,14 @@ TEST_F(ViewControllerTest, InteractiveDismissRespectsModalInPresentation) {
 }
 
 // A presentation covers the field that held the keyboard: the field gives
-// it up (keys typed over the sheet would land in a field no one sees) and
-// takes it back when the presentation goes, unless another view took it.
-TEST_F(ViewControllerTest, APresentationTakesTheKeyboardFromTheFieldItCoversUntilItGoes) {
+// it up, so that keys typed over the sheet land in no field no one sees; a
+// field of the sheet takes them, and the one under it stays as it was.
+TEST_F(ViewControllerTest, APresentationTakesTheKeyboardFromTheFieldItCovers) {
   auto root = std::make_shared<ViewController>();
   window->setRootViewController(root);
   auto field = std::make_shared<TextField>();
   field->setFrame({20, 700, 350, 44});
   root->view()->addSubview(field);
-  auto other = std::make_shared<TextField>();
-  other->setFrame({20, 600, 350, 44});
-  root->view()->addSubview(other);
   window->layoutIfNeeded();
 
   for (const bool animated : {false, true}) {
@@ -628,17 +625,13 @@ TEST_F(ViewControllerTest, APresentationTakesTheKeyboardFromTheFieldItCoversUnti
     inSheet->setFrame({20, 100, 350, 44});
     sheet->view()->addSubview(inSheet);
     ASSERT_TRUE(window->makeFirstResponder(inSheet.get()));
+    inSheet->insertText("over");
+    EXPECT_EQ(inSheet->text(), "over");
+    EXPECT_EQ(field->text(), "");
     root->dismiss(animated);
     clock.advance(1);
-    EXPECT_EQ(window->firstResponder(), field.get()) << "the covered field has the keyboard again";
+    EXPECT_EQ(window->firstResponder(), nullptr);
   }
-
-  ASSERT_TRUE(window->makeFirstResponder(field.get()));
-  auto sheet = std::make_shared<ViewController>();
-  root->present(sheet, false);
-  ASSERT_TRUE(window->makeFirstResponder(other.get()));
-  root->dismiss(false);
-  EXPECT_EQ(window->firstResponder(), other.get()) << "a view that took the keyboard meanwhile keeps it";
 }
 
 TEST_F(ViewControllerTest, KeyboardNotificationsAndGuideFollowTheSimulatedKeyboard) {
