@@ -217,14 +217,18 @@ Task<SessionOutcome<Done>> ZorbSignIn::signInWithApple(authservices::AppleIdCred
 
 Task<SessionOutcome<Done>> ZorbSignIn::signInWithGoogle() {
   model_.loop().assertCurrent();
-  auto root = model_.config_.host->rootViewController();
-  if (!root) co_return Done{};
+  // Held weakly while the sheet waits: a sign-in still waiting when the app
+  // goes must not keep its screens alive past the parts they reach.
+  std::weak_ptr<ui::ViewController> presenting = model_.config_.host->rootViewController();
+  if (presenting.expired()) co_return Done{};
   model_.currentLoadingAuthProvider.send(AuthProvider::provider(OAuth2Provider::googleIos));
   model_.event("auth_sheet_shown", providerProperty("google"));
 
   using SignedIn = SessionOutcome<googlesignin::GoogleUser>;
   auto google = model_.config_.googleSignIn;
-  auto wait = runtime::awaitCompletion<SignedIn>([google, root](runtime::Completion<SignedIn> done) {
+  auto wait = runtime::awaitCompletion<SignedIn>([google, presenting](runtime::Completion<SignedIn> done) {
+    auto root = presenting.lock();
+    if (!root) return done(failure<googlesignin::GoogleUser>(Error::cancelled()));
     google->signIn(root, std::nullopt, {},
                    [done](std::optional<googlesignin::GoogleUser> user, std::optional<Error> error) {
                      if (error) return done(failure<googlesignin::GoogleUser>(*error));

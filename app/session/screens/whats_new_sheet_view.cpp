@@ -114,8 +114,11 @@ runtime::Task<std::optional<double>> measureWhatsNewHeight(WhatsNewContent conte
       services.connectedKeyWindows ? services.connectedKeyWindows() : std::vector<std::shared_ptr<ui::Window>>{};
   if (windows.empty() || !windows.front() || !windows.front()->rootViewController()) co_return std::nullopt;
   std::weak_ptr<ui::Window> window = windows.front();
-  std::shared_ptr<ui::ViewController> root = windows.front()->rootViewController()->shared_from_this();
+  // Held weakly across the wait: a measurement still waiting when the app
+  // goes must not keep its screens alive.
+  std::weak_ptr<ui::ViewController> weakRoot = windows.front()->rootViewController()->shared_from_this();
   windows.clear();
+  std::shared_ptr<ui::ViewController> root = weakRoot.lock();
 
   std::shared_ptr<ui::View> hosted = host->viewShared();
   hosted->setAlpha(0.00001);
@@ -126,9 +129,12 @@ runtime::Task<std::optional<double>> measureWhatsNewHeight(WhatsNewContent conte
   const ui::Rect bounds = root->view()->bounds();
   hosted->setFrame({0, 0, bounds.width(), hosted->frame().height()});
 
+  root.reset();
   co_await runtime::sleep(std::chrono::milliseconds(250));  // a cancelled sleep carries on
 
   std::optional<double> height;
+  root = weakRoot.lock();
+  if (!root) co_return std::nullopt;
   if (auto w = window.lock()) {
     root->view()->invalidateIntrinsicContentSize();
     root->view()->setNeedsLayout();

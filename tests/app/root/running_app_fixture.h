@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ class RunningAppFixture : public ::testing::Test {
     feed_.reset();
     web_.reset();
     backend_.reset();
-    if (log_) std::fclose(log_);
+    if (log_) std::fclose(std::exchange(log_, nullptr));
   }
 
   // Runs the loop (real time, the views' clock moving along) until `done`

@@ -135,6 +135,24 @@ TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts)
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("login.google")) || app_->chatScreen(); }, 60s)) << hands_->dump();
 }
 
+// An app torn down while its Google sheet waits for the user: the sign-in
+// still waiting keeps no hold on the screens, which go with the app rather
+// than with the loop's last tasks, after the settings they write to.
+TEST_F(SignedInTeardownTest, AnAppTornDownWhileTheGoogleSheetWaitsLeavesNoScreenBehind) {
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        return shown(ui::byId("login.google")) != nullptr;
+      },
+      60s));
+  ASSERT_TRUE(tapWhenShown(ui::byId("login.google")));
+  ASSERT_TRUE(waitUntil([&] { return !google_->attempts().empty(); })) << "the Google sheet never opened";
+  std::weak_ptr<ui::ViewController> root = app_->viewModel().rootViewController;
+  ASSERT_FALSE(root.expired());
+  TearDown();
+  EXPECT_TRUE(root.expired()) << root.use_count() << " holds on the root view controller";
+}
+
 // An anonymous app torn down while the challenge its "Skip" asked for is
 // held back: the call in flight keeps the session model until it ends, so
 // its end (here: the backend stopping) reaches a model that is still there.
