@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/url.h"
+#include "platform/ui/animation/display_link.h"
 #include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
@@ -34,6 +35,11 @@ ui::Image imageOf(const media::DecodedFrame& frame) {
 class DecodedVideoPlayer::FrameView final : public ui::ImageView {
  public:
   std::function<void(ui::Size)> resized;
+  std::function<void()> movedToWindow;
+  void didMoveToWindow() override {
+    ui::ImageView::didMoveToWindow();
+    if (movedToWindow) movedToWindow();
+  }
   void layoutSubviews() override {
     ui::ImageView::layoutSubviews();
     const double scale = traitCollection().displayScale;
@@ -59,10 +65,14 @@ Result<std::shared_ptr<DecodedVideoPlayer>> DecodedVideoPlayer::open(const std::
                                                         .maxWidth = kDefaultMaxSide,
                                                         .maxHeight = kDefaultMaxSide});
   if (!frames) return frames.error();
-  auto player = std::shared_ptr<DecodedVideoPlayer>(new DecodedVideoPlayer(timeline, std::move(*frames)));
+  auto player = std::shared_ptr<DecodedVideoPlayer>(new DecodedVideoPlayer(timeline, file, std::move(*frames)));
   std::weak_ptr<DecodedVideoPlayer> weak = player;
   player->view_->resized = [weak](ui::Size pixels) {
     if (auto self = weak.lock()) self->viewResized(pixels);
+  };
+  player->view_->movedToWindow = [weak] {
+    auto self = weak.lock();
+    if (self && self->sight_) self->sight_->lookAgain();
   };
   return player;
 }
@@ -75,14 +85,17 @@ TileVideoPlayerFactory DecodedVideoPlayer::factory(ui::Timeline& timeline) {
   };
 }
 
-DecodedVideoPlayer::DecodedVideoPlayer(ui::Timeline& timeline, std::unique_ptr<media::BufferedVideoFrames> frames)
+DecodedVideoPlayer::DecodedVideoPlayer(ui::Timeline& timeline, std::filesystem::path file,
+                                       std::unique_ptr<media::BufferedVideoFrames> frames)
     : timeline_(timeline),
+      file_(std::move(file)),
       frames_(std::move(frames)),
+      info_(frames_->info()),
       firstImage_(imageOf(frames_->firstFrame())),
+      firstTime_(frames_->firstFrame().time),
       view_(std::make_shared<FrameView>()) {
-  const media::MediaInfo& info = frames_->info();
-  frameLength_ = info.frameRate > 0 ? 1 / info.frameRate : 1.0 / 30;
-  duration_ = std::max(info.durationSeconds, frames_->firstFrame().time + frameLength_);
+  frameLength_ = info_.frameRate > 0 ? 1 / info_.frameRate : 1.0 / 30;
+  duration_ = std::max(info_.durationSeconds, frames_->firstFrame().time + frameLength_);
   view_->setContentMode(ui::ContentMode::scaleAspectFill);
   view_->setClipsToBounds(true);
   view_->setUserInteractionEnabled(false);
@@ -91,20 +104,66 @@ DecodedVideoPlayer::DecodedVideoPlayer(ui::Timeline& timeline, std::unique_ptr<m
   framesShown_ = 1;
 }
 
-DecodedVideoPlayer::~DecodedVideoPlayer() = default;
+DecodedVideoPlayer::~DecodedVideoPlayer() {
+  if (sight_) sight_->invalidate();
+}
 
 std::shared_ptr<ui::View> DecodedVideoPlayer::layerView() const { return view_; }
 
-std::size_t DecodedVideoPlayer::framesAhead() const { return frames_->queuedCount(); }
+std::size_t DecodedVideoPlayer::framesAhead() const { return frames_ ? frames_->queuedCount() : 0; }
 
-bool DecodedVideoPlayer::decodedToEnd() const { return frames_->reachedEnd(); }
+bool DecodedVideoPlayer::decodedToEnd() const { return frames_ && frames_->reachedEnd(); }
 
 void DecodedVideoPlayer::viewResized(ui::Size pixels) {
-  if (pixels.width <= 0 || pixels.height <= 0) return;
+  if (pixels.width <= 0 || pixels.height <= 0 || info_.width <= 0 || info_.height <= 0) return;
   // Frames cover the view (aspect fill): the scale that fills both sides.
-  const media::MediaInfo& info = frames_->info();
-  const double scale = std::max(pixels.width / info.width, pixels.height / info.height);
-  frames_->setMaxSize(static_cast<int>(std::ceil(info.width * scale)), static_cast<int>(std::ceil(info.height * scale)));
+  const double scale = std::max(pixels.width / info_.width, pixels.height / info_.height);
+  maxWidth_ = static_cast<int>(std::ceil(info_.width * scale));
+  maxHeight_ = static_cast<int>(std::ceil(info_.height * scale));
+  if (frames_) frames_->setMaxSize(maxWidth_, maxHeight_);
+}
+
+void DecodedVideoPlayer::waitForSight() {
+  timer_.cancel();
+  if (!sight_) {
+    std::weak_ptr<DecodedVideoPlayer> weak = weak_from_this();
+    sight_ = ui::DisplayLink::make<DecodedVideoPlayer>(
+        timeline_, weak, [](DecodedVideoPlayer& player, double) { player.cameIntoSight(); }, 1 / kTick);
+    sight_->runWhileSeen(view_);
+    sight_->start();
+  }
+  if (frames_) {
+    std::weak_ptr<DecodedVideoPlayer> weak = weak_from_this();
+    release_ = timeline_.schedule(kReleaseAfter, [weak] {
+      if (auto self = weak.lock(); self && !ui::DisplayLink::canBeSeen(*self->view_)) self->frames_.reset();
+    });
+  }
+}
+
+void DecodedVideoPlayer::cameIntoSight() {
+  if (sight_) sight_->invalidate();
+  sight_.reset();
+  release_.cancel();
+  if (!playing_) return;
+  // The time out of sight is not played.
+  lookedAt_ = timeline_.now();
+  tick();
+}
+
+bool DecodedVideoPlayer::reopen() {
+  auto frames = media::BufferedVideoFrames::open(
+      file_, {.ahead = kFramesAhead, .minInterval = 1.0 / kMaxFramesPerSecond, .maxWidth = maxWidth_, .maxHeight = maxHeight_});
+  if (!frames) {
+    // The file went meanwhile: the frame on show stays, as at the end.
+    playing_ = false;
+    return false;
+  }
+  frames_ = std::move(*frames);
+  position_ = 0;
+  view_->setImage(firstImage_);
+  shownTime_ = firstTime_;
+  ++framesShown_;
+  return true;
 }
 
 void DecodedVideoPlayer::show(const media::DecodedFrame& frame) {
@@ -125,15 +184,18 @@ void DecodedVideoPlayer::pause() {
   ZORB_ASSERT_UI_THREAD();
   playing_ = false;
   timer_.cancel();
+  // A release already under way goes on: the view is still out of sight.
+  if (sight_) sight_->invalidate();
+  sight_.reset();
 }
 
 void DecodedVideoPlayer::seekToZero(std::function<void()> done) {
   timer_.cancel();
   position_ = 0;
   if (playing_) lookedAt_ = timeline_.now();
-  frames_->rewind();
+  if (frames_) frames_->rewind();
   view_->setImage(firstImage_);
-  shownTime_ = frames_->firstFrame().time;
+  shownTime_ = firstTime_;
   ++framesShown_;
   if (playing_) scheduleTick();
   if (done) done();
@@ -141,6 +203,8 @@ void DecodedVideoPlayer::seekToZero(std::function<void()> done) {
 
 void DecodedVideoPlayer::tick() {
   if (!playing_) return;
+  if (!ui::DisplayLink::canBeSeen(*view_)) return waitForSight();
+  if (!frames_ && !reopen()) return;
   const double now = timeline_.now();
   position_ += std::max(0.0, now - lookedAt_);
   lookedAt_ = now;
@@ -159,6 +223,12 @@ void DecodedVideoPlayer::scheduleTick() {
   // The next frame's time when it is decoded, else a tick later.
   const double at = position_;
   double delay = kTick;
+  if (!frames_) {
+    timer_ = timeline_.schedule(delay, [weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->tick();
+    });
+    return;
+  }
   if (auto next = frames_->nextTime()) delay = std::clamp(*next - at, 0.0, kTick);
   if (frames_->finished()) delay = std::clamp(std::max(duration_, shownTime_ + frameLength_) - at, 0.0, kTick);
   std::weak_ptr<DecodedVideoPlayer> weak = weak_from_this();

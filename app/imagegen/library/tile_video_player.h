@@ -12,6 +12,13 @@
 // frame, like a player whose item ended; the tile loops by seeking to the
 // start and playing.
 //
+// Playback goes on only while its view can be seen (ui::DisplayLink::
+// canBeSeen): out of sight it holds its place and waits, asking nothing of
+// the timeline, and a second later lets its decoder and the frames decoded
+// ahead go, keeping the frame on show. Back in sight it goes on, from the
+// start of the clip when its decoder went (a feed or a viewer holds many
+// tiles and shows a few).
+//
 // Lives on the main loop, which never decodes after the first frame. The
 // playback timer holds the player weakly.
 //
@@ -30,6 +37,10 @@
 #include "platform/runtime/result.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/timeline.h"
+
+namespace zorb::ui {
+class DisplayLink;
+}
 
 namespace zorb::imagegen {
 
@@ -81,21 +92,39 @@ class DecodedVideoPlayer final : public TileVideoPlayer, public std::enable_shar
   double shownTime() const { return shownTime_; }
   std::size_t framesShown() const { return framesShown_; }
   // Frames decoded ahead and not shown yet, and whether the decoder has
-  // made every frame up to the end.
+  // made every frame up to the end (none and false while it is let go).
   std::size_t framesAhead() const;
   bool decodedToEnd() const;
+  // Whether the decoder is open: it is let go a while after the view went
+  // out of sight.
+  bool isDecoding() const { return frames_ != nullptr; }
+  // How long out of sight before the decoder goes.
+  static constexpr double kReleaseAfter = 1.0;
 
  private:
   class FrameView;
-  DecodedVideoPlayer(ui::Timeline& timeline, std::unique_ptr<media::BufferedVideoFrames> frames);
+  DecodedVideoPlayer(ui::Timeline& timeline, std::filesystem::path file,
+                     std::unique_ptr<media::BufferedVideoFrames> frames);
   void show(const media::DecodedFrame& frame);
   void viewResized(ui::Size pixels);
   void tick();
   void scheduleTick();
+  void waitForSight();
+  void cameIntoSight();
+  bool reopen();
 
   ui::Timeline& timeline_;
+  std::filesystem::path file_;
   std::unique_ptr<media::BufferedVideoFrames> frames_;
+  media::MediaInfo info_;
+  // The size frames are decoded at (0: the default), for a reopened decoder.
+  int maxWidth_ = kDefaultMaxSide;
+  int maxHeight_ = kDefaultMaxSide;
+  // Watches the view while it is out of sight; the decoder's release.
+  std::shared_ptr<ui::DisplayLink> sight_;
+  ui::TimerHandle release_;
   ui::Image firstImage_;
+  double firstTime_ = 0;
   double duration_;
   double frameLength_;
   std::shared_ptr<FrameView> view_;

@@ -391,6 +391,64 @@ TEST(DecodedVideoPlayerTest, FramesComeAFewAheadAtTheShownSizeAndAtMostFifteenAS
   fs::remove_all(folder);
 }
 
+// Out of sight a playing clip holds still and asks for no time, a second
+// later its decoder goes while its frame stays on show; back in sight it
+// plays again from the start, and a clip paused out of sight lets its
+// decoder go all the same.
+TEST(DecodedVideoPlayerTest, OutOfSightItWaitsAndLetsItsDecoderGoAndBackInSightItPlaysOn) {
+  const fs::path folder = fs::temp_directory_path() / ("tile-player-sight-" + std::to_string(::getpid()));
+  const fs::path clip = writeClip(folder, 64, 64, 30);
+  ui::ManualTimeline clock;
+  auto window = ui::Window::make({390, 844}, {}, clock);
+  auto opened = DecodedVideoPlayer::open(clip, clock);
+  ASSERT_TRUE(opened) << opened.error().message();
+  DecodedVideoPlayer& player = **opened;
+  std::shared_ptr<ui::View> layer = player.layerView();
+  window->addSubview(layer);
+  layer->setFrame({0, 0, 100, 100});
+  window->layoutIfNeeded();
+  player.play();
+  ASSERT_TRUE(waitFor([&] { return player.framesAhead() > 0; }));
+  clock.advance(0.2);
+  ASSERT_GT(player.shownTime(), 0);
+
+  // Scrolled out of the window: it stops where it is.
+  layer->setFrame({0, 2000, 100, 100});
+  window->layoutIfNeeded();
+  clock.advance(0.1);
+  const double heldAt = player.shownTime();
+  const auto heldImage = std::static_pointer_cast<ui::ImageView>(layer)->image();
+  clock.advance(DecodedVideoPlayer::kReleaseAfter);
+  EXPECT_FALSE(player.isDecoding()) << "the decoder went a second out of sight";
+  EXPECT_EQ(clock.pendingCount(), 0u) << "out of sight it asks for no time";
+  EXPECT_EQ(player.shownTime(), heldAt);
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_EQ(std::static_pointer_cast<ui::ImageView>(layer)->image(), heldImage) << "its frame stays on show";
+
+  // Back in sight: from the start again.
+  layer->setFrame({0, 0, 100, 100});
+  window->layoutIfNeeded();
+  clock.advance(1.0 / 30);
+  EXPECT_TRUE(player.isDecoding());
+  EXPECT_LT(player.shownTime(), heldAt);
+  ASSERT_TRUE(waitFor([&] { return player.framesAhead() > 0; }));
+  clock.advance(0.2);
+  EXPECT_GT(player.shownTime(), 0);
+
+  // Paused, then out of sight: its decoder goes too.
+  player.pause();
+  layer->removeFromSuperview();
+  player.play();
+  clock.advance(DecodedVideoPlayer::kReleaseAfter + 0.1);
+  EXPECT_FALSE(player.isDecoding());
+  // Back in its window it plays on.
+  window->addSubview(layer);
+  window->layoutIfNeeded();
+  clock.advance(1.0 / 30);
+  EXPECT_TRUE(player.isDecoding());
+  fs::remove_all(folder);
+}
+
 TEST_F(LumoraImageViewTest, HeartTapsAndReset) {
   owner->liked["j1"] = true;
   auto tile = makeTile(/*inWindow=*/false);
