@@ -83,6 +83,24 @@ std::shared_ptr<const DemoClipPlayer::Frames> decodeFrames(const std::string& pa
   return frames;
 }
 
+// A clip's first picture alone, at tile size: what a tile shows until it
+// plays (the wall's lower rows never do).
+std::optional<ui::Image> decodeFirstFrame(const std::string& path) {
+  auto stream = media::VideoFrameStream::open(path);
+  if (!stream) return std::nullopt;
+  auto next = (*stream)->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
+  if (!next || !*next) return std::nullopt;
+  const media::DecodedFrame& f = **next;
+  ui::PixelBuffer pixels(f.width, f.height);
+  for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
+    pixels.rgba[i] = f.bgra[i + 2];
+    pixels.rgba[i + 1] = f.bgra[i + 1];
+    pixels.rgba[i + 2] = f.bgra[i];
+    pixels.rgba[i + 3] = 255;
+  }
+  return ui::Image::fromPixels(std::move(pixels));
+}
+
 std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path) {
   auto& cache = clipCache();
   std::shared_ptr<const DemoClipPlayer::Frames> frames;
@@ -137,7 +155,9 @@ void DemoClipPlayer::pause(double now) {
 }
 
 void DemoClipPlayer::update(bool shouldPlay, double now) {
-  frames();
+  // The frames are read once the clip first plays; until then its first
+  // picture stands for it.
+  if (shouldPlay || hasStarted_) frames();
   if (!shouldPlay) {
     pause(now);
     return;
@@ -155,6 +175,13 @@ void DemoClipPlayer::update(bool shouldPlay, double now) {
 }
 
 std::optional<ui::Image> DemoClipPlayer::frame(double now) {
+  if (!hasStarted_ && !frames_) {
+    if (!triedFirstFrame_) {
+      triedFirstFrame_ = true;
+      firstFrame_ = decodeFirstFrame(path_);
+    }
+    return firstFrame_;
+  }
   const Frames* f = frames();
   if (!f || f->images.empty()) return std::nullopt;
   // A frame's tick comes a whole number of frames after the start: the

@@ -8,10 +8,11 @@
 // no frames; told to play again, a paused clip starts over.
 //
 // The player plays a clip once to its end and stays paused there; asked to
-// play again while not playing, it starts over from the beginning. Frames
-// are decoded once per clip (small, and only for the few clips shown) and
-// shared by every player of the clip while any holds them; the first frame
-// stands for the clip until it plays.
+// play again while not playing, it starts over from the beginning. A
+// clip's frames are decoded once it first plays (small, and only for the
+// few clips that play) and shared by every player of the clip while any
+// holds them; until then the clip's first frame, decoded alone, stands for
+// it.
 //
 // Main loop only.
 //
@@ -74,6 +75,8 @@ class DemoClipPlayer {
   int playCount_ = 0;
   std::shared_ptr<const Frames> frames_;
   bool triedFrames_ = false;
+  std::optional<ui::Image> firstFrame_;
+  bool triedFirstFrame_ = false;
 };
 
 // Clips whose frames stay read after their last player went (the wall's

@@ -114,10 +114,10 @@ TEST(DemoClipPlayerTest, PlaysOnceToTheEndAndStartsOverWhenAskedAgainWhileNotPla
   ASSERT_FALSE(urls.empty());
   DemoClipPlayer player(urls[0]);
   ASSERT_TRUE(player.frame(0));
-  EXPECT_NEAR(player.duration(), 2, 0.05);
   EXPECT_FALSE(player.hasStarted());
 
   player.update(true, 10);
+  EXPECT_NEAR(player.duration(), 2, 0.05);
   EXPECT_TRUE(player.isPlaying(10.5));
   EXPECT_NEAR(player.currentTime(10.5), 0.5, 1e-9);
   player.update(true, 11);  // playing: nothing changes
@@ -146,15 +146,18 @@ TEST(DemoClipPlayerTest, PlayersOfOneClipShareOneCopyOfItsFramesWhileAnyHoldsThe
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);
   DemoClipPlayer first(urls[0]);
+  first.update(true, 0);
   const auto picture = first.frame(0);
   ASSERT_TRUE(picture && picture->pixels());
-  // Every other clip read since, as the wall's rotations read them: the
+  // Every other clip played since, as the wall's rotations play them: the
   // clip still showing in `first` is not read a second time.
   for (std::size_t i = 1; i < urls.size(); ++i) {
     DemoClipPlayer other(urls[i]);
+    other.update(true, 0);
     ASSERT_TRUE(other.frame(0)) << urls[i];
   }
   DemoClipPlayer second(urls[0]);
+  second.update(true, 0);
   const auto again = second.frame(0);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->pixels(), picture->pixels());
@@ -220,6 +223,25 @@ TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWai
   const ui::Rect second = app.frameInWindow(*app.findAll(ui::byId("demoClip"))[1]);
   EXPECT_NEAR(first.width(), first.height(), 0.5);
   EXPECT_NEAR(second.minX() - first.maxX(), 2, 0.5);
+}
+
+// Until a clip plays only its first picture is read: the wall's lower rows,
+// which wait, hold no frames of theirs.
+TEST(DemoClipPlayerTest, AClipThatHasNotPlayedShowsItsFirstPictureWithoutReadingItsFrames) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  DemoClipPlayer player(urls[0]);
+  player.update(false, 0);
+  const auto first = player.frame(0);
+  ASSERT_TRUE(first);
+  EXPECT_GT(first->size().width, 0);
+  EXPECT_EQ(player.duration(), 0) << "its frames were read";
+  player.update(true, 1);
+  EXPECT_GT(player.duration(), 1);
+  const auto playing = player.frame(1);
+  ASSERT_TRUE(playing);
+  EXPECT_EQ(playing->pixels()->rgba, first->pixels()->rgba) << "it starts on the picture it showed";
+  EXPECT_FALSE(DemoClipPlayer("/nowhere/Zorb-Video-1.mp4").frame(0));
 }
 
 TEST(DemoClipPlayerTest, ATileDrawsFramesWhileItsClipPlaysAndNoneOnceItEndedOrCannotBeRead) {
