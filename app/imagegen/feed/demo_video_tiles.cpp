@@ -24,73 +24,15 @@ using namespace ui::nodes;
 constexpr double kDefaultFrameRate = 30;
 
 namespace {
-std::size_t gClipsInMemory = 0;
-}  // namespace
-
-// A clip's frames, shrunk to tile size, and its frame rate.
-struct DemoClipPlayer::Frames {
-  Frames() { ++gClipsInMemory; }
-  ~Frames() { --gClipsInMemory; }
-  Frames(const Frames&) = delete;
-  Frames& operator=(const Frames&) = delete;
-  std::vector<ui::Image> images;
-  double frameRate = kDefaultFrameRate;
-  double duration() const { return images.empty() ? 0 : images.size() / frameRate; }
-};
-
-namespace {
 
 constexpr int kFrameSide = 160;
+// A frame's time comes a whole number of frames after the start: the
+// sliver the clock's sums may leave short of it still shows that frame.
+constexpr double kTickTolerance = 1e-6;
 
-// The clips read: every clip some player holds is found here, so the tiles
-// of one clip (the wall's outgoing and incoming rows among them) share one
-// copy of its frames; the last `kDemoClipsKept` read stay held for the wall's
-// next arrangement.
-struct ClipCache {
-  std::map<std::string, std::weak_ptr<const DemoClipPlayer::Frames>> held;
-  std::vector<std::shared_ptr<const DemoClipPlayer::Frames>> recent;  // newest last
-};
+std::size_t gDecodersOpen = 0;
 
-ClipCache& clipCache() {
-  static ClipCache cache;
-  return cache;
-}
-
-// Each picture is decoded and converted straight to tile size, one at a
-// time: the clip's pictures at the file's size, all decoded before any was
-// shrunk, came to some 14 MB at once for a clip of two seconds, in holes
-// between the kept frames that the heap could not give back.
-std::shared_ptr<const DemoClipPlayer::Frames> decodeFrames(const std::string& path) {
-  auto stream = media::VideoFrameStream::open(path);
-  if (!stream) return nullptr;
-  auto frames = std::make_shared<DemoClipPlayer::Frames>();
-  if ((*stream)->info().frameRate > 0) frames->frameRate = (*stream)->info().frameRate;
-  while (true) {
-    auto next = (*stream)->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
-    if (!next) return nullptr;
-    if (!*next) break;
-    const media::DecodedFrame& f = **next;
-    ui::PixelBuffer pixels(f.width, f.height);
-    for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
-      pixels.rgba[i] = f.bgra[i + 2];
-      pixels.rgba[i + 1] = f.bgra[i + 1];
-      pixels.rgba[i + 2] = f.bgra[i];
-      pixels.rgba[i + 3] = 255;
-    }
-    frames->images.push_back(ui::Image::fromPixels(std::move(pixels)));
-  }
-  if (frames->images.empty()) return nullptr;
-  return frames;
-}
-
-// A clip's first picture alone, at tile size: what a tile shows until it
-// plays (the wall's lower rows never do).
-std::optional<ui::Image> decodeFirstFrame(const std::string& path) {
-  auto stream = media::VideoFrameStream::open(path);
-  if (!stream) return std::nullopt;
-  auto next = (*stream)->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
-  if (!next || !*next) return std::nullopt;
-  const media::DecodedFrame& f = **next;
+ui::Image imageOf(const media::DecodedFrame& f) {
   ui::PixelBuffer pixels(f.width, f.height);
   for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
     pixels.rgba[i] = f.bgra[i + 2];
@@ -101,52 +43,66 @@ std::optional<ui::Image> decodeFirstFrame(const std::string& path) {
   return ui::Image::fromPixels(std::move(pixels));
 }
 
-std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path) {
-  auto& cache = clipCache();
-  std::shared_ptr<const DemoClipPlayer::Frames> frames;
-  if (auto it = cache.held.find(path); it != cache.held.end()) frames = it->second.lock();
-  if (!frames) {
-    frames = decodeFrames(path);
-    if (!frames) return nullptr;
-    cache.held[path] = frames;
-  }
-  std::erase(cache.recent, frames);
-  cache.recent.push_back(frames);
-  if (cache.recent.size() > kDemoClipsKept) cache.recent.erase(cache.recent.begin());
-  std::erase_if(cache.held, [](const auto& entry) { return entry.second.expired(); });
-  return frames;
+// A clip's first picture alone, at tile size: what a tile shows until it
+// plays (the wall's lower rows never do).
+std::optional<ui::Image> decodeFirstFrame(const std::string& path) {
+  auto stream = media::VideoFrameStream::open(path);
+  if (!stream) return std::nullopt;
+  auto next = (*stream)->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
+  if (!next || !*next) return std::nullopt;
+  return imageOf(**next);
 }
 
 }  // namespace
 
-DemoClipPlayer::DemoClipPlayer(std::string path) : path_(std::move(path)) {}
+// The clip's pictures as it plays: decoded one at a time, at tile size,
+// when they fall due, and the one decoded ahead of its time.
+struct DemoClipPlayer::Decoder {
+  explicit Decoder(std::unique_ptr<media::VideoFrameStream> s) : stream(std::move(s)) { ++gDecodersOpen; }
+  ~Decoder() { --gDecodersOpen; }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  std::unique_ptr<media::VideoFrameStream> stream;
+  std::optional<media::DecodedFrame> ahead;
+  bool ended = false;
+};
 
-const DemoClipPlayer::Frames* DemoClipPlayer::frames() {
-  if (!triedFrames_) {
-    triedFrames_ = true;
-    frames_ = readFrames(path_);
+DemoClipPlayer::DemoClipPlayer(std::string path) : path_(std::move(path)) {}
+DemoClipPlayer::~DemoClipPlayer() = default;
+
+std::size_t DemoClipPlayer::decodersOpen() { return gDecodersOpen; }
+
+bool DemoClipPlayer::openDecoder() {
+  if (decoder_) return true;
+  if (unreadable_) return false;
+  auto stream = media::VideoFrameStream::open(path_);
+  if (!stream) {
+    unreadable_ = true;
+    return false;
   }
-  return frames_.get();
+  const media::MediaInfo& info = (*stream)->info();
+  if (info.frameRate > 0) frameRate_ = info.frameRate;
+  decoder_ = std::make_unique<Decoder>(std::move(*stream));
+  if (duration_ == 0) duration_ = std::max(info.durationSeconds, 1 / frameRate_);
+  return true;
 }
 
-std::size_t DemoClipPlayer::clipsInMemory() { return gClipsInMemory; }
-
-double DemoClipPlayer::duration() const { return frames_ ? frames_->duration() : 0; }
+double DemoClipPlayer::duration() const { return duration_; }
 
 double DemoClipPlayer::frameRate() {
-  const Frames* f = frames();
-  return f ? f->frameRate : kDefaultFrameRate;
+  if (!decoder_ && duration_ == 0) openDecoder();
+  return frameRate_;
 }
 
 double DemoClipPlayer::currentTime(double now) const {
   if (!playing_) return position_;
   const double at = position_ + (now - startedAt_);
-  return frames_ ? std::min(at, frames_->duration()) : at;
+  return duration_ > 0 ? std::min(at, duration_) : at;
 }
 
 bool DemoClipPlayer::isPlaying(double now) const {
   constexpr double kEndTolerance = 1e-3;
-  return playing_ && !(frames_ && currentTime(now) >= frames_->duration() - kEndTolerance);
+  return playing_ && !(duration_ > 0 && currentTime(now) >= duration_ - kEndTolerance);
 }
 
 void DemoClipPlayer::pause(double now) {
@@ -155,9 +111,6 @@ void DemoClipPlayer::pause(double now) {
 }
 
 void DemoClipPlayer::update(bool shouldPlay, double now) {
-  // The frames are read once the clip first plays; until then its first
-  // picture stands for it.
-  if (shouldPlay || hasStarted_) frames();
   if (!shouldPlay) {
     pause(now);
     return;
@@ -168,27 +121,50 @@ void DemoClipPlayer::update(bool shouldPlay, double now) {
     return;
   } else {
     position_ = 0;  // ended or paused: from the beginning
+    if (decoder_) {
+      if (decoder_->stream->rewind()) {
+        decoder_->ahead.reset();
+        decoder_->ended = false;
+      } else {
+        decoder_.reset();
+      }
+    }
+    shown_.reset();
   }
+  if (!openDecoder()) return;
   playing_ = true;
   startedAt_ = now;
   ++playCount_;
 }
 
 std::optional<ui::Image> DemoClipPlayer::frame(double now) {
-  if (!hasStarted_ && !frames_) {
+  if (!hasStarted_ || (!decoder_ && !shown_)) {
     if (!triedFirstFrame_) {
       triedFirstFrame_ = true;
       firstFrame_ = decodeFirstFrame(path_);
     }
-    return firstFrame_;
+    if (!hasStarted_ || !decoder_) return firstFrame_;
   }
-  const Frames* f = frames();
-  if (!f || f->images.empty()) return std::nullopt;
-  // A frame's tick comes a whole number of frames after the start: the
-  // sliver the clock's sums may leave short of it still shows that frame.
-  constexpr double kTickTolerance = 1e-6;
-  const auto index = static_cast<std::size_t>(std::floor(currentTime(now) * f->frameRate + kTickTolerance));
-  return f->images[std::min(index, f->images.size() - 1)];
+  if (decoder_) {
+    const double at = currentTime(now);
+    // Every picture due by now, in order; the last of them shows.
+    while (!decoder_->ended) {
+      if (!decoder_->ahead) {
+        auto next = decoder_->stream->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
+        if (!next || !*next) {
+          decoder_->ended = true;
+          break;
+        }
+        decoder_->ahead = std::move(**next);
+      }
+      if (shown_ && decoder_->ahead->time > at + kTickTolerance) break;
+      shown_ = imageOf(*decoder_->ahead);
+      decoder_->ahead.reset();
+    }
+    // Played to its end: the last picture stays, the decoder goes.
+    if (decoder_->ended && !isPlaying(now)) decoder_.reset();
+  }
+  return shown_ ? shown_ : firstFrame_;
 }
 
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay,

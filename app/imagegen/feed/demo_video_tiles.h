@@ -8,11 +8,12 @@
 // no frames; told to play again, a paused clip starts over.
 //
 // The player plays a clip once to its end and stays paused there; asked to
-// play again while not playing, it starts over from the beginning. A
-// clip's frames are decoded once it first plays (small, and only for the
-// few clips that play) and shared by every player of the clip while any
-// holds them; until then the clip's first frame, decoded alone, stands for
-// it.
+// play again while not playing, it starts over from the beginning. Until
+// it first plays, the clip's first frame, decoded alone, stands for it (the
+// wall's lower rows never play); playing, it decodes each picture at tile
+// size as it falls due, as a platform player streams its file, so that a
+// player holds one decoder and a picture or two, and none once the clip
+// has ended.
 //
 // Main loop only.
 //
@@ -34,10 +35,10 @@ namespace zorb::imagegen {
 
 class DemoClipPlayer {
  public:
-  // A clip's decoded frames, shared by the players of the same clip.
-  struct Frames;
-
   explicit DemoClipPlayer(std::string path);
+  ~DemoClipPlayer();
+  DemoClipPlayer(const DemoClipPlayer&) = delete;
+  DemoClipPlayer& operator=(const DemoClipPlayer&) = delete;
 
   const std::string& path() const { return path_; }
   // The container's flag: true starts playing (from the start on the first
@@ -51,21 +52,21 @@ class DemoClipPlayer {
   bool isPlaying(double now) const;
   bool hasStarted() const { return hasStarted_; }
   int playCount() const { return playCount_; }
-  // The clip's length once its frames are read (0 before, or unreadable).
+  // The clip's length once it first played (0 before, or unreadable).
   double duration() const;
-  // The clip's frames a second (its frames are read first; 30 for a clip
+  // The clip's frames a second (the file is read for it; 30 for a clip
   // that cannot be read).
   double frameRate();
-  // The frame at `now`: the first frame until the clip plays; none for a
-  // clip that cannot be read.
+  // The frame at `now`: the first frame until the clip plays; then the one
+  // due, decoded as it falls due; none for a clip that cannot be read.
   std::optional<ui::Image> frame(double now);
-  // How many clips' frames are in memory now, every copy counted: those of
-  // the clips some player holds, each once, and up to kDemoClipsKept read
-  // last that no player holds any more.
-  static std::size_t clipsInMemory();
+  // How many players hold a decoder now: those of the clips playing or
+  // paused midway (one that played to its end lets its decoder go).
+  static std::size_t decodersOpen();
 
  private:
-  const Frames* frames();
+  struct Decoder;
+  bool openDecoder();
 
   std::string path_;
   bool hasStarted_ = false;
@@ -73,16 +74,14 @@ class DemoClipPlayer {
   double position_ = 0;
   double startedAt_ = 0;
   int playCount_ = 0;
-  std::shared_ptr<const Frames> frames_;
-  bool triedFrames_ = false;
+  double frameRate_ = 30;
+  double duration_ = 0;
+  std::unique_ptr<Decoder> decoder_;
+  bool unreadable_ = false;
+  std::optional<ui::Image> shown_;
   std::optional<ui::Image> firstFrame_;
   bool triedFirstFrame_ = false;
 };
-
-// Clips whose frames stay read after their last player went (the wall's
-// next arrangement shows them again); players of other clips read theirs
-// again.
-inline constexpr std::size_t kDemoClipsKept = 6;
 inline constexpr double kFlashingTileCornerRadius = 4;
 inline constexpr double kFlashIn = 0.05;
 inline constexpr double kFlashHold = 0.12;

@@ -142,28 +142,36 @@ TEST(DemoClipPlayerTest, PlaysOnceToTheEndAndStartsOverWhenAskedAgainWhileNotPla
   EXPECT_FALSE(missing.frame(0));
 }
 
-TEST(DemoClipPlayerTest, PlayersOfOneClipShareOneCopyOfItsFramesWhileAnyHoldsThem) {
+// Two players of one clip started together show the same pictures as they
+// go; a clip played to its end keeps its last picture and lets its decoder
+// go.
+TEST(DemoClipPlayerTest, PlayersOfOneClipShowItsPicturesInStepAndHoldNoDecoderOnceItEnded) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
-  ASSERT_EQ(urls.size(), 9u);
-  DemoClipPlayer first(urls[0]);
+  ASSERT_FALSE(urls.empty());
+  const std::size_t open = DemoClipPlayer::decodersOpen();
+  DemoClipPlayer first(urls[0]), second(urls[0]);
   first.update(true, 0);
-  const auto picture = first.frame(0);
-  ASSERT_TRUE(picture && picture->pixels());
-  // Every other clip played since, as the wall's rotations play them: the
-  // clip still showing in `first` is not read a second time.
-  for (std::size_t i = 1; i < urls.size(); ++i) {
-    DemoClipPlayer other(urls[i]);
-    other.update(true, 0);
-    ASSERT_TRUE(other.frame(0)) << urls[i];
-  }
-  DemoClipPlayer second(urls[0]);
   second.update(true, 0);
-  const auto again = second.frame(0);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->pixels(), picture->pixels());
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open + 2);
+  std::optional<ui::Image> opening, last;
+  int changes = 0;
+  for (double t = 0; t <= 2.5; t += 1 / 30.0) {
+    const auto a = first.frame(t);
+    const auto b = second.frame(t);
+    ASSERT_TRUE(a && b) << t;
+    EXPECT_EQ(a->pixels()->rgba, b->pixels()->rgba) << t;
+    if (!opening) opening = a;
+    if (last && a->pixels()->rgba != last->pixels()->rgba) ++changes;
+    last = a;
+  }
+  EXPECT_GT(changes, 30) << "the pictures move on as it plays";
+  EXPECT_NE(last->pixels()->rgba, opening->pixels()->rgba);
+  EXPECT_FALSE(first.isPlaying(2.5));
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open) << "an ended clip holds no decoder";
+  EXPECT_EQ(first.frame(3)->pixels()->rgba, last->pixels()->rgba) << "its last picture stays";
 }
 
-TEST(DemoClipPlayerTest, ATurningWallHoldsTheClipsItShowsAndSixMoreAndNoTileOutlivesItsArrangement) {
+TEST(DemoClipPlayerTest, ATurningWallDecodesOnlyItsPlayingRowAndNoTileOutlivesItsArrangement) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);
   ui::TestApp app({.screen = {300, 300}, .safeArea = {}});
@@ -176,21 +184,22 @@ TEST(DemoClipPlayerTest, ATurningWallHoldsTheClipsItShowsAndSixMoreAndNoTileOutl
     ctx.observe(redraw);
     return shown ? VideosView(*shown) : ui::nodes::EmptyNode();
   }));
-  // Mid-way through each arrangement of four cycles: every tile's clip is
-  // read once, and what the timeline still holds is the arrangement's own.
+  // Mid-way through each arrangement of four cycles: only the top row's
+  // clips are decoded, and what the timeline still holds is the
+  // arrangement's own.
   app.advance(3);
   const std::size_t pending = app.clock().pendingCount();
   for (int arrangement = 1; arrangement < 12; ++arrangement) {
     app.advance(DemoVideoWall::kDuration);
-    EXPECT_LE(DemoClipPlayer::clipsInMemory(), 9u) << arrangement;
+    EXPECT_LE(DemoClipPlayer::decodersOpen(), 3u) << arrangement;
     EXPECT_LE(app.clock().pendingCount(), pending) << arrangement;
   }
-  // The wall gone, its clips' frames wait in the cache for the next one.
+  // The wall gone, no decoder is left.
   shown = nullptr;
   redraw->objectWillChange();
   app.advance(0.1);
   wall.reset();
-  EXPECT_LE(DemoClipPlayer::clipsInMemory(), kDemoClipsKept);
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), 0u);
 }
 
 TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWait) {
@@ -235,7 +244,7 @@ TEST(DemoClipPlayerTest, AClipThatHasNotPlayedShowsItsFirstPictureWithoutReading
   const auto first = player.frame(0);
   ASSERT_TRUE(first);
   EXPECT_GT(first->size().width, 0);
-  EXPECT_EQ(player.duration(), 0) << "its frames were read";
+  EXPECT_EQ(player.duration(), 0) << "its file was read for more than its first picture";
   player.update(true, 1);
   EXPECT_GT(player.duration(), 1);
   const auto playing = player.frame(1);
