@@ -83,17 +83,10 @@ struct KeptProposal {
 };
 
 struct Element {
-  static constexpr std::uint8_t kNoModifier = 0xff;
-  static_assert(std::variant_size_v<Modifier> < kNoModifier);
-  template <typename M, std::size_t I = 0>
+  static constexpr std::uint8_t kNoModifier = NodeImpl::kNoModifier;
+  template <typename M>
   static constexpr std::uint8_t modifierIndex() {
-    if constexpr (I == std::variant_size_v<Modifier>) {
-      return kNoModifier;
-    } else if constexpr (std::is_same_v<M, std::variant_alternative_t<I, Modifier>>) {
-      return static_cast<std::uint8_t>(I);
-    } else {
-      return modifierIndex<M, I + 1>();
-    }
+    return modifierIndexOf<M>();
   }
 
   Element() = default;
@@ -131,7 +124,7 @@ struct Element {
     node = std::move(n);
     kind = node ? node->kind : NodeKind::empty;
     mod = node ? node->mod.get() : nullptr;
-    modIndex = mod ? static_cast<std::uint8_t>(mod->index()) : kNoModifier;
+    modIndex = node ? node->modIndex : kNoModifier;
   }
   // As NodeImpl::modifierAs, without reading the modifier unless it is M.
   template <typename M>

@@ -229,12 +229,12 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
   // A component is the same one only when its body is the same function
   // (the same lambda of the same place in the code): another component in
   // its place has other state slots, and starts afresh.
-  if (was.kind == NodeKind::component) return was.body.target_type() == next.body.target_type();
+  if (was.kind == NodeKind::component) return was.body().target_type() == next.body().target_type();
   // Likewise a hosted view is kept only for a node that makes it the same
   // way: another node's update may take it for a view of another class.
   if (was.kind == NodeKind::hosted) return was.details().make.target_type() == next.details().make.target_type();
   if (was.kind != NodeKind::modifier) return true;
-  if (was.mod->index() != next.mod->index()) return false;
+  if (was.modIndex != next.modIndex) return false;
   const auto* a = was.modifierAs<modifiers::Gesture>();
   const auto* b = next.modifierAs<modifiers::Gesture>();
   return !a || (a->gesture.kind == b->gesture.kind && a->gesture.count == b->gesture.count &&
@@ -312,7 +312,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       if (changed || e.dirty || !e.bodyResult || traitsChanged) {
         BuildContext ctx(e, host_);
         e.dirty = false;
-        e.bodyResult = n.body(ctx).shared();
+        e.bodyResult = n.body()(ctx).shared();
         ++host_.bodyCounter();
       }
       reconcileChildren(e, {e.bodyResult}, env);
@@ -601,8 +601,8 @@ void HostPasses::configureView(Element& e) {
         const double* spacing = it == env.values.end() ? nullptr : std::any_cast<double>(&it->second);
         l.setLineSpacing(spacing ? *spacing : 0);
       }
-      if (!(l.attributedText() == n.text)) l.setAttributedText(n.text);
-      l.setAccessibilityLabel(n.text.string());
+      if (!(l.attributedText() == n.text())) l.setAttributedText(n.text());
+      l.setAccessibilityLabel(n.text().string());
       l.setIsAccessibilityElement(true);
       break;
     }
@@ -615,10 +615,10 @@ void HostPasses::configureView(Element& e) {
       iv.setTintColor(env.foreground);
       break;
     }
-    case NodeKind::color: v.setBackgroundColor(n.color); break;
+    case NodeKind::color: v.setBackgroundColor(n.color()); break;
     case NodeKind::shape: {
       auto& s = static_cast<ShapeView&>(v);
-      s.setShape(n.shape);
+      s.setShape(n.shape());
       s.strokeColor = env.shapeStroke;
       s.lineWidth = env.strokeWidth;
       s.strokeStyle = env.strokeStyle;
