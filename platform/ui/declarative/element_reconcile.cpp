@@ -388,8 +388,10 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   configureView(e);
   syncSubviews(e);
   updateSubtreeFlags(e);
-  if (!e.sizedLeaves && (n.kind == NodeKind::hosted || n.kind == NodeKind::textField ||
-                         n.kind == NodeKind::customLayout)) {
+  // The kind first: the list lies in a line of the element that other
+  // kinds never read.
+  if ((n.kind == NodeKind::hosted || n.kind == NodeKind::textField || n.kind == NodeKind::customLayout) &&
+      !e.sizedLeaves) {
     e.sizedLeaves = &sizedLeaves_;
     e.sizedLeafIndex = sizedLeaves_.size();
     sizedLeaves_.push_back(&e);
