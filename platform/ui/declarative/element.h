@@ -197,6 +197,10 @@ struct Element {
   // The subtree may set or read preferences: it holds a preference modifier
   // or a geometry reader (whose content is evaluated where it is placed).
   bool preferencesBelow = false;
+  // The view may have a z position other than 0: one was given to it (see
+  // modifiers::ZIndex), or it is a hosted view, made elsewhere. A wrapper
+  // takes its content's z position only when one of the two may have one.
+  bool zPositioned = false;
   double layoutPriority = 0;
 
   // Here, beside the flags placing reads, rather than with the stack's

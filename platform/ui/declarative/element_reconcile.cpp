@@ -555,7 +555,10 @@ void HostPasses::ensureView(Element& e) {
         e.view = spinner;
       }
       break;
-    case NodeKind::hosted: e.view = n.details().make ? n.details().make() : View::make(); break;
+    case NodeKind::hosted:
+      e.view = n.details().make ? n.details().make() : View::make();
+      e.zPositioned = true;  // a view made elsewhere may come with a z position of its own
+      break;
     case NodeKind::modifier: {
       auto v = std::make_shared<NodeView>(std::string("Modifier"));
       e.view = v;
@@ -569,8 +572,11 @@ namespace {
 
 // Changes the layer only when the value differs: handing out the layer to
 // write counts as a change of the view's drawing, and every pass configures
-// each view it reaches again.
-void setZPosition(View& v, double z) {
+// each view it reaches again. An element whose view is given a z position
+// other than 0 is marked as one that may have one.
+void setZPosition(Element& e, double z) {
+  View& v = *e.view;
+  if (z != 0) e.zPositioned = true;
   if (std::as_const(v).layer().zPosition != z) v.layer().zPosition = z;
 }
 
@@ -722,12 +728,12 @@ void HostPasses::configureView(Element& e) {
                               // children: the components and modifiers wrapping
                               // it up to there take it too (a wrapper's one child
                               // joins its children once it is configured).
-                              setZPosition(v, x.value);
+                              setZPosition(e, x.value);
                               for (Element* p = e.parent; p && p->view && p->children.size() <= 1 &&
                                                           (p->node->kind == NodeKind::modifier ||
                                                            p->node->kind == NodeKind::component);
                                    p = p->parent) {
-                                setZPosition(*p->view, x.value);
+                                setZPosition(*p, x.value);
                               }
                             },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
@@ -790,7 +796,10 @@ void HostPasses::configureView(Element& e) {
   // configured before it).
   if ((n.kind == NodeKind::component || (n.kind == NodeKind::modifier && !n.modifierAs<modifiers::ZIndex>())) &&
       e.children.size() == 1 && e.children.front()->view) {
-    setZPosition(v, std::as_const(*e.children.front()->view).layer().zPosition);
+    // Both at 0 unless one of them was given another: the views' layers
+    // are read only then.
+    const Element& child = *e.children.front();
+    if (e.zPositioned || child.zPositioned) setZPosition(e, std::as_const(*child.view).layer().zPosition);
   }
   // A component draws nothing of its own: it is as empty as its content.
   if (n.kind == NodeKind::component) {
