@@ -82,18 +82,25 @@ struct KeptProposal {
   }
 };
 
+// A stack kind or none, as an element keeps it: one byte, where an
+// optional StackKind takes eight, so that the flags of the element's first
+// lines leave room for what evaluation reads.
+class KeptStack {
+ public:
+  KeptStack() = default;
+  KeptStack(StackKind kind) : value_(static_cast<std::uint8_t>(kind)) {}  // NOLINT: implicit on purpose
+  friend bool operator==(KeptStack a, KeptStack b) { return a.value_ == b.value_; }
+  friend bool operator==(KeptStack a, StackKind b) { return a == KeptStack(b); }
+
+ private:
+  std::uint8_t value_ = 0xff;
+};
+
 struct Element {
-  static constexpr std::uint8_t kNoModifier = 0xff;
-  static_assert(std::variant_size_v<Modifier> < kNoModifier);
-  template <typename M, std::size_t I = 0>
+  static constexpr std::uint8_t kNoModifier = NodeImpl::kNoModifier;
+  template <typename M>
   static constexpr std::uint8_t modifierIndex() {
-    if constexpr (I == std::variant_size_v<Modifier>) {
-      return kNoModifier;
-    } else if constexpr (std::is_same_v<M, std::variant_alternative_t<I, Modifier>>) {
-      return static_cast<std::uint8_t>(I);
-    } else {
-      return modifierIndex<M, I + 1>();
-    }
+    return modifierIndexOf<M>();
   }
 
   Element() = default;
@@ -131,7 +138,7 @@ struct Element {
     node = std::move(n);
     kind = node ? node->kind : NodeKind::empty;
     mod = node ? node->mod.get() : nullptr;
-    modIndex = mod ? static_cast<std::uint8_t>(mod->index()) : kNoModifier;
+    modIndex = node ? node->modIndex : kNoModifier;
   }
   // As NodeImpl::modifierAs, without reading the modifier unless it is M.
   template <typename M>
@@ -153,7 +160,7 @@ struct Element {
   // What an enclosing stack reads of the element on every measurement,
   // worked out when it is evaluated: whether it is a spacer (also under
   // modifiers or as the single element of a component) and the layout
-  // priority of its modifiers.
+  // priority of its modifiers (`layoutPriority`, below).
   bool spacerLike = false;
   // The frame the subtree was last placed at (`placedAt`, below); `placed`
   // holds while nothing in the subtree was evaluated anew or measured
@@ -166,39 +173,20 @@ struct Element {
   int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
   // The last pass whose stack measurement `stackSizes` holds (see below).
   int stackPass = -1;
-  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
-  std::optional<StackKind> enclosingStack;
+  KeptStack cacheStack;  // the enclosing stack the entries were measured in
+  KeptStack enclosingStack;
   std::uint8_t cacheCount = 0;
   std::uint8_t cacheNext = 0;  // the entry a full cache replaces next
   // A byte of each entry's proposal (see tagOf): a lookup reads the entries
   // whose tag matches only, and a proposal not asked before none of them.
   std::array<std::uint8_t, 6> cacheTags{};
-  // Here, beside the flags placing reads, rather than with the stack's
-  // fields below: placing an element that is no stack reads no further
-  // line of it.
-  Rect placedAt;
-  std::array<std::pair<KeptProposal, Size>, 6> cache;
-  double layoutPriority = 0;
-  // Children's sizes from the last stack measurement of this pass, and the
-  // size that measurement answered: placement at that size reuses them.
-  Size stackResult;
-  KeptProposal stackProposal;  // what that measurement was asked for
-  KeptProposal lastAsked;      // the last proposal a stack was asked for
-  std::vector<Size> stackSizes;
 
-  Element* parent = nullptr;
-  std::string key;
-  std::string path;
-  EnvironmentRef env;  // what this element's content sees
-  EnvironmentRef given;  // what its parent handed it at the last evaluation
-
-  // Components.
-  std::vector<std::shared_ptr<StateSlot>> slots;
-  std::vector<std::pair<std::shared_ptr<StateSlot>, int>> slotSubscriptions;
-  std::vector<std::pair<std::shared_ptr<ObservableObject>, int>> observed;
+  // Evaluation, in the line that holds the flags above: what an evaluation
+  // reads and writes of every element it reaches, whether it keeps it or
+  // not, lies in these first lines and the one of `key` below.
+  //
+  // A component whose state changed, to be evaluated again.
   bool dirty = false;
-  std::shared_ptr<const NodeImpl> bodyResult;
-
   // Evaluation of an unchanged subtree (the same node and environment):
   // a component below is dirty, so the next evaluation must reach it.
   bool dirtyBelow = false;
@@ -209,6 +197,40 @@ struct Element {
   // The subtree may set or read preferences: it holds a preference modifier
   // or a geometry reader (whose content is evaluated where it is placed).
   bool preferencesBelow = false;
+  // The view may have a z position other than 0: one was given to it (see
+  // modifiers::ZIndex), or it is a hosted view, made elsewhere. A wrapper
+  // takes its content's z position only when one of the two may have one.
+  bool zPositioned = false;
+  double layoutPriority = 0;
+
+  // Here, beside the flags placing reads, rather than with the stack's
+  // fields below: placing an element that is no stack reads no further
+  // line of it.
+  Rect placedAt;
+  std::array<std::pair<KeptProposal, Size>, 6> cache;
+  // Children's sizes from the last stack measurement of this pass, and the
+  // size that measurement answered: placement at that size reuses them.
+  Size stackResult;
+  KeptProposal stackProposal;  // what that measurement was asked for
+  KeptProposal lastAsked;      // the last proposal a stack was asked for
+  std::vector<Size> stackSizes;
+  Element* parent = nullptr;
+  // A component's body as its last evaluation made it.
+  std::shared_ptr<const NodeImpl> bodyResult;
+
+  // The rest of what every evaluation reads, in one line of its own (the
+  // one after the fields above): the element's key among its siblings and
+  // its environments.
+  std::string key;
+  EnvironmentRef env;  // what this element's content sees
+  EnvironmentRef given;  // what its parent handed it at the last evaluation
+
+  std::string path;
+
+  // Components.
+  std::vector<std::shared_ptr<StateSlot>> slots;
+  std::vector<std::pair<std::shared_ptr<StateSlot>, int>> slotSubscriptions;
+  std::vector<std::pair<std::shared_ptr<ObservableObject>, int>> observed;
 
   Rect hostedBounds;  // hosted views: the bounds their last measuring left
   // Views that size themselves (hosted views, text fields, custom layouts)

@@ -229,12 +229,12 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
   // A component is the same one only when its body is the same function
   // (the same lambda of the same place in the code): another component in
   // its place has other state slots, and starts afresh.
-  if (was.kind == NodeKind::component) return was.body.target_type() == next.body.target_type();
+  if (was.kind == NodeKind::component) return was.body().target_type() == next.body().target_type();
   // Likewise a hosted view is kept only for a node that makes it the same
   // way: another node's update may take it for a view of another class.
   if (was.kind == NodeKind::hosted) return was.details().make.target_type() == next.details().make.target_type();
   if (was.kind != NodeKind::modifier) return true;
-  if (was.mod->index() != next.mod->index()) return false;
+  if (was.modIndex != next.modIndex) return false;
   const auto* a = was.modifierAs<modifiers::Gesture>();
   const auto* b = next.modifierAs<modifiers::Gesture>();
   return !a || (a->gesture.kind == b->gesture.kind && a->gesture.count == b->gesture.count &&
@@ -312,7 +312,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       if (changed || e.dirty || !e.bodyResult || traitsChanged) {
         BuildContext ctx(e, host_);
         e.dirty = false;
-        e.bodyResult = n.body(ctx).shared();
+        e.bodyResult = n.body()(ctx).shared();
         ++host_.bodyCounter();
       }
       reconcileChildren(e, {e.bodyResult}, env);
@@ -388,8 +388,10 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   configureView(e);
   syncSubviews(e);
   updateSubtreeFlags(e);
-  if (!e.sizedLeaves && (n.kind == NodeKind::hosted || n.kind == NodeKind::textField ||
-                         n.kind == NodeKind::customLayout)) {
+  // The kind first: the list lies in a line of the element that other
+  // kinds never read.
+  if ((n.kind == NodeKind::hosted || n.kind == NodeKind::textField || n.kind == NodeKind::customLayout) &&
+      !e.sizedLeaves) {
     e.sizedLeaves = &sizedLeaves_;
     e.sizedLeafIndex = sizedLeaves_.size();
     sizedLeaves_.push_back(&e);
@@ -553,7 +555,10 @@ void HostPasses::ensureView(Element& e) {
         e.view = spinner;
       }
       break;
-    case NodeKind::hosted: e.view = n.details().make ? n.details().make() : View::make(); break;
+    case NodeKind::hosted:
+      e.view = n.details().make ? n.details().make() : View::make();
+      e.zPositioned = true;  // a view made elsewhere may come with a z position of its own
+      break;
     case NodeKind::modifier: {
       auto v = std::make_shared<NodeView>(std::string("Modifier"));
       e.view = v;
@@ -567,8 +572,11 @@ namespace {
 
 // Changes the layer only when the value differs: handing out the layer to
 // write counts as a change of the view's drawing, and every pass configures
-// each view it reaches again.
-void setZPosition(View& v, double z) {
+// each view it reaches again. An element whose view is given a z position
+// other than 0 is marked as one that may have one.
+void setZPosition(Element& e, double z) {
+  View& v = *e.view;
+  if (z != 0) e.zPositioned = true;
   if (std::as_const(v).layer().zPosition != z) v.layer().zPosition = z;
 }
 
@@ -601,8 +609,8 @@ void HostPasses::configureView(Element& e) {
         const double* spacing = it == env.values.end() ? nullptr : std::any_cast<double>(&it->second);
         l.setLineSpacing(spacing ? *spacing : 0);
       }
-      if (!(l.attributedText() == n.text)) l.setAttributedText(n.text);
-      l.setAccessibilityLabel(n.text.string());
+      if (!(l.attributedText() == n.text())) l.setAttributedText(n.text());
+      l.setAccessibilityLabel(n.text().string());
       l.setIsAccessibilityElement(true);
       break;
     }
@@ -615,10 +623,10 @@ void HostPasses::configureView(Element& e) {
       iv.setTintColor(env.foreground);
       break;
     }
-    case NodeKind::color: v.setBackgroundColor(n.color); break;
+    case NodeKind::color: v.setBackgroundColor(n.color()); break;
     case NodeKind::shape: {
       auto& s = static_cast<ShapeView&>(v);
-      s.setShape(n.shape);
+      s.setShape(n.shape());
       s.strokeColor = env.shapeStroke;
       s.lineWidth = env.strokeWidth;
       s.strokeStyle = env.strokeStyle;
@@ -720,12 +728,12 @@ void HostPasses::configureView(Element& e) {
                               // children: the components and modifiers wrapping
                               // it up to there take it too (a wrapper's one child
                               // joins its children once it is configured).
-                              setZPosition(v, x.value);
+                              setZPosition(e, x.value);
                               for (Element* p = e.parent; p && p->view && p->children.size() <= 1 &&
                                                           (p->node->kind == NodeKind::modifier ||
                                                            p->node->kind == NodeKind::component);
                                    p = p->parent) {
-                                setZPosition(*p->view, x.value);
+                                setZPosition(*p, x.value);
                               }
                             },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
@@ -788,7 +796,10 @@ void HostPasses::configureView(Element& e) {
   // configured before it).
   if ((n.kind == NodeKind::component || (n.kind == NodeKind::modifier && !n.modifierAs<modifiers::ZIndex>())) &&
       e.children.size() == 1 && e.children.front()->view) {
-    setZPosition(v, std::as_const(*e.children.front()->view).layer().zPosition);
+    // Both at 0 unless one of them was given another: the views' layers
+    // are read only then.
+    const Element& child = *e.children.front();
+    if (e.zPositioned || child.zPositioned) setZPosition(e, std::as_const(*child.view).layer().zPosition);
   }
   // A component draws nothing of its own: it is as empty as its content.
   if (n.kind == NodeKind::component) {

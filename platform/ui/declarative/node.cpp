@@ -30,7 +30,7 @@ Node modify(const std::shared_ptr<const NodeImpl>& child, Modifier modifier) {
   auto impl = std::make_shared<NodeImpl>();
   impl->kind = NodeKind::modifier;
   impl->child = child;
-  impl->mod = std::make_unique<const Modifier>(std::move(modifier));
+  impl->setModifier(std::move(modifier));
   return Node(std::move(impl));
 }
 
@@ -41,6 +41,30 @@ Node::Node() : impl_(emptyImpl()) {}
 const NodeDetails& NodeImpl::emptyDetails() {
   static const NodeDetails empty;
   return empty;
+}
+
+const AttributedString& NodeImpl::text() const {
+  static const AttributedString empty;
+  const auto* t = std::get_if<AttributedString>(&content_);
+  return t ? *t : empty;
+}
+
+const Color& NodeImpl::color() const {
+  static const Color empty;
+  const auto* c = std::get_if<Color>(&content_);
+  return c ? *c : empty;
+}
+
+const ShapeSpec& NodeImpl::shape() const {
+  static const ShapeSpec empty;
+  const auto* s = std::get_if<ShapeSpec>(&content_);
+  return s ? *s : empty;
+}
+
+const std::function<Node(BuildContext&)>& NodeImpl::body() const {
+  static const std::function<Node(BuildContext&)> empty;
+  const auto* b = std::get_if<std::function<Node(BuildContext&)>>(&content_);
+  return b ? *b : empty;
 }
 
 const std::shared_ptr<const NodeImpl>* secondaryContent(const Modifier& m) {
@@ -360,7 +384,7 @@ Node EmptyNode() { return Node(); }
 Node Text(std::string text) { return Text(AttributedString(text)); }
 Node Text(AttributedString text) {
   NodeImpl impl = kind(NodeKind::text);
-  impl.text = std::move(text);
+  impl.setText(std::move(text));
   return makeNode(std::move(impl));
 }
 Node ImageNode(Image image) {
@@ -370,12 +394,12 @@ Node ImageNode(Image image) {
 }
 Node ColorNode(Color color) {
   NodeImpl impl = kind(NodeKind::color);
-  impl.color = std::move(color);
+  impl.setColor(std::move(color));
   return makeNode(std::move(impl));
 }
 Node ShapeNode(ShapeSpec shape) {
   NodeImpl impl = kind(NodeKind::shape);
-  impl.shape = std::move(shape);
+  impl.setShape(std::move(shape));
   return makeNode(std::move(impl));
 }
 Node PathShape(std::shared_ptr<const Path> path, double trimFrom, double trimTo) {
@@ -509,7 +533,7 @@ Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View
 }
 Node Component(std::function<Node(BuildContext&)> body) {
   NodeImpl impl = kind(NodeKind::component);
-  impl.body = std::move(body);
+  impl.setBody(std::move(body));
   return makeNode(std::move(impl));
 }
 

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <variant>
 #include <vector>
@@ -403,8 +406,28 @@ struct NodeDetails {
   std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits;
 };
 
+// The position of modifier `M` among the alternatives of Modifier.
+template <typename M, std::size_t I = 0>
+constexpr std::uint8_t modifierIndexOf() {
+  if constexpr (I == std::variant_size_v<Modifier>) {
+    return 0xff;
+  } else if constexpr (std::is_same_v<M, std::variant_alternative_t<I, Modifier>>) {
+    return static_cast<std::uint8_t>(I);
+  } else {
+    return modifierIndexOf<M, I + 1>();
+  }
+}
+
 struct NodeImpl {
+  static constexpr std::uint8_t kNoModifier = 0xff;
+  static_assert(std::variant_size_v<Modifier> < kNoModifier);
+
   NodeKind kind = NodeKind::empty;
+  // Which modifier `mod` holds (its index in Modifier), beside the kind: a
+  // modifier's own index lies at the end of the variant, lines past what
+  // most modifiers hold, and asking a node which modifier it is reads its
+  // first line alone.
+  std::uint8_t modIndex = kNoModifier;
   std::shared_ptr<const NodeImpl> child;  // modifiers
   // Only modifier nodes carry one; kept apart so other nodes stay small.
   std::unique_ptr<const Modifier> mod;
@@ -412,18 +435,30 @@ struct NodeImpl {
   // modifiers.
   template <typename M>
   const M* modifierAs() const {
-    return mod ? std::get_if<M>(mod.get()) : nullptr;
+    return modIndex == modifierIndexOf<M>() ? std::get_if<M>(mod.get()) : nullptr;
+  }
+  void setModifier(Modifier m) {
+    modIndex = static_cast<std::uint8_t>(m.index());
+    mod = std::make_unique<const Modifier>(std::move(m));
   }
   std::vector<Node> children;
-  AttributedString text;
-  Color color;
-  ShapeSpec shape;
   std::optional<double> length;
   StackKind stack = StackKind::vertical;
   Alignment alignment;
   std::optional<double> spacing;
   ScrollAxis axis = ScrollAxis::vertical;
-  std::function<Node(BuildContext&)> body;
+
+  // What a text, a colour, a shape or a component holds; the empty value
+  // for a node of another kind. One of them at a time: a node holds room
+  // for the largest alone, and makes and frees only the one it has.
+  const AttributedString& text() const;
+  const Color& color() const;
+  const ShapeSpec& shape() const;
+  const std::function<Node(BuildContext&)>& body() const;
+  void setText(AttributedString text) { content_ = std::move(text); }
+  void setColor(Color color) { content_ = std::move(color); }
+  void setShape(ShapeSpec shape) { content_ = std::move(shape); }
+  void setBody(std::function<Node(BuildContext&)> body) { content_ = std::move(body); }
 
   // What only the rarer kinds carry; the shared empty details for a node
   // without any.
@@ -436,6 +471,7 @@ struct NodeImpl {
 
  private:
   static const NodeDetails& emptyDetails();
+  std::variant<std::monostate, AttributedString, Color, ShapeSpec, std::function<Node(BuildContext&)>> content_;
   std::unique_ptr<NodeDetails> details_;
 };
 

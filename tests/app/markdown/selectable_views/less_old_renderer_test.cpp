@@ -101,7 +101,7 @@ TEST_F(LessOldRendererTest, BlockQuotesStackTheirChildrenInATintedFrame) {
   EXPECT_EQ(modifierIndices(quote), (modifierIndices<M::ClipShape, M::Overlay, M::Background, M::Padding, M::Font,
                                                      M::FlexFrame, M::Padding>()));
   const RendererConfiguration& c = RendererConfiguration::shared();
-  EXPECT_EQ(findModifier<M::Background>(quote)->content->color, c.blockQuoteTintColor.opacity(0.1));
+  EXPECT_EQ(findModifier<M::Background>(quote)->content->color(), c.blockQuoteTintColor.opacity(0.1));
   const auto* bar = findModifier<M::Overlay>(quote)->content->modifierAs<M::Frame>();
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->width, 4);

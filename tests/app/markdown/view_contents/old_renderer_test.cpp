@@ -128,7 +128,7 @@ TEST_F(OldRendererTest, HeadingsArePaddedUnlessTheyFollowAHeading) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->id, "1:1..<1:4");
   EXPECT_NE(first->id, second->id);
-  EXPECT_EQ(unwrapped(contents[0].view).text.attributes(0).font, OldMarkdownFontGroup::defaults().h1);
+  EXPECT_EQ(unwrapped(contents[0].view).text().attributes(0).font, OldMarkdownFontGroup::defaults().h1);
 }
 
 TEST_F(OldRendererTest, ListsNumberFromOneAndIndentOnlyTopLevelMarkers) {

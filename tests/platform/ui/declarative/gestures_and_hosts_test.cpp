@@ -88,6 +88,35 @@ TEST_F(GesturesAndHostsTest, AHigherZIndexDrawsAboveLaterSiblingsAndTakesTheTouc
   EXPECT_EQ(taps, (std::vector<std::string>{"second", "first", "second"}));
 }
 
+// A hosted view's own z position, the one it is made with and the one its
+// update gives it, is taken by the wrappers around it (a padding, the
+// component it is the body of), which stand for it among its container's
+// children.
+TEST_F(GesturesAndHostsTest, TheWrappersOfAHostedViewTakeItsOwnZPosition) {
+  std::shared_ptr<View> made;
+  std::optional<State<double>> z;
+  auto h = host(ZStack({Component([&made, &z](BuildContext& ctx) {
+                          z = ctx.state<double>(2);
+                          const double value = z->get();
+                          auto make = [&made] {
+                            made = View::make();
+                            made->layer().zPosition = 2;
+                            return made;
+                          };
+                          return Hosted(make, [value](View& v) { v.layer().zPosition = value; }).padding(0);
+                        }),
+                        Rectangle()}));
+  ASSERT_TRUE(made && made->superview() && made->superview()->superview());
+  const View& padding = *made->superview();
+  const View& component = *padding.superview();
+  EXPECT_EQ(padding.layer().zPosition, 2);
+  EXPECT_EQ(component.layer().zPosition, 2);
+  z->set(0);
+  clock.advance(0);
+  EXPECT_EQ(padding.layer().zPosition, 0);
+  EXPECT_EQ(component.layer().zPosition, 0);
+}
+
 TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) {
   for (bool clip : {false, true}) {
     SCOPED_TRACE(clip ? "clipped" : "not clipped");
