@@ -132,7 +132,11 @@ void DecodedVideoPlayer::waitForSight() {
     sight_->runWhileSeen(view_);
     sight_->start();
   }
-  if (frames_) {
+  // Never seen yet (a tile made out of sight, as most of a long list's
+  // are): its decoder goes at once, before it decodes ahead.
+  if (frames_ && !seenOnce_) {
+    frames_.reset();
+  } else if (frames_) {
     std::weak_ptr<DecodedVideoPlayer> weak = weak_from_this();
     release_ = timeline_.schedule(kReleaseAfter, [weak] {
       if (auto self = weak.lock(); self && !ui::DisplayLink::canBeSeen(*self->view_)) self->frames_.reset();
@@ -204,6 +208,7 @@ void DecodedVideoPlayer::seekToZero(std::function<void()> done) {
 void DecodedVideoPlayer::tick() {
   if (!playing_) return;
   if (!ui::DisplayLink::canBeSeen(*view_)) return waitForSight();
+  seenOnce_ = true;
   if (!frames_ && !reopen()) return;
   const double now = timeline_.now();
   position_ += std::max(0.0, now - lookedAt_);

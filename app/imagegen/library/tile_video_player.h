@@ -14,8 +14,8 @@
 //
 // Playback goes on only while its view can be seen (ui::DisplayLink::
 // canBeSeen): out of sight it holds its place and waits, asking nothing of
-// the timeline, and a second later lets its decoder and the frames decoded
-// ahead go, keeping the frame on show. Back in sight it goes on, from the
+// the timeline, and a second later (at once when it was never seen) lets
+// its decoder and the frames decoded ahead go, keeping the frame on show. Back in sight it goes on, from the
 // start of the clip when its decoder went (a feed or a viewer holds many
 // tiles and shows a few).
 //
@@ -123,6 +123,7 @@ class DecodedVideoPlayer final : public TileVideoPlayer, public std::enable_shar
   // Watches the view while it is out of sight; the decoder's release.
   std::shared_ptr<ui::DisplayLink> sight_;
   ui::TimerHandle release_;
+  bool seenOnce_ = false;
   ui::Image firstImage_;
   double firstTime_ = 0;
   double duration_;

@@ -435,6 +435,19 @@ TEST(DecodedVideoPlayerTest, OutOfSightItWaitsAndLetsItsDecoderGoAndBackInSightI
   clock.advance(0.2);
   EXPECT_GT(player.shownTime(), 0);
 
+  // Made and played out of sight: it never decodes ahead.
+  auto unseen = DecodedVideoPlayer::open(clip, clock);
+  ASSERT_TRUE(unseen);
+  window->addSubview((*unseen)->layerView());
+  (*unseen)->layerView()->setFrame({0, 3000, 100, 100});
+  window->layoutIfNeeded();
+  (*unseen)->play();
+  EXPECT_FALSE((*unseen)->isDecoding());
+  (*unseen)->layerView()->setFrame({0, 200, 100, 100});
+  window->layoutIfNeeded();
+  clock.advance(1.0 / 30);
+  EXPECT_TRUE((*unseen)->isDecoding()) << "in sight it plays";
+
   // Paused, then out of sight: its decoder goes too.
   player.pause();
   layer->removeFromSuperview();
