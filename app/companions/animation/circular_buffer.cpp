@@ -14,10 +14,24 @@ void CircularBuffer::clear() {
   readIndex_ = writeIndex_ = 0;
 }
 
+std::size_t CircularBuffer::storeSize() const {
+  std::lock_guard guard(lock_);
+  return array_.size();
+}
+
+void CircularBuffer::growTo(std::int64_t end) {
+  const auto size = static_cast<std::int64_t>(array_.size());
+  if (end <= size) return;
+  array_.resize(static_cast<std::size_t>(std::min(capacity_, std::max(end, 2 * size))), 0.0f);
+}
+
 void CircularBuffer::write(std::span<const float> samples) {
   std::lock_guard guard(lock_);
   const auto n = static_cast<std::int64_t>(samples.size());
   if (n == 0 || capacity_ == 0) return;
+  // Until the ring first wraps, sample k sits in slot k: the store need
+  // only reach the last slot written.
+  growTo(std::min(capacity_, writeIndex_ + n));
   if (n >= capacity_) {
     std::copy(samples.end() - capacity_, samples.end(), array_.begin());
     readIndex_ = 0;

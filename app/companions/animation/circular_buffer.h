@@ -1,5 +1,7 @@
 // CircularBuffer: a lock-protected ring of float samples keeping the newest
-// `capacity` of them.
+// `capacity` of them. Its store grows with what is written, up to
+// `capacity`: a ring sized for a minute holds no more than the seconds
+// written to it (nothing before the first write).
 //
 // Threading: every method may be called from any thread (the microphone's
 // capture thread writes while the main loop reads and clears).
@@ -17,8 +19,7 @@ namespace zorb::companions {
 
 class CircularBuffer {
  public:
-  CircularBuffer(std::int64_t capacity, double sampleRate)
-      : array_(static_cast<std::size_t>(capacity), 0.0f), capacity_(capacity), sampleRate_(sampleRate) {}
+  CircularBuffer(std::int64_t capacity, double sampleRate) : capacity_(capacity), sampleRate_(sampleRate) {}
 
   std::int64_t count() const;
   void clear();
@@ -26,11 +27,16 @@ class CircularBuffer {
   void write(std::span<const float> samples);
   // Every sample held, oldest first.
   std::vector<float> readAll() const;
+  // Samples the store has room for now (at most `capacity`).
+  std::size_t storeSize() const;
 
   std::int64_t capacity() const { return capacity_; }
   double sampleRate() const { return sampleRate_; }
 
  private:
+  // Makes the store hold slots [0, end), growing it at least twofold.
+  void growTo(std::int64_t end);
+
   mutable std::mutex lock_;
   std::vector<float> array_;
   std::int64_t readIndex_ = 0;

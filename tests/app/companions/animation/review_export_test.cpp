@@ -40,6 +40,16 @@ TEST(CircularBufferTest, KeepsTheNewestSamplesInOrder) {
   small.clear();
   EXPECT_EQ(small.count(), 0);
   EXPECT_TRUE(small.readAll().empty());
+
+  // The store follows what was written: nothing before, a second's worth
+  // after a second, and what was written in order however it grew.
+  CircularBuffer lazy(1'442'048, 24000);
+  EXPECT_EQ(lazy.storeSize(), 0u);
+  for (std::size_t at = 0; at < 24'000; at += 480) lazy.write(sampleRamp(480, static_cast<float>(at)));
+  EXPECT_LE(lazy.storeSize(), 2u * 24'000);
+  held = lazy.readAll();
+  ASSERT_EQ(held.size(), 24'000u);
+  for (std::size_t i = 0; i < held.size(); ++i) ASSERT_EQ(held[i], static_cast<float>(i)) << i;
 }
 
 TEST(SpeechCompressorTest, RefusesBadInput) {
