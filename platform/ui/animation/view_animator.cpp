@@ -199,13 +199,13 @@ std::optional<std::size_t> ViewAnimator::animateAfter(
   if (!p) return std::nullopt;
   std::vector<Snapshot> before, after;
   journal.collect(before, after);
-  return begin(*p, before, after, insertedFrom, std::move(completion));
+  return begin(*p, before, after, insertedFrom, std::move(completion), /*stillEndsAtOnce=*/true);
 }
 
 std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<Snapshot>& before,
                                 const std::vector<Snapshot>& after,
                                 const std::function<std::optional<Appearance>(View&)>& insertedFrom,
-                                std::function<void(bool)> completion) {
+                                std::function<void(bool)> completion, bool stillEndsAtOnce) {
   std::size_t index = firstRecord_ + records_.size();
   AnimationRecord record;
   record.parameters = p;
@@ -275,11 +275,14 @@ std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<
     link_->start();
     return index;
   }
-  // Immediate: the final values stay; only the completion waits.
+  // Immediate: the final values stay; only the completion waits. A block
+  // that moved nothing has nothing to wait for when so asked (an implicit
+  // animation of a tree evaluated again unchanged).
   Running* r = run.get();
+  const double wait = stillEndsAtOnce && r->tracks.empty() ? p.delay : p.delay + r->duration;
   running_.push_back(std::move(run));
   std::weak_ptr<ViewAnimator> weak = weak_from_this();
-  r->timer = timeline_.schedule(p.delay + r->duration, [weak, index] {
+  r->timer = timeline_.schedule(wait, [weak, index] {
     auto self = weak.lock();
     if (!self) return;
     if (Running* rr = self->find(index)) self->finish(*rr, true);

@@ -73,7 +73,9 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   };
   // Runs `changes`, then asks `parameters` how to animate what they
   // changed: with nothing, the changes stand as made and no record is
-  // added (answers nothing). Views made by `changes` animate only when
+  // added (answers nothing). When the changes moved no animated property,
+  // there is nothing to wait for: the completion runs on the timeline
+  // after the delay alone, not after the animation's length. Views made by `changes` animate only when
   // `insertedFrom` gives the appearance they start from. Only the views
   // the changes touch are visited, so its cost follows what changed, not
   // the size of the tree.
@@ -126,7 +128,7 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   std::size_t begin(const AnimationParameters& p, const std::vector<Snapshot>& before,
                     const std::vector<Snapshot>& after,
                     const std::function<std::optional<Appearance>(View&)>& insertedFrom,
-                    std::function<void(bool)> completion);
+                    std::function<void(bool)> completion, bool stillEndsAtOnce = false);
   void apply(const Snapshot& from, const Snapshot& to, double k) const;
   void step(double now);
   void finish(Running& r, bool finished);

@@ -143,5 +143,34 @@ TEST(ViewAnimatorJournalTest, ABackgroundColourSetInTheBlockAnimatesFromTheOldOn
   EXPECT_EQ(animator->records().size(), records);
 }
 
+// A block that moved nothing (a tree evaluated again unchanged under an
+// implicit spring) leaves nothing to wait for: its completion runs at once,
+// in either mode, and no timer is left; one that moved something still
+// completes at its end.
+TEST(ViewAnimatorJournalTest, ABlockThatMovedNothingCompletesAtOnce) {
+  for (AnimationMode mode : {AnimationMode::immediate, AnimationMode::stepped}) {
+    ManualTimeline clock;
+    auto root = View::make({0, 0, 100, 100});
+    auto box = View::make({0, 0, 10, 10});
+    root->addSubview(box);
+    auto animator = ViewAnimator::make(clock, *root, mode);
+    const auto spring = AnimationParameters::spring(0.5, 0.7);
+    int done = 0;
+    animator->animateAfter([&] { box->setFrame({0, 0, 10, 10}); }, [&] { return std::optional(spring); },
+                           {}, [&](bool finished) { done += finished; });
+    EXPECT_EQ(done, 0) << "it completes on the timeline, not inside the call";
+    clock.advance(0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(clock.pendingCount(), 0u);
+
+    animator->animateAfter([&] { box->setFrame({0, 0, 20, 10}); }, [&] { return std::optional(spring); },
+                           {}, [&](bool finished) { done += finished; });
+    clock.advance(0.1);
+    EXPECT_EQ(done, 1) << "a block that moved a view waits for its animation";
+    clock.advance(spring.effectiveDuration());
+    EXPECT_EQ(done, 2);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui
