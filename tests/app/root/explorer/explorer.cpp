@@ -70,7 +70,7 @@ const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
        {"0 view change(s), 0 main-loop job(s)"},
-       "timers of the views' clock that go on firing at rest while nothing on screen changes: after a reply with follow-ups, layout animations of the chat's hosts (ViewAnimator timers begun in HostingView::layoutSubviews) end one after another some 0.2 to 0.8 s apart, changing no view, until the settle's frames run out; every run and replay of seed 1 meets it at step 951 (a replay excuses it like a run, --all-faults shows it); its first cause not found yet; a frame that changes what shows or runs a job of the main loop still fails"},
+       "timers of the views' clock that go on firing at rest while nothing on screen changes: after a reply with follow-ups, timers fire one at a time, changing no view, until the settle's frames run out; every run and replay of seed 1 meets it at step 951 (a replay excuses it like a run, --all-faults shows it); implicit animations of hosts evaluated again unchanged no longer leave such timers (they complete at once), what else keeps firing is not found yet; a frame that changes what shows or runs a job of the main loop still fails"},
       {"idle",
        {"restless frame: 0 timer(s) fired, 0 view change(s)"},
        "now and then, on a loaded machine only, jobs of the main loop run at rest that change nothing on screen: debounces and throttles on the main loop's clock (the composer's text, the conversation list) and the voice camera's feed winding down land between the explorer's fast frames; no repeating loop found yet; a frame that changes what shows still fails"},
