@@ -100,24 +100,24 @@ companions::CompanionsContainerServices containerServices(const std::shared_ptr<
   std::weak_ptr<chat::UserManager> weakUsers = users;
   s.lastCompanion = [weakUsers]() -> std::optional<AvatarCharacter> {
     auto u = weakUsers.lock();
-    const auto last = u ? u->get(chat::settings::lastCompanion) : std::nullopt;
+    const auto last = u ? u->get(chat::keys::lastCompanion) : std::nullopt;
     if (!last) return std::nullopt;
     auto decoded = foundation::JsonDecoder().decodeJson<AvatarCharacter>(*last);
     return decoded ? std::optional<AvatarCharacter>(*decoded) : std::nullopt;
   };
   s.clearLastCompanion = [weakUsers] {
-    if (auto u = weakUsers.lock()) u->set(chat::settings::lastCompanion, std::nullopt);
+    if (auto u = weakUsers.lock()) u->set(chat::keys::lastCompanion, std::nullopt);
   };
   s.lastScreenWasCompanionChat = [weakUsers] {
     auto u = weakUsers.lock();
-    return u && u->get(chat::settings::lastCompanionState) == models::AppScreenState::companionChat;
+    return u && u->get(chat::keys::lastCompanionState) == models::AppScreenState::companionChat;
   };
   s.hasSeenCompanion = [weakUsers] {
     auto u = weakUsers.lock();
-    return u && u->get(chat::settings::hasSeenCompanion);
+    return u && u->get(chat::keys::hasSeenCompanion);
   };
   s.markCompanionSeen = [weakUsers] {
-    if (auto u = weakUsers.lock()) u->set(chat::settings::hasSeenCompanion, true);
+    if (auto u = weakUsers.lock()) u->set(chat::keys::hasSeenCompanion, true);
   };
   s.configuredCharacters = [weakCalls]() -> std::optional<std::vector<AvatarCharacter>> {
     auto c = weakCalls.lock();
@@ -307,7 +307,7 @@ class CompanionsPage final : public ui::ViewController {
         if (auto* engine = c->engine()) layers.isUnityViewReady = engine->isUnityViewReady();
       }
       if (m && m->userManager()) {
-        if (auto last = m->userManager()->get(chat::settings::lastCompanion)) {
+        if (auto last = m->userManager()->get(chat::keys::lastCompanion)) {
           if (auto decoded = foundation::JsonDecoder().decodeJson<AvatarCharacter>(*last)) {
             layers.lastCompanionImage = decoded->imageName;
           }

@@ -33,7 +33,7 @@ void useBundledCompanionPictures() {
 }
 
 void recordEarlierOpenings(foundation::UserDefaults& settings, int count) {
-  settings.set(chat::settings::appOpenCount.key, static_cast<std::int64_t>(count));
+  settings.set(chat::keys::appOpenCount.key, static_cast<std::int64_t>(count));
 }
 
 std::vector<models::Message> shownMessages(const ZorbApp& app) {

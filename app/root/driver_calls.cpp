@@ -204,7 +204,7 @@ std::optional<VoiceFacts> voiceFacts(const ZorbApp& app, VoiceSession which) {
   facts.clientLatency = voice->analytics().clientLatency();
   facts.cameraOn = voice->switches().enableCamera().value();
   facts.objectHighlighting = voice->switches().objectHighlightingEnabled().value();
-  if (const chat::UserManager* users = app.userManager()) facts.personality = users->get(chat::settings::voicePersonalityID);
+  if (const chat::UserManager* users = app.userManager()) facts.personality = users->get(chat::keys::voicePersonalityID);
   if (auto* camera = dynamic_cast<voice::CameraModel*>(voice->camera().cameraModel())) {
     facts.cameraFrames = camera->camera().captureSession().framesDelivered();
   }
@@ -254,7 +254,7 @@ std::optional<CompanionCallFacts> companionCallFacts(const ZorbApp& app, const s
 std::vector<std::string> companionTabTitles(const ZorbApp& app) {
   std::vector<std::string> titles{"Companions"};
   if (const chat::UserManager* users = app.userManager()) {
-    if (auto last = users->get(chat::settings::lastCompanion);
+    if (auto last = users->get(chat::keys::lastCompanion);
         last && last->is_object() && last->contains("name") && (*last)["name"].is_string()) {
       titles.push_back((*last)["name"].get<std::string>());
     }

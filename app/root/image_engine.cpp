@@ -182,7 +182,7 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
         .instagramApplicationID = parts_.instagramApplicationID,
         .hapticsEnabled =
             [settings] {
-              const auto& key = chat::settings::hapticFeedbackGeneral.key;
+              const auto& key = chat::keys::hapticFeedbackGeneral.key;
               return !settings || !settings->contains(key) || settings->boolValue(key);
             },
         .log = parts_.log,

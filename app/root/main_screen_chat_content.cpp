@@ -61,12 +61,12 @@ namespace {
 std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<chat::UserManager>& users) {
   auto selection = std::make_shared<chat::ModelSelection>();
   if (!users) return selection;
-  selection->selectedModelID = users->get(chat::settings::selectedModelID);
+  selection->selectedModelID = users->get(chat::keys::selectedModelID);
   selection->authedZorbLanguageModels = users->authedZorbLanguageModels();
   selection->authlessZorbLanguageModels = users->authlessZorbLanguageModels();
   std::weak_ptr<chat::UserManager> weak = users;
   selection->storeSelectedModelID = [weak](const std::string& id) {
-    if (auto u = weak.lock()) u->set(chat::settings::selectedModelID, std::optional<std::string>(id));
+    if (auto u = weak.lock()) u->set(chat::keys::selectedModelID, std::optional<std::string>(id));
   };
   return selection;
 }
@@ -227,16 +227,16 @@ ui::Node chatImageGallery(const std::shared_ptr<shell::MainViewModel>& main,
 input::PresetCompanionSettings presetCompanionSettings(const std::shared_ptr<chat::UserManager>& users) {
   input::PresetCompanionSettings s;
   if (!users) return s;
-  s.enableCharacters = users->get(chat::settings::enableCharacters);
-  s.enableKidsMode = users->get(chat::settings::enableKidsMode);
-  s.enableNSFWVoice = users->get(chat::settings::enableNSFWVoice);
+  s.enableCharacters = users->get(chat::keys::enableCharacters);
+  s.enableKidsMode = users->get(chat::keys::enableKidsMode);
+  s.enableNSFWVoice = users->get(chat::keys::enableNSFWVoice);
   if (const auto year = users->knownBirthYear()) s.birthYear = *year;
   std::weak_ptr<chat::UserManager> weak = users;
   s.birthYearMeetsMinimumAge = [weak](std::int64_t minimumAge, std::int64_t birthYear) {
     auto u = weak.lock();
     return u && u->birthYearMeetsMinimumAge(minimumAge, birthYear);
   };
-  const auto last = users->get(chat::settings::lastConversationAvatar);
+  const auto last = users->get(chat::keys::lastConversationAvatar);
   if (!last || !last->is_object()) return s;
   const foundation::Json& record = *last;
   auto text = [&record](const char* key) {
@@ -411,14 +411,14 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.textSize = shell::textSizeOverride(main->userManager());
     p.container.themeMode = [settingsOwner] {
       auto users = settingsOwner.lock();
-      return users ? users->get(chat::settings::themeMode) : models::ThemeMode::normal;
+      return users ? users->get(chat::keys::themeMode) : models::ThemeMode::normal;
     };
     if (auto users = main->userManager()) {
       p.container.updateThemeMode = runtime::Publisher<models::ThemeMode>(users->updateThemeMode);
     }
     p.inputBars.enableImproveModel = [settingsOwner] {
       auto users = settingsOwner.lock();
-      return users && users->get(chat::settings::enableImproveModel);
+      return users && users->get(chat::keys::enableImproveModel);
     };
     if (parts.viewModel) {
       p.inputBars.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);

@@ -50,9 +50,9 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
   p.clearLastCompanion = [weakVM = std::weak_ptr<shell::MainViewModel>(vm)] {
     auto m = weakVM.lock();
     auto users = m ? m->userManager() : nullptr;
-    if (!users || !users->get(chat::settings::lastCompanion)) return;
+    if (!users || !users->get(chat::keys::lastCompanion)) return;
     m->presentation().isCharactersGridPresented().send(true);
-    users->set(chat::settings::lastCompanion, std::nullopt);
+    users->set(chat::keys::lastCompanion, std::nullopt);
   };
   p.openConversation = [weak](std::string id) -> runtime::Task<void> {
     if (auto s = weak.lock()) co_await s->switchToConversation(std::move(id));

@@ -177,7 +177,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
           case models::InterfaceStyle::unspecified: w->setOverrideUserInterfaceStyle(std::nullopt); break;
         }
       };
-      apply(users->get(chat::settings::themeMode));
+      apply(users->get(chat::keys::themeMode));
       chatParts->mirrored.push_back(users->updateThemeMode.sink(apply));
     }
     const double level = panel->windowLevel();

@@ -52,17 +52,17 @@ void addAppStoreHooks(chat::ChatStoreServices& services, const AppStoreHookParts
   services.friendsConversations = [users]() -> std::optional<std::vector<models::FriendConversation>> {
     auto u = users.lock();
     if (!u) return std::nullopt;
-    return u->get(chat::settings::friendsConversations);
+    return u->get(chat::keys::friendsConversations);
   };
   services.setFriendsConversations = [users](std::vector<models::FriendConversation> friends) {
-    if (auto u = users.lock()) u->set(chat::settings::friendsConversations, friends);
+    if (auto u = users.lock()) u->set(chat::keys::friendsConversations, friends);
   };
   services.addUserSatisfactionPoints = [users](int delta) {
     if (auto u = users.lock()) u->addUserSatisfactionPoints(delta);
   };
   services.isCustomizeEnabled = [users] {
     auto u = users.lock();
-    return u && u->get(chat::settings::enableCustomize);
+    return u && u->get(chat::keys::enableCustomize);
   };
   services.activePersonalityPrompt = [users]() -> std::optional<std::string> {
     auto u = users.lock();

@@ -64,7 +64,7 @@ AppVoiceMode::~AppVoiceMode() {
 std::function<std::vector<models::VoicePersonality>()> customVoicePersonalities(std::weak_ptr<chat::UserManager> users) {
   return [users] {
     auto u = users.lock();
-    return u ? u->get(chat::settings::customVoicePersonalities) : std::vector<models::VoicePersonality>{};
+    return u ? u->get(chat::keys::customVoicePersonalities) : std::vector<models::VoicePersonality>{};
   };
 }
 
@@ -255,9 +255,9 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   e.user.settings = [users] {
     voice::VoiceScreenSettings s;
     if (!users) return s;
-    s.enableCharacters = users->get(chat::settings::enableCharacters);
-    s.enableKidsMode = users->get(chat::settings::enableKidsMode);
-    s.enableNSFWVoice = users->get(chat::settings::enableNSFWVoice);
+    s.enableCharacters = users->get(chat::keys::enableCharacters);
+    s.enableKidsMode = users->get(chat::keys::enableKidsMode);
+    s.enableNSFWVoice = users->get(chat::keys::enableNSFWVoice);
     s.birthYear = users->knownBirthYear();
     return s;
   };
@@ -266,20 +266,20 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   e.user.selectedPersonalityPresets = [users, v = session_->voice]() -> std::optional<std::vector<models::VoicePreset>> {
     const auto personalities = v->settings().availablePersonalities();
     if (personalities.empty()) return std::nullopt;
-    const auto id = users ? users->get(chat::settings::voicePersonalityID) : std::nullopt;
+    const auto id = users ? users->get(chat::keys::voicePersonalityID) : std::nullopt;
     for (const auto& p : personalities) {
       if (p.id == id) return p.presets;
     }
     return personalities.front().presets;
   };
-  e.user.voicePersonalityID = [users] { return users ? users->get(chat::settings::voicePersonalityID) : std::nullopt; };
-  e.user.voiceModeSelectedVoice = [users] { return users ? users->get(chat::settings::voiceModeSelectedVoice) : std::string(); };
-  e.toolbar.storedThemeMode = [users] { return users ? users->get(chat::settings::themeMode) : models::ThemeMode::normal; };
+  e.user.voicePersonalityID = [users] { return users ? users->get(chat::keys::voicePersonalityID) : std::nullopt; };
+  e.user.voiceModeSelectedVoice = [users] { return users ? users->get(chat::keys::voiceModeSelectedVoice) : std::string(); };
+  e.toolbar.storedThemeMode = [users] { return users ? users->get(chat::keys::themeMode) : models::ThemeMode::normal; };
   e.toolbar.updateThemeMode = [users](models::ThemeMode mode) {
     if (users) users->updateThemeMode.send(mode);
   };
   e.user.setAdvancedVoiceModeDisclaimerShown = [users] {
-    if (users) users->set(chat::settings::advancedVoiceModeDisclaimerShown, true);
+    if (users) users->set(chat::keys::advancedVoiceModeDisclaimerShown, true);
   };
   e.companions.enableAvatars = [v = session_->voice] { return v->status().enableAvatars().value(); };
   // "Erase": the backend's delete first; the stored entry goes only after it.

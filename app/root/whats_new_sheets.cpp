@@ -105,12 +105,12 @@ ui::Node AppWhatsNewSheets::sheet(const conversation::WhatsNewPresentation& shee
 
 std::vector<std::string> AppWhatsNewSheets::dismissedWhatsNewIDs() const {
   auto users = parts_.users.lock();
-  return users ? users->get(chat::settings::dismissedWhatsNewSheetIDs) : std::vector<std::string>{};
+  return users ? users->get(chat::keys::dismissedWhatsNewSheetIDs) : std::vector<std::string>{};
 }
 
 void AppWhatsNewSheets::setDismissedWhatsNewIDs(const std::vector<std::string>& ids) {
   ZORB_ASSERT_UI_THREAD();
-  if (auto users = parts_.users.lock()) users->set(chat::settings::dismissedWhatsNewSheetIDs, ids);
+  if (auto users = parts_.users.lock()) users->set(chat::keys::dismissedWhatsNewSheetIDs, ids);
 }
 
 }  // namespace zorb::root

@@ -154,7 +154,7 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
         if (!users) return std::nullopt;
         // Mature modes stay out: the app keeps no switch for NSFW content.
         return imagegen::VideoModeFacts::User{.birthYear = users->knownBirthYear(),
-                                              .enableKidsMode = users->get(chat::settings::enableKidsMode),
+                                              .enableKidsMode = users->get(chat::keys::enableKidsMode),
                                               .enableNSFW = false};
       },
       .instagramApplicationID = options.settings.instagramApplicationID,

@@ -118,8 +118,8 @@ void ZorbApp::startAnalytics() {
   context.featureFlags = &p.flags;
   context.analytics = p.analytics.get();
   const chat::UserSettings stored(*options_.defaults);
-  context.domricWaitlisted = stored.get(chat::settings::domricWaitlisted);
-  context.lumoraWaitlisted = stored.get(chat::settings::lumoraWaitlisted);
+  context.domricWaitlisted = stored.get(chat::keys::domricWaitlisted);
+  context.lumoraWaitlisted = stored.get(chat::keys::lumoraWaitlisted);
   context.telemetry.clock = &loop.clock();
   context.telemetry.mainLoop = &loop;
   context.telemetry.spanWorker = context.telemetry.metricWorker = context.telemetry.background = p.pool.get();

@@ -63,11 +63,11 @@ void ZorbApp::buildLinks() {
     return ids;
   };
   linkHooks.selectModel = [slot = p.users](const std::string& id) {
-    if (auto users = slot->lock()) users->set(chat::settings::selectedModelID, id);
+    if (auto users = slot->lock()) users->set(chat::keys::selectedModelID, id);
   };
   linkHooks.lastConversationCompanionID = [slot = p.users]() -> std::optional<std::string> {
     auto users = slot->lock();
-    auto last = users ? users->get(chat::settings::lastConversationAvatar) : std::nullopt;
+    auto last = users ? users->get(chat::keys::lastConversationAvatar) : std::nullopt;
     if (!last || !last->is_object() || !last->contains("id") || !(*last)["id"].is_string()) return std::nullopt;
     return (*last)["id"].get<std::string>();
   };

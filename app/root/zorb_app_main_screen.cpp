@@ -51,11 +51,11 @@ void ZorbApp::identifySignedInUser(const std::shared_ptr<chat::UserManager>& use
     const auto credentials = parts.credentials ? parts.credentials() : std::nullopt;
     if (!manager || !profile || profile->userID.empty() || !credentials || !credentials->isAuthed()) return;
     const models::ProfileUserProperties properties = profile->userProperties(
-        false, manager->get(chat::settings::domricWaitlisted), manager->get(chat::settings::lumoraWaitlisted));
+        false, manager->get(chat::keys::domricWaitlisted), manager->get(chat::keys::lumoraWaitlisted));
     const auto now = options_.loop->clock().wallNow();
     telemetry::UserManagerSettings settings;
-    settings.enableNSFWVoice = manager->get(chat::settings::enableNSFWVoice);
-    settings.enableKidsMode = manager->get(chat::settings::enableKidsMode);
+    settings.enableNSFWVoice = manager->get(chat::keys::enableNSFWVoice);
+    settings.enableKidsMode = manager->get(chat::keys::enableKidsMode);
     settings.birthYear = manager->knownBirthYear();
     settings.currentYear =
         static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now)).year());

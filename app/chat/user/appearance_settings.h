@@ -3,12 +3,12 @@
 // Typed keys over the user's settings file (see user_settings.h for how
 // each kind of value is stored); the key texts are the stored ones.
 //
-//   auto mode = userManager->get(settings::themeMode);
+//   auto mode = userManager->get(keys::themeMode);
 #pragma once
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::chat::settings {
+namespace zorb::chat::keys {
 
 inline const Setting<codec::ThemeModeInt> themeMode{"themeMode", models::ThemeMode::normal};
 inline const Setting<codec::Optional<codec::DynamicTypeSizeText>> overrideDynamicTypeSize{"overrideDynamicTypeSize",
@@ -17,4 +17,4 @@ inline const BoolSetting hapticFeedbackSwipe{"hapticFeedbackSwipe", true};
 inline const BoolSetting hapticFeedbackGeneral{"hapticFeedbackGeneral", true};
 inline const BoolSetting hapticFeedbackMessageStartAndCompletion{"hapticFeedbackMessageStartAndCompletion", true};
 
-}  // namespace zorb::chat::settings
+}  // namespace zorb::chat::keys

@@ -3,12 +3,12 @@
 // Typed keys over the user's settings file (see user_settings.h for how
 // each kind of value is stored); the key texts are the stored ones.
 //
-//   bool dictation = userManager->get(settings::enableDictation);
+//   bool dictation = userManager->get(keys::enableDictation);
 #pragma once
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::chat::settings {
+namespace zorb::chat::keys {
 
 inline const OptionalStringSetting selectedModelID{"selectedModelID", std::nullopt};
 inline const BoolSetting hasSetModelToAuto{"hasSetModelToAuto", false};
@@ -21,4 +21,4 @@ inline const BoolSetting enableDictation{"enableDictation", false};
 // Written directly on the store.
 inline const StringSetting availableModels{"availableModels", ""};
 
-}  // namespace zorb::chat::settings
+}  // namespace zorb::chat::keys

@@ -3,12 +3,12 @@
 // Typed keys over the user's settings file (see user_settings.h for how
 // each kind of value is stored); the key texts are the stored ones.
 //
-//   std::int64_t exp = userManager->get(settings::relationshipExp);
+//   std::int64_t exp = userManager->get(keys::relationshipExp);
 #pragma once
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::chat::settings {
+namespace zorb::chat::keys {
 
 inline const BoolSetting enableCharacters{"enableCharacters", true};
 inline const BoolSetting enableBadPelko{"enableBadPelky", false};
@@ -32,4 +32,4 @@ inline const Setting<codec::OptionalStringJsonText> assetBundleVersionLoaded{"as
 inline const StringSetting selectedCharacter{"selectedCharacter", ""};
 inline constexpr std::string_view kLastSelectedCustomAvatarSystemPromptId = "lastSelectedCustomAvatarSystemPromptId";
 
-}  // namespace zorb::chat::settings
+}  // namespace zorb::chat::keys

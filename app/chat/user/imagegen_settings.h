@@ -3,12 +3,12 @@
 // Typed keys over the user's settings file (see user_settings.h for how
 // each kind of value is stored); the key texts are the stored ones.
 //
-//   std::int64_t made = userManager->get(settings::lumoraTotalImagesGenerated);
+//   std::int64_t made = userManager->get(keys::lumoraTotalImagesGenerated);
 #pragma once
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::chat::settings {
+namespace zorb::chat::keys {
 
 inline const IntSetting lumoraTotalImagesGenerated{"lumoraTotalImagesGenerated", 0};
 inline const IntSetting lumoraTotalVideosGenerated{"lumoraTotalVideosGenerated", 0};
@@ -20,4 +20,4 @@ inline const IntSetting lumoraOpenedFeedCount{"lumoraOpenedFeedCount", 0};
 inline const BoolSetting lumoraWaitlisted{"lumoraWaitlisted", false};
 inline const BoolSetting hasCreatedAVideo{"hasCreatedAVideo", false};
 
-}  // namespace zorb::chat::settings
+}  // namespace zorb::chat::keys

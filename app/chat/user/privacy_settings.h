@@ -3,12 +3,12 @@
 // Typed keys over the user's settings file (see user_settings.h for how
 // each kind of value is stored); the key texts are the stored ones.
 //
-//   bool memory = userManager->get(settings::enableMemory);
+//   bool memory = userManager->get(keys::enableMemory);
 #pragma once
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::chat::settings {
+namespace zorb::chat::keys {
 
 inline const BoolSetting enableImproveModel{"enableImproveModel", true};
 inline const BoolSetting enableVanePersonalization{"enableVanePersonalization", true};
@@ -17,4 +17,4 @@ inline const BoolSetting hasSetPersonalizationToggle{"hasSetPersonalizationToggl
 inline const BoolSetting vanePersonalizationCalled{"vanePersonalizationCalled", false};
 inline const BoolSetting vaneLoginHasWritePermissions{"vaneLoginHasWritePermissions2", false};
 
-}  // namespace zorb::chat::settings
+}  // namespace zorb::chat::keys

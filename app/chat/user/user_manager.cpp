@@ -63,9 +63,9 @@ UserManager::UserManager(UserManagerDependencies dependencies)
   authlessModels_ =
       modelsFromConfig(config("authless_zorb_models"), models::ZorbLanguageModel::anonymousDefault(), modelLog);
   presets_ = models::PersonalityPreset::fromConfigValue(config("personality_presets"));
-  const std::string stored = settings_.get(settings::availableModels);
+  const std::string stored = settings_.get(keys::availableModels);
   std::optional<models::AvailableModels> available =
-      settings_.contains(settings::availableModels.key) ? models::AvailableModels::fromRawValue(stored) : std::nullopt;
+      settings_.contains(keys::availableModels.key) ? models::AvailableModels::fromRawValue(stored) : std::nullopt;
   availableModels.send(available ? std::move(*available)
                                  : builtInAvailableModels(models::ZorbLanguageModel::signedInDefault()));
   refreshChatView();
@@ -93,11 +93,11 @@ void UserManager::start() {
     }
   }));
   cancellables_.push_back(userProfile.dropFirst().sink([weak](const std::optional<models::UserProfile>& profile) {
-    if (auto self = weak.lock()) self->set(settings::cachedUserProfile, profile);
+    if (auto self = weak.lock()) self->set(keys::cachedUserProfile, profile);
   }));
-  if (!get(settings::vanePersonalizationCalled) && get(settings::assetBundleVersionLoaded) == "f1cfb4d30" &&
+  if (!get(keys::vanePersonalizationCalled) && get(keys::assetBundleVersionLoaded) == "f1cfb4d30" &&
       gate("avatars_vane_profile_summary")) {
-    set(settings::vanePersonalizationCalled, true);
+    set(keys::vanePersonalizationCalled, true);
     if (auto backend = deps_.backend ? deps_.backend() : nullptr; backend && loop) {
       runtime::spawnDetached(*loop, [](std::shared_ptr<backend::ZorbBackendProtocol> b) -> runtime::Task<void> {
         (void)co_await b->companions().createVanePersonalisation();
@@ -121,7 +121,7 @@ void UserManager::start() {
     if (!self) return false;
     auto config = self->voiceModeConfig();
     if (config && config->forceEnableVoiceMode.value_or(false)) return true;
-    return self->get(settings::enableVoice) && config && config->enableVoiceMode.value_or(false);
+    return self->get(keys::enableVoice) && config && config->enableVoiceMode.value_or(false);
   };
 }
 
@@ -149,23 +149,23 @@ bool UserManager::signedIn() const {
 }
 
 void UserManager::refreshChatView() {
-  openAppInVoiceMode = get(settings::openAppInVoiceMode);
-  enableNSFWVoice = get(settings::enableNSFWVoice);
-  enableKidsMode = get(settings::enableKidsMode);
-  hapticFeedbackGeneral = get(settings::hapticFeedbackGeneral);
-  enableDictation = get(settings::enableDictation);
-  userSatisfactionPoints = get(settings::userSatisfactionPoints);
-  cachedProfile = get(settings::cachedUserProfile);
+  openAppInVoiceMode = get(keys::openAppInVoiceMode);
+  enableNSFWVoice = get(keys::enableNSFWVoice);
+  enableKidsMode = get(keys::enableKidsMode);
+  hapticFeedbackGeneral = get(keys::hapticFeedbackGeneral);
+  enableDictation = get(keys::enableDictation);
+  userSatisfactionPoints = get(keys::userSatisfactionPoints);
+  cachedProfile = get(keys::cachedUserProfile);
   selectedModel = resolveSelectedModel();
   birthYear = knownBirthYear();
 }
 
 std::optional<int> UserManager::knownBirthYear() const {
   std::optional<std::int64_t> year;
-  if (auto cached = get(settings::cachedUserProfile)) {
+  if (auto cached = get(keys::cachedUserProfile)) {
     year = cached->birthYear;
   } else {
-    year = get(settings::anonUserBirthYear);
+    year = get(keys::anonUserBirthYear);
   }
   if (!year || *year < std::numeric_limits<int>::min() || *year > std::numeric_limits<int>::max()) return std::nullopt;
   return static_cast<int>(*year);
@@ -186,9 +186,9 @@ bool UserManager::meetsConfiguredMinimumAge() const {
   if (auto it = settingsConfig.find("minimum_age"); it != settingsConfig.end() && it->is_number_integer()) {
     minimum = it->get<std::int64_t>();
   }
-  auto cached = get(settings::cachedUserProfile);
+  auto cached = get(keys::cachedUserProfile);
   if (!cached) {
-    auto anon = get(settings::anonUserBirthYear);
+    auto anon = get(keys::anonUserBirthYear);
     return anon && birthYearMeetsMinimumAge(minimum, *anon);
   }
   if (cached->vaneUsername) return true;
@@ -196,8 +196,8 @@ bool UserManager::meetsConfiguredMinimumAge() const {
 }
 
 void UserManager::adoptAnonymousBirthYearIfAllowed() {
-  auto anon = get(settings::anonUserBirthYear);
-  auto cached = get(settings::cachedUserProfile);
+  auto anon = get(keys::anonUserBirthYear);
+  auto cached = get(keys::cachedUserProfile);
   if (!anon || !cached || cached->birthYear || cached->vaneUsername) return;
   std::int64_t minimum = 13;
   const foundation::Json settingsConfig = config("settings");
@@ -211,7 +211,7 @@ void UserManager::setBirthYear(int year) {
   checkMainLoop();
   auto live = userProfile.value();
   if (!live) {
-    set(settings::anonUserBirthYear, std::optional<std::int64_t>(year));
+    set(keys::anonUserBirthYear, std::optional<std::int64_t>(year));
     return;
   }
   live->birthYear = year;
@@ -250,7 +250,7 @@ void UserManager::awaitBirthYearEntry(std::int64_t minimumAge, std::function<voi
 
 models::UserProfile UserManager::profile() const {
   if (auto live = userProfile.value()) return *live;
-  if (auto cached = get(settings::cachedUserProfile)) return *cached;
+  if (auto cached = get(keys::cachedUserProfile)) return *cached;
   return models::UserProfile{};
 }
 
@@ -266,7 +266,7 @@ bool UserManager::hasSelectedCompanionID() const {
 }
 
 std::int64_t UserManager::currentRelationshipExp() const {
-  return selectedCompanionIDOrNone() == "mirel" ? get(settings::relationshipExp) : get(settings::domricRelationshipExp);
+  return selectedCompanionIDOrNone() == "mirel" ? get(keys::relationshipExp) : get(keys::domricRelationshipExp);
 }
 
 bool UserManager::canStartVoiceMode(bool busy, const std::optional<session::Credentials>& credentials,
@@ -274,13 +274,13 @@ bool UserManager::canStartVoiceMode(bool busy, const std::optional<session::Cred
   if (busy || !credentials || !credentials->isAuthed() || inputMode != 0) return false;
   auto config = voiceModeConfig();
   if (config && config->forceEnableVoiceMode.value_or(false)) return true;
-  return get(settings::enableVoice) && config && config->enableVoiceMode.value_or(false);
+  return get(keys::enableVoice) && config && config->enableVoiceMode.value_or(false);
 }
 
 std::optional<std::string> UserManager::activePersonalityPrompt() const {
-  auto id = get(settings::customPersonalityID);
+  auto id = get(keys::customPersonalityID);
   if (!id) return std::nullopt;
-  if (*id == "custom") return get(settings::customPersonalityPrompt);
+  if (*id == "custom") return get(keys::customPersonalityPrompt);
   for (const auto& preset : presets_) {
     if (preset.personalityId == *id) return preset.prompt;
   }
@@ -291,7 +291,7 @@ models::ZorbLanguageModel UserManager::resolveSelectedModel() const {
   const bool authed = signedIn();
   const models::ZorbLanguageModel& builtIn =
       authed ? models::ZorbLanguageModel::signedInDefault() : models::ZorbLanguageModel::anonymousDefault();
-  const auto stored = get(settings::selectedModelID);
+  const auto stored = get(keys::selectedModelID);
   if (!gate("ios_use_backend_models")) {
     const auto& list = authed ? authedModels_.models : authlessModels_.models;
     if (stored) {
@@ -320,8 +320,8 @@ models::ZorbLanguageModel UserManager::resolveSelectedModel() const {
 models::VoicePersonality UserManager::selectedVoicePersonality() const {
   auto config = voiceModeConfig();
   std::vector<models::VoicePersonality> all = config ? config->personalities : std::vector<models::VoicePersonality>{};
-  for (auto& custom : get(settings::customVoicePersonalities)) all.push_back(std::move(custom));
-  const auto wanted = get(settings::voicePersonalityID);
+  for (auto& custom : get(keys::customVoicePersonalities)) all.push_back(std::move(custom));
+  const auto wanted = get(keys::voicePersonalityID);
   for (const auto& personality : all) {
     if (personality.id == wanted) return personality;
   }
@@ -330,7 +330,7 @@ models::VoicePersonality UserManager::selectedVoicePersonality() const {
 }
 
 std::optional<std::string> UserManager::lastCustomAvatarSystemPromptID(const std::string& companionID) const {
-  auto dictionary = deps_.store->dictionary(settings::kLastSelectedCustomAvatarSystemPromptId);
+  auto dictionary = deps_.store->dictionary(keys::kLastSelectedCustomAvatarSystemPromptId);
   if (!dictionary) return std::nullopt;
   auto it = dictionary->find(companionID);
   if (it == dictionary->end()) return std::nullopt;
@@ -341,13 +341,13 @@ void UserManager::setLastCustomAvatarSystemPromptID(const std::optional<std::str
                                                     const std::string& companionID) {
   checkMainLoop();
   foundation::DefaultsDictionary dictionary =
-      deps_.store->dictionary(settings::kLastSelectedCustomAvatarSystemPromptId).value_or(foundation::DefaultsDictionary{});
+      deps_.store->dictionary(keys::kLastSelectedCustomAvatarSystemPromptId).value_or(foundation::DefaultsDictionary{});
   if (promptID) {
     dictionary[companionID] = *promptID;
   } else {
     dictionary.erase(companionID);
   }
-  deps_.store->set(settings::kLastSelectedCustomAvatarSystemPromptId, std::move(dictionary));
+  deps_.store->set(keys::kLastSelectedCustomAvatarSystemPromptId, std::move(dictionary));
 }
 
 void UserManager::reloadRemoteConfiguration() {
@@ -356,26 +356,26 @@ void UserManager::reloadRemoteConfiguration() {
   authedModels_ = modelsFromConfig(config("authed_zorb_models"), models::ZorbLanguageModel::signedInDefault(), modelLog);
   authlessModels_ =
       modelsFromConfig(config("authless_zorb_models"), models::ZorbLanguageModel::anonymousDefault(), modelLog);
-  if (!get(settings::hasSetPersonalizationToggle) && userProfile.value()) {
+  if (!get(keys::hasSetPersonalizationToggle) && userProfile.value()) {
     if (gate("eu_default_off")) {
-      settings_.set(settings::enableVanePersonalization, false);
-      settings_.set(settings::enableImproveModel, false);
+      settings_.set(keys::enableVanePersonalization, false);
+      settings_.set(keys::enableImproveModel, false);
     }
-    settings_.set(settings::hasSetPersonalizationToggle, true);
+    settings_.set(keys::hasSetPersonalizationToggle, true);
   }
-  if (get(settings::enableAdvancedListening) && !gate("ios_advanced_listening")) {
-    settings_.set(settings::enableAdvancedListening, false);
+  if (get(keys::enableAdvancedListening) && !gate("ios_advanced_listening")) {
+    settings_.set(keys::enableAdvancedListening, false);
   }
   refreshChatView();
 }
 
 void UserManager::setModelToAutoIfNeeded() {
   checkMainLoop();
-  if (get(settings::hasSetModelToAuto)) return;
+  if (get(keys::hasSetModelToAuto)) return;
   for (const auto& model : availableModels.value().models) {
     if (model.modelMode == models::ZorbLanguageModelMode::auto_) {
-      settings_.set(settings::hasSetModelToAuto, true);
-      settings_.set(settings::selectedModelID, model.id);
+      settings_.set(keys::hasSetModelToAuto, true);
+      settings_.set(keys::selectedModelID, model.id);
       refreshChatView();
       return;
     }
@@ -421,7 +421,7 @@ runtime::Task<void> UserManager::fetchModelsOf(std::weak_ptr<UserManager> weak) 
   available.defaultModel.anon = response.defaultModel.anon;
   available.models = keep(response.models);
   available.unavailableModels = keep(response.unavailableModels);
-  self->settings_.set(settings::availableModels, available.rawValue());
+  self->settings_.set(keys::availableModels, available.rawValue());
   self->availableModels.send(available);
   self->setModelToAutoIfNeeded();
   self->refreshChatView();
@@ -434,7 +434,7 @@ runtime::Task<void> UserManager::fetchSystemPromptOf(std::weak_ptr<UserManager> 
   if (auto self = weak.lock(); self && self->deps_.backend) backend = self->deps_.backend();
   if (!backend) co_return;
   models::PersonalityPreset preset = co_await backend->assistant().listSystemPrompts();
-  if (auto self = weak.lock(); self && !preset.prompt.empty()) self->set(settings::customPersonalityPrompt, preset.prompt);
+  if (auto self = weak.lock(); self && !preset.prompt.empty()) self->set(keys::customPersonalityPrompt, preset.prompt);
 }
 
 runtime::Task<void> UserManager::fetchUserProfile() { return fetchUserProfileOf(weak_from_this()); }
@@ -484,38 +484,38 @@ runtime::Task<void> UserManager::pushUserSettings() {
   std::weak_ptr<UserManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
-  auto sent = co_await backend->settings().setUserSettings(!get(settings::enableImproveModel),
-                                                get(settings::enableVanePersonalization), get(settings::enableMemory));
+  auto sent = co_await backend->settings().setUserSettings(!get(keys::enableImproveModel),
+                                                get(keys::enableVanePersonalization), get(keys::enableMemory));
   if (auto self = weak.lock(); self && !sent) self->log("Could not set user settings", LogLevel::info);
 }
 
 void UserManager::applyUserSettings(std::optional<bool> excludeFromTraining, std::optional<bool> allowPersonalization,
                                     std::optional<bool> enableMemory) {
-  if (excludeFromTraining) set(settings::enableImproveModel, !*excludeFromTraining);
-  if (allowPersonalization) set(settings::enableVanePersonalization, *allowPersonalization);
-  if (enableMemory) set(settings::enableMemory, *enableMemory);
+  if (excludeFromTraining) set(keys::enableImproveModel, !*excludeFromTraining);
+  if (allowPersonalization) set(keys::enableVanePersonalization, *allowPersonalization);
+  if (enableMemory) set(keys::enableMemory, *enableMemory);
 }
 
 void UserManager::resetOnLogout() {
   checkMainLoop();
-  settings_.set(settings::friendsConversations, {});
+  settings_.set(keys::friendsConversations, {});
   userProfile.send(std::nullopt);
-  settings_.set(settings::userSatisfactionPoints, 0);
-  settings_.set(settings::userSatisfactionShown, false);
-  settings_.set(settings::hasShownTextSpeakFirst, false);
-  settings_.set(settings::hasCreatedAVideo, false);
-  settings_.set(settings::selectedModelID, std::nullopt);
-  settings_.set(settings::hasSetModelToAuto, false);
+  settings_.set(keys::userSatisfactionPoints, 0);
+  settings_.set(keys::userSatisfactionShown, false);
+  settings_.set(keys::hasShownTextSpeakFirst, false);
+  settings_.set(keys::hasCreatedAVideo, false);
+  settings_.set(keys::selectedModelID, std::nullopt);
+  settings_.set(keys::hasSetModelToAuto, false);
   if (deps_.resetIdentity) deps_.resetIdentity();
-  settings_.set(settings::lumoraWaitlisted, false);
-  settings_.set(settings::hasTappedOnLumoraTab, false);
+  settings_.set(keys::lumoraWaitlisted, false);
+  settings_.set(keys::hasTappedOnLumoraTab, false);
   availableModels.send(builtInAvailableModels(models::ZorbLanguageModel::anonymousDefault()));
   refreshChatView();
 }
 
 void UserManager::addUserSatisfactionPoints(std::int64_t count) {
   checkMainLoop();
-  const std::int64_t score = get(settings::userSatisfactionPoints);
+  const std::int64_t score = get(keys::userSatisfactionPoints);
   std::int64_t total = score;
   if (__builtin_add_overflow(score, count, &total)) {
     log("Not adding user satisfaction points beyond the score's range", LogLevel::warning);
@@ -524,12 +524,12 @@ void UserManager::addUserSatisfactionPoints(std::int64_t count) {
   log("Incrementing user satisfaction by " + std::to_string(count) + ", total now: " + std::to_string(total),
       LogLevel::success);
   if (count <= 0) {
-    set(settings::userSatisfactionPoints, total);
+    set(keys::userSatisfactionPoints, total);
     return;
   }
   std::weak_ptr<UserManager> weak = weak_from_this();
   for (std::int64_t i = 0; i < count; ++i) {
-    set(settings::userSatisfactionPoints, get(settings::userSatisfactionPoints) + 1);
+    set(keys::userSatisfactionPoints, get(keys::userSatisfactionPoints) + 1);
     // Each check reads the score when it runs.
     if (deps_.loop) {
       deps_.loop->async([weak] {
@@ -545,8 +545,8 @@ void UserManager::checkSatisfaction() {
   if (auto it = general.find("user_satisfaction_points_to_show_rate"); it != general.end() && it->is_number_integer()) {
     threshold = it->get<std::int64_t>();
   }
-  if (get(settings::userSatisfactionPoints) != threshold || get(settings::userSatisfactionShown)) return;
-  set(settings::userSatisfactionShown, true);
+  if (get(keys::userSatisfactionPoints) != threshold || get(keys::userSatisfactionShown)) return;
+  set(keys::userSatisfactionShown, true);
   std::weak_ptr<UserManager> weak = weak_from_this();
   deps_.loop->asyncAfter(std::chrono::seconds(1), [weak] {
     if (auto self = weak.lock()) self->showEnjoyPrompt();

@@ -7,7 +7,7 @@
 // its base): the fields the chat view model and the composer read are
 // refreshed from the stored settings whenever they change through this
 // object, so the app holds one user manager. It is in namespace `zorb::chat`
-// with the rest of the chat layer; the stored keys are in `chat::settings`
+// with the rest of the chat layer; the stored keys are in `chat::keys`
 // (`shell::settings` is the settings screens' namespace).
 //
 // Lives on the main loop: every setting is written there. Feature-flag
@@ -16,7 +16,7 @@
 // are dropped when the manager is gone.
 //
 //   auto manager = UserManager::create(dependencies);
-//   manager->set(settings::voiceSpeed, 1.5);
+//   manager->set(keys::voiceSpeed, 1.5);
 //   models::ZorbLanguageModel model = manager->selectedModel();
 #pragma once
 

@@ -200,9 +200,9 @@ Stored ProfileText::write(const std::optional<models::UserProfile>& value) {
 
 }  // namespace zorb::chat::codec
 
-namespace zorb::chat::settings {
+namespace zorb::chat::keys {
 
 const Setting<codec::OptionalJsonText> lastConversationAvatar{"lastConversationAvatar", std::nullopt};
 const Setting<codec::OptionalJsonText> lastCompanion{"lastCompanion", std::nullopt};
 
-}  // namespace zorb::chat::settings
+}  // namespace zorb::chat::keys

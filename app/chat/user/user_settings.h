@@ -1,7 +1,7 @@
 // UserSettings: the user's stored settings, read and written by key through
 // typed descriptors, over the app's key-value store (settings.json).
 //
-// Each key is a `Setting<Codec>` constant in `chat::settings`: the key text,
+// Each key is a `Setting<Codec>` constant in `chat::keys`: the key text,
 // the value read while the key is absent, and its stored form (the codec,
 // in `chat::codec`). The user manager's own keys are below; each feature's
 // are in its own header beside this one (voice_settings.h,
@@ -18,8 +18,8 @@
 // Ownership: borrows the store, which must outlive it.
 //
 //   UserSettings settings(*defaults);
-//   double speed = settings.get(settings::voiceSpeed);   // 1.0 while absent (voice_settings.h)
-//   settings.set(settings::anonUserBirthYear, std::nullopt);  // removes the key
+//   double speed = settings.get(keys::voiceSpeed);   // 1.0 while absent (voice_settings.h)
+//   settings.set(keys::anonUserBirthYear, std::nullopt);  // removes the key
 #pragma once
 
 #include <cstdint>
@@ -186,7 +186,7 @@ class UserSettings {
 };
 
 // ---- The keys --------------------------------------------------------------
-namespace settings {
+namespace keys {
 
 using BoolSetting = Setting<codec::Bool>;
 using IntSetting = Setting<codec::Int>;
@@ -217,6 +217,6 @@ inline const BoolSetting showNavigationSupplementaryDebugButton{"showNavigationS
 // Written directly on the store.
 inline const IntSetting appOpenCount{"appOpenCount", 0};
 
-}  // namespace settings
+}  // namespace keys
 
 }  // namespace zorb::chat

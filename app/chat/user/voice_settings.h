@@ -3,12 +3,12 @@
 // Typed keys over the user's settings file (see user_settings.h for how
 // each kind of value is stored); the key texts are the stored ones.
 //
-//   double speed = userManager->get(settings::voiceSpeed);
+//   double speed = userManager->get(keys::voiceSpeed);
 #pragma once
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::chat::settings {
+namespace zorb::chat::keys {
 
 inline const BoolSetting enableVoice{"enableVoice", false};
 inline const BoolSetting enableNSFWVoice{"enableNSFWVoice", true};
@@ -29,4 +29,4 @@ inline const OptionalDoubleSetting lastUserVoiceModeSession{"lastUserVoiceModeSe
 inline const OptionalBoolSetting hasSeenVoiceModeSwipeEducation{"hasSeenVoiceModeSwipeEducation", std::nullopt};
 inline const BoolSetting hasShownTextSpeakFirst{"hasShownTextSpeakFirst", false};
 
-}  // namespace zorb::chat::settings
+}  // namespace zorb::chat::keys

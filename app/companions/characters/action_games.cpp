@@ -88,7 +88,7 @@ void AvatarActionGame::yield(GameEvents event) const {
 
 std::int64_t AvatarActionGame::setting(bool domric) const {
   chat::UserManager* users = services_.avatarViewModel ? services_.avatarViewModel->userManager() : nullptr;
-  const auto& key = domric ? chat::settings::domricRelationshipExp : chat::settings::relationshipExp;
+  const auto& key = domric ? chat::keys::domricRelationshipExp : chat::keys::relationshipExp;
   return users ? users->get(key) : key.fallback;
 }
 

@@ -182,7 +182,7 @@ std::vector<AvatarCharacter> AvatarViewModel::visibleCharacters() const {
   bool allowAdult = false;
   if (chat::UserManager* users = deps_.userManager) {
     std::optional<int> birthYear = users->knownBirthYear();
-    allowAdult = !users->get(chat::settings::enableKidsMode) && users->get(chat::settings::enableNSFWVoice) &&
+    allowAdult = !users->get(chat::keys::enableKidsMode) && users->get(chat::keys::enableNSFWVoice) &&
                  (!birthYear || users->birthYearMeetsMinimumAge(18, *birthYear));
   }
   if (allowAdult) return characters;
@@ -201,8 +201,8 @@ std::vector<AvatarFollowUpSuggestion> AvatarViewModel::hiddenGoalSuggestions() c
   if (config->showHiddenGoals.value_or(false) && config->hiddenGoals) {
     std::int64_t experience = 0;
     if (deps_.userManager) {
-      experience = selected == "mirel" ? deps_.userManager->get(chat::settings::relationshipExp)
-                                       : deps_.userManager->get(chat::settings::domricRelationshipExp);
+      experience = selected == "mirel" ? deps_.userManager->get(chat::keys::relationshipExp)
+                                       : deps_.userManager->get(chat::keys::domricRelationshipExp);
     }
     for (const HiddenGoal& goal : *config->hiddenGoals) {
       if (goal.avatarId != selected) continue;

@@ -61,7 +61,7 @@ void AvatarViewModel::ensureRequiredResourcesLoaded(std::function<void()> then) 
     spawnTask(awaitDownloadThen(deps_.odr, std::move(then)));
     return;
   }
-  if (deps_.userManager && !deps_.userManager->get(chat::settings::vanePersonalizationCalled) &&
+  if (deps_.userManager && !deps_.userManager->get(chat::keys::vanePersonalizationCalled) &&
       deps_.requestVanePersonalisation) {
     spawnTask(dropResult(deps_.requestVanePersonalisation()));
   }
@@ -132,7 +132,7 @@ void AvatarViewModel::saveDirectories(const std::filesystem::path& assets, const
   assetsDir = assets;
   modelsDir = models;
   allRequiredResourcesLoaded = true;
-  if (deps_.userManager) deps_.userManager->set(chat::settings::assetBundleVersionLoaded, std::optional<std::string>(version));
+  if (deps_.userManager) deps_.userManager->set(chat::keys::assetBundleVersionLoaded, std::optional<std::string>(version));
   if (completion) completion();
 }
 

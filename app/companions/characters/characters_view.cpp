@@ -69,7 +69,7 @@ void fillOutfitControl(AvatarViewModel& model, CharacterToolbarModel& toolbar) {
 }
 
 void captureCharacterMoment(const CharactersViewDependencies& deps) {
-  if (deps.userManager && deps.userManager->get(chat::settings::hapticFeedbackGeneral) && deps.lightImpact) {
+  if (deps.userManager && deps.userManager->get(chat::keys::hapticFeedbackGeneral) && deps.lightImpact) {
     deps.lightImpact();
   }
   if (deps.voiceManager) deps.voiceManager->companions().switchToCaptureMode();

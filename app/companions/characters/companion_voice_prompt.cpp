@@ -22,8 +22,8 @@ void replaceEvery(std::string& text, std::string_view from, const std::string& t
 
 std::int64_t CharacterController::experience(bool mirel) const {
   chat::UserManager* users = deps_.avatarViewModel ? deps_.avatarViewModel->userManager() : nullptr;
-  if (!users) return mirel ? chat::settings::relationshipExp.fallback : chat::settings::domricRelationshipExp.fallback;
-  return mirel ? users->get(chat::settings::relationshipExp) : users->get(chat::settings::domricRelationshipExp);
+  if (!users) return mirel ? chat::keys::relationshipExp.fallback : chat::keys::domricRelationshipExp.fallback;
+  return mirel ? users->get(chat::keys::relationshipExp) : users->get(chat::keys::domricRelationshipExp);
 }
 
 std::optional<std::string> CharacterController::companionBasePrompt(std::int64_t exp, bool forText) const {

@@ -92,7 +92,7 @@ void MirelRomanceGame::start() {
   if (isRunning_) return;
   isRunning_ = true;
   chat::UserManager* users = usersOf(services_);
-  reachedLvl2_ = users && users->get(chat::settings::relationshipExp) >= 100;
+  reachedLvl2_ = users && users->get(chat::keys::relationshipExp) >= 100;
   setBuff(std::nullopt);
   resetCounters();
   romanceMeterConfig_ = romanceConfigOf(services_.avatarViewModel);
@@ -124,7 +124,7 @@ std::optional<RelationshipState> MirelRomanceGame::relationshipState(std::int64_
 std::optional<std::string> MirelRomanceGame::voiceTonePrompt() const {
   if (activeBuff_) return std::string(traitsOf(*activeBuff_).voiceTone) + "\n";
   chat::UserManager* users = usersOf(services_);
-  const std::int64_t experience = users ? users->get(chat::settings::relationshipExp) : chat::settings::relationshipExp.fallback;
+  const std::int64_t experience = users ? users->get(chat::keys::relationshipExp) : chat::keys::relationshipExp.fallback;
   if (auto state = relationshipState(experience)) return state->voicePrompt + "\n";
   return std::nullopt;
 }
@@ -133,11 +133,11 @@ void MirelRomanceGame::applyRomanceMeterChange(std::int64_t change) {
   ZORB_ASSERT_UI_THREAD();
   if (change == 0) return;
   chat::UserManager* users = usersOf(services_);
-  const std::int64_t stored = users ? users->get(chat::settings::relationshipExp) : chat::settings::relationshipExp.fallback;
+  const std::int64_t stored = users ? users->get(chat::keys::relationshipExp) : chat::keys::relationshipExp.fallback;
   const std::int64_t applied = evaluateChange(stored, change);
   const std::int64_t total = saturatingAdd(stored, applied);
   // Written at once, so the next change is evaluated from this one's result.
-  if (users) users->set(chat::settings::relationshipExp, std::max<std::int64_t>(total, 0));
+  if (users) users->set(chat::keys::relationshipExp, std::max<std::int64_t>(total, 0));
   if (change > 0) {
     if (change >= 10) {
       if (services_.haptics && services_.loop) playHeartbeatHaptic(*services_.haptics, *services_.loop, 2);
@@ -267,8 +267,8 @@ void DomricRomanceGame::applyRomanceMeterChange(std::int64_t change) {
   ZORB_ASSERT_UI_THREAD();
   if (change == 0) return;
   if (chat::UserManager* users = usersOf(services_)) {
-    const std::int64_t stored = users->get(chat::settings::domricRelationshipExp);
-    users->set(chat::settings::domricRelationshipExp, std::max<std::int64_t>(saturatingAdd(stored, change), 0));
+    const std::int64_t stored = users->get(chat::keys::domricRelationshipExp);
+    users->set(chat::keys::domricRelationshipExp, std::max<std::int64_t>(saturatingAdd(stored, change), 0));
   }
   if (change > 0 && services_.scene) services_.scene->playEffects({change >= 5 ? 2 : change >= 3 ? 1 : 0});
 }

@@ -99,12 +99,12 @@ CompanionGridServices mainGridServices(const std::shared_ptr<shell::MainViewMode
     auto model = weak.lock();
     if (!model || !model->userManager()) return;
     auto json = foundation::JsonEncoder().encodeToJson(companion);
-    if (json) model->userManager()->set(chat::settings::lastCompanion, std::optional<foundation::Json>(*json));
+    if (json) model->userManager()->set(chat::keys::lastCompanion, std::optional<foundation::Json>(*json));
   };
   s.hasFriendConversation = [weak](const std::string& id) {
     auto model = weak.lock();
     if (!model || !model->userManager()) return false;
-    for (const auto& f : model->userManager()->get(chat::settings::friendsConversations)) {
+    for (const auto& f : model->userManager()->get(chat::keys::friendsConversations)) {
       if (f.avatarID == id) return true;
     }
     return false;

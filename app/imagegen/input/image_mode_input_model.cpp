@@ -293,7 +293,7 @@ void ImageModeInputModel::handleSidebarLayout(appui::SidebarLayout layout) {
   auto* settings = services_.settings;
   const bool onImagePage = layout == appui::SidebarLayout::lumora;
   if (onImagePage && settings) {
-    settings->set(chat::settings::lumoraOpenedFeedCount, settings->get(chat::settings::lumoraOpenedFeedCount) + 1);
+    settings->set(chat::keys::lumoraOpenedFeedCount, settings->get(chat::keys::lumoraOpenedFeedCount) + 1);
   }
   auto* config = services_.configuration;
   if (!config) return;
@@ -307,15 +307,15 @@ void ImageModeInputModel::handleSidebarLayout(appui::SidebarLayout layout) {
     changed();
     return;
   }
-  const std::int64_t opened = settings->get(chat::settings::lumoraOpenedFeedCount);
-  if (*speakGate && opened >= *speakAfter && !settings->get(chat::settings::lumoraHasShownSpeakTip)) {
-    settings->set(chat::settings::lumoraHasShownSpeakTip, true);
+  const std::int64_t opened = settings->get(chat::keys::lumoraOpenedFeedCount);
+  if (*speakGate && opened >= *speakAfter && !settings->get(chat::keys::lumoraHasShownSpeakTip)) {
+    settings->set(chat::keys::lumoraHasShownSpeakTip, true);
     speech_.showSpeakTip = true;
     changed();
     return;
   }
-  if (*uploadGate && opened >= *uploadAfter && !settings->get(chat::settings::lumoraHasShownUploadTip)) {
-    settings->set(chat::settings::lumoraHasShownUploadTip, true);
+  if (*uploadGate && opened >= *uploadAfter && !settings->get(chat::keys::lumoraHasShownUploadTip)) {
+    settings->set(chat::keys::lumoraHasShownUploadTip, true);
     camera_.showUploadTip = true;
   }
   changed();

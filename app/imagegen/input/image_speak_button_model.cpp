@@ -118,8 +118,8 @@ void ImageSpeakButtonModel::startTranscription() {
   if (services_.unmuted) services_.unmuted();
   event("image_feed_start_transcribe", foundation::Json::object());
   if (e.startConnectionIfNotConnected) e.startConnectionIfNotConnected();
-  if (auto* settings = services_.settings; settings && !settings->get(chat::settings::hasShownTextSpeakFirst)) {
-    settings->set(chat::settings::hasShownTextSpeakFirst, true);
+  if (auto* settings = services_.settings; settings && !settings->get(chat::keys::hasShownTextSpeakFirst)) {
+    settings->set(chat::keys::hasShownTextSpeakFirst, true);
   }
   if (services_.haptic) services_.haptic();
   e.micOn();

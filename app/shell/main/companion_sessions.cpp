@@ -58,7 +58,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
   auto store = context_.deps().conversationsManager;
   isStartingCompanionSession_ = true;
   if (companion && users) {
-    users->set(chat::settings::lastCompanion,
+    users->set(chat::keys::lastCompanion,
                foundation::parseJsonOrDiscarded(companion->recordJSON.empty() ? "{}" : companion->recordJSON));
   }
   isLoadingAvatar_.send(true);
@@ -79,7 +79,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
       co_return Error("companion", kAgeVerificationFailed);
     }
   } else if (users) {
-    if (auto profile = users->get(chat::settings::cachedUserProfile);
+    if (auto profile = users->get(chat::keys::cachedUserProfile);
         profile && !profile->birthYear && !profile->vaneUsername) {
       co_await parts_.ageGate.askAccountBirthYear();
     }
@@ -106,7 +106,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
 
   // A repeated request for what is already on does nothing more.
   const std::string current = context_.selectedCompanionID().value_or("none");
-  const auto lastState = users->get(chat::settings::lastCompanionState);
+  const auto lastState = users->get(chat::keys::lastCompanionState);
   if (companion->id == current && !fromTextSession) {
     if ((lastState == models::AppScreenState::companionCall && !textSession) ||
         (lastState == models::AppScreenState::companionChat && textSession)) {
@@ -116,7 +116,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
   }
 
   std::optional<models::FriendConversation> friendEntry;
-  for (const auto& f : users->get(chat::settings::friendsConversations)) {
+  for (const auto& f : users->get(chat::keys::friendsConversations)) {
     if (f.avatarID == companion->id) {
       friendEntry = f;
       break;
@@ -143,13 +143,13 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
       parts_.voiceMode.closeAudioMode(false);
     }
     store->list().selectCompanion(companion->id);
-    users->set(chat::settings::lastCompanionState, models::AppScreenState::companionChat);
+    users->set(chat::keys::lastCompanionState, models::AppScreenState::companionChat);
     if (friendEntry) co_await parts_.navigation.switchToConversation(friendEntry->conversationID, std::nullopt);
     resetCompanionStart();
     co_return Result<void>();
   }
 
-  users->set(chat::settings::lastCompanionState, models::AppScreenState::companionCall);
+  users->set(chat::keys::lastCompanionState, models::AppScreenState::companionCall);
   if (fromTextSession && companions) companions->setLoadedFromTextChat(true);
   if (parts_.sidebars.isSidebarShown.value() != appui::SidebarLayout::companions) {
     parts_.navigation.leaveCompanionMode();
@@ -203,7 +203,7 @@ runtime::Task<void> CompanionSessions::startCompanionCall(CompanionCharacter com
   if (auto* companions = context_.companions()) companions->stopCharacterController();
   if (auto* voice = parts_.voiceMode.voiceManagerIfMade()) voice->endSession();
   loadCharacter();
-  if (const auto& users = context_.deps().userManager) users->set(chat::settings::voiceModeSelectedVoice, companion.voiceId);
+  if (const auto& users = context_.deps().userManager) users->set(chat::keys::voiceModeSelectedVoice, companion.voiceId);
   if (co_await runtime::isCancelled()) co_return;
   if (store->list().selectedCompanionID().value()) startVoice();
 }
@@ -245,7 +245,7 @@ void CompanionSessions::removeFriendConversation(const std::string& avatarID) {
   context_.loop().assertCurrent();
   auto users = context_.deps().userManager;
   if (!users) return;
-  auto friends = users->get(chat::settings::friendsConversations);
+  auto friends = users->get(chat::keys::friendsConversations);
   std::optional<models::FriendConversation> found;
   for (const auto& f : friends) {
     if (f.avatarID == avatarID) {
@@ -256,14 +256,14 @@ void CompanionSessions::removeFriendConversation(const std::string& avatarID) {
   if (!found) return;
   std::erase_if(friends,
                 [&](const models::FriendConversation& f) { return f.conversationID == found->conversationID; });
-  users->set(chat::settings::friendsConversations, friends);
+  users->set(chat::keys::friendsConversations, friends);
   // The companion's conversation starters may run again.
   auto& store = users->settings().store();
   auto starters = store.dictionary("triggeredStarters").value_or(foundation::DefaultsDictionary{});
   starters[avatarID] = false;
   store.set("triggeredStarters", starters);
-  if (avatarID == "mirel") users->set(chat::settings::relationshipExp, 20);
-  if (avatarID == "domric") users->set(chat::settings::domricRelationshipExp, 20);
+  if (avatarID == "mirel") users->set(chat::keys::relationshipExp, 20);
+  if (avatarID == "domric") users->set(chat::keys::domricRelationshipExp, 20);
   resetLastCompanionIfNeeded(false);
   if (auto backend = context_.backend()) {
     runtime::spawnDetached(context_.loop(),
@@ -282,18 +282,18 @@ void CompanionSessions::resetLastCompanionIfNeeded(bool force) {
   context_.loop().assertCurrent();
   auto users = context_.deps().userManager;
   if (!users) return;
-  const auto last = users->get(chat::settings::lastCompanion);
+  const auto last = users->get(chat::keys::lastCompanion);
   if (!last) return;
   if (!force) {
     const bool adult =
         last->is_object() && last->contains("nsfw") && (*last)["nsfw"].is_boolean() && (*last)["nsfw"].get<bool>();
     const auto id = stringMember(last, "id");
     bool listed = false;
-    for (const auto& f : users->get(chat::settings::friendsConversations)) listed = listed || (id && f.avatarID == *id);
+    for (const auto& f : users->get(chat::keys::friendsConversations)) listed = listed || (id && f.avatarID == *id);
     if (!adult && listed) return;
   }
   parts_.presentation.isCharactersGridPresented().send(true);
-  users->set(chat::settings::lastCompanion, std::nullopt);
+  users->set(chat::keys::lastCompanion, std::nullopt);
 }
 
 void CompanionSessions::rememberLastConversationAvatar(const std::string& companionID) {
@@ -306,7 +306,7 @@ void CompanionSessions::rememberLastConversationAvatar(const std::string& compan
       if (c.id == companionID) record = foundation::parseJsonOrDiscarded(c.recordJSON.empty() ? "{}" : c.recordJSON);
     }
   }
-  users->set(chat::settings::lastConversationAvatar, record);
+  users->set(chat::keys::lastConversationAvatar, record);
 }
 
 void CompanionSessions::reportCompanionSessionEnd(bool isCompanionCall) {
@@ -314,7 +314,7 @@ void CompanionSessions::reportCompanionSessionEnd(bool isCompanionCall) {
   auto users = context_.deps().userManager;
   auto store = context_.deps().conversationsManager;
   if (!users || !store || !context_.gate("ios_companion_notifications_enabled") ||
-      !users->get(chat::settings::companionsNotifcationsEnabled)) {
+      !users->get(chat::keys::companionsNotifcationsEnabled)) {
     return;
   }
   const auto companionID = store->list().selectedCompanionID().value();
@@ -359,7 +359,7 @@ void CompanionSessions::nameCompanionConversation(const std::string& conversatio
   const auto companionID = store->list().selectedCompanionID().value();
   if (!companionID) return;
   bool known = false;
-  for (const auto& f : users->get(chat::settings::friendsConversations)) known = known || f.avatarID == *companionID;
+  for (const auto& f : users->get(chat::keys::friendsConversations)) known = known || f.avatarID == *companionID;
   auto* companions = context_.companions();
   if (known || !companions) return;
   std::optional<CompanionCharacter> character;
@@ -376,9 +376,9 @@ void CompanionSessions::nameCompanionConversation(const std::string& conversatio
                              (void)co_await api->conversations().updateConversation(id, title);
                            }(backend, conversationID, title));
   }
-  auto friends = users->get(chat::settings::friendsConversations);
+  auto friends = users->get(chat::keys::friendsConversations);
   friends.push_back(models::FriendConversation{character->id, conversationID});
-  users->set(chat::settings::friendsConversations, friends);
+  users->set(chat::keys::friendsConversations, friends);
 }
 
 void CompanionSessions::loadInitialResources() {

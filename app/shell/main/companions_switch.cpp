@@ -6,7 +6,7 @@ namespace zorb::shell {
 
 CompanionsSwitch::CompanionsSwitch(const MainContext& context) : context_(context) {
   const auto& users = context_.deps().userManager;
-  enableAvatars_.send(users && users->get(chat::settings::enableCharacters));
+  enableAvatars_.send(users && users->get(chat::keys::enableCharacters));
 }
 
 void CompanionsSwitch::setEnableAvatars(bool enabled) {

@@ -42,7 +42,7 @@ std::optional<models::VoiceModeConfig> MainContext::voiceModeConfig() const {
 
 bool MainContext::isFriendConversation(const std::string& conversationID) const {
   if (!deps_.userManager) return false;
-  for (const auto& friendConversation : deps_.userManager->get(chat::settings::friendsConversations)) {
+  for (const auto& friendConversation : deps_.userManager->get(chat::keys::friendsConversations)) {
     if (friendConversation.conversationID == conversationID) return true;
   }
   return false;

@@ -42,7 +42,7 @@ void MainRemoteValues::apply() {
   if (context_.deps().imageGeneration.setHasCreatedAVideo) {
     const bool reset = context_.gate("ios_reset_make_video_label_shown_feed");
     context_.deps().imageGeneration.setHasCreatedAVideo(reset ? false
-                                                              : users && users->get(chat::settings::hasCreatedAVideo));
+                                                              : users && users->get(chat::keys::hasCreatedAVideo));
   }
 }
 

@@ -20,7 +20,7 @@ namespace zorb::shell {
 namespace {
 
 // Whether the companion strip of the sidebar is unfolded.
-inline const chat::settings::BoolSetting friendsConversationsExpandedSetting{"friendsConversationsExpanded", true};
+inline const chat::keys::BoolSetting friendsConversationsExpandedSetting{"friendsConversationsExpanded", true};
 
 // The touch-passing container with the column at its leading edge, as wide
 // as the pager's sidebar page (the whole container until the pager has
@@ -102,7 +102,7 @@ void MainSidebarHost::setLastConversationId(std::string conversationID) {
 
 bool MainSidebarHost::hapticFeedbackGeneral() const {
   const auto& users = main_->userManager();
-  return users ? users->get(chat::settings::hapticFeedbackGeneral) : chat::settings::hapticFeedbackGeneral.fallback;
+  return users ? users->get(chat::keys::hapticFeedbackGeneral) : chat::keys::hapticFeedbackGeneral.fallback;
 }
 
 void MainSidebarHost::playLightImpact() {
@@ -111,17 +111,17 @@ void MainSidebarHost::playLightImpact() {
 
 bool MainSidebarHost::enableCharacters() const {
   const auto& users = main_->userManager();
-  return users ? users->get(chat::settings::enableCharacters) : chat::settings::enableCharacters.fallback;
+  return users ? users->get(chat::keys::enableCharacters) : chat::keys::enableCharacters.fallback;
 }
 
 std::optional<std::string> MainSidebarHost::assetBundleVersionLoaded() const {
   const auto& users = main_->userManager();
-  return users ? users->get(chat::settings::assetBundleVersionLoaded) : std::nullopt;
+  return users ? users->get(chat::keys::assetBundleVersionLoaded) : std::nullopt;
 }
 
 std::vector<models::FriendConversation> MainSidebarHost::friendsConversations() const {
   const auto& users = main_->userManager();
-  return users ? users->get(chat::settings::friendsConversations) : std::vector<models::FriendConversation>{};
+  return users ? users->get(chat::keys::friendsConversations) : std::vector<models::FriendConversation>{};
 }
 
 bool MainSidebarHost::friendsConversationsExpanded() const {

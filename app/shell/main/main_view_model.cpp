@@ -92,7 +92,7 @@ void MainViewModel::subscribe() {
             }));
   }
   // A signed-in user who asked for it starts in voice mode.
-  if (deps.isSignedIn && deps.isSignedIn() && deps.userManager && deps.userManager->get(chat::settings::openAppInVoiceMode)) {
+  if (deps.isSignedIn && deps.isSignedIn() && deps.userManager && deps.userManager->get(chat::keys::openAppInVoiceMode)) {
     context_.async([this] { voiceMode_.startNewAudioConversation(voice::VoiceModeEntryPoint::appLaunch); });
   }
   if (auto users = deps.userManager) {

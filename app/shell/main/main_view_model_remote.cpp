@@ -26,8 +26,8 @@ void MainViewModel::checkWhatsNew() {
   }
   if (sheets.empty()) context_.log("FALLING BACK to default whats new", telemetry::LogLevel::warning);
   if (users && !sheets.empty()) {
-    const auto dismissed = users->get(chat::settings::dismissedWhatsNewSheetIDs);
-    const auto opens = users->get(chat::settings::appOpenCount);
+    const auto dismissed = users->get(chat::keys::dismissedWhatsNewSheetIDs);
+    const auto opens = users->get(chat::keys::appOpenCount);
     const auto version = deps.appVersion ? std::optional<std::string_view>(*deps.appVersion) : std::nullopt;
     if (auto sheet = session::screens::chooseWhatsNewSheet(sheets, version, dismissed, opens)) {
       presentation_.showWhatsNew().send(*sheet);
@@ -43,7 +43,7 @@ void MainViewModel::applyRemoteConfiguration() {
   const auto& users = context_.deps().userManager;
   auto* voice = voiceMode_.voiceManagerIfMade();
   const bool voiceOffers = voice ? voice->status().enableAvatars().value() : context_.gate("ios_avatars_enabled");
-  companionsSwitch_.setEnableAvatars(voiceOffers && users && users->get(chat::settings::enableCharacters));
+  companionsSwitch_.setEnableAvatars(voiceOffers && users && users->get(chat::keys::enableCharacters));
 }
 
 }  // namespace zorb::shell

@@ -104,7 +104,7 @@ void MainVoiceMode::beginAudioConversation(std::optional<voice::VoiceModeEntryPo
   context_.loop().assertCurrent();
   const auto& users = context_.deps().userManager;
   if (users) {
-    users->set(chat::settings::lastUserVoiceModeSession, models::Date::now(context_.loop().clock()).timeIntervalSince1970());
+    users->set(chat::keys::lastUserVoiceModeSession, models::Date::now(context_.loop().clock()).timeIntervalSince1970());
   }
   auto* voice = voiceManager();
   if (!voice) {
@@ -132,7 +132,7 @@ void MainVoiceMode::beginAudioConversation(std::optional<voice::VoiceModeEntryPo
   context_.event("voice_mode_start_call", foundation::Json{{"source", source}});
   voice->startSession();
   choices_.nameStartedSession();
-  if (users) users->set(chat::settings::avatarsIntroPromoDismissed, true);
+  if (users) users->set(chat::keys::avatarsIntroPromoDismissed, true);
 }
 
 void MainVoiceMode::closeAudioMode(bool isCompanion) {
@@ -189,7 +189,7 @@ void MainVoiceMode::finishVoiceConversation(bool isCompanion) {
   if (hooks_.sessionEnding) hooks_.sessionEnding(isCompanion);
   if (voice) voice->endSession();
   if (isCompanion && context_.deps().userManager) {
-    context_.deps().userManager->set(chat::settings::lastCompanionState, models::AppScreenState::companionChat);
+    context_.deps().userManager->set(chat::keys::lastCompanionState, models::AppScreenState::companionChat);
   }
 }
 

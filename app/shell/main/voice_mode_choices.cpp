@@ -24,9 +24,9 @@ void VoiceModeChoices::subscribe() {
   auto& defaults = users->settings().store();
   const MainContext& context = context_;
   cancellables_.push_back(
-      defaults.observe(std::string(chat::settings::voiceModeSelectedVoice.key),
+      defaults.observe(std::string(chat::keys::voiceModeSelectedVoice.key),
                        [this, &context](const auto&) { context.async([this] { updatePreviousVoiceName(); }); }));
-  cancellables_.push_back(defaults.observe(std::string(chat::settings::selectedCharacter.key), [this, &context](const auto&) {
+  cancellables_.push_back(defaults.observe(std::string(chat::keys::selectedCharacter.key), [this, &context](const auto&) {
     context.async([this] { updatePreviousAvatarName(); });
   }));
   context_.async([this] {
@@ -50,7 +50,7 @@ void VoiceModeChoices::updatePersonalities() {
 void VoiceModeChoices::updatePreviousVoiceName() {
   const auto config = context_.voiceModeConfig();
   const auto& users = context_.deps().userManager;
-  const std::string selected = users ? users->get(chat::settings::voiceModeSelectedVoice) : "";
+  const std::string selected = users ? users->get(chat::keys::voiceModeSelectedVoice) : "";
   std::optional<std::string> name;
   if (config) {
     for (const auto& voice : config->voices) {
@@ -76,7 +76,7 @@ void VoiceModeChoices::nameStartedSession() {
   std::optional<std::string> voiceName;
   if (auto config = context_.voiceModeConfig(); config && !config->voices.empty()) {
     const auto& users = context_.deps().userManager;
-    const std::string selected = users ? users->get(chat::settings::voiceModeSelectedVoice) : "";
+    const std::string selected = users ? users->get(chat::keys::voiceModeSelectedVoice) : "";
     voiceName = config->voices.front().name;
     for (const auto& v : config->voices) {
       if (v.name == selected) {

@@ -58,7 +58,7 @@ void AgeVerificationPresenter::receive(const std::optional<session::ShowAgeVerif
     users_->cancelBirthYearWait();
     return;
   }
-  auto cached = users_->get(chat::settings::cachedUserProfile);
+  auto cached = users_->get(chat::keys::cachedUserProfile);
   const foundation::Json year = cached && cached->birthYear ? foundation::Json(*cached->birthYear) : foundation::Json(nullptr);
   if (hooks_.event) hooks_.event(options->shownEvent, {{"birthYear", year}});
   setSheetShown(true);

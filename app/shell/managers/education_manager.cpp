@@ -57,8 +57,8 @@ void EducationManager::considerVoiceModeEducation(const models::Conversation& co
   if (state == Case::loading || state == Case::inProgress) return;
   if (call(deps_.isVoicePresented) || call(deps_.composerFocused)) return;
   if (!deps_.gate || !deps_.gate(kGate) || !deps_.users) return;
-  const double elapsed = now() - deps_.users->get(chat::settings::lastUserVoiceModeSession).value_or(0);
-  if (deps_.users->get(chat::settings::hasSeenVoiceModeSwipeEducation) != true && elapsed > kFirstShowAfter) {
+  const double elapsed = now() - deps_.users->get(chat::keys::lastUserVoiceModeSession).value_or(0);
+  if (deps_.users->get(chat::keys::hasSeenVoiceModeSwipeEducation) != true && elapsed > kFirstShowAfter) {
     std::weak_ptr<EducationManager> weak = weak_from_this();
     auto show = [weak] {
       if (auto self = weak.lock()) self->showVoiceModeEducation();
@@ -72,7 +72,7 @@ void EducationManager::considerVoiceModeEducation(const models::Conversation& co
   }
   if (elapsed > kShowAgainAfter) {
     showEducation.send(std::string(kVoiceModeEducation));
-    deps_.users->set(chat::settings::lastUserVoiceModeSession, std::optional<double>(now()));
+    deps_.users->set(chat::keys::lastUserVoiceModeSession, std::optional<double>(now()));
     record(kShown);
   }
 }
@@ -81,8 +81,8 @@ void EducationManager::showVoiceModeEducation() {
   ZORB_ASSERT_UI_THREAD();
   if (call(deps_.voiceSessionActive) || !deps_.users) return;
   showEducation.send(std::string(kVoiceModeEducation));
-  deps_.users->set(chat::settings::lastUserVoiceModeSession, std::optional<double>(now()));
-  deps_.users->set(chat::settings::hasSeenVoiceModeSwipeEducation, std::optional<bool>(true));
+  deps_.users->set(chat::keys::lastUserVoiceModeSession, std::optional<double>(now()));
+  deps_.users->set(chat::keys::hasSeenVoiceModeSwipeEducation, std::optional<bool>(true));
   record(kShown);
 }
 

@@ -10,7 +10,7 @@ appui::TextSizeOverride textSizeOverride(const std::shared_ptr<chat::UserManager
   std::weak_ptr<chat::UserManager> weak = users;
   return {.stored = [weak]() -> std::optional<models::ZorbDynamicTypeSize> {
             auto u = weak.lock();
-            return u ? u->get(chat::settings::overrideDynamicTypeSize) : std::nullopt;
+            return u ? u->get(chat::keys::overrideDynamicTypeSize) : std::nullopt;
           },
           .changes = runtime::Publisher<std::optional<models::ZorbDynamicTypeSize>>(users->setOverrideDynamicTypeSize)};
 }

@@ -230,9 +230,9 @@ void NavigationBarViewController::refreshBadges() {
   const bool hidden = deps_.checkGate && deps_.checkGate("ios_navigation_lumora_badge_hidden");
   const long threshold = deps_.companionsBadgeThreshold ? deps_.companionsBadgeThreshold().value_or(kDefaultCompanionsBadgeThreshold)
                                                         : kDefaultCompanionsBadgeThreshold;
-  snapshot_.lumoraBadge = lumoraBadgeActive(hidden, users && users->get(chat::settings::hasTappedOnLumoraTab));
-  snapshot_.companionsBadge = users && companionsBadgeActive(users->get(chat::settings::appOpenCount), threshold,
-                                                             users->get(chat::settings::hasTappedOnCompanionsTab));
+  snapshot_.lumoraBadge = lumoraBadgeActive(hidden, users && users->get(chat::keys::hasTappedOnLumoraTab));
+  snapshot_.companionsBadge = users && companionsBadgeActive(users->get(chat::keys::appOpenCount), threshold,
+                                                             users->get(chat::keys::hasTappedOnCompanionsTab));
 }
 
 void NavigationBarViewController::refreshComposeSlot(const models::Conversation& selected) {
@@ -246,7 +246,7 @@ void NavigationBarViewController::refreshCompanionTitle() {
   in.gridPresented = main.presentation().isCharactersGridPresented().value();
   if (auto selected = main.companionSessions().selectedCompanion()) in.selectedCompanionName = selected->name;
   if (auto users = main.userManager()) {
-    if (auto last = users->get(chat::settings::lastCompanion); last && last->is_object()) {
+    if (auto last = users->get(chat::keys::lastCompanion); last && last->is_object()) {
       if (last->contains("id") && (*last)["id"].is_string()) in.lastCompanionID = (*last)["id"].get<std::string>();
       if (last->contains("name") && (*last)["name"].is_string()) in.lastCompanionName = (*last)["name"].get<std::string>();
     }
@@ -261,7 +261,7 @@ void NavigationBarViewController::refreshCompanionTitle() {
 
 void NavigationBarViewController::haptic() {
   auto users = deps_.mainViewModel->userManager();
-  if (deps_.lightImpact && users && users->get(chat::settings::hapticFeedbackGeneral)) deps_.lightImpact();
+  if (deps_.lightImpact && users && users->get(chat::keys::hapticFeedbackGeneral)) deps_.lightImpact();
 }
 
 void NavigationBarViewController::markPageVisited(SidebarLayout page) {
@@ -271,9 +271,9 @@ void NavigationBarViewController::markPageVisited(SidebarLayout page) {
       deps_.mainViewModel->context().event("image_tab_sparkles_hidden", foundation::Json::object());
       showLumoraSparkles_ = false;
     }
-    if (users) users->set(chat::settings::hasTappedOnLumoraTab, true);
+    if (users) users->set(chat::keys::hasTappedOnLumoraTab, true);
   } else if (page == SidebarLayout::companions) {
-    if (users) users->set(chat::settings::hasTappedOnCompanionsTab, true);
+    if (users) users->set(chat::keys::hasTappedOnCompanionsTab, true);
   }
   refreshBadges();
 }

@@ -10,7 +10,7 @@ namespace zorb::shell::navigation {
 void startNewImageConversation(const NewImageConversationTargets& t) {
   MainViewModel& main = *t.mainViewModel;
   auto users = main.userManager();
-  if (t.lightImpact && users && users->get(chat::settings::hapticFeedbackGeneral)) t.lightImpact();
+  if (t.lightImpact && users && users->get(chat::keys::hapticFeedbackGeneral)) t.lightImpact();
   auto store = main.conversationsManager();
   if (store) {
     store->channels().askToPrepareForNewConversation();

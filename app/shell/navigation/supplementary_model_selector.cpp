@@ -144,7 +144,7 @@ ui::Node settingRowFrame(ui::Node row) {
 }
 
 ui::Node speedSelector(const SupplementaryPanel& panel) {
-  const double speed = panel.userManager->get(chat::settings::voiceSpeed);
+  const double speed = panel.userManager->get(chat::keys::voiceSpeed);
   std::vector<std::string> titles;
   int current = -1;
   for (std::size_t i = 0; i < kVoiceSpeedOptions.size(); ++i) {
@@ -172,7 +172,7 @@ ui::Node speedSelector(const SupplementaryPanel& panel) {
 }
 
 ui::Node autoplayRow(const SupplementaryPanel& panel) {
-  const bool on = autoplaySuggestionsShown(panel.userManager->get(chat::settings::voiceModeAutoplaySuggestions),
+  const bool on = autoplaySuggestionsShown(panel.userManager->get(chat::keys::voiceModeAutoplaySuggestions),
                                            gateOn(panel, "voice_mode_autoplay_suggestions_enabled"));
   ui::Node toggle = Toggle("Autoplay Suggestions", ui::Binding<bool>::constant(on))
                         .fontWeight(ui::FontWeight::medium)
@@ -211,7 +211,7 @@ bool autoplaySuggestionsShown(std::optional<bool> stored, bool gate) { return st
 
 void selectModel(const SupplementaryPanel& panel, const ZorbLanguageModel& model) {
   if (panel.closeAudioMode) panel.closeAudioMode(false);
-  panel.userManager->set(chat::settings::selectedModelID, std::optional<std::string>(model.id));
+  panel.userManager->set(chat::keys::selectedModelID, std::optional<std::string>(model.id));
   if (model.isOfficialModel) closeSelectorPanel(panel);
   if (panel.event) panel.event("model_selected", foundation::Json{{"model", model.title}});
   changed(panel);
@@ -219,22 +219,22 @@ void selectModel(const SupplementaryPanel& panel, const ZorbLanguageModel& model
 
 void selectVoice(const SupplementaryPanel& panel, const VoiceModeConfig::Voice& voice) {
   panel.userManager->doNotResetPersonality = true;
-  panel.userManager->set(chat::settings::voiceModeSelectedVoice, voice.name);
+  panel.userManager->set(chat::keys::voiceModeSelectedVoice, voice.name);
   if (panel.sendSessionUpdate) panel.sendSessionUpdate();
   closeSelectorPanel(panel);
   changed(panel);
 }
 
 void chooseVoiceSpeed(const SupplementaryPanel& panel, double speed) {
-  if (panel.userManager->get(chat::settings::voiceSpeed) == speed) return;
-  panel.userManager->set(chat::settings::voiceSpeed, speed);
+  if (panel.userManager->get(chat::keys::voiceSpeed) == speed) return;
+  panel.userManager->set(chat::keys::voiceSpeed, speed);
   changed(panel);
 }
 
 void toggleAutoplaySuggestions(const SupplementaryPanel& panel) {
-  const auto stored = panel.userManager->get(chat::settings::voiceModeAutoplaySuggestions);
+  const auto stored = panel.userManager->get(chat::keys::voiceModeAutoplaySuggestions);
   const bool current = stored ? *stored : gateOn(panel, "voice_mode_autoplay_suggestions_enabled");
-  panel.userManager->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(!current));
+  panel.userManager->set(chat::keys::voiceModeAutoplaySuggestions, std::optional<bool>(!current));
   changed(panel);
 }
 
@@ -283,7 +283,7 @@ ui::Node SupplementaryModelSelector(const SupplementaryPanel& panel, const Selec
     return VStack({.spacing = 0}, std::move(rows));
   }
   const auto voices = supplementaryVoices(panel);
-  const std::string stored = panel.userManager->get(chat::settings::voiceModeSelectedVoice);
+  const std::string stored = panel.userManager->get(chat::keys::voiceModeSelectedVoice);
   for (const auto& voice : voices) {
     rows.push_back(voiceRow(panel, layout, voice, voice.name == stored));
     if (voice.id != voices.back().id) rows.push_back(divider(layout.margin));

@@ -15,9 +15,9 @@ using namespace ui::nodes;
 ui::Node AdvancedView(std::shared_ptr<chat::UserManager> userManager) {
   ui::Node form = Component([userManager](ui::BuildContext& ctx) {
     auto revision = ctx.state<int>(0);
-    ui::Binding<bool> debug([userManager] { return userManager->get(chat::settings::showNavigationSupplementaryDebugButton); },
+    ui::Binding<bool> debug([userManager] { return userManager->get(chat::keys::showNavigationSupplementaryDebugButton); },
                             [userManager, revision](bool on) {
-                              userManager->set(chat::settings::showNavigationSupplementaryDebugButton, on);
+                              userManager->set(chat::keys::showNavigationSupplementaryDebugButton, on);
                               revision.set(revision.get() + 1);
                             });
     return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0},

@@ -44,7 +44,7 @@ ui::Node themeTile(std::shared_ptr<chat::UserManager> userManager, ThemeMode mod
     const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, 16, true};
     return appui::ButtonView(
                [userManager, mode] {
-                 userManager->set(chat::settings::themeMode, mode);
+                 userManager->set(chat::keys::themeMode, mode);
                  userManager->updateThemeMode.send(mode);
                },
                [=](bool pressed) {
@@ -69,7 +69,7 @@ ui::Node themeTile(std::shared_ptr<chat::UserManager> userManager, ThemeMode mod
                },
                press)
         .accessibilityIdentifier(std::string("appearance.theme:") + title + (selected ? ":selected" : ""))
-        .onAppear([userManager, isSelected, mode] { isSelected.set(userManager->get(chat::settings::themeMode) == mode); })
+        .onAppear([userManager, isSelected, mode] { isSelected.set(userManager->get(chat::keys::themeMode) == mode); })
         .onReceive([userManager, isSelected, mode] {
           auto sub = std::make_shared<runtime::Cancellable>(
               userManager->updateThemeMode.sink([isSelected, mode](const ThemeMode& m) { isSelected.set(m == mode); }));
@@ -95,14 +95,14 @@ ui::Node AppearanceView(std::shared_ptr<chat::UserManager> userManager) {
   ui::Node form = Component([userManager](ui::BuildContext& ctx) {
     auto revision = ctx.state<int>(0);
     const ui::ContentSizeCategory system = ctx.traits().preferredContentSizeCategory;
-    const std::optional<ZorbDynamicTypeSize> chosen = userManager->get(chat::settings::overrideDynamicTypeSize);
+    const std::optional<ZorbDynamicTypeSize> chosen = userManager->get(chat::keys::overrideDynamicTypeSize);
     ui::Binding<double> size(
         [chosen, system] { return static_cast<double>(textSizeSliderIndex(chosen, system)); },
         [userManager, revision](double v) {
           const double whole = std::trunc(v);
           if (whole < 0 || whole > 6) return;
           const ZorbDynamicTypeSize s = kSizes[static_cast<int>(whole)];
-          userManager->set(chat::settings::overrideDynamicTypeSize, std::optional(s));
+          userManager->set(chat::keys::overrideDynamicTypeSize, std::optional(s));
           userManager->setOverrideDynamicTypeSize.send(s);
           revision.set(revision.get() + 1);
         });
@@ -121,7 +121,7 @@ ui::Node AppearanceView(std::shared_ptr<chat::UserManager> userManager) {
                                     .foregroundColor(ui::Color::dynamic(ui::Color::fromRGB24(0x3C4653), ui::Color::fromRGB24(0xD6DAE3)))
                                     .maxWidth(),
                                 [userManager, revision] {
-                                  userManager->set(chat::settings::overrideDynamicTypeSize, std::nullopt);
+                                  userManager->set(chat::keys::overrideDynamicTypeSize, std::nullopt);
                                   userManager->setOverrideDynamicTypeSize.send(std::nullopt);
                                   revision.set(revision.get() + 1);
                                 })

@@ -25,16 +25,16 @@ void recordCompanionsEvent(const CompanionsServices& s, const std::string& name,
 
 void setCompanionsEnabled(const CompanionsServices& s, bool on) {
   chat::UserManager& users = *s.userManager;
-  users.set(chat::settings::enableCharacters, on);
+  users.set(chat::keys::enableCharacters, on);
   // The 18+ companion follows the NSFW setting only where that setting is
   // offered; an unknown or young age, or kids mode, keeps it off.
   const auto year = users.knownBirthYear();
   const bool adult = year && users.birthYearMeetsMinimumAge(18, *year);
-  const bool nsfwOffered = adult && !users.get(chat::settings::enableKidsMode);
-  users.set(chat::settings::enableBadPelko, nsfwOffered && users.get(chat::settings::enableNSFWVoice));
+  const bool nsfwOffered = adult && !users.get(chat::keys::enableKidsMode);
+  users.set(chat::keys::enableBadPelko, nsfwOffered && users.get(chat::keys::enableNSFWVoice));
   if (s.setMainEnableAvatars) {
     const bool voiceAllows = s.voiceAvatarsEnabled && s.voiceAvatarsEnabled();
-    s.setMainEnableAvatars(voiceAllows ? users.get(chat::settings::enableCharacters) : false);
+    s.setMainEnableAvatars(voiceAllows ? users.get(chat::keys::enableCharacters) : false);
   }
   recordCompanionsEvent(s, "avatars_enabled", on);
 }
@@ -46,18 +46,18 @@ ui::Node CompanionsView(std::shared_ptr<const CompanionsServices> services) {
     const CompanionsServices& s = *services;
     std::vector<ui::Node> rows = {SettingsToggleView(
         "person.and.background.dotted", "Enable Companions",
-        ui::Binding<bool>([services] { return services->userManager->get(chat::settings::enableCharacters); },
+        ui::Binding<bool>([services] { return services->userManager->get(chat::keys::enableCharacters); },
                           [services, redraw](bool on) {
                             setCompanionsEnabled(*services, on);
                             redraw();
                           }))};
-    if (s.userManager->get(chat::settings::enableCharacters) && s.flags &&
+    if (s.userManager->get(chat::keys::enableCharacters) && s.flags &&
         s.flags->checkGate("ios_companion_notifications_enabled")) {
       rows.push_back(SettingsToggleView(
           "bell.badge", "Enable Notifications",
-          ui::Binding<bool>([services] { return services->userManager->get(chat::settings::companionsNotifcationsEnabled); },
+          ui::Binding<bool>([services] { return services->userManager->get(chat::keys::companionsNotifcationsEnabled); },
                             [services, redraw](bool on) {
-                              services->userManager->set(chat::settings::companionsNotifcationsEnabled, on);
+                              services->userManager->set(chat::keys::companionsNotifcationsEnabled, on);
                               recordCompanionsEvent(*services, "notifications_companions_enabled", on);
                               redraw();
                             })));

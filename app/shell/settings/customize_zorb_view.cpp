@@ -32,7 +32,7 @@ CustomizeZorbModel::~CustomizeZorbModel() {
 }
 
 void CustomizeZorbModel::appear() {
-  enableCustomization = s_->userManager->get(chat::settings::enableCustomize);
+  enableCustomization = s_->userManager->get(chat::keys::enableCustomize);
   if (changed) changed();
 }
 
@@ -46,7 +46,7 @@ runtime::Task<void> CustomizeZorbModel::loadPresets() {
     for (auto& p : PersonalityPreset::fromConfigValue(value)) all.push_back(std::move(p));
   }
   presets = std::move(all);
-  const auto stored = s_->userManager->get(chat::settings::customPersonalityID);
+  const auto stored = s_->userManager->get(chat::keys::customPersonalityID);
   const PersonalityPreset* choice = &presets.front();
   if (stored) {
     for (const auto& p : presets) {
@@ -84,14 +84,14 @@ bool CustomizeZorbModel::save() {
     return false;
   }
   chat::UserManager& users = *s_->userManager;
-  users.set(chat::settings::enableCustomize, enableCustomization);
+  users.set(chat::keys::enableCustomize, enableCustomization);
   if (!selected) {
-    users.set(chat::settings::customPersonalityID, std::nullopt);
+    users.set(chat::keys::customPersonalityID, std::nullopt);
     return true;
   }
-  users.set(chat::settings::customPersonalityID, std::optional<std::string>(selected->personalityId));
+  users.set(chat::keys::customPersonalityID, std::optional<std::string>(selected->personalityId));
   if (customSelected()) {
-    users.set(chat::settings::customPersonalityPrompt, draftInstructions);
+    users.set(chat::keys::customPersonalityPrompt, draftInstructions);
     if (upload_) upload_->cancel();
     upload_.reset();
     auto backend = s_->backend ? s_->backend() : nullptr;

@@ -146,7 +146,7 @@ ui::Node DataControlsView(std::shared_ptr<const DataControlsServices> services) 
     const DataControlsServices& s = *services;
     auto gate = [&s](const char* name) { return s.flags && s.flags->checkGate(name); };
 
-    auto toggle = [services, m](const chat::settings::BoolSetting& key, bool memory) {
+    auto toggle = [services, m](const chat::keys::BoolSetting& key, bool memory) {
       return ui::Binding<bool>([services, &key] { return services->userManager->get(key); },
                                [services, m, &key, memory](bool on) {
                                  services->userManager->set(key, on);
@@ -161,19 +161,19 @@ ui::Node DataControlsView(std::shared_ptr<const DataControlsServices> services) 
     if (gate("enable_memory_toggle")) {
       sections.push_back(controlsSection(
           {SettingsToggleView("clock.arrow.trianglehead.2.counterclockwise.rotate.90", "Personalize with Memories",
-                              toggle(chat::settings::enableMemory, true))},
+                              toggle(chat::keys::enableMemory, true))},
           "Allow Zorb to remember details from your previous conversations. Tap the book icon beneath a response to "
           "select conversations for Zorb to forget. Temporary chats are never stored.",
           "data.memory"));
     }
     sections.push_back(controlsSection(
-        {SettingsToggleView("plus.square.fill", "Improve the Model", toggle(chat::settings::enableImproveModel, false))},
+        {SettingsToggleView("plus.square.fill", "Improve the Model", toggle(chat::keys::enableImproveModel, false))},
         "By allowing your data to be used for training our models, you help enhance not only your own experience but "
         "also improve the quality of the model for all users. We take measures to ensure your privacy is protected "
         "throughout the process.",
         "data.training"));
     sections.push_back(controlsSection(
-        {SettingsToggleView("Vane", "Personalize Zorb using Vane", toggle(chat::settings::enableVanePersonalization, false))},
+        {SettingsToggleView("Vane", "Personalize Zorb using Vane", toggle(chat::keys::enableVanePersonalization, false))},
         "Allow your Vane data to be used for personalizing and enhancing your Zorb experience.  This data includes: "
         "Vane user profile, Vane account and location information, Vane settings, Vane preferences, Vane posts "
         "viewable on your Vane account (like posts to and from public or protected accounts that you can view), your "

@@ -31,8 +31,8 @@ void KidsModeController::appear() {
   if (changed) changed();
 }
 
-bool KidsModeController::kidsMode() const { return s_.userManager->get(chat::settings::enableKidsMode); }
-bool KidsModeController::faceID() const { return s_.userManager->get(chat::settings::enableKidsModeFaceID); }
+bool KidsModeController::kidsMode() const { return s_.userManager->get(chat::keys::enableKidsMode); }
+bool KidsModeController::faceID() const { return s_.userManager->get(chat::keys::enableKidsModeFaceID); }
 
 void KidsModeController::show(std::optional<KidsModeAlert> alert) {
   alert_ = alert;
@@ -53,8 +53,8 @@ void KidsModeController::authenticate(std::function<void(bool)> done) {
 void KidsModeController::setKidsMode(bool on) {
   if (on) {
     record(true);
-    s_.userManager->set(chat::settings::enableKidsMode, true);
-    if (s_.userManager->get(chat::settings::enableBadPelko)) s_.userManager->set(chat::settings::enableBadPelko, false);
+    s_.userManager->set(chat::keys::enableKidsMode, true);
+    if (s_.userManager->get(chat::keys::enableBadPelko)) s_.userManager->set(chat::keys::enableBadPelko, false);
     if (s_.mainScreenExists && s_.mainScreenExists()) {
       if (s_.startNewConversation) s_.startNewConversation();
       if (s_.reloadImageGenerations) s_.reloadImageGenerations();
@@ -68,7 +68,7 @@ void KidsModeController::setKidsMode(bool on) {
   }
   if (!s_.pin.has || !s_.pin.has()) {
     record(false);
-    s_.userManager->set(chat::settings::enableKidsMode, false);
+    s_.userManager->set(chat::keys::enableKidsMode, false);
     if (s_.reloadImageGenerations) s_.reloadImageGenerations();
     if (changed) changed();
     return;
@@ -88,7 +88,7 @@ void KidsModeController::setKidsMode(bool on) {
 
 void KidsModeController::turnOff(bool reloadImages) {
   record(false);
-  s_.userManager->set(chat::settings::enableKidsMode, false);
+  s_.userManager->set(chat::keys::enableKidsMode, false);
   if (reloadImages && s_.reloadImageGenerations) s_.reloadImageGenerations();
   lockRemoved();
 }
@@ -120,7 +120,7 @@ void KidsModeController::setLock(bool on) {
 
 void KidsModeController::setFaceID(bool on) {
   if (!on) {
-    s_.userManager->set(chat::settings::enableKidsModeFaceID, false);
+    s_.userManager->set(chat::keys::enableKidsModeFaceID, false);
     if (changed) changed();
     return;
   }
@@ -129,7 +129,7 @@ void KidsModeController::setFaceID(bool on) {
     return;
   }
   authenticate([this](bool ok) {
-    if (ok) s_.userManager->set(chat::settings::enableKidsModeFaceID, true);
+    if (ok) s_.userManager->set(chat::keys::enableKidsModeFaceID, true);
     if (changed) changed();
   });
 }

@@ -52,7 +52,7 @@ std::vector<SettingsSection> settingsSections(const SettingsListInputs& in) {
   // An unknown age never meets the requirement.
   if (in.birthYear && in.birthYearMeets18 && !in.kidsMode) {
     general.rows.push_back(toggle("Enable NSFW", "18.circle",
-                                  {chat::settings::enableNSFWVoice, "ios_nsfw_toggled", "new_value",
+                                  {chat::keys::enableNSFWVoice, "ios_nsfw_toggled", "new_value",
                                    SettingsSwitchEffect::adultContent}));
   }
   if (in.customerSupportEnabled) {
@@ -67,7 +67,7 @@ std::vector<SettingsSection> settingsSections(const SettingsListInputs& in) {
     SettingsSection voice{"Voice", {}};
     if (in.speechRecognitionEnabled) {
       voice.rows.push_back(toggle("Enable Dictation", "mic",
-                                  {chat::settings::enableDictation, "ios_enable_dictation_toggled", "enabled"}));
+                                  {chat::keys::enableDictation, "ios_enable_dictation_toggled", "enabled"}));
     }
     if (in.avatarsEnabled) {
       SettingsRow companions = push("Companions", "person.and.background.dotted", SettingsDestination::companions);
@@ -75,7 +75,7 @@ std::vector<SettingsSection> settingsSections(const SettingsListInputs& in) {
       voice.rows.push_back(companions);
     }
     voice.rows.push_back(toggle("Open App in Voice Mode", "play",
-                                {chat::settings::openAppInVoiceMode, "open_app_in_voice_mode", "enabled"}));
+                                {chat::keys::openAppInVoiceMode, "open_app_in_voice_mode", "enabled"}));
     sections.push_back(std::move(voice));
   }
 

@@ -58,11 +58,11 @@ enum class SettingsSwitchEffect {
 // it sends before writing, with the new value under `eventProperty`. Built
 // from a setting, so a switch cannot exist without the one it writes.
 struct SettingsSwitch {
-  SettingsSwitch(const chat::settings::BoolSetting& stored, std::string eventName, std::string property,
+  SettingsSwitch(const chat::keys::BoolSetting& stored, std::string eventName, std::string property,
                  SettingsSwitchEffect extra = SettingsSwitchEffect::none)
       : setting(&stored), event(std::move(eventName)), eventProperty(std::move(property)), effect(extra) {}
 
-  const chat::settings::BoolSetting* setting;  // never null
+  const chat::keys::BoolSetting* setting;  // never null
   std::string event;
   std::string eventProperty;
   SettingsSwitchEffect effect;

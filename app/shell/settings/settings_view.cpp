@@ -83,16 +83,16 @@ SettingsListInputs inputsFor(const SettingsContext& c) {
   }
   in.birthYear = c.userManager->knownBirthYear();
   in.birthYearMeets18 = in.birthYear && c.userManager->birthYearMeetsMinimumAge(18, *in.birthYear);
-  in.kidsMode = c.userManager->get(chat::settings::enableKidsMode);
+  in.kidsMode = c.userManager->get(chat::keys::enableKidsMode);
   return in;
 }
 
 // The "Enable NSFW" write: kids mode keeps it off; switching it off also
 // leaves the last companion and starts a new conversation.
-void setAdultContent(const SettingsContext& c, const chat::settings::BoolSetting& setting, bool on) {
+void setAdultContent(const SettingsContext& c, const chat::keys::BoolSetting& setting, bool on) {
   if (on) {
     c.userManager->set(setting, true);
-    if (c.userManager->get(chat::settings::enableKidsMode)) c.userManager->set(setting, false);
+    if (c.userManager->get(chat::keys::enableKidsMode)) c.userManager->set(setting, false);
   } else {
     if (c.clearLastCompanion) c.clearLastCompanion();
     c.userManager->set(setting, false);

@@ -16,7 +16,7 @@ using namespace ui::nodes;
 ui::Node SoundsAndHapticsView(std::shared_ptr<chat::UserManager> userManager) {
   ui::Node form = Component([userManager](ui::BuildContext& ctx) {
     auto revision = ctx.state<int>(0);
-    auto row = [userManager, revision](const char* icon, const char* label, const chat::settings::BoolSetting& setting) {
+    auto row = [userManager, revision](const char* icon, const char* label, const chat::keys::BoolSetting& setting) {
       ui::Binding<bool> on([userManager, &setting] { return userManager->get(setting); },
                            [userManager, revision, &setting](bool v) {
                              userManager->set(setting, v);
@@ -24,7 +24,7 @@ ui::Node SoundsAndHapticsView(std::shared_ptr<chat::UserManager> userManager) {
                            });
       return SettingsToggleView(icon, label, on).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
     };
-    namespace keys = chat::settings;
+    namespace keys = chat::keys;
     return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0},
                              {row("sidebar.left", "When opening sidebar", keys::hapticFeedbackSwipe),
                               row("rectangle.roundedtop", "When pressing buttons", keys::hapticFeedbackGeneral),

@@ -56,8 +56,8 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
     request.imageGenerationCount = 0;
     // An unknown birth year never meets the adult age.
     const auto year = users->knownBirthYear();
-    request.enableNSFW = users->get(chat::settings::enableNSFWVoice) && year && users->birthYearMeetsMinimumAge(18, *year);
-    request.isKidsMode = users->get(chat::settings::enableKidsMode);
+    request.enableNSFW = users->get(chat::keys::enableNSFWVoice) && year && users->birthYearMeetsMinimumAge(18, *year);
+    request.isKidsMode = users->get(chat::keys::enableKidsMode);
     if (deps_.event) deps_.event("grpc_add_response_start");
     if (deps_.log) {
       deps_.log("grpc_add_response_start", LogLevel::info);

@@ -87,7 +87,7 @@ void RootViewController::viewDidLoad() {
   }));
   deps_.session->loadStoredSession();
   auto users = mainScreen().userManager();
-  applyThemeMode(users->get(chat::settings::themeMode));
+  applyThemeMode(users->get(chat::keys::themeMode));
   cancellables_.push_back(users->updateThemeMode.sink(weakly([this](models::ThemeMode mode) { applyThemeMode(mode); })));
   cancellables_.push_back(deps_.session->recoverableAuthStatus.sink(
       [this, alive, loop](const std::optional<session::RecoverableAuthStatus>& status) {
@@ -359,11 +359,11 @@ void RootViewController::startVoiceOrCompanion(std::optional<std::string> avatar
   if (!isSignedIn()) return sendToSignIn();
   MainScreen& main = mainScreen();
   auto users = main.userManager();
-  const bool previous = users->get(chat::settings::openAppInVoiceMode);
-  users->set(chat::settings::openAppInVoiceMode, true);
+  const bool previous = users->get(chat::keys::openAppInVoiceMode);
+  users->set(chat::keys::openAppInVoiceMode, true);
   std::weak_ptr<bool> alive = alive_;
   deps_.loop->asyncAfter(kVoiceModeRestore, [alive, users, previous] {
-    if (alive.lock()) users->set(chat::settings::openAppInVoiceMode, previous);
+    if (alive.lock()) users->set(chat::keys::openAppInVoiceMode, previous);
   });
   auto startCompanion = [this, alive](std::string id, std::optional<models::CompanionFollowup> f) {
     runtime::spawnDetached(*deps_.loop, [](RootViewController* self, std::weak_ptr<bool> alive, std::string id,
@@ -373,7 +373,7 @@ void RootViewController::startVoiceOrCompanion(std::optional<std::string> avatar
     }(this, alive, std::move(id), std::move(f)));
   };
   if (followup) {
-    const auto friends = users->get(chat::settings::friendsConversations);
+    const auto friends = users->get(chat::keys::friendsConversations);
     const bool known = std::any_of(friends.begin(), friends.end(),
                                    [&](const models::FriendConversation& f) { return f.avatarID == followup->companionId; });
     if (known) return startCompanion(followup->companionId, followup);

@@ -18,7 +18,7 @@ runtime::Task<CompanionEraseOutcome> eraseCompanionConversation(
     if (log) log(line, level);
   };
   if (!userManager) co_return CompanionEraseOutcome::noEntry;
-  const auto entries = userManager->get(chat::settings::friendsConversations);
+  const auto entries = userManager->get(chat::keys::friendsConversations);
   const auto entry = std::find_if(entries.begin(), entries.end(),
                                   [&](const models::FriendConversation& f) { return f.avatarID == companionID; });
   if (entry == entries.end()) co_return CompanionEraseOutcome::noEntry;
@@ -35,9 +35,9 @@ runtime::Task<CompanionEraseOutcome> eraseCompanionConversation(
     co_return CompanionEraseOutcome::failed;
   }
   // Read again: the list may have changed while the request ran.
-  auto remaining = userManager->get(chat::settings::friendsConversations);
+  auto remaining = userManager->get(chat::keys::friendsConversations);
   std::erase_if(remaining, [&](const models::FriendConversation& f) { return f.conversationID == conversationID; });
-  userManager->set(chat::settings::friendsConversations, remaining);
+  userManager->set(chat::keys::friendsConversations, remaining);
   co_return CompanionEraseOutcome::erased;
 }
 

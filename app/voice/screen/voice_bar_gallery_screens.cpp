@@ -73,8 +73,8 @@ struct VoiceBarRig {
     chat::UserManagerDependencies d;
     d.store = defaults.get();
     users = chat::UserManager::create(std::move(d));
-    users->set(chat::settings::voiceModeSelectedVoice, std::string("Ember"));
-    users->set(chat::settings::voicePersonalityID, std::optional<std::string>("calm"));
+    users->set(chat::keys::voiceModeSelectedVoice, std::string("Ember"));
+    users->set(chat::keys::voicePersonalityID, std::optional<std::string>("calm"));
 
     auto& e = *env;
     e.voiceManager = voice.get();
@@ -120,8 +120,8 @@ struct VoiceBarRig {
     e.toolbar.storedThemeMode = [] { return models::ThemeMode::normal; };
     e.toolbar.updateThemeMode = [](models::ThemeMode) {};
     e.mainScreen.isVoiceSettingsPresented = &settingsShown;
-    e.user.voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
-    e.user.voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
+    e.user.voicePersonalityID = [this] { return users->get(chat::keys::voicePersonalityID); };
+    e.user.voiceModeSelectedVoice = [this] { return users->get(chat::keys::voiceModeSelectedVoice); };
   }
 };
 

@@ -57,11 +57,11 @@ const std::shared_ptr<input::AutoPlayFollowUpsEnvironment>& autoPlayEnvironment(
   row->autoplaySetting = [weak]() -> std::optional<bool> {
     auto e = weak.lock();
     if (!e || !e->user.userManager) return std::nullopt;
-    return e->user.userManager->get(chat::settings::voiceModeAutoplaySuggestions);
+    return e->user.userManager->get(chat::keys::voiceModeAutoplaySuggestions);
   };
   row->setAutoplaySetting = [weak](bool on) {
     auto e = weak.lock();
-    if (e && e->user.userManager) e->user.userManager->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
+    if (e && e->user.userManager) e->user.userManager->set(chat::keys::voiceModeAutoplaySuggestions, std::optional<bool>(on));
   };
   row->gate = [weak](const std::string& name) {
     auto e = weak.lock();

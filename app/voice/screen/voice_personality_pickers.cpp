@@ -16,7 +16,7 @@
 namespace zorb::voice {
 
 using namespace ui::nodes;
-namespace settings = chat::settings;
+namespace keys = chat::keys;
 
 namespace {
 
@@ -38,8 +38,8 @@ std::vector<models::VoicePersonality> offeredPersonalities(const VoiceScreenEnvi
   if (!env.voiceManager || !env.user.userManager) return {};
   const chat::UserManager& users = *env.user.userManager;
   models::VoicePersonalitySettings s;
-  s.enableKidsMode = users.get(settings::enableKidsMode);
-  s.enableNSFWVoice = users.get(settings::enableNSFWVoice);
+  s.enableKidsMode = users.get(keys::enableKidsMode);
+  s.enableNSFWVoice = users.get(keys::enableNSFWVoice);
   if (auto year = users.knownBirthYear()) s.birthYear = *year;
   s.currentYear = yearNow(env);
   return models::filterVoicePersonalities(s, env.voiceManager->settings().availablePersonalities());
@@ -48,28 +48,28 @@ std::vector<models::VoicePersonality> offeredPersonalities(const VoiceScreenEnvi
 void prepareVoiceRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (isCharacterPresented || !env.user.userManager || !env.voiceManager) return;
   const auto& voices = env.voiceManager->settings().config().voices;
-  const std::string stored = env.user.userManager->get(settings::voiceModeSelectedVoice);
+  const std::string stored = env.user.userManager->get(keys::voiceModeSelectedVoice);
   if (!stored.empty()) {
     for (const auto& v : voices) {
       if (v.name == stored) return;
     }
   }
-  env.user.userManager->set(settings::voiceModeSelectedVoice, voices.empty() ? std::string() : voices.front().name);
+  env.user.userManager->set(keys::voiceModeSelectedVoice, voices.empty() ? std::string() : voices.front().name);
 }
 
 void selectVoice(const VoiceScreenEnvironment& env, const std::string& name) {
   if (!env.user.userManager) return;
-  if (env.user.userManager->get(settings::voiceModeSelectedVoice) == name) return;
+  if (env.user.userManager->get(keys::voiceModeSelectedVoice) == name) return;
   env.user.userManager->doNotResetPersonality = true;
-  env.user.userManager->set(settings::voiceModeSelectedVoice, name);
+  env.user.userManager->set(keys::voiceModeSelectedVoice, name);
 }
 
 void preparePersonalityRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (isCharacterPresented || !env.user.userManager || !env.voiceManager) return;
-  if (env.user.userManager->get(settings::voicePersonalityID)) return;
+  if (env.user.userManager->get(keys::voicePersonalityID)) return;
   const auto available = env.voiceManager->settings().availablePersonalities();
   if (available.empty()) return;
-  env.user.userManager->set(settings::voicePersonalityID, available.front().id);
+  env.user.userManager->set(keys::voicePersonalityID, available.front().id);
 }
 
 PersonalitySelection selectPersonality(const VoiceScreenEnvironment& env, const models::VoicePersonality& personality) {
@@ -112,7 +112,7 @@ ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterP
   return Component([env, isCharacterPresented](ui::BuildContext& ctx) {
     auto proxy = ctx.state<std::shared_ptr<ui::ScrollViewProxy>>(std::make_shared<ui::ScrollViewProxy>()).get();
     std::vector<ui::Node> cards;
-    const std::string selected = env->user.userManager ? env->user.userManager->get(settings::voiceModeSelectedVoice) : std::string();
+    const std::string selected = env->user.userManager ? env->user.userManager->get(keys::voiceModeSelectedVoice) : std::string();
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
     for (const auto& v : env->voiceManager->settings().config().voices) {
       const std::string name = v.name;
@@ -120,14 +120,14 @@ ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterP
                         auto e = weak.lock();
                         if (!e) return;
                         selectVoice(*e, name);
-                        if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing(), true);
+                        if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(keys::voiceModeSelectedVoice), ui::UnitPoint::trailing(), true);
                       }).id(v.name));
     }
     ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, cards).onAppear([weak, isCharacterPresented, proxy] {
       auto e = weak.lock();
       if (!e) return;
       prepareVoiceRow(*e, isCharacterPresented);
-      if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing());
+      if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(keys::voiceModeSelectedVoice), ui::UnitPoint::trailing());
     });
     return ScrollView(ui::ScrollAxis::horizontal, stack, ui::ScrollOptions{.showsIndicators = false, .reader = proxy})
         .padding(ui::Edge::horizontal, 12)
@@ -139,17 +139,17 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
   return Component([env, isCharacterPresented](ui::BuildContext& ctx) {
     auto proxy = ctx.state<std::shared_ptr<ui::ScrollViewProxy>>(std::make_shared<ui::ScrollViewProxy>()).get();
     std::vector<ui::Node> tiles;
-    const std::optional<std::string> selected = env->user.userManager ? env->user.userManager->get(settings::voicePersonalityID) : std::nullopt;
+    const std::optional<std::string> selected = env->user.userManager ? env->user.userManager->get(keys::voicePersonalityID) : std::nullopt;
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
     auto centreOn = [proxy](const std::optional<std::string>& id) { proxy->scrollTo(id.value_or(""), ui::UnitPoint::center(), true); };
     // An editor sheet of a tile opens or closes over the settings sheet.
     auto reportEditor = [weak](bool presented) {
       if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->switches().isPresentingModal().send(presented);
     };
-    const bool kids = env->user.userManager && env->user.userManager->get(settings::enableKidsMode);
+    const bool kids = env->user.userManager && env->user.userManager->get(keys::enableKidsMode);
     if (env->voiceManager->settings().config().allowCustomPrompt.value_or(false) && !kids && env->user.userManager) {
       tiles.push_back(CustomPersonalityView(env, reportEditor).id("custom.create"));
-      for (const auto& custom : env->user.userManager->get(settings::customVoicePersonalities)) {
+      for (const auto& custom : env->user.userManager->get(keys::customVoicePersonalities)) {
         tiles.push_back(ZorbExistingCustomPersonalityView(
                             env, custom, custom.id == selected,
                             [weak, custom, centreOn] {
@@ -183,7 +183,7 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
                            auto e = weak.lock();
                            if (!e) return;
                            preparePersonalityRow(*e, isCharacterPresented);
-                           if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(settings::voicePersonalityID).value_or(""));
+                           if (e->user.userManager) proxy->scrollTo(e->user.userManager->get(keys::voicePersonalityID).value_or(""));
                          });
     // A row narrower than the sheet starts at the leading edge, as every
     // scroll view's content does.

@@ -18,7 +18,7 @@
 namespace zorb::voice {
 
 using namespace ui::nodes;
-namespace settings = chat::settings;
+namespace keys = chat::keys;
 
 namespace {
 
@@ -61,7 +61,7 @@ ui::Node buttonRow(const std::string& title, const std::string& symbol, std::fun
 }
 
 // A binding to a stored Bool that runs `before` with the new value first.
-ui::Binding<bool> storedBool(std::shared_ptr<chat::UserManager> users, const chat::settings::BoolSetting& setting,
+ui::Binding<bool> storedBool(std::shared_ptr<chat::UserManager> users, const chat::keys::BoolSetting& setting,
                              std::function<void(bool)> before = {}) {
   return ui::Binding<bool>([users, &setting] { return users->get(setting); },
                            [users, &setting, before](bool v) {
@@ -74,8 +74,8 @@ ui::Binding<bool> storedBool(std::shared_ptr<chat::UserManager> users, const cha
 
 bool customCompanionsShown(const VoiceCompanionServices& companions, const VoiceUserSettings& user) {
   if (!companions.enableAvatars || !companions.enableAvatars()) return false;
-  if (!user.userManager || !user.userManager->get(settings::enableCharacters)) return false;
-  if (user.userManager->get(settings::assetBundleVersionLoaded) != std::optional<std::string>(kCustomCompanionsBundleVersion)) {
+  if (!user.userManager || !user.userManager->get(keys::enableCharacters)) return false;
+  if (user.userManager->get(keys::assetBundleVersionLoaded) != std::optional<std::string>(kCustomCompanionsBundleVersion)) {
     return false;
   }
   if (!companions.companionPrompts || !companions.customCompanionsView) return false;
@@ -102,7 +102,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     const models::VoiceModeConfig& config = voice.settings().config();
     const bool hasConfig = !config.voices.empty() || !config.personalities.empty();
     const bool companion = isCharacterPresented.get();
-    const std::string storedVoice = users ? users->get(settings::voiceModeSelectedVoice) : std::string();
+    const std::string storedVoice = users ? users->get(keys::voiceModeSelectedVoice) : std::string();
     const models::VoiceModeConfig::Voice* selectedVoice = nullptr;
     for (const auto& v : config.voices) {
       if (v.name == storedVoice) {
@@ -125,8 +125,8 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     }
     if (!companion && users) {
       column.push_back(section("Speed", 20,
-                               SpeechSpeedSelectorView(users->get(settings::voiceSpeed),
-                                                       {.onSpeedChanged = [users](double speed) { users->set(settings::voiceSpeed, speed); },
+                               SpeechSpeedSelectorView(users->get(keys::voiceSpeed),
+                                                       {.onSpeedChanged = [users](double speed) { users->set(keys::voiceSpeed, speed); },
                                                         .speedOptions = SpeechSpeedSelectorOptions::defaultSpeeds(),
                                                         .spacing = kSpacing,
                                                         .selectorHeight = 45}))
@@ -134,7 +134,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     }
     if (env->gate("ios_advanced_listening") && users) {
       column.push_back(AdvancedListeningToggleView("Smart Listening", "Responds selectively based on your commands.",
-                                                   storedBool(users, settings::enableAdvancedListening))
+                                                   storedBool(users, keys::enableAdvancedListening))
                            .fontWeight(ui::FontWeight::medium)
                            .padding(ui::Edge::horizontal, kSpacing));
     }
@@ -150,7 +150,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
                            .id("selectAudioDevice"));
     }
     if (!companion && users) {
-      column.push_back(ToggleView("Open App in Voice Mode", storedBool(users, settings::openAppInVoiceMode, [weak](bool v) {
+      column.push_back(ToggleView("Open App in Voice Mode", storedBool(users, keys::openAppInVoiceMode, [weak](bool v) {
                                     if (auto e = weak.lock()) {
                                       e->event("open_app_in_voice_mode", telemetry::AnalyticsProperties{{"enabled", telemetry::AnalyticsValue(v)}});
                                     }
@@ -158,7 +158,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
                            .fontWeight(ui::FontWeight::medium)
                            .padding(ui::Edge::horizontal, kSpacing));
       if (env->gate("voice_mode_objects_highlighting_enabled")) {
-        column.push_back(ToggleView("Highlight Objects", storedBool(users, settings::objectsHighlightingEnabled, [weak](bool v) {
+        column.push_back(ToggleView("Highlight Objects", storedBool(users, keys::objectsHighlightingEnabled, [weak](bool v) {
                                       if (auto e = weak.lock()) {
                                         e->event("objects_highlighting_toggled",
                                                  telemetry::AnalyticsProperties{{"enabled", telemetry::AnalyticsValue(v)}});
@@ -169,11 +169,11 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
       }
       ui::Binding<bool> autoplay(
           [users, weak] {
-            if (auto stored = users->get(settings::voiceModeAutoplaySuggestions)) return *stored;
+            if (auto stored = users->get(keys::voiceModeAutoplaySuggestions)) return *stored;
             auto e = weak.lock();
             return e && e->gate("voice_mode_autoplay_suggestions_enabled");
           },
-          [users](bool v) { users->set(settings::voiceModeAutoplaySuggestions, std::optional<bool>(v)); });
+          [users](bool v) { users->set(keys::voiceModeAutoplaySuggestions, std::optional<bool>(v)); });
       column.push_back(ToggleView("Autoplay Suggestions", autoplay).fontWeight(ui::FontWeight::medium).padding(ui::Edge::horizontal, kSpacing));
     }
 

@@ -228,13 +228,13 @@ class RemoteMinimumAgeTest : public ChatPageServicesTest {
 TEST_F(RemoteMinimumAgeTest, APromptOfSomeoneUnderTheRemoteMinimumAgeMeetsTheAgeChecksFailure) {
   ASSERT_TRUE(signInWithGoogle());
   auto users = app_->userManager();
-  ASSERT_TRUE(waitUntil([&] { return users->get(chat::settings::cachedUserProfile).has_value(); })) << "no profile";
+  ASSERT_TRUE(waitUntil([&] { return users->get(chat::keys::cachedUserProfile).has_value(); })) << "no profile";
   // Fifteen this year: old enough for the default gate, not for this one.
   const int year = static_cast<int>(
       std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year());
-  auto profile = users->get(chat::settings::cachedUserProfile);
+  auto profile = users->get(chat::keys::cachedUserProfile);
   profile->birthYear = year - 15;
-  users->set(chat::settings::cachedUserProfile, profile);
+  users->set(chat::keys::cachedUserProfile, profile);
 
   ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
   ASSERT_TRUE(hands_->type("tell me about tides"));
@@ -270,7 +270,7 @@ TEST_F(SwipeTipTest, TheTipComesWithAFinishedConversationAndTypingDismissesIt) {
   ASSERT_TRUE(waitUntil([&] { return education->showEducation.value().has_value(); })) << "no tip";
   EXPECT_EQ(*education->showEducation.value(), shell::EducationManager::kVoiceModeEducation);
   EXPECT_NE(event("education_swipe_for_voice_mode_shown"), nullptr);
-  EXPECT_EQ(app_->userManager()->get(chat::settings::hasSeenVoiceModeSwipeEducation), true);
+  EXPECT_EQ(app_->userManager()->get(chat::keys::hasSeenVoiceModeSwipeEducation), true);
 
   // Beginning to type dismisses it.
   ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
@@ -332,20 +332,20 @@ TEST_F(ChatPageServicesTest, AdultContentSwitchedOffInTheSettingsForgetsTheLastC
   ASSERT_TRUE(signInWithGoogle());
   auto users = app_->userManager();
   // An adult's profile and a companion last talked to.
-  ASSERT_TRUE(waitUntil([&] { return users->get(chat::settings::cachedUserProfile).has_value(); })) << "no profile";
-  auto profile = users->get(chat::settings::cachedUserProfile);
+  ASSERT_TRUE(waitUntil([&] { return users->get(chat::keys::cachedUserProfile).has_value(); })) << "no profile";
+  auto profile = users->get(chat::keys::cachedUserProfile);
   profile->birthYear = 1990;
-  users->set(chat::settings::cachedUserProfile, profile);
-  users->set(chat::settings::enableNSFWVoice, true);
-  users->set(chat::settings::lastCompanion, std::optional<foundation::Json>(foundation::Json{{"id", "c1"}, {"name", "Mira"}}));
+  users->set(chat::keys::cachedUserProfile, profile);
+  users->set(chat::keys::enableNSFWVoice, true);
+  users->set(chat::keys::lastCompanion, std::optional<foundation::Json>(foundation::Json{{"id", "c1"}, {"name", "Mira"}}));
 
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
   ASSERT_TRUE(tapWhenShown(ui::byId("sidebar-settings")));
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("settings.section:General")) != nullptr; })) << "no settings";
   ASSERT_TRUE(tapWhenShown(ui::byId("settings.switch:Enable NSFW"))) << hands_->dump();
-  EXPECT_TRUE(waitUntil([&] { return !users->get(chat::settings::enableNSFWVoice); }))
+  EXPECT_TRUE(waitUntil([&] { return !users->get(chat::keys::enableNSFWVoice); }))
       << whatTakes(ui::byId("settings.switch:Enable NSFW"));
-  EXPECT_FALSE(users->get(chat::settings::lastCompanion).has_value()) << "the last companion is still stored";
+  EXPECT_FALSE(users->get(chat::keys::lastCompanion).has_value()) << "the last companion is still stored";
   EXPECT_TRUE(app_->mainScreen().mainViewModel()->presentation().isCharactersGridPresented().value());
 }
 

@@ -146,7 +146,7 @@ TEST_F(CompanionChatTest, TheCompanionConversationShowsInTheSidebar) {
   ASSERT_TRUE(replyTo("Remember me"));
   chat::UserManager& users = *app_->userManager();
   ASSERT_TRUE(waitUntil([&] {
-    for (const auto& f : users.get(chat::settings::friendsConversations)) {
+    for (const auto& f : users.get(chat::keys::friendsConversations)) {
       if (f.avatarID == "mirel") return true;
     }
     return false;

@@ -172,9 +172,9 @@ TEST_F(CompanionGridTest, AdultCompanionsFollowTheSettings) {
   } cases[] = {{false, true, std::nullopt, true}, {false, true, 30, true}, {false, true, 15, false},
                {true, true, 30, false}, {false, false, 30, false}};
   for (const auto& c : cases) {
-    users_->set(chat::settings::enableKidsMode, c.kids);
-    users_->set(chat::settings::enableNSFWVoice, c.nsfw);
-    users_->set(chat::settings::anonUserBirthYear,
+    users_->set(chat::keys::enableKidsMode, c.kids);
+    users_->set(chat::keys::enableNSFWVoice, c.nsfw);
+    users_->set(chat::keys::anonUserBirthYear,
                 c.age ? std::optional<std::int64_t>(thisYear - *c.age) : std::optional<std::int64_t>());
     const auto shown = ids(visible());
     ASSERT_FALSE(shown.empty());
@@ -201,7 +201,7 @@ TEST_F(CompanionGridTest, TilesStartACallAndAChat) {
   // The companions page shows already: the start only closes the grid.
   EXPECT_FALSE(main_->presentation().isCharactersGridPresented().value());
   EXPECT_EQ(pagerMoves, 0);
-  EXPECT_EQ(users_->get(chat::settings::lastCompanionState), models::AppScreenState::companionCall);
+  EXPECT_EQ(users_->get(chat::keys::lastCompanionState), models::AppScreenState::companionCall);
   EXPECT_TRUE(peer_->waitFor(
       [](const auto& connections) {
         return !connections.empty() && !connections.back().sessionUpdates.empty();
@@ -212,7 +212,7 @@ TEST_F(CompanionGridTest, TilesStartACallAndAChat) {
 
   grid().tileActions(*domric).chat();
   ASSERT_TRUE(settle([&] { return selected() == std::optional<std::string>("domric") && !grid().hasRunningStart(); }));
-  EXPECT_EQ(users_->get(chat::settings::lastCompanionState), models::AppScreenState::companionChat);
+  EXPECT_EQ(users_->get(chat::keys::lastCompanionState), models::AppScreenState::companionChat);
   EXPECT_FALSE(calls_->voice()->isActiveSession()) << "the chat ends the call";
 }
 
@@ -238,7 +238,7 @@ TEST_F(CompanionGridTest, AStartIsCancelledByAnotherTileOrTheGridShownAgain) {
   grid().tileActions(*domric).chat();
   ASSERT_TRUE(settle([&] { return !grid().hasRunningStart(); }));
   EXPECT_EQ(selected(), "domric") << "the second tile's start is the one that lands";
-  EXPECT_EQ(users_->get(chat::settings::lastCompanionState), models::AppScreenState::companionChat);
+  EXPECT_EQ(users_->get(chat::keys::lastCompanionState), models::AppScreenState::companionChat);
   EXPECT_FALSE(calls_->voice() && calls_->voice()->isActiveSession());
 }
 
@@ -270,7 +270,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   models::FriendConversation entry;
   entry.avatarID = "mirel";
   entry.conversationID = created[0];
-  users_->set(chat::settings::friendsConversations, std::vector<models::FriendConversation>{entry});
+  users_->set(chat::keys::friendsConversations, std::vector<models::FriendConversation>{entry});
 
   ui::TestApp app({.loop = &loop_});
   companions::CompanionTileValues values = companions::companionTiles({*mirel}).front();
@@ -294,7 +294,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   EXPECT_EQ(system.alerts[0].message, companions::kEraseConversationMessage);
   ASSERT_TRUE(system.chooseAlertAction(0, "Cancel"));
   spin(500ms);
-  EXPECT_EQ(users_->get(chat::settings::friendsConversations).size(), 1u);
+  EXPECT_EQ(users_->get(chat::keys::friendsConversations).size(), 1u);
   EXPECT_TRUE(backend::testing::run(backend_->conversations().getConversation(created[0])).ok());
 
   ASSERT_TRUE(openMenu());
@@ -302,7 +302,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   app.layout();
   ASSERT_EQ(system.alerts.size(), 2u);
   ASSERT_TRUE(system.chooseAlertAction(1, "Erase"));
-  EXPECT_TRUE(users_->get(chat::settings::friendsConversations).empty());
+  EXPECT_TRUE(users_->get(chat::keys::friendsConversations).empty());
   ASSERT_TRUE(settle([&] { return !backend::testing::run(backend_->conversations().getConversation(created[0])).ok(); }, 10s))
       << "the conversation is deleted on the backend";
 }

@@ -84,7 +84,7 @@ TEST_F(CompanionsPageTest, TheAdultCompanionShowsAndAsksTheBirthYearBeforeItStar
   EXPECT_TRUE(waitUntil([&] { return selectedCompanion() == std::optional<std::string>("bad_tolbek"); }, 60s))
       << "an adult's year starts the companion";
   EXPECT_EQ(users->knownBirthYear(), std::optional<int>(2000));
-  const auto profile = users->get(chat::settings::cachedUserProfile);
+  const auto profile = users->get(chat::keys::cachedUserProfile);
   ASSERT_TRUE(profile);
   EXPECT_EQ(profile->birthYear, std::optional<std::int64_t>(2000)) << "the year is kept on the profile";
 }

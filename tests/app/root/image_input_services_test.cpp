@@ -38,15 +38,15 @@ class ImageInputServicesTest : public testing::RunningAppFixture {
 TEST_F(ImageInputServicesTest, TheSpeakTipShowsOnTheConfiguredOpeningOfTheImagePageAndIsKeptToOneShowing) {
   ASSERT_TRUE(signInWithGoogle());
   chat::UserManager& users = *app_->userManager();
-  EXPECT_EQ(users.get(chat::settings::lumoraOpenedFeedCount), 0);
-  EXPECT_FALSE(users.get(chat::settings::lumoraHasShownSpeakTip));
+  EXPECT_EQ(users.get(chat::keys::lumoraOpenedFeedCount), 0);
+  EXPECT_FALSE(users.get(chat::keys::lumoraHasShownSpeakTip));
   ASSERT_TRUE(openImagePage());
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("imageInput.speakTip")) != nullptr; }))
       << "no speak tip\n" << hands_->dump();
   // The opening is counted and the showing stored, so no later opening
   // shows the tip again.
-  EXPECT_GE(users.get(chat::settings::lumoraOpenedFeedCount), 1);
-  EXPECT_TRUE(users.get(chat::settings::lumoraHasShownSpeakTip));
+  EXPECT_GE(users.get(chat::keys::lumoraOpenedFeedCount), 1);
+  EXPECT_TRUE(users.get(chat::keys::lumoraHasShownSpeakTip));
 }
 
 TEST_F(ImageInputServicesTest, TappingTheImagePromptFieldHidesTheEducationTip) {

@@ -244,7 +244,7 @@ TEST_F(MainScreenPagesTest, TheModelButtonOpensTheModelMenuAndARowChoosesTheMode
   ASSERT_TRUE(tapWhenShown(ui::byId("modelRow:zorb-4-expert")))
       << "the menu lists the backend's models; " << whatTakes(ui::byId("modelRow:zorb-4-expert"));
   ASSERT_TRUE(waitUntil([&] { return users->selectedModel.id == "zorb-4-expert"; }));
-  EXPECT_EQ(users->get(chat::settings::selectedModelID), std::optional<std::string>("zorb-4-expert"));
+  EXPECT_EQ(users->get(chat::keys::selectedModelID), std::optional<std::string>("zorb-4-expert"));
   EXPECT_TRUE(waitUntil([&] {
     ui::View* button = shown(ui::byId("modelButton"));
     return button && hands_->find(ui::byText("Expert"), button);
@@ -299,7 +299,7 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
   ASSERT_TRUE(waitUntil([&] {
     answerPrompts();
     ui::View* placeholder = hands_->find(ui::byText("Chat with Mirel"));
-    return users.get(chat::settings::lastCompanionState) == models::AppScreenState::companionChat && placeholder &&
+    return users.get(chat::keys::lastCompanionState) == models::AppScreenState::companionChat && placeholder &&
            hands_->isVisible(*placeholder);
   })) << "the companion bar names the companion; " << whatTakes(ui::byId("companionCallInput"));
   // The page follows the grid's close on a later turn of the loop.
@@ -332,7 +332,7 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
       60s))
       << "the call connects";
   settle(1);
-  EXPECT_EQ(users.get(chat::settings::lastCompanionState), models::AppScreenState::companionCall);
+  EXPECT_EQ(users.get(chat::keys::lastCompanionState), models::AppScreenState::companionCall);
   EXPECT_TRUE(main.presentation().isCharacterPresented().value()) << "the last chat came back over the call";
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
   EXPECT_FALSE(companionConversationShows()) << "the call hides the chat's conversation";

@@ -129,7 +129,7 @@ TEST_F(AppVoiceModeTest, TheSessionSpeaksWithTheUserByNameOrAsTheirCustomPersona
   profile.givenName = "Ann";
   profile.familyName = "Lee";
   auto& users = *users_;
-  users.set(chat::settings::cachedUserProfile, profile);
+  users.set(chat::keys::cachedUserProfile, profile);
   auto lastInstructions = [&]() -> std::string {
     const auto all = peer_->connections();
     if (all.empty() || all.back().sessionUpdates.empty()) return "";
@@ -146,7 +146,7 @@ TEST_F(AppVoiceModeTest, TheSessionSpeaksWithTheUserByNameOrAsTheirCustomPersona
   mine.isCustom = true;
   mine.title = "Pirate";
   mine.prompt = "Talk like a pirate at all times.";
-  users.set(chat::settings::customVoicePersonalities, std::vector<models::VoicePersonality>{mine});
+  users.set(chat::keys::customVoicePersonalities, std::vector<models::VoicePersonality>{mine});
   defaults_->set("voicePersonalityID", std::string("mine"));
   mode_->start(voice::VoiceModeEntryPoint::topbar);
   ASSERT_TRUE(runUntil([&] { return connections() == 2 && !lastInstructions().empty(); })) << "no second session";

@@ -177,7 +177,7 @@ TEST_F(WhatsNewSheetsTest, ADismissedAnnouncementStaysDismissedAtTheNextStartWhi
   TearDown();
   laterAnnouncement_ = true;
   SetUp();
-  EXPECT_EQ(app_->userManager()->get(chat::settings::dismissedWhatsNewSheetIDs),
+  EXPECT_EQ(app_->userManager()->get(chat::keys::dismissedWhatsNewSheetIDs),
             std::vector<std::string>{"voice-mode"});
   ASSERT_TRUE(sheetShown());
   settle(1);

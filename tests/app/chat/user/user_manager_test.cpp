@@ -131,7 +131,7 @@ TEST_F(UserManagerTest, SelectedModelFollowsTheGateTheCredentialsAndTheStoredCho
     available.defaultModel.anon = "m1";
     available.models = {model("m1"), model("m2")};
     manager->availableModels.send(available);
-    manager->set(settings::selectedModelID, c.stored);
+    manager->set(keys::selectedModelID, c.stored);
     EXPECT_EQ(manager->resolveSelectedModel().id, c.expected);
   }
 }
@@ -156,16 +156,16 @@ TEST_F(UserManagerTest, PersonalityPromptAndVoicePersonalityResolveThroughConfig
       {"isCustom": false, "title": "Plain", "prompt": "Be plain."}]}}})");
   auto manager = make();
   EXPECT_EQ(manager->activePersonalityPrompt(), std::nullopt);
-  manager->set(settings::customPersonalityID, std::string("custom"));
+  manager->set(keys::customPersonalityID, std::string("custom"));
   EXPECT_EQ(manager->activePersonalityPrompt(), "") << "the user's own text, even empty";
-  manager->set(settings::customPersonalityID, std::string("chef"));
+  manager->set(keys::customPersonalityID, std::string("chef"));
   EXPECT_EQ(manager->activePersonalityPrompt(), "Cook.");
 
   // A configured personality without an id goes by its title.
   EXPECT_EQ(manager->selectedVoicePersonality().title, "Calm") << "no stored id: the first configured";
-  manager->set(settings::voicePersonalityID, std::string("Plain"));
+  manager->set(keys::voicePersonalityID, std::string("Plain"));
   EXPECT_EQ(manager->selectedVoicePersonality().title, "Plain");
-  manager->set(settings::voicePersonalityID, std::string("gone"));
+  manager->set(keys::voicePersonalityID, std::string("gone"));
   EXPECT_EQ(manager->selectedVoicePersonality().title, "Calm") << "unknown id: the first configured";
 }
 
@@ -179,7 +179,7 @@ TEST_F(UserManagerTest, VoiceModeNeedsASignedInIdleUserAndTheConfig) {
   flags(R"({"dynamic_configs": {"voice_mode_config": {"voices": [], "personalities": [], "enableVoiceMode": true}}})");
   auto manager = make();
   EXPECT_FALSE(manager->canStartVoiceMode(false, signedIn(), 0)) << "the user has not switched voice on";
-  manager->set(settings::enableVoice, true);
+  manager->set(keys::enableVoice, true);
   EXPECT_TRUE(manager->canStartVoiceMode(false, signedIn(), 0));
   EXPECT_FALSE(manager->canStartVoiceMode(true, signedIn(), 0));
   EXPECT_FALSE(manager->canStartVoiceMode(false, anonymous(), 0));
@@ -192,17 +192,17 @@ TEST_F(UserManagerTest, FlagUpdatesApplyTheRegionalDefaultOnceAndOnTheMainLoop) 
   store_->set("enableAdvancedListening", true);
   auto manager = make();
   flagsUpdated_.send({});
-  EXPECT_TRUE(manager->get(settings::enableVanePersonalization)) << "no profile yet: nothing changes";
-  EXPECT_FALSE(manager->get(settings::enableAdvancedListening)) << "the gate is off";
+  EXPECT_TRUE(manager->get(keys::enableVanePersonalization)) << "no profile yet: nothing changes";
+  EXPECT_FALSE(manager->get(keys::enableAdvancedListening)) << "the gate is off";
 
   manager->userProfile.send(models::UserProfile{});
   // From another thread: applied on the main loop, not on the sender's thread.
   std::thread([this] { flagsUpdated_.send({}); }).join();
-  EXPECT_FALSE(manager->get(settings::hasSetPersonalizationToggle));
+  EXPECT_FALSE(manager->get(keys::hasSetPersonalizationToggle));
   loop_.runUntilIdle();
-  EXPECT_TRUE(manager->get(settings::hasSetPersonalizationToggle));
-  EXPECT_FALSE(manager->get(settings::enableVanePersonalization));
-  EXPECT_FALSE(manager->get(settings::enableImproveModel));
+  EXPECT_TRUE(manager->get(keys::hasSetPersonalizationToggle));
+  EXPECT_FALSE(manager->get(keys::enableVanePersonalization));
+  EXPECT_FALSE(manager->get(keys::enableImproveModel));
 }
 
 TEST_F(UserManagerTest, TheProfileIsCachedAndLogoutResetsOnlyItsKeys) {
@@ -211,20 +211,20 @@ TEST_F(UserManagerTest, TheProfileIsCachedAndLogoutResetsOnlyItsKeys) {
   models::UserProfile profile;
   profile.userID = "u-7";
   manager->userProfile.send(profile);
-  EXPECT_EQ(manager->get(settings::cachedUserProfile)->userID, "u-7");
-  manager->set(settings::friendsConversations, {{"mirel", "c-1"}});
-  manager->set(settings::userSatisfactionPoints, 5);
-  manager->set(settings::selectedModelID, std::string("m2"));
-  manager->set(settings::hasTappedOnLumoraTab, true);
-  manager->set(settings::voiceSpeed, 1.5);
+  EXPECT_EQ(manager->get(keys::cachedUserProfile)->userID, "u-7");
+  manager->set(keys::friendsConversations, {{"mirel", "c-1"}});
+  manager->set(keys::userSatisfactionPoints, 5);
+  manager->set(keys::selectedModelID, std::string("m2"));
+  manager->set(keys::hasTappedOnLumoraTab, true);
+  manager->set(keys::voiceSpeed, 1.5);
 
   manager->resetOnLogout();
-  EXPECT_TRUE(manager->get(settings::friendsConversations).empty());
+  EXPECT_TRUE(manager->get(keys::friendsConversations).empty());
   EXPECT_FALSE(store_->contains("cachedUserProfile"));
-  EXPECT_EQ(manager->get(settings::userSatisfactionPoints), 0);
+  EXPECT_EQ(manager->get(keys::userSatisfactionPoints), 0);
   EXPECT_FALSE(store_->contains("selectedModelID"));
-  EXPECT_FALSE(manager->get(settings::hasTappedOnLumoraTab));
-  EXPECT_EQ(manager->get(settings::voiceSpeed), 1.5) << "other keys keep their values";
+  EXPECT_FALSE(manager->get(keys::hasTappedOnLumoraTab));
+  EXPECT_EQ(manager->get(keys::voiceSpeed), 1.5) << "other keys keep their values";
   EXPECT_EQ(identityResets_, 1);
   ASSERT_EQ(manager->availableModels.value().models.size(), 1u);
   EXPECT_EQ(manager->resolveSelectedModel().id, "zorb_3_1");
@@ -246,7 +246,7 @@ TEST_F(UserManagerTest, AFetchedProfileIsPublishedAndCachedAndAFailureKeepsTheLa
   loop_.advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(manager->userProfile.value());
   EXPECT_EQ(manager->userProfile.value()->givenName, "Ada");
-  EXPECT_EQ(manager->get(settings::cachedUserProfile)->givenName, "Ada");
+  EXPECT_EQ(manager->get(keys::cachedUserProfile)->givenName, "Ada");
 
   reply = session::SessionOutcome<models::UserProfile>(session::SessionError(Error("net", "offline")));
   backend::testing::run([](std::shared_ptr<UserManager> m) -> runtime::Task<int> {
@@ -262,13 +262,13 @@ TEST_F(UserManagerTest, AFetchedProfileIsPublishedAndCachedAndAFailureKeepsTheLa
 TEST_F(UserManagerTest, ChatLayerFieldsFollowTheStoredSettings) {
   auto manager = make();
   UserStateSource& chatView = *manager;
-  manager->set(settings::openAppInVoiceMode, true);
-  manager->set(settings::enableKidsMode, true);
+  manager->set(keys::openAppInVoiceMode, true);
+  manager->set(keys::enableKidsMode, true);
   EXPECT_TRUE(chatView.openAppInVoiceMode);
   EXPECT_TRUE(chatView.enableKidsMode);
   ASSERT_TRUE(chatView.meetsMinimumAge);
   EXPECT_FALSE(chatView.meetsMinimumAge(18)) << "an unknown birth year never meets an age";
-  manager->set(settings::anonUserBirthYear, std::optional<std::int64_t>(1980));
+  manager->set(keys::anonUserBirthYear, std::optional<std::int64_t>(1980));
   EXPECT_TRUE(chatView.meetsMinimumAge(18));
 }
 
@@ -283,7 +283,7 @@ TEST_F(UserManagerTest, CustomAvatarPromptIdsAreKeptPerCompanion) {
 
 TEST_F(UserManagerTest, RelationshipPointsFollowTheSelectedCompanion) {
   auto manager = make();
-  manager->set(settings::relationshipExp, 30);
+  manager->set(keys::relationshipExp, 30);
   EXPECT_EQ(manager->currentRelationshipExp(), 20) << "no companion: the other companions' points";
   companion_ = "mirel";
   EXPECT_EQ(manager->currentRelationshipExp(), 30);
@@ -322,7 +322,7 @@ class SatisfactionTest : public UserManagerTest {
 
 TEST_F(SatisfactionTest, ReachingTheThresholdPromptsOnceASecondLater) {
   auto manager = makeWithPrompt();
-  manager->set(settings::userSatisfactionPoints, 9);
+  manager->set(keys::userSatisfactionPoints, 9);
   UserStateSource& chatView = *manager;
   chatView.addUserSatisfactionPoints(1);
   loop_.advance(std::chrono::milliseconds(999));
@@ -330,7 +330,7 @@ TEST_F(SatisfactionTest, ReachingTheThresholdPromptsOnceASecondLater) {
   loop_.advance(std::chrono::milliseconds(1));
   EXPECT_EQ(prompts_, 1);
   chatView.addUserSatisfactionPoints(1);
-  manager->set(settings::userSatisfactionPoints, 9);
+  manager->set(keys::userSatisfactionPoints, 9);
   chatView.addUserSatisfactionPoints(1);
   loop_.advance(std::chrono::seconds(2));
   EXPECT_EQ(prompts_, 1) << "once until logout";
@@ -344,18 +344,18 @@ TEST_F(SatisfactionTest, ReachingTheThresholdPromptsOnceASecondLater) {
 
 TEST_F(SatisfactionTest, ChecksSeeTheScoreWhenTheyRunAndDecreasesNeverCheck) {
   auto manager = makeWithPrompt();
-  manager->set(settings::userSatisfactionPoints, 8);
+  manager->set(keys::userSatisfactionPoints, 8);
   manager->addUserSatisfactionPoints(3);
   loop_.advance(std::chrono::seconds(2));
   EXPECT_EQ(prompts_, 0) << "every check saw 11";
-  manager->set(settings::userSatisfactionPoints, 12);
+  manager->set(keys::userSatisfactionPoints, 12);
   manager->addUserSatisfactionPoints(-2);
   loop_.advance(std::chrono::seconds(2));
   EXPECT_EQ(prompts_, 0);
-  EXPECT_EQ(manager->get(settings::userSatisfactionPoints), 10);
-  manager->set(settings::userSatisfactionPoints, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(manager->get(keys::userSatisfactionPoints), 10);
+  manager->set(keys::userSatisfactionPoints, std::numeric_limits<std::int64_t>::max());
   manager->addUserSatisfactionPoints(1);
-  EXPECT_EQ(manager->get(settings::userSatisfactionPoints), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(manager->get(keys::userSatisfactionPoints), std::numeric_limits<std::int64_t>::max());
 }
 
 class UserManagerBackendTest : public backend::testing::BackendFixture {};
@@ -383,12 +383,12 @@ TEST_F(UserManagerBackendTest, ModelsAndUserSettingsComeFromTheBackend) {
   d.backend = [zorbBackend] { return zorbBackend; };
   d.credentials = [] { return std::optional(signedIn()); };
   auto manager = UserManager::create(std::move(d));
-  manager->set(settings::enableMemory, false);
+  manager->set(keys::enableMemory, false);
 
   backend::testing::run([](std::shared_ptr<UserManager> m) -> runtime::Task<int> {
     co_await m->fetchModels();
     co_await m->pushUserSettings();
-    m->set(settings::enableMemory, true);
+    m->set(keys::enableMemory, true);
     co_await m->fetchUserSettings();
     co_return 0;
   }(manager));
@@ -399,10 +399,10 @@ TEST_F(UserManagerBackendTest, ModelsAndUserSettingsComeFromTheBackend) {
       << "the hidden model is left out";
   for (const auto& model : available.models) EXPECT_NE(model.id, "zorb-4-expert");
   EXPECT_EQ(available.models[0].id, "zorb-4-auto");
-  EXPECT_EQ(manager->get(settings::selectedModelID), "zorb-4-auto") << "the first auto model is chosen once";
-  EXPECT_TRUE(manager->get(settings::hasSetModelToAuto));
-  EXPECT_FALSE(manager->get(settings::enableMemory)) << "the server copy pushed before wins";
-  EXPECT_TRUE(models::AvailableModels::fromRawValue(manager->get(settings::availableModels)));
+  EXPECT_EQ(manager->get(keys::selectedModelID), "zorb-4-auto") << "the first auto model is chosen once";
+  EXPECT_TRUE(manager->get(keys::hasSetModelToAuto));
+  EXPECT_FALSE(manager->get(keys::enableMemory)) << "the server copy pushed before wins";
+  EXPECT_TRUE(models::AvailableModels::fromRawValue(manager->get(keys::availableModels)));
 }
 
 TEST_F(UserManagerBackendTest, ReadingUnsetUserSettingsWritesNothingBackAndKeepsTheStoredSwitches) {
@@ -417,7 +417,7 @@ TEST_F(UserManagerBackendTest, ReadingUnsetUserSettingsWritesNothingBackAndKeeps
   d.store = store->get();
   d.backend = [zorbBackend] { return zorbBackend; };
   auto manager = UserManager::create(std::move(d));
-  manager->set(settings::enableMemory, false);
+  manager->set(keys::enableMemory, false);
 
   backend::testing::run([](std::shared_ptr<UserManager> m) -> runtime::Task<int> {
     co_await m->fetchUserSettings();
@@ -425,9 +425,9 @@ TEST_F(UserManagerBackendTest, ReadingUnsetUserSettingsWritesNothingBackAndKeeps
   }(manager));
   EXPECT_EQ(backend::testing::run(zorbBackend->settings().getUserSettings()).value(), backend::UserSettings{})
       << "a read recorded defaults as the user's choice";
-  EXPECT_FALSE(manager->get(settings::enableMemory));
-  EXPECT_TRUE(manager->get(settings::enableImproveModel));
-  EXPECT_TRUE(manager->get(settings::enableVanePersonalization));
+  EXPECT_FALSE(manager->get(keys::enableMemory));
+  EXPECT_TRUE(manager->get(keys::enableImproveModel));
+  EXPECT_TRUE(manager->get(keys::enableVanePersonalization));
 }
 
 }  // namespace

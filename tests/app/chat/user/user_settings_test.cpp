@@ -64,7 +64,7 @@ models::UserProfile sampleProfile() {
 }
 
 std::vector<KeyCase> allKeys() {
-  using namespace settings;
+  using namespace keys;
   const DefaultsValue list = DefaultsValue(foundation::DefaultsArray{DefaultsValue(1)});
   const DefaultsValue text = DefaultsValue("text");
   const DefaultsValue badJson = DefaultsValue("{not json");
@@ -185,18 +185,18 @@ TEST_F(UserSettingsTest, EveryKeyReadsItsDefaultRoundTripsAndSurvivesWhatItCanno
 }
 
 TEST_F(UserSettingsTest, KeysAreSpelledAsStored) {
-  EXPECT_EQ(settings::customVoicePersonalities.key, "customVoicePersonalities2");
-  EXPECT_EQ(settings::vaneLoginHasWritePermissions.key, "vaneLoginHasWritePermissions2");
-  EXPECT_EQ(settings::enableBadPelko.key, "enableBadPelky");
-  EXPECT_EQ(settings::companionsNotifcationsEnabled.key, "companionsNotifcationsEnabled");
-  EXPECT_EQ(settings::assetBundleVersionLoaded.key, "assetBundleLoaded");
+  EXPECT_EQ(keys::customVoicePersonalities.key, "customVoicePersonalities2");
+  EXPECT_EQ(keys::vaneLoginHasWritePermissions.key, "vaneLoginHasWritePermissions2");
+  EXPECT_EQ(keys::enableBadPelko.key, "enableBadPelky");
+  EXPECT_EQ(keys::companionsNotifcationsEnabled.key, "companionsNotifcationsEnabled");
+  EXPECT_EQ(keys::assetBundleVersionLoaded.key, "assetBundleLoaded");
 }
 
 TEST_F(UserSettingsTest, StoredFormsAreNativeRawOrJsonText) {
-  settings_->set(settings::themeMode, models::ThemeMode::light);
-  settings_->set(settings::voiceModeModel, models::VoiceModel::orda);
-  settings_->set(settings::friendsConversations, {{"mirel", "c-1"}});
-  settings_->set(settings::lastCompanionState, models::AppScreenState::leftSidebar);
+  settings_->set(keys::themeMode, models::ThemeMode::light);
+  settings_->set(keys::voiceModeModel, models::VoiceModel::orda);
+  settings_->set(keys::friendsConversations, {{"mirel", "c-1"}});
+  settings_->set(keys::lastCompanionState, models::AppScreenState::leftSidebar);
   EXPECT_EQ(store_->object("themeMode"), DefaultsValue(1));
   EXPECT_EQ(store_->object("voiceModeModel"), DefaultsValue("Orda"));
   EXPECT_EQ(store_->object("friendsConversations"), DefaultsValue(R"([{"avatarID":"mirel","conversationID":"c-1"}])"));
@@ -204,15 +204,15 @@ TEST_F(UserSettingsTest, StoredFormsAreNativeRawOrJsonText) {
 }
 
 TEST_F(UserSettingsTest, ASettingWrittenByOneRunIsReadByTheNext) {
-  settings_->set(settings::voiceSpeed, 1.25);
-  settings_->set(settings::selectedModelID, std::string("zorb_fast"));
+  settings_->set(keys::voiceSpeed, 1.25);
+  settings_->set(keys::selectedModelID, std::string("zorb_fast"));
   settings_.reset();
   store_.reset();
   auto reopened = foundation::UserDefaults::open(folder_ / "settings.json");
   ASSERT_TRUE(reopened);
   UserSettings next(**reopened);
-  EXPECT_EQ(next.get(settings::voiceSpeed), 1.25);
-  EXPECT_EQ(next.get(settings::selectedModelID), "zorb_fast");
+  EXPECT_EQ(next.get(keys::voiceSpeed), 1.25);
+  EXPECT_EQ(next.get(keys::selectedModelID), "zorb_fast");
 }
 
 }  // namespace

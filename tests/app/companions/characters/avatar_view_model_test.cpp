@@ -145,9 +145,9 @@ TEST(AvatarViewModelTest, AdultCharactersNeedNoKnownYoungAgeTheMatureVoiceAndNoK
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kids " << c.kids << " mature " << c.mature << " age " << c.age.value_or(-1));
-    world.users->set(chat::settings::enableKidsMode, c.kids);
-    world.users->set(chat::settings::enableNSFWVoice, c.mature);
-    world.users->set(chat::settings::anonUserBirthYear,
+    world.users->set(chat::keys::enableKidsMode, c.kids);
+    world.users->set(chat::keys::enableNSFWVoice, c.mature);
+    world.users->set(chat::keys::anonUserBirthYear,
                      c.age ? std::optional<std::int64_t>(year - *c.age) : std::optional<std::int64_t>());
     std::vector<std::string> ids;
     for (const auto& character : model.visibleCharacters()) ids.push_back(character.id);
@@ -168,11 +168,11 @@ TEST(AvatarViewModelTest, HiddenGoalsUnlockAtTheirExperience) {
   ASSERT_NE(goal, nullptr);
   const std::size_t configured = model.config->prompt("mirel")->followupSuggestions->size();
 
-  world.users->set(chat::settings::relationshipExp, goal->expRequired - 1);
+  world.users->set(chat::keys::relationshipExp, goal->expRequired - 1);
   std::vector<AvatarFollowUpSuggestion> locked = model.hiddenGoalSuggestions();
   ASSERT_GT(locked.size(), configured);
   EXPECT_EQ(locked[configured].label, goal->lockedLabel);
-  world.users->set(chat::settings::relationshipExp, goal->expRequired);
+  world.users->set(chat::keys::relationshipExp, goal->expRequired);
   EXPECT_EQ(model.hiddenGoalSuggestions()[configured].label, goal->label);
 }
 
@@ -192,7 +192,7 @@ TEST(AvatarViewModelTest, CachedResourcesLoadTheSelectedCharacterWithoutADownloa
   EXPECT_EQ(world.resources->downloads(), 0);
   EXPECT_EQ(world.engine.manager->characterSceneIdActive(), 1);
   EXPECT_NE(model.appearanceController, nullptr);  // Mirel dresses through her controller
-  EXPECT_EQ(world.users->get(chat::settings::assetBundleVersionLoaded), "f1cfb4d30");
+  EXPECT_EQ(world.users->get(chat::keys::assetBundleVersionLoaded), "f1cfb4d30");
   EXPECT_EQ(world.debug.back(), "Loaded selected character: Mirel");
 }
 

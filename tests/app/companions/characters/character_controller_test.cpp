@@ -211,7 +211,7 @@ TEST_F(CharacterControllerTest, ThePromptJoinsTheGamesTextsIntoItsPlaceholders) 
     const char* prompt;
   } cases[] = {{0, "Mirel softly"}, {50, "at0"}, {51, "at50"}, {200, "at100 \n \n \n "}};
   for (const auto& c : cases) {
-    world.users->set(chat::settings::relationshipExp, c.experience);
+    world.users->set(chat::keys::relationshipExp, c.experience);
     EXPECT_EQ(controller->mirelVoicePrompt(false), c.prompt) << c.experience;
   }
 }
@@ -232,7 +232,7 @@ TEST_F(CharacterControllerTest, CustomPromptsReplaceOrExtendTheCompanionPrompt) 
   d.customSystemPrompts = std::vector{keep, replace};
   auto choose = [&](std::string id) {
     foundation::DefaultsDictionary chosen{{"domric", std::move(id)}};
-    world.defaults->set(chat::settings::kLastSelectedCustomAvatarSystemPromptId, chosen);
+    world.defaults->set(chat::keys::kLastSelectedCustomAvatarSystemPromptId, chosen);
   };
   EXPECT_EQ(controller->domricVoicePrompt(false), "Base");
   EXPECT_EQ(controller->domricVoicePrompt(true), "Text base");

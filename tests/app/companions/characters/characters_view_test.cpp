@@ -174,7 +174,7 @@ TEST(CharactersViewTest, CaptureBuzzesByTheSettingAndNamesTheCompanion) {
   } cases[] = {{true, "mirel", 1, "mirel"}, {false, "domric", 0, "domric"}, {true, std::nullopt, 1, "none"}};
   for (const auto& c : cases) {
     Scene scene;
-    scene.world.users->set(chat::settings::hapticFeedbackGeneral, c.hapticSetting);
+    scene.world.users->set(chat::keys::hapticFeedbackGeneral, c.hapticSetting);
     scene.world.selected = c.selected;
     scene.presented.send(true);
     scene.show();

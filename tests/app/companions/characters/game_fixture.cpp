@@ -107,7 +107,7 @@ bool GameWorld::printedLine(const std::string& text) const {
 }
 
 void GameWorld::setExperience(bool domric, std::int64_t value) {
-  world.users->set(domric ? chat::settings::domricRelationshipExp : chat::settings::relationshipExp, value);
+  world.users->set(domric ? chat::keys::domricRelationshipExp : chat::keys::relationshipExp, value);
 }
 
 std::shared_ptr<AvatarAppearanceController> GameWorld::makeAppearance(const std::string& id) {
@@ -122,7 +122,7 @@ std::shared_ptr<AvatarAppearanceController> GameWorld::makeAppearance(const std:
 }
 
 std::int64_t GameWorld::experience(bool domric) const {
-  return world.users->get(domric ? chat::settings::domricRelationshipExp : chat::settings::relationshipExp);
+  return world.users->get(domric ? chat::keys::domricRelationshipExp : chat::keys::relationshipExp);
 }
 
 }  // namespace zorb::companions::testing

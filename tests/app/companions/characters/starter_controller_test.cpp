@@ -106,7 +106,7 @@ TEST_F(StarterControllerTest, FollowUpsTextChatsAndCustomGreetingsTakeThePlaceOf
   persona.id = "p";
   persona.greetings = {"Ahoy!"};
   d.customSystemPrompts = std::vector{persona};
-  world.defaults->set(chat::settings::kLastSelectedCustomAvatarSystemPromptId,
+  world.defaults->set(chat::keys::kLastSelectedCustomAvatarSystemPromptId,
                       foundation::DefaultsDictionary{{"domric", "p"}});
   starter->resetStarterTriggered("domric");
   run(starter->deliverOpeningLine(true));

@@ -212,7 +212,7 @@ TEST_F(ImageModeInputModelTest, TipsAreRaisedOnceEachAtTheirThresholds) {
   auto& settings = world_.settings();
   // The current page is delivered at subscription: the model started on
   // the chat page, so nothing was counted.
-  EXPECT_EQ(settings.get(chat::settings::lumoraOpenedFeedCount), 0);
+  EXPECT_EQ(settings.get(chat::keys::lumoraOpenedFeedCount), 0);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
   EXPECT_FALSE(model_.speech().showSpeakTip);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::none);
@@ -224,9 +224,9 @@ TEST_F(ImageModeInputModelTest, TipsAreRaisedOnceEachAtTheirThresholds) {
   model_.speech().showSpeakTip = model_.camera().showUploadTip = false;
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
   EXPECT_FALSE(model_.speech().showSpeakTip || model_.camera().showUploadTip);
-  EXPECT_EQ(settings.get(chat::settings::lumoraOpenedFeedCount), 4);
-  EXPECT_TRUE(settings.get(chat::settings::lumoraHasShownSpeakTip));
-  EXPECT_TRUE(settings.get(chat::settings::lumoraHasShownUploadTip));
+  EXPECT_EQ(settings.get(chat::keys::lumoraOpenedFeedCount), 4);
+  EXPECT_TRUE(settings.get(chat::keys::lumoraHasShownSpeakTip));
+  EXPECT_TRUE(settings.get(chat::keys::lumoraHasShownUploadTip));
 }
 
 TEST_F(ImageModeInputModelTest, TipsWaitForTheWholeConfigurationButOpeningsCount) {
@@ -234,14 +234,14 @@ TEST_F(ImageModeInputModelTest, TipsWaitForTheWholeConfigurationButOpeningsCount
   world_.configuration.ios_lumora_should_show_speak_tip_after_feed_opened_n_times.send(1);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
   EXPECT_FALSE(model_.speech().showSpeakTip);
-  EXPECT_EQ(world_.settings().get(chat::settings::lumoraOpenedFeedCount), 1);
+  EXPECT_EQ(world_.settings().get(chat::keys::lumoraOpenedFeedCount), 1);
   // A hidden input section does not count: its subscriptions are gone.
   world_.engine->showInputView.send(false);
   world_.sidebars->isSidebarShown.send(appui::SidebarLayout::lumora);
-  EXPECT_EQ(world_.settings().get(chat::settings::lumoraOpenedFeedCount), 1);
+  EXPECT_EQ(world_.settings().get(chat::keys::lumoraOpenedFeedCount), 1);
   // Showing it again on the image page counts that appearance.
   world_.engine->showInputView.send(true);
-  EXPECT_EQ(world_.settings().get(chat::settings::lumoraOpenedFeedCount), 2);
+  EXPECT_EQ(world_.settings().get(chat::keys::lumoraOpenedFeedCount), 2);
 }
 
 TEST_F(ImageModeInputModelTest, SpeakTipTapStartsListening) {

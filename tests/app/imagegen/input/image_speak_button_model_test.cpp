@@ -182,9 +182,9 @@ TEST_F(ImageSpeakButtonModelTest, PermissionLostBeforeTheEngineStartsKeepsTheSta
 
 TEST_F(ImageSpeakButtonModelTest, FirstStartRecordsTheSpeakFirstFlag) {
   auto& settings = world_.settings();
-  EXPECT_FALSE(settings.get(chat::settings::hasShownTextSpeakFirst));
+  EXPECT_FALSE(settings.get(chat::keys::hasShownTextSpeakFirst));
   press(0.1);
-  EXPECT_TRUE(settings.get(chat::settings::hasShownTextSpeakFirst));
+  EXPECT_TRUE(settings.get(chat::keys::hasShownTextSpeakFirst));
 }
 
 TEST_F(ImageSpeakButtonModelTest, LabelFollowsStatusAndConnection) {

@@ -40,8 +40,8 @@ TEST_F(CompanionSessionsTest, ACallOnTheCompanionsPageSelectsLoadsAndStartsVoice
                                                                     CompanionPresentationSource::companionsTab))
                   .ok());
   EXPECT_EQ(store->list().selectedCompanionID().value(), "mirel");
-  EXPECT_EQ(users->get(chat::settings::lastCompanionState), models::AppScreenState::companionCall);
-  EXPECT_EQ(users->get(chat::settings::voiceModeSelectedVoice), "v-mirel");
+  EXPECT_EQ(users->get(chat::keys::lastCompanionState), models::AppScreenState::companionCall);
+  EXPECT_EQ(users->get(chat::keys::voiceModeSelectedVoice), "v-mirel");
   EXPECT_TRUE(model->presentation().isVoicePresented().value());
   EXPECT_TRUE(voice->isActiveSession());
   EXPECT_EQ(voice->entryPoint(), voice::VoiceModeEntryPoint::avatar);
@@ -81,13 +81,13 @@ TEST_F(CompanionSessionsTest, ACallAskedForElsewhereLeavesCompanionModeAndKeepsT
 }
 
 TEST_F(CompanionSessionsTest, ATextRequestOpensTheCompanionsChat) {
-  users->set(chat::settings::friendsConversations, {models::FriendConversation{"tolbek", "friend-t"}});
+  users->set(chat::keys::friendsConversations, {models::FriendConversation{"tolbek", "friend-t"}});
   auto model = makeModel();
   temporaryChat = true;
   ASSERT_TRUE(
       run(model->companionSessions().startCompanionChatByID("mirel", CompanionPresentationSource::sidebar)).ok());
   EXPECT_EQ(store->list().selectedCompanionID().value(), "mirel");
-  EXPECT_EQ(users->get(chat::settings::lastCompanionState), models::AppScreenState::companionChat);
+  EXPECT_EQ(users->get(chat::keys::lastCompanionState), models::AppScreenState::companionChat);
   EXPECT_FALSE(model->presentation().isVoicePresented().value());
   EXPECT_EQ(companions.calls, (std::vector<std::string>{"no follow-up", "unload", "stop controller"}));
 }
@@ -105,7 +105,7 @@ TEST_F(CompanionSessionsTest, AnAdultCompanionNeedsAKnownBirthYearOfEighteen) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].minimumAge, 18);
   EXPECT_TRUE(model->companionSessions().isLoadingAvatar().value());
-  users->set(chat::settings::anonUserBirthYear, std::int64_t{2015});
+  users->set(chat::keys::anonUserBirthYear, std::int64_t{2015});
   users->didSetBirthYear.send(2015);
   loop.runUntilIdle();
   ASSERT_TRUE(request.isDone());
@@ -116,7 +116,7 @@ TEST_F(CompanionSessionsTest, AnAdultCompanionNeedsAKnownBirthYearOfEighteen) {
   EXPECT_FALSE(store->list().selectedCompanionID().value()) << "nothing is loaded";
   EXPECT_TRUE(companions.calls.empty());
 
-  users->set(chat::settings::anonUserBirthYear, std::int64_t{1990});
+  users->set(chat::keys::anonUserBirthYear, std::int64_t{1990});
   EXPECT_TRUE(run(model->companionSessions().startCompanionCallByID("bad_tolbek", std::nullopt,
                                                                     CompanionPresentationSource::avatarBanner))
                   .ok());
@@ -142,26 +142,26 @@ TEST_F(CompanionSessionsTest, MissingResourcesAreWaitedFor) {
 }
 
 TEST_F(CompanionSessionsTest, RemovingAFriendConversationResetsOnlyThatCompanion) {
-  users->set(chat::settings::friendsConversations,
+  users->set(chat::keys::friendsConversations,
              {models::FriendConversation{"mirel", "m1"}, models::FriendConversation{"domric", "d1"}});
-  users->set(chat::settings::relationshipExp, std::int64_t{80});
-  users->set(chat::settings::domricRelationshipExp, std::int64_t{70});
-  users->set(chat::settings::lastCompanion, foundation::Json{{"id", "mirel"}, {"name", "Mirel"}});
+  users->set(chat::keys::relationshipExp, std::int64_t{80});
+  users->set(chat::keys::domricRelationshipExp, std::int64_t{70});
+  users->set(chat::keys::lastCompanion, foundation::Json{{"id", "mirel"}, {"name", "Mirel"}});
   auto model = makeModel();
   model->companionSessions().removeFriendConversation("nobody");
-  EXPECT_EQ(users->get(chat::settings::friendsConversations).size(), 2u);
+  EXPECT_EQ(users->get(chat::keys::friendsConversations).size(), 2u);
 
   model->companionSessions().removeFriendConversation("mirel");
-  const auto friends = users->get(chat::settings::friendsConversations);
+  const auto friends = users->get(chat::keys::friendsConversations);
   ASSERT_EQ(friends.size(), 1u);
   EXPECT_EQ(friends[0].avatarID, "domric");
-  EXPECT_EQ(users->get(chat::settings::relationshipExp), 20);
-  EXPECT_EQ(users->get(chat::settings::domricRelationshipExp), 70);
+  EXPECT_EQ(users->get(chat::keys::relationshipExp), 20);
+  EXPECT_EQ(users->get(chat::keys::domricRelationshipExp), 70);
   auto starters = users->settings().store().dictionary("triggeredStarters");
   ASSERT_TRUE(starters);
   EXPECT_EQ(starters->at("mirel").asBool(), false);
   EXPECT_TRUE(model->presentation().isCharactersGridPresented().value()) << "the last companion lost its conversation";
-  EXPECT_FALSE(users->get(chat::settings::lastCompanion));
+  EXPECT_FALSE(users->get(chat::keys::lastCompanion));
 }
 
 TEST_F(CompanionSessionsTest, ASessionInWhichNothingWasSaidSendsNoEndReport) {
@@ -175,15 +175,15 @@ TEST_F(CompanionSessionsTest, ASessionInWhichNothingWasSaidSendsNoEndReport) {
   model->companionSessions().reportCompanionSessionEnd(true);
   EXPECT_EQ(store->list().selectedCompanionID().value(), "mirel") << "a call keeps its companion";
   EXPECT_EQ(companions.calls, std::vector<std::string>{"stop animation"});
-  EXPECT_FALSE(users->get(chat::settings::lastConversationAvatar)) << "not yet: the avatar is remembered on the next turn";
+  EXPECT_FALSE(users->get(chat::keys::lastConversationAvatar)) << "not yet: the avatar is remembered on the next turn";
   loop.runUntilIdle();
-  EXPECT_TRUE(users->get(chat::settings::lastConversationAvatar));
-  users->set(chat::settings::lastConversationAvatar, std::nullopt);
+  EXPECT_TRUE(users->get(chat::keys::lastConversationAvatar));
+  users->set(chat::keys::lastConversationAvatar, std::nullopt);
 
   model->companionSessions().reportCompanionSessionEnd(false);
   EXPECT_FALSE(store->list().selectedCompanionID().value()) << "a chat that is no call lets the companion go";
   loop.runUntilIdle();
-  EXPECT_TRUE(users->get(chat::settings::lastConversationAvatar));
+  EXPECT_TRUE(users->get(chat::keys::lastConversationAvatar));
 }
 
 }  // namespace

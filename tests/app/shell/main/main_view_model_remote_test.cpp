@@ -58,7 +58,7 @@ TEST_F(MainViewModelRemoteTest, FilledStoresAndGatesReachTheirSubjects) {
                     {"ios_lumora_camera_roll_preview_limit", 9},
                     // The wrong type reads as the default.
                     {"ios_lumora_speech_prompt_max_chars", "many"}}}}}});
-  users->set(chat::settings::hasCreatedAVideo, true);
+  users->set(chat::keys::hasCreatedAVideo, true);
   auto model = makeModel();
   announce();
   EXPECT_EQ(model->remoteValues().ios_show_lumora_sparkles().value(), true);
@@ -72,14 +72,14 @@ TEST_F(MainViewModelRemoteTest, WhatsNewShowsTheFirstQualifyingSheetFromTheSecon
   setFlags(Json{{"dynamic_configs",
                  {{"ios_whats_new_sheet",
                    {{"sheets", {sheet("old", "1.0.0", "2.0.0"), sheet("seen", "2.0.0", "3.0.0"), sheet("new", "2.5.0", "2.9")}}}}}}});
-  users->set(chat::settings::dismissedWhatsNewSheetIDs, {"seen"});
-  users->set(chat::settings::appOpenCount, std::int64_t{1});
+  users->set(chat::keys::dismissedWhatsNewSheetIDs, {"seen"});
+  users->set(chat::keys::appOpenCount, std::int64_t{1});
   auto model = makeModel();
   auto shown = model->presentation().showWhatsNew().sink(
       [&](const session::screens::WhatsNewSheet& s) { shownSheets.push_back(s.id); });
   announce();
   EXPECT_TRUE(shownSheets.empty()) << "nothing on the very first launch";
-  users->set(chat::settings::appOpenCount, std::int64_t{2});
+  users->set(chat::keys::appOpenCount, std::int64_t{2});
   announce();
   announce();
   EXPECT_EQ(shownSheets, (std::vector<std::string>{"new", "new"})) << "once per update";
@@ -87,7 +87,7 @@ TEST_F(MainViewModelRemoteTest, WhatsNewShowsTheFirstQualifyingSheetFromTheSecon
 
 TEST_F(MainViewModelRemoteTest, AnUndecodableWhatsNewConfigShowsNothingAndIsLogged) {
   setFlags(Json{{"dynamic_configs", {{"ios_whats_new_sheet", {{"sheets", "nope"}}}}}});
-  users->set(chat::settings::appOpenCount, std::int64_t{5});
+  users->set(chat::keys::appOpenCount, std::int64_t{5});
   auto model = makeModel();
   auto shown = model->presentation().showWhatsNew().sink(
       [&](const session::screens::WhatsNewSheet& s) { shownSheets.push_back(s.id); });
@@ -105,13 +105,13 @@ TEST_F(MainViewModelRemoteTest, PersonalitiesAndTheLastVoiceNameFollowTheVoiceCo
   EXPECT_FALSE(model->voiceChoices().previousVoiceName().value());
 
   setFlags(voiceFlags());
-  users->set(chat::settings::voiceModeSelectedVoice, std::string("Rex"));
+  users->set(chat::keys::voiceModeSelectedVoice, std::string("Rex"));
   viewModel.personalitiesUpdated.send({});
   loop.runUntilIdle();
   ASSERT_EQ(model->voiceChoices().personalities().value().size(), 1u);
   EXPECT_EQ(model->voiceChoices().allowCustomPrompt().value(), true);
   EXPECT_EQ(model->voiceChoices().previousVoiceName().value(), "Rex") << "follows the stored voice";
-  users->set(chat::settings::voiceModeSelectedVoice, std::string("Nobody"));
+  users->set(chat::keys::voiceModeSelectedVoice, std::string("Nobody"));
   loop.runUntilIdle();
   EXPECT_FALSE(model->voiceChoices().previousVoiceName().value());
 }
@@ -127,7 +127,7 @@ TEST_F(MainViewModelRemoteTest, TheCompanionsSwitchFollowsTheGateAndTheUserWithO
   announce();
   EXPECT_TRUE(model->companionsSwitch().enableAvatars());
   EXPECT_EQ(reloads, 2);
-  users->set(chat::settings::enableCharacters, false);
+  users->set(chat::keys::enableCharacters, false);
   announce();
   EXPECT_FALSE(model->companionsSwitch().enableAvatars());
   EXPECT_EQ(reloads, 3);

@@ -32,7 +32,7 @@ class MainViewModelTest : public testing::MainScreenFixture {
 
 TEST_F(MainViewModelTest, RemembersOnlyOrdinaryConversationsSelectedOnTheChatPage) {
   auto model = makeModel();
-  users->set(chat::settings::friendsConversations, {models::FriendConversation{"ava", "friend"}});
+  users->set(chat::keys::friendsConversations, {models::FriendConversation{"ava", "friend"}});
   auto listed = list({"s1", "s2", "friend", "s3", "s4"});
   select(listed[0]);
   EXPECT_EQ(model->navigation().lastConversationId(), "s1");
@@ -152,7 +152,7 @@ TEST_F(MainViewModelTest, CompanionAgeCheckAsksOnlyWithoutABirthYearAndAnyAnswer
   EXPECT_EQ(model->ageGate().ageVerificationSource().value(), std::nullopt);
 
   // A known year, even one under 18, asks nothing: the caller decides.
-  users->set(chat::settings::anonUserBirthYear, std::int64_t{2020});
+  users->set(chat::keys::anonUserBirthYear, std::int64_t{2020});
   bool known = false;
   auto c = verify(model, AgeVerificationSource::sidebar, known);
   loop.runUntilIdle();

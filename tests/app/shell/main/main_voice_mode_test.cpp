@@ -60,8 +60,8 @@ TEST_F(MainVoiceModeTest, SlowEntryPointsWaitAndACloseDuringTheWaitCancelsTheSta
   ASSERT_EQ(eventsNamed("voice_mode_start_call").size(), 1u);
   EXPECT_EQ(eventsNamed("voice_mode_start_call")[0].properties["source"], "startNewAudioConversation(entryPoint:)");
   EXPECT_EQ(voice->entryPoint(), VoiceModeEntryPoint::avatar);
-  EXPECT_TRUE(users->get(chat::settings::avatarsIntroPromoDismissed));
-  EXPECT_TRUE(users->get(chat::settings::lastUserVoiceModeSession));
+  EXPECT_TRUE(users->get(chat::keys::avatarsIntroPromoDismissed));
+  EXPECT_TRUE(users->get(chat::keys::lastUserVoiceModeSession));
 }
 
 TEST_F(MainVoiceModeTest, AStartStillWaitingWhenTheMainViewModelGoesIsDropped) {
@@ -120,7 +120,7 @@ TEST_F(MainVoiceModeTest, ASpokenConversationIsKeptRefreshedAndMarkedAsAudio) {
 
   model->voiceMode().closeAudioMode(true);
   EXPECT_EQ(store->list().selectedConversation().conversationID, "c1");
-  EXPECT_EQ(users->get(chat::settings::lastCompanionState), models::AppScreenState::companionChat);
+  EXPECT_EQ(users->get(chat::keys::lastCompanionState), models::AppScreenState::companionChat);
   loop.advance(1900ms);
   EXPECT_TRUE(store->list().selectedConversation().mediaTypes.empty());
   loop.advance(200ms);
@@ -178,7 +178,7 @@ TEST_F(MainVoiceModeTest, ACompanionsFirstConversationIsNamedAndRemembered) {
   store->list().selectCompanion("mirel");
   model->voiceMode().handleCreatedConversation("friend-1");
   loop.runUntilIdle();
-  const auto friends = users->get(chat::settings::friendsConversations);
+  const auto friends = users->get(chat::keys::friendsConversations);
   ASSERT_EQ(friends.size(), 1u);
   EXPECT_EQ(friends[0].avatarID, "mirel");
   EXPECT_EQ(friends[0].conversationID, "friend-1");
@@ -186,7 +186,7 @@ TEST_F(MainVoiceModeTest, ACompanionsFirstConversationIsNamedAndRemembered) {
 
   // A second conversation of the same companion is not added again.
   model->voiceMode().handleCreatedConversation("friend-2");
-  EXPECT_EQ(users->get(chat::settings::friendsConversations).size(), 1u);
+  EXPECT_EQ(users->get(chat::keys::friendsConversations).size(), 1u);
   EXPECT_EQ(store->list().selectedConversation().conversationID, "friend-1") << "a saved id stays";
   EXPECT_EQ(model->voiceMode().previousConversationId(), "friend-2");
 }
@@ -213,7 +213,7 @@ TEST_F(MainVoiceModeTest, SidebarPicksMoveVoiceModeButEndACompanionCall) {
   EXPECT_EQ(voice->entryPoint(), VoiceModeEntryPoint::changedConversation);
 
   // A companion's conversation: the call ends instead of moving.
-  users->set(chat::settings::friendsConversations, {models::FriendConversation{"mirel", "c2"}});
+  users->set(chat::keys::friendsConversations, {models::FriendConversation{"mirel", "c2"}});
   store->list().select(first.localID);
   model->navigation().handleSidebarConversationSelection(first);
   loop.runUntilIdle();
@@ -262,7 +262,7 @@ TEST_F(MainVoiceModeTest, TheVoiceSessionIsMadeAtItsFirstUse) {
 }
 
 TEST_F(MainVoiceModeTest, ASignedInUserWhoAskedForItStartsInVoiceMode) {
-  users->set(chat::settings::openAppInVoiceMode, true);
+  users->set(chat::keys::openAppInVoiceMode, true);
   {
     signedIn = false;
     auto anonymous = makeModel();

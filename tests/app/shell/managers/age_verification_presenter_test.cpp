@@ -58,10 +58,10 @@ TEST_F(AgeVerificationTest, BirthYearRules) {
   EXPECT_FALSE(users_->meetsConfiguredMinimumAge()) << "an unknown year meets nothing";
   models::UserProfile vane;
   vane.vaneUsername = "ada";
-  users_->set(chat::settings::cachedUserProfile, vane);
+  users_->set(chat::keys::cachedUserProfile, vane);
   EXPECT_TRUE(users_->meetsConfiguredMinimumAge());
   EXPECT_EQ(users_->knownBirthYear(), std::nullopt);
-  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
+  users_->set(chat::keys::anonUserBirthYear, std::optional<std::int64_t>(1990));
   EXPECT_EQ(users_->knownBirthYear(), std::nullopt) << "a cached profile hides the anonymous year";
 }
 
@@ -73,7 +73,7 @@ TEST_F(AgeVerificationTest, AnEntryUnderTheAgeIsStoredAndEndsTheWaitAsNotVerifie
   presenter_->yearEntered(2012);
   EXPECT_EQ(verified, false);
   EXPECT_EQ(errors_, std::vector<std::string>{"Age restriction|The mode you selected is only available for 18+"});
-  EXPECT_EQ(users_->get(chat::settings::anonUserBirthYear), 2012);
+  EXPECT_EQ(users_->get(chat::keys::anonUserBirthYear), 2012);
   presenter_->dismissErrorAlert();
   EXPECT_EQ(signOuts_, 0);
 }
@@ -94,12 +94,12 @@ TEST_F(AgeVerificationTest, EveryWayTheCheckEndsReleasesTheWaitingCaller) {
     waitForBirthYear18Verification(*users_, requests_, [&](bool v) { verified = v; });
     c.act(*this);
     EXPECT_EQ(verified, c.expected);
-    users_->set(chat::settings::anonUserBirthYear, std::nullopt);
+    users_->set(chat::keys::anonUserBirthYear, std::nullopt);
   }
 }
 
 TEST_F(AgeVerificationTest, APrecheckFailureOrSwitchedOffCheckEndsTheWaitAtOnce) {
-  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(2015));
+  users_->set(chat::keys::anonUserBirthYear, std::optional<std::int64_t>(2015));
   std::optional<bool> verified;
   waitForBirthYear18Verification(*users_, requests_, [&](bool v) { verified = v; });
   EXPECT_EQ(verified, false);
@@ -107,7 +107,7 @@ TEST_F(AgeVerificationTest, APrecheckFailureOrSwitchedOffCheckEndsTheWaitAtOnce)
   ASSERT_EQ(errors_.size(), 1u);
 
   settingsConfig_ = {{"is_age_verification_enabled", false}};
-  users_->set(chat::settings::anonUserBirthYear, std::nullopt);
+  users_->set(chat::keys::anonUserBirthYear, std::nullopt);
   verified.reset();
   waitForBirthYear18Verification(*users_, requests_, [&](bool v) { verified = v; });
   EXPECT_EQ(verified, false);
@@ -115,7 +115,7 @@ TEST_F(AgeVerificationTest, APrecheckFailureOrSwitchedOffCheckEndsTheWaitAtOnce)
 }
 
 TEST_F(AgeVerificationTest, AFailedPrecheckSignsOutWhenTheRequestSaysSo) {
-  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(2020));
+  users_->set(chat::keys::anonUserBirthYear, std::optional<std::int64_t>(2020));
   session::ShowAgeVerificationOptions options;
   options.minimumAge = 13;
   options.kickUserOutOnFail = true;

@@ -69,8 +69,8 @@ TEST_F(EducationManagerTest, TheFirstTipComesAfterTheDelayAndIsRememberedAsSeen)
   EXPECT_FALSE(shown());
   loop_.advance(std::chrono::milliseconds(750));
   EXPECT_TRUE(shown());
-  EXPECT_EQ(users_->get(chat::settings::hasSeenVoiceModeSwipeEducation), std::optional<bool>(true));
-  EXPECT_EQ(users_->get(chat::settings::lastUserVoiceModeSession), std::optional<double>(now()));
+  EXPECT_EQ(users_->get(chat::keys::hasSeenVoiceModeSwipeEducation), std::optional<bool>(true));
+  EXPECT_EQ(users_->get(chat::keys::lastUserVoiceModeSession), std::optional<double>(now()));
   EXPECT_EQ(events_, std::vector<std::string>{"education_swipe_for_voice_mode_shown"});
 
   // Typing dismisses it and records that; the history sidebar clears it
@@ -88,7 +88,7 @@ TEST_F(EducationManagerTest, TheFirstTipComesAfterTheDelayAndIsRememberedAsSeen)
 }
 
 TEST_F(EducationManagerTest, RepeatsComeOnlyAfterFourteenDaysAndNeverOverAStreamingReply) {
-  users_->set(chat::settings::hasSeenVoiceModeSwipeEducation, std::optional<bool>(true));
+  users_->set(chat::keys::hasSeenVoiceModeSwipeEducation, std::optional<bool>(true));
   const struct {
     const char* name;
     double daysSinceVoice;
@@ -100,11 +100,11 @@ TEST_F(EducationManagerTest, RepeatsComeOnlyAfterFourteenDaysAndNeverOverAStream
                {"15 days, loading", 15, State::loading(), false}};
   for (const auto& c : cases) {
     education_->showEducation.send(std::nullopt);
-    users_->set(chat::settings::lastUserVoiceModeSession, std::optional<double>(now() - c.daysSinceVoice * kDay));
+    users_->set(chat::keys::lastUserVoiceModeSession, std::optional<double>(now() - c.daysSinceVoice * kDay));
     select(c.last);
     EXPECT_EQ(shown(), c.shows) << c.name << " (at once, no delay)";
     if (c.shows) {
-      EXPECT_EQ(users_->get(chat::settings::lastUserVoiceModeSession), std::optional<double>(now())) << c.name;
+      EXPECT_EQ(users_->get(chat::keys::lastUserVoiceModeSession), std::optional<double>(now())) << c.name;
     }
   }
 }
@@ -114,8 +114,8 @@ TEST_F(EducationManagerTest, AVoiceSessionStartedDuringTheDelayStopsTheTipAndSto
   voiceActive_ = true;
   loop_.advance(std::chrono::seconds(1));
   EXPECT_FALSE(shown());
-  EXPECT_EQ(users_->get(chat::settings::hasSeenVoiceModeSwipeEducation), std::nullopt);
-  EXPECT_EQ(users_->get(chat::settings::lastUserVoiceModeSession), std::nullopt);
+  EXPECT_EQ(users_->get(chat::keys::hasSeenVoiceModeSwipeEducation), std::nullopt);
+  EXPECT_EQ(users_->get(chat::keys::lastUserVoiceModeSession), std::nullopt);
   EXPECT_TRUE(events_.empty());
 }
 

@@ -93,7 +93,7 @@ TEST_F(NavigationButtonsTest, EachButtonSendsItsRequestsInOrder) {
   bar->tap(BarButton::companion);
   EXPECT_TRUE(model->presentation().isCharactersGridPresented().value());
 
-  users->set(chat::settings::hapticFeedbackGeneral, false);
+  users->set(chat::keys::hapticFeedbackGeneral, false);
   const int before = haptics;
   bar->tap(BarButton::temporaryChat);
   EXPECT_EQ(haptics, before) << "no haptic with general haptics off";

@@ -33,7 +33,7 @@ class NavigationBarRenderTest : public testing::MainScreenFixture {
     if (made) fonts = std::move(*made);
     render.fonts = fonts.get();
     std::filesystem::create_directories(dir);
-    users->set(chat::settings::appOpenCount, std::int64_t{6});
+    users->set(chat::keys::appOpenCount, std::int64_t{6});
   }
 
   // The bar over a plain screen in `look`; `glass` draws it for system 26

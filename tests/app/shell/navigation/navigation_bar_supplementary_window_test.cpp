@@ -229,10 +229,10 @@ TEST_F(SupplementaryWindowTest, ThePanelsTextFollowsTheUsersTextSize) {
 
   // The stored choice wins over the last one sent; none gives the system's
   // size back.
-  users->set(chat::settings::overrideDynamicTypeSize, ZorbDynamicTypeSize::xSmall);
+  users->set(chat::keys::overrideDynamicTypeSize, ZorbDynamicTypeSize::xSmall);
   users->setOverrideDynamicTypeSize.send(ZorbDynamicTypeSize::xxxLarge);
   EXPECT_LT(footerWidth(), system);
-  users->set(chat::settings::overrideDynamicTypeSize, std::nullopt);
+  users->set(chat::keys::overrideDynamicTypeSize, std::nullopt);
   users->setOverrideDynamicTypeSize.send(std::nullopt);
   EXPECT_DOUBLE_EQ(footerWidth(), system);
 }
@@ -270,7 +270,7 @@ TEST_F(SupplementaryWindowTest, ThePanelDrawsInTextAndVoiceModesInEveryLook) {
       auto fast = languageModel("fast", "Fast", true);
       fast.description = "Quick answers for everyday questions";
       backendModels({fast, languageModel("expert", "Expert", true), lab}, "fast");
-      users->set(chat::settings::voiceModeSelectedVoice, std::string("Breeze"));
+      users->set(chat::keys::voiceModeSelectedVoice, std::string("Breeze"));
       conversationID = "c-0193";
       main->presentation().isVoicePresented().send(voice);
       bar->isPresentingSupplementary.send(true);

@@ -95,7 +95,7 @@ TEST_F(NavigationBarTest, NewConversationEndsTheTemporaryChatAndFocusesTheCompos
 }
 
 TEST_F(NavigationBarTest, ReachingSidePagesSwitchesTheirBadgesOffForGood) {
-  users->set(chat::settings::appOpenCount, 7);
+  users->set(chat::keys::appOpenCount, 7);
   signIn();
   model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
   EXPECT_TRUE(bar->snapshot().lumoraBadge);
@@ -104,7 +104,7 @@ TEST_F(NavigationBarTest, ReachingSidePagesSwitchesTheirBadgesOffForGood) {
   model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
   model->sidebarsManager()->isSidebarShown.send(SidebarLayout::lumora);
   EXPECT_FALSE(bar->snapshot().lumoraBadge);
-  EXPECT_TRUE(users->get(chat::settings::hasTappedOnLumoraTab));
+  EXPECT_TRUE(users->get(chat::keys::hasTappedOnLumoraTab));
   int sparkles = 0;
   for (const auto& e : events) sparkles += e.name == "image_tab_sparkles_hidden";
   EXPECT_EQ(sparkles, 1);

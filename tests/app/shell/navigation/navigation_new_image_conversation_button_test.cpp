@@ -62,7 +62,7 @@ TEST_F(NewImageConversationTest, LeavesAFreshConversationAskingForAnImageWithThe
   EXPECT_EQ(field, std::vector<bool>{true});
   EXPECT_EQ(input, std::vector<bool>{true});
 
-  users->set(chat::settings::hapticFeedbackGeneral, false);
+  users->set(chat::keys::hapticFeedbackGeneral, false);
   startNewImageConversation(targets);
   EXPECT_EQ(haptics, 1) << "no haptic with general haptics off";
 }

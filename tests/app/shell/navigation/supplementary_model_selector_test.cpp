@@ -91,7 +91,7 @@ TEST_F(ModelSelectorTest, ChoosingAModelStoresItAndOnlyAnOfficialOneClosesThePan
   bar->isPresentingSupplementary.send(true);
 
   selectModel(panel(), languageModel("lab", "Lab build", false));
-  EXPECT_EQ(users->get(chat::settings::selectedModelID), "lab");
+  EXPECT_EQ(users->get(chat::keys::selectedModelID), "lab");
   EXPECT_EQ(users->selectedModel.id, "lab");
   EXPECT_TRUE(bar->isPresentingSupplementary.value()) << "a model that is not official leaves the panel open";
   selectModel(panel(), languageModel("fast", "Fast", true));
@@ -104,7 +104,7 @@ TEST_F(ModelSelectorTest, ChoosingAModelStoresItAndOnlyAnOfficialOneClosesThePan
 TEST_F(ModelSelectorTest, RowsMarkTheResolvedModelAndATapChoosesIt) {
   start(R"({"feature_gates": {"ios_use_backend_models": true}})");
   backendModels({languageModel("fast", "Fast", true), languageModel("lab", "Lab build", false)}, "fast");
-  users->set(chat::settings::selectedModelID, std::optional<std::string>("gone"));
+  users->set(chat::keys::selectedModelID, std::optional<std::string>("gone"));
   show({});
   EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Lab build", "*Fast"})) << "an unknown id marks the fallback";
   EXPECT_NE(app->find(ui::byText("text-lab")), nullptr) << "a model that is not official shows its identifiers";
@@ -112,7 +112,7 @@ TEST_F(ModelSelectorTest, RowsMarkTheResolvedModelAndATapChoosesIt) {
   EXPECT_EQ(app->find(ui::byId("customizeZorb")), nullptr) << "gate off";
 
   tapRow("Lab build");
-  EXPECT_EQ(users->get(chat::settings::selectedModelID), "lab");
+  EXPECT_EQ(users->get(chat::keys::selectedModelID), "lab");
 
   show({.isVoicePresented = false});
   EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Fast", "*Lab build"}));
@@ -120,19 +120,19 @@ TEST_F(ModelSelectorTest, RowsMarkTheResolvedModelAndATapChoosesIt) {
 
 TEST_F(ModelSelectorTest, VoicesAreMarkedByNameAndChoosingOneUpdatesTheSessionAndCloses) {
   start(std::string(R"({"dynamic_configs": {)") + kTwoVoices + "}}");
-  users->set(chat::settings::voiceModeSelectedVoice, std::string("Breeze"));
+  users->set(chat::keys::voiceModeSelectedVoice, std::string("Breeze"));
   bar->isPresentingSupplementary.send(true);
   show({.isVoicePresented = true});
   EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Juniper", "*Breeze"}));
   EXPECT_EQ(app->find(ui::byId("voiceSpeedMenu")), nullptr) << "speed gate off";
 
   tapRow("Juniper");
-  EXPECT_EQ(users->get(chat::settings::voiceModeSelectedVoice), "Juniper") << "the name, not the id";
+  EXPECT_EQ(users->get(chat::keys::voiceModeSelectedVoice), "Juniper") << "the name, not the id";
   EXPECT_TRUE(users->doNotResetPersonality);
   EXPECT_EQ(calls, std::vector<std::string>{"session-update"});
   EXPECT_FALSE(bar->isPresentingSupplementary.value());
 
-  users->set(chat::settings::voiceModeSelectedVoice, std::string("Nobody"));
+  users->set(chat::keys::voiceModeSelectedVoice, std::string("Nobody"));
   show({.isVoicePresented = true});
   EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Juniper", "Breeze"})) << "an unknown name marks none";
 }
@@ -155,7 +155,7 @@ TEST_F(ModelSelectorTest, SpeedChoicesStoreOnlyANewSpeedAndSendNoSessionUpdate) 
   chooseVoiceSpeed(panel(), 1);
   EXPECT_EQ(changes, 0) << "the current speed changes nothing";
   chooseVoiceSpeed(panel(), 1.75);
-  EXPECT_EQ(users->get(chat::settings::voiceSpeed), 1.75);
+  EXPECT_EQ(users->get(chat::keys::voiceSpeed), 1.75);
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(bar->isPresentingSupplementary.value());
 
@@ -182,10 +182,10 @@ TEST_F(ModelSelectorTest, AutoplayShowsTheStoredValueElseTheGateAndATapStoresThe
     SCOPED_TRACE(std::string(c.stored ? (*c.stored ? "stored on" : "stored off") : "none stored") + (c.gate ? ", gate on" : ", gate off"));
     start(std::string(R"({"feature_gates": {"voice_mode_autoplay_suggestions_enabled": )") + (c.gate ? "true" : "false") +
           "}}");
-    users->set(chat::settings::voiceModeAutoplaySuggestions, c.stored);
-    EXPECT_EQ(autoplaySuggestionsShown(users->get(chat::settings::voiceModeAutoplaySuggestions), c.gate), c.shown);
+    users->set(chat::keys::voiceModeAutoplaySuggestions, c.stored);
+    EXPECT_EQ(autoplaySuggestionsShown(users->get(chat::keys::voiceModeAutoplaySuggestions), c.gate), c.shown);
     toggleAutoplaySuggestions(panel());
-    EXPECT_EQ(users->get(chat::settings::voiceModeAutoplaySuggestions), std::optional<bool>(c.afterTap));
+    EXPECT_EQ(users->get(chat::keys::voiceModeAutoplaySuggestions), std::optional<bool>(c.afterTap));
   }
 }
 

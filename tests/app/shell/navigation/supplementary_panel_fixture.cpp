@@ -46,7 +46,7 @@ void SupplementaryPanelFixture::backendModels(std::vector<models::ZorbLanguageMo
   available.defaultModel.anon = std::move(fallback);
   available.models = std::move(list);
   users->availableModels.send(available);
-  users->set(chat::settings::selectedModelID, users->get(chat::settings::selectedModelID));
+  users->set(chat::keys::selectedModelID, users->get(chat::keys::selectedModelID));
 }
 
 SupplementaryPanel SupplementaryPanelFixture::panel() {

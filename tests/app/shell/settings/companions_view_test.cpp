@@ -67,14 +67,14 @@ TEST_F(CompanionsTest, TheAdultCompanionFollowsNSFWOnlyWhereNSFWIsOffered) {
   };
   for (const auto& c : cases) {
     auto s = services();
-    if (c.birthYear) manager_->set(chat::settings::anonUserBirthYear, c.birthYear);
-    manager_->set(chat::settings::enableKidsMode, c.kidsMode);
-    manager_->set(chat::settings::enableNSFWVoice, c.nsfw);
+    if (c.birthYear) manager_->set(chat::keys::anonUserBirthYear, c.birthYear);
+    manager_->set(chat::keys::enableKidsMode, c.kidsMode);
+    manager_->set(chat::keys::enableNSFWVoice, c.nsfw);
     voiceAllows_ = c.voiceAllows;
     calls_.clear();
     setCompanionsEnabled(*s, c.switchOn);
-    EXPECT_EQ(manager_->get(chat::settings::enableCharacters), c.switchOn) << c.name;
-    EXPECT_EQ(manager_->get(chat::settings::enableBadPelko), c.badPelko) << c.name;
+    EXPECT_EQ(manager_->get(chat::keys::enableCharacters), c.switchOn) << c.name;
+    EXPECT_EQ(manager_->get(chat::keys::enableBadPelko), c.badPelko) << c.name;
     EXPECT_EQ(mainAvatars_, c.mainAvatars) << c.name;
     EXPECT_EQ(calls_, (std::vector<std::string>{std::string("avatars_enabled{\"enabled\":") +
                                                 (c.switchOn ? "true" : "false") + "}"}))
@@ -95,13 +95,13 @@ TEST_F(CompanionsTest, NotificationsRowNeedsCompanionsAndTheGate) {
   ASSERT_NE(notifications, nullptr);
   app.tap(*notifications->subviews().front());
   app.advance(0.5);
-  EXPECT_FALSE(manager_->get(chat::settings::companionsNotifcationsEnabled));
+  EXPECT_FALSE(manager_->get(chat::keys::companionsNotifcationsEnabled));
   EXPECT_EQ(calls_.back(), R"(notifications_companions_enabled{"enabled":false})");
 
   app.tap(*app.find(ui::byId("settings.switch:Enable Companions"))->subviews().front());
   app.advance(0.5);
   EXPECT_EQ(app.find(ui::byId("settings.switch:Enable Notifications")), nullptr) << "companions off";
-  EXPECT_FALSE(manager_->get(chat::settings::companionsNotifcationsEnabled)) << "kept meanwhile";
+  EXPECT_FALSE(manager_->get(chat::keys::companionsNotifcationsEnabled)) << "kept meanwhile";
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ TEST_F(CustomizeZorbTest, SavedInstructionsComeBackAsTheNewestPrompt) {
   first->draftInstructions = "Answer in one sentence.";
   ASSERT_TRUE(first->save());
   settle();
-  EXPECT_TRUE(manager_->get(chat::settings::enableCustomize));
-  EXPECT_EQ(manager_->get(chat::settings::customPersonalityID), std::optional<std::string>("custom"));
+  EXPECT_TRUE(manager_->get(chat::keys::enableCustomize));
+  EXPECT_EQ(manager_->get(chat::keys::customPersonalityID), std::optional<std::string>("custom"));
 
   first->draftInstructions = "Answer in French.";
   ASSERT_TRUE(first->save());
   settle();
-  manager_->set(chat::settings::customPersonalityPrompt, "stale local copy");
+  manager_->set(chat::keys::customPersonalityPrompt, "stale local copy");
   auto reopened = model();
   EXPECT_TRUE(reopened->enableCustomization);
   ASSERT_TRUE(reopened->customSelected());
@@ -130,11 +130,11 @@ TEST_F(CustomizeZorbTest, OverLongCustomInstructionsAreNeverSaved) {
     std::string text;
     for (std::size_t i = 0; i < c.length; ++i) text += std::string(c.name).starts_with("emoji") ? "👍🏽" : "a";
     m->draftInstructions = text;
-    manager_->set(chat::settings::customPersonalityPrompt, "before");
+    manager_->set(chat::keys::customPersonalityPrompt, "before");
     EXPECT_EQ(m->save(), c.saves) << c.name;
     EXPECT_EQ(m->isShowingAlert, !c.saves) << c.name;
     if (c.custom) {
-      EXPECT_EQ(manager_->get(chat::settings::customPersonalityPrompt) == text, c.saves) << c.name;
+      EXPECT_EQ(manager_->get(chat::keys::customPersonalityPrompt) == text, c.saves) << c.name;
     }
   }
 }

@@ -112,14 +112,14 @@ TEST_F(DataControlsTest, OpeningWritesNothingAndOnlyChangedSwitchesAreSaved) {
 
   flip(app, "Improve the Model");
   ASSERT_TRUE(waitFor(app, [&] { return serverSettings().excludeFromTraining == true; }));
-  EXPECT_FALSE(manager_->get(chat::settings::enableImproveModel));
+  EXPECT_FALSE(manager_->get(chat::keys::enableImproveModel));
   EXPECT_TRUE(calls_.empty()) << "only the memory switch records an event";
 
   // The page read again shows what the server holds.
   ASSERT_TRUE(backend::testing::run(backend_->settings().setUserSettings(false, false, true)).ok());
   app.setRoot(DataControlsView(services(R"({"enable_memory_toggle": true})")));
-  ASSERT_TRUE(waitFor(app, [&] { return !manager_->get(chat::settings::enableVanePersonalization); }));
-  EXPECT_TRUE(manager_->get(chat::settings::enableImproveModel));
+  ASSERT_TRUE(waitFor(app, [&] { return !manager_->get(chat::keys::enableVanePersonalization); }));
+  EXPECT_TRUE(manager_->get(chat::keys::enableImproveModel));
   app.advance(1);
   flip(app, "Personalize with Memories");
   ASSERT_TRUE(waitFor(app, [&] { return serverSettings().enableMemory == false; }));

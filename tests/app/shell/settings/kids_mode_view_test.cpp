@@ -134,11 +134,11 @@ TEST_F(KidsModeTest, FlowsMoveBetweenOffUnlockedAndLocked) {
   };
   for (const Case& c : cases) {
     (void)keychain_->remove("kids_mode_pin");
-    manager_->set(chat::settings::enableKidsMode, false);
+    manager_->set(chat::keys::enableKidsMode, false);
     *guard_ = KidsModePinGuard();
     calls_.clear();
     biometrics_.setAvailable(c.biometricsAvailable);
-    manager_->set(chat::settings::enableKidsModeFaceID, c.faceID);
+    manager_->set(chat::keys::enableKidsModeFaceID, c.faceID);
     const bool startsLocked = c.steps.front().kind != Step::kidsOn;
     if (startsLocked) {
       auto first = controller();
@@ -147,7 +147,7 @@ TEST_F(KidsModeTest, FlowsMoveBetweenOffUnlockedAndLocked) {
     }
     auto page = controller();
     run(*page, c.steps);
-    EXPECT_EQ(manager_->get(chat::settings::enableKidsMode), c.kidsMode) << c.name;
+    EXPECT_EQ(manager_->get(chat::keys::enableKidsMode), c.kidsMode) << c.name;
     EXPECT_EQ(pinStored(), c.pinStored) << c.name;
     EXPECT_EQ(page->lockEnabled(), c.lockShownOn) << c.name;
     EXPECT_EQ(page->alert(), c.alert) << c.name;
@@ -158,10 +158,10 @@ TEST_F(KidsModeTest, FlowsMoveBetweenOffUnlockedAndLocked) {
 }
 
 TEST_F(KidsModeTest, TurningOnDropsTheAdultCompanionAndRecordsBothWays) {
-  manager_->set(chat::settings::enableBadPelko, true);
+  manager_->set(chat::keys::enableBadPelko, true);
   auto page = controller();
   run(*page, {{Step::kidsOn}, {Step::kidsOff}});
-  EXPECT_FALSE(manager_->get(chat::settings::enableBadPelko));
+  EXPECT_FALSE(manager_->get(chat::keys::enableBadPelko));
   EXPECT_EQ(calls_, (std::vector<std::string>{R"(ios_kids_mode_toggled{"new_value":true})", "newConversation",
                                               "reloadImages", R"(ios_kids_mode_toggled{"new_value":false})",
                                               "reloadImages"}));
@@ -169,7 +169,7 @@ TEST_F(KidsModeTest, TurningOnDropsTheAdultCompanionAndRecordsBothWays) {
   run(*page, {{Step::kidsOn}});
   auto alone = controller(false);
   run(*alone, {{Step::kidsOff}});
-  EXPECT_TRUE(manager_->get(chat::settings::enableKidsMode));
+  EXPECT_TRUE(manager_->get(chat::keys::enableKidsMode));
 }
 
 TEST_F(KidsModeTest, ChangedPINReplacesTheOldAndFaceIDNeedsAPassingCheck) {
@@ -179,16 +179,16 @@ TEST_F(KidsModeTest, ChangedPINReplacesTheOldAndFaceIDNeedsAPassingCheck) {
   EXPECT_EQ(page->alert(), std::nullopt);
   biometrics_.setAvailable(true);
   run(*page, {{Step::bioNo}, {Step::faceOn}});
-  EXPECT_FALSE(manager_->get(chat::settings::enableKidsModeFaceID));
+  EXPECT_FALSE(manager_->get(chat::keys::enableKidsModeFaceID));
   run(*page, {{Step::bioYes}, {Step::faceOn}});
-  EXPECT_TRUE(manager_->get(chat::settings::enableKidsModeFaceID));
+  EXPECT_TRUE(manager_->get(chat::keys::enableKidsModeFaceID));
   EXPECT_EQ(biometrics_.reasons().back(), "Authenticate to disable Kids Mode");
 
-  manager_->set(chat::settings::enableKidsModeFaceID, false);
+  manager_->set(chat::keys::enableKidsModeFaceID, false);
   run(*page, {{Step::kidsOff}, {Step::confirm, "1234"}});
   EXPECT_EQ(page->alert(), A::incorrectPIN) << "the old PIN no longer opens";
   run(*page, {{Step::cancel}, {Step::kidsOff}, {Step::confirm, "5678"}});
-  EXPECT_FALSE(manager_->get(chat::settings::enableKidsMode));
+  EXPECT_FALSE(manager_->get(chat::keys::enableKidsMode));
 }
 
 TEST_F(KidsModeTest, RepeatedWrongPINsAreShutOutForAWhile) {
@@ -203,11 +203,11 @@ TEST_F(KidsModeTest, RepeatedWrongPINsAreShutOutForAWhile) {
   run(*page, {{Step::kidsOff}, {Step::confirm, "1234"}});
   EXPECT_EQ(page->alert(), A::tooManyAttempts);
   EXPECT_EQ(page->waitSeconds(), 30);
-  EXPECT_TRUE(manager_->get(chat::settings::enableKidsMode));
+  EXPECT_TRUE(manager_->get(chat::keys::enableKidsMode));
   run(*page, {{Step::cancel}});
   clock_.advance(std::chrono::seconds(31));
   run(*page, {{Step::kidsOff}, {Step::confirm, "1234"}});
-  EXPECT_FALSE(manager_->get(chat::settings::enableKidsMode));
+  EXPECT_FALSE(manager_->get(chat::keys::enableKidsMode));
 }
 
 TEST_F(KidsModeTest, PageShowsLockRowsOnlyWhereTheyApply) {
@@ -256,7 +256,7 @@ TEST_F(KidsModeTest, EveryPINIsTypedIntoASecureField) {
   answer("5678", "Confirm");
   page->setKidsMode(false);
   answer("5678", "Confirm");
-  EXPECT_FALSE(manager_->get(chat::settings::enableKidsMode));
+  EXPECT_FALSE(manager_->get(chat::keys::enableKidsMode));
   EXPECT_EQ(asked, (std::vector<std::string>{"Enter PIN", "Confirm PIN", "Current PIN", "New PIN", "Confirm New PIN", "PIN"}));
 }
 

@@ -85,7 +85,7 @@ class SettingsViewTest : public ::testing::Test {
     biometrics_.setAvailable(biometrics);
     s->biometrics = &biometrics_;
     s->mainScreenExists = [] { return true; };
-    if (locked) manager_->set(chat::settings::enableKidsMode, true);
+    if (locked) manager_->set(chat::keys::enableKidsMode, true);
     return s;
   }
   ui::Node sheet(std::shared_ptr<SettingsContext> c) {
@@ -106,7 +106,7 @@ class SettingsViewTest : public ::testing::Test {
 TEST_F(SettingsViewTest, SwitchingNSFWOffLeavesTheCompanionAndStartsANewConversation) {
   flags("{}");
   manager_ = makeManager();
-  manager_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
+  manager_->set(chat::keys::anonUserBirthYear, std::optional<std::int64_t>(1990));
   ui::TestApp app;
   app.setRoot(sheet(context()));
   app.advance(1);
@@ -115,13 +115,13 @@ TEST_F(SettingsViewTest, SwitchingNSFWOffLeavesTheCompanionAndStartsANewConversa
   ASSERT_FALSE(nsfw->subviews().empty());
   ASSERT_TRUE(app.tap(*nsfw->subviews().front()));
   app.advance(0.5);
-  EXPECT_FALSE(manager_->get(chat::settings::enableNSFWVoice));
+  EXPECT_FALSE(manager_->get(chat::keys::enableNSFWVoice));
   EXPECT_EQ(calls_, (std::vector<std::string>{R"(ios_nsfw_toggled {"new_value":false})", "clearLastCompanion",
                                               "startNewConversation", "reloadImageGenerations"}));
 
   // Kids mode keeps it off and hides the switch.
   calls_.clear();
-  manager_->set(chat::settings::enableKidsMode, true);
+  manager_->set(chat::keys::enableKidsMode, true);
   app.setRoot(sheet(context()));
   app.advance(1);
   EXPECT_EQ(app.find(ui::byId("settings.toggle:Enable NSFW")), nullptr);
@@ -135,7 +135,7 @@ TEST_F(SettingsViewTest, EverySwitchRowWritesItsOwnSettingAndNoOther) {
             "dynamic_configs": {"voice_mode_config": {"voices": [], "personalities": [],
                                                       "forceEnableVoiceMode": true}}})");
   manager_ = makeManager();
-  manager_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
+  manager_->set(chat::keys::anonUserBirthYear, std::optional<std::int64_t>(1990));
   static const struct {
     const char* label;
     const char* key;
@@ -174,7 +174,7 @@ TEST_F(SettingsViewTest, EverySwitchRowWritesItsOwnSettingAndNoOther) {
     watch.cancel();
     ASSERT_FALSE(written.empty());
     for (const std::string& key : written) EXPECT_EQ(key, r.key);
-    EXPECT_EQ(manager_->get(chat::settings::BoolSetting{r.key, r.before}), !r.before);
+    EXPECT_EQ(manager_->get(chat::keys::BoolSetting{r.key, r.before}), !r.before);
     ASSERT_FALSE(calls_.empty());
     EXPECT_EQ(calls_.front(), r.event);
   }
@@ -205,7 +205,7 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   ASSERT_FALSE(debug->subviews().empty());
   ASSERT_TRUE(app.tap(*debug->subviews().front()));
   app.advance(0.5);
-  EXPECT_TRUE(manager_->get(chat::settings::showNavigationSupplementaryDebugButton));
+  EXPECT_TRUE(manager_->get(chat::keys::showNavigationSupplementaryDebugButton));
   ui::View* back = app.find(ui::byId("toolbarDismissButton.cancel"));
   ASSERT_NE(back, nullptr);
   ASSERT_TRUE(app.tap(*back));
@@ -218,11 +218,11 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   app.advance(1);
   ui::View* buttons = app.find(ui::byId("settings.switch:When pressing buttons"));
   ASSERT_NE(buttons, nullptr);
-  EXPECT_TRUE(manager_->get(chat::settings::hapticFeedbackGeneral));
+  EXPECT_TRUE(manager_->get(chat::keys::hapticFeedbackGeneral));
   ASSERT_TRUE(app.tap(*buttons->subviews().front()));
   app.advance(0.5);
-  EXPECT_FALSE(manager_->get(chat::settings::hapticFeedbackGeneral));
-  EXPECT_TRUE(manager_->get(chat::settings::hapticFeedbackSwipe));
+  EXPECT_FALSE(manager_->get(chat::keys::hapticFeedbackGeneral));
+  EXPECT_TRUE(manager_->get(chat::keys::hapticFeedbackSwipe));
   ASSERT_TRUE(app.tap(*app.find(ui::byId("toolbarDismissButton.cancel"))));
   app.advance(1);
 
@@ -239,7 +239,7 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   ASSERT_TRUE(reopened.tap(*reopened.find(ui::byId("settings.row:Advanced"))));
   reopened.advance(1);
   EXPECT_EQ(reopened.find(ui::byText("Debug Mode")) != nullptr, true);
-  EXPECT_TRUE(manager_->get(chat::settings::showNavigationSupplementaryDebugButton));
+  EXPECT_TRUE(manager_->get(chat::keys::showNavigationSupplementaryDebugButton));
 }
 
 TEST_F(SettingsViewTest, ThemeTilesShareTheWidthAndStoreTheTheme) {
@@ -261,20 +261,20 @@ TEST_F(SettingsViewTest, ThemeTilesShareTheWidthAndStoreTheTheme) {
   EXPECT_NEAR(n.maxX(), 390 - 20, 0.5);
   ASSERT_TRUE(app.tap(*night));
   app.advance(1);
-  EXPECT_EQ(manager_->get(chat::settings::themeMode), models::ThemeMode::dark);
+  EXPECT_EQ(manager_->get(chat::keys::themeMode), models::ThemeMode::dark);
   EXPECT_EQ(sent, std::vector<models::ThemeMode>{models::ThemeMode::dark});
   EXPECT_NE(app.find(ui::byId("appearance.theme:Night:selected")), nullptr);
   EXPECT_EQ(app.find(ui::byId("appearance.theme:System:selected")), nullptr);
 
   // The text size: the system's size until one is chosen; reset removes it.
   EXPECT_EQ(app.find(ui::byId("appearance.reset")), nullptr);
-  manager_->set(chat::settings::overrideDynamicTypeSize, std::optional(models::ZorbDynamicTypeSize::xLarge));
+  manager_->set(chat::keys::overrideDynamicTypeSize, std::optional(models::ZorbDynamicTypeSize::xLarge));
   app.setRoot(AppearanceView(manager_));
   app.advance(1);
   ASSERT_NE(app.find(ui::byId("appearance.reset")), nullptr);
   ASSERT_TRUE(app.tap(*app.find(ui::byId("appearance.reset"))));
   app.advance(1);
-  EXPECT_FALSE(manager_->get(chat::settings::overrideDynamicTypeSize));
+  EXPECT_FALSE(manager_->get(chat::keys::overrideDynamicTypeSize));
   EXPECT_EQ(app.find(ui::byId("appearance.reset")), nullptr);
 }
 
@@ -309,7 +309,7 @@ TEST_F(SettingsViewTest, KidsModeAndDataControlsOpenFromTheList) {
 TEST_F(SettingsViewTest, TheListAndItsPagesDrawInEveryLook) {
   flags(R"({"feature_gates": {"advanced_settings_enabled": true, "customer_support_enabled": false}})");
   manager_ = makeManager();
-  manager_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
+  manager_->set(chat::keys::anonUserBirthYear, std::optional<std::int64_t>(1990));
   models::UserProfile profile;
   profile.givenName = "Ada";
   profile.familyName = "Lovelace";

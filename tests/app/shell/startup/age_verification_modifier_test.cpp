@@ -86,7 +86,7 @@ TEST_F(AgeVerificationModifierTest, AYearEnteredInTheSheetIsStoredAndEndsTheWait
 }
 
 TEST_F(AgeVerificationModifierTest, AKnownYoungYearShowsTheAlertAndOkSignsOutWhenAsked) {
-  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(2020));
+  users_->set(chat::keys::anonUserBirthYear, std::optional<std::int64_t>(2020));
   ui::TestApp app;
   show(app);
   std::optional<bool> verified;
@@ -133,7 +133,7 @@ TEST_F(AgeVerificationModifierTest, TheSheetAndTheAlertDrawInEveryLook) {
   } looks[] = {{"phone-light", false, {390, 844}}, {"phone-dark", true, {390, 844}},
                {"tablet-light", false, {1024, 1366}}, {"tablet-dark", true, {1024, 1366}}};
   for (bool alert : {false, true}) {
-    users_->set(chat::settings::anonUserBirthYear, alert ? std::optional<std::int64_t>(2020) : std::nullopt);
+    users_->set(chat::keys::anonUserBirthYear, alert ? std::optional<std::int64_t>(2020) : std::nullopt);
     for (const auto& look : looks) {
       ui::TestAppOptions o;
       o.screen = look.size;

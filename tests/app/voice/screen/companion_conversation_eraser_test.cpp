@@ -34,7 +34,7 @@ class CompanionConversationEraserTest : public backend::testing::SignedInBackend
           if (level == telemetry::LogLevel::error) errors_.emplace_back(line);
         }));
   }
-  std::vector<FriendConversation> stored() const { return manager_->get(chat::settings::friendsConversations); }
+  std::vector<FriendConversation> stored() const { return manager_->get(chat::keys::friendsConversations); }
   bool existsOnServer(const std::string& id) {
     return backend::testing::run(backend_->conversations().getConversation(id)).ok();
   }
@@ -48,7 +48,7 @@ class CompanionConversationEraserTest : public backend::testing::SignedInBackend
 TEST_F(CompanionConversationEraserTest, TheConversationIsDeletedOnTheServerBeforeItsEntriesGo) {
   const std::string id = conversationWithTurn(*backend_, "Hello Ara").first;
   ASSERT_TRUE(existsOnServer(id));
-  manager_->set(chat::settings::friendsConversations,
+  manager_->set(chat::keys::friendsConversations,
                 {{"rudi", "other"}, {"ara", id}, {"vex", id}, {"mo", "kept"}});
   EXPECT_EQ(erase("ara"), CompanionEraseOutcome::erased);
   EXPECT_FALSE(existsOnServer(id));
@@ -59,7 +59,7 @@ TEST_F(CompanionConversationEraserTest, TheConversationIsDeletedOnTheServerBefor
 
 TEST_F(CompanionConversationEraserTest, AFailedDeleteKeepsTheEntryAndIsLogged) {
   const std::vector<FriendConversation> entries{{"ara", "no-such-conversation"}};
-  manager_->set(chat::settings::friendsConversations, entries);
+  manager_->set(chat::keys::friendsConversations, entries);
   EXPECT_EQ(erase("ara"), CompanionEraseOutcome::failed);
   EXPECT_EQ(stored(), entries);
   ASSERT_EQ(errors_.size(), 1U);
@@ -69,7 +69,7 @@ TEST_F(CompanionConversationEraserTest, AFailedDeleteKeepsTheEntryAndIsLogged) {
 TEST_F(CompanionConversationEraserTest, NoEntryForTheCompanionChangesNothing) {
   const std::string id = conversationWithTurn(*backend_, "Hello").first;
   const std::vector<FriendConversation> entries{{"ara", id}};
-  manager_->set(chat::settings::friendsConversations, entries);
+  manager_->set(chat::keys::friendsConversations, entries);
   EXPECT_EQ(erase("none"), CompanionEraseOutcome::noEntry);
   EXPECT_EQ(stored(), entries);
   EXPECT_TRUE(existsOnServer(id));

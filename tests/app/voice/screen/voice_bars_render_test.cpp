@@ -91,9 +91,9 @@ std::vector<BarsScene> barsScenes() {
          bard.title = "Bard";
          bard.prompt = "soft / tell tales";
          bard.icon = "circle";
-         rig.env->user.userManager->set(chat::settings::customVoicePersonalities, {bard});
-         rig.env->user.userManager->set(chat::settings::voicePersonalityID, std::optional<std::string>("custom-1"));
-         rig.env->user.userManager->set(chat::settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
+         rig.env->user.userManager->set(chat::keys::customVoicePersonalities, {bard});
+         rig.env->user.userManager->set(chat::keys::voicePersonalityID, std::optional<std::string>("custom-1"));
+         rig.env->user.userManager->set(chat::keys::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
          rig.companionID = "mirel";
          rig.env->companions.enableAvatars = [] { return true; };
          rig.env->companions.companionPrompts = [](const std::string&) { return VoiceCompanionPromptsInfo{true, true, true, true}; };
@@ -135,11 +135,11 @@ TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
       chat::UserManagerDependencies d;
       d.store = rig.defaults.get();
       auto users = chat::UserManager::create(std::move(d));
-      users->set(chat::settings::voiceModeSelectedVoice, std::string("Ember"));
-      users->set(chat::settings::voicePersonalityID, std::optional<std::string>("calm"));
+      users->set(chat::keys::voiceModeSelectedVoice, std::string("Ember"));
+      users->set(chat::keys::voicePersonalityID, std::optional<std::string>("calm"));
       rig.env->user.userManager = users;
-      rig.env->user.voicePersonalityID = [users] { return users->get(chat::settings::voicePersonalityID); };
-      rig.env->user.voiceModeSelectedVoice = [users] { return users->get(chat::settings::voiceModeSelectedVoice); };
+      rig.env->user.voicePersonalityID = [users] { return users->get(chat::keys::voicePersonalityID); };
+      rig.env->user.voiceModeSelectedVoice = [users] { return users->get(chat::keys::voiceModeSelectedVoice); };
       rig.voicePresented.send(false);
       if (scene.setup) scene.setup(rig, bar);
 

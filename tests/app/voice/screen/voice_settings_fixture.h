@@ -43,8 +43,8 @@ struct SheetHost {
       pendingVerification = std::move(verified);
     };
     rig.env->companions.eraseCompanionConversation = [this](const std::string& id) { erased.push_back(id); };
-    rig.env->user.voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
-    rig.env->user.voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
+    rig.env->user.voicePersonalityID = [this] { return users->get(chat::keys::voicePersonalityID); };
+    rig.env->user.voiceModeSelectedVoice = [this] { return users->get(chat::keys::voiceModeSelectedVoice); };
     rig.voice->startSession();
     rig.voice->endSession();
   }

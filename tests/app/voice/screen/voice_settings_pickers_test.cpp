@@ -23,7 +23,7 @@ namespace {
 using namespace ui::nodes;
 using testing::SheetHost;
 using testing::shows;
-namespace settings = chat::settings;
+namespace keys = chat::keys;
 
 TEST(VoiceSettingsCustomCompanionsTest, TheSectionNeedsCompanionsTheBundleAndAPromptThatAllowsThem) {
   struct Case {
@@ -53,8 +53,8 @@ TEST(VoiceSettingsCustomCompanionsTest, TheSectionNeedsCompanionsTheBundleAndAPr
     std::vector<std::string> askedFor, built;
     host.rig.companionID = "ara";
     host.rig.characterPresented.send(c.companionPage);
-    host.users->set(settings::enableCharacters, c.characters);
-    host.users->set(settings::assetBundleVersionLoaded, c.bundle);
+    host.users->set(keys::enableCharacters, c.characters);
+    host.users->set(keys::assetBundleVersionLoaded, c.bundle);
     host.rig.env->companions.enableAvatars = [&] { return c.avatars; };
     host.rig.env->companions.companionPrompts = [&](const std::string& id) {
       askedFor.push_back(id);
@@ -77,7 +77,7 @@ TEST(VoiceSettingsCustomCompanionsTest, TheSectionNeedsCompanionsTheBundleAndAPr
   }
   // Without a selected companion the configuration is asked about "none".
   SheetHost host;
-  host.users->set(settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
+  host.users->set(keys::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
   std::vector<std::string> askedFor;
   host.rig.env->companions.enableAvatars = [] { return true; };
   host.rig.env->companions.companionPrompts = [&](const std::string& id) {
@@ -108,8 +108,8 @@ ui::Rect rowFrame(ui::TestApp& app, const char* row) {
 
 TEST(VoicePersonalityPickersTest, RowsScrollToTheSelectionOnAppearingAndAfterATap) {
   SheetHost host(kWideConfig);
-  host.users->set(settings::voiceModeSelectedVoice, std::string("V5"));
-  host.users->set(settings::voicePersonalityID, std::optional<std::string>("p6"));
+  host.users->set(keys::voiceModeSelectedVoice, std::string("V5"));
+  host.users->set(keys::voicePersonalityID, std::optional<std::string>("p6"));
   auto app = host.show();
   // The selected voice's trailing edge on the row's trailing edge; the
   // selected personality centred.
@@ -121,7 +121,7 @@ TEST(VoicePersonalityPickersTest, RowsScrollToTheSelectionOnAppearingAndAfterATa
   // A tap selects and scrolls there, animated.
   app->tap(*app->find(ui::byId("voiceItem.V4")));
   app->advance(1);
-  EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "V4");
+  EXPECT_EQ(host.users->get(keys::voiceModeSelectedVoice), "V4");
   // The sheet draws the new choice at once.
   auto nameColor = [&](const char* card, const char* name) {
     auto* label = dynamic_cast<ui::Label*>(app->find(ui::byText(name), app->find(ui::byId(card))));
@@ -132,7 +132,7 @@ TEST(VoicePersonalityPickersTest, RowsScrollToTheSelectionOnAppearingAndAfterATa
   EXPECT_NEAR(app->frameInWindow(*app->find(ui::byId("voiceItem.V4"))).maxX(), voices.maxX(), 0.5);
   app->tap(*app->find(ui::byId("personality.p5")));
   app->advance(1);
-  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("p5"));
+  EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>("p5"));
   EXPECT_NEAR(app->frameInWindow(*app->find(ui::byId("personality.p5"))).midX(), personalities.midX(), 0.5);
 }
 
@@ -163,7 +163,7 @@ void typeInto(ui::TestApp& app, ui::View* field, const std::string& text) {
 
 TEST(CustomPersonalityTilesTest, CreateSelectEditAndDeleteThroughTheTiles) {
   TileHost host;
-  host.users->set(settings::voicePersonalityID, std::optional<std::string>("calm"));
+  host.users->set(keys::voicePersonalityID, std::optional<std::string>("calm"));
   auto app = host.show();
   ASSERT_NE(app->find(ui::byId("personality.custom")), nullptr);
   EXPECT_TRUE(app->tap(*app->find(ui::byId("personality.custom"))));
@@ -175,7 +175,7 @@ TEST(CustomPersonalityTilesTest, CreateSelectEditAndDeleteThroughTheTiles) {
   // Save waits for all three fields.
   app->tap(*app->find(ui::byId("personalitySheet.save")));
   app->advance(0.6);
-  EXPECT_TRUE(host.users->get(settings::customVoicePersonalities).empty());
+  EXPECT_TRUE(host.users->get(keys::customVoicePersonalities).empty());
 
   ui::View* sheet = app->find(ui::byId("personalitySheet"));
   typeInto(*app, app->find(ui::byId("voiceText.field"), app->find(ui::byId("personalitySheet.nameSection"), sheet)), "  Bard  ");
@@ -183,7 +183,7 @@ TEST(CustomPersonalityTilesTest, CreateSelectEditAndDeleteThroughTheTiles) {
   typeInto(*app, app->find(ui::byType("CustomizeZorbUITextView"), sheet), "tell tales");
   app->tap(*app->find(ui::byId("personalitySheet.save")));
   app->advance(0.6);
-  auto stored = host.users->get(settings::customVoicePersonalities);
+  auto stored = host.users->get(keys::customVoicePersonalities);
   ASSERT_EQ(stored.size(), 1U);
   EXPECT_EQ(stored[0].id, std::optional<std::string>("custom-U1"));
   EXPECT_EQ(stored[0].title, "Bard");
@@ -192,12 +192,12 @@ TEST(CustomPersonalityTilesTest, CreateSelectEditAndDeleteThroughTheTiles) {
   EXPECT_FALSE(shows(*app, ui::byId("personalitySheet")));
   // Created, shown in the row, not selected.
   ASSERT_TRUE(shows(*app, ui::byId("personality.customTile.custom-U1")));
-  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("calm"));
+  EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>("calm"));
 
   // A tap selects it; what the user wrote stays with product analytics.
   app->tap(*app->find(ui::byId("personality.customTile.custom-U1")));
   app->advance(0.6);
-  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("custom-U1"));
+  EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>("custom-U1"));
   auto selectedEvent = std::find_if(host.rig.events.begin(), host.rig.events.end(),
                                     [](const auto& e) { return e.name == "custom_personality_selected"; });
   ASSERT_NE(selectedEvent, host.rig.events.end()) << ::testing::PrintToString(host.rig.eventNames());
@@ -211,8 +211,8 @@ TEST(CustomPersonalityTilesTest, CreateSelectEditAndDeleteThroughTheTiles) {
   EXPECT_NE(app->find(ui::byText("softlow"), app->find(ui::byId("personalitySheet"))), nullptr);
   app->tap(*app->find(ui::byId("personalitySheet.delete")));
   app->advance(0.6);
-  EXPECT_TRUE(host.users->get(settings::customVoicePersonalities).empty());
-  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("calm"));
+  EXPECT_TRUE(host.users->get(keys::customVoicePersonalities).empty());
+  EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>("calm"));
   EXPECT_EQ(host.modal.back(), false);
   EXPECT_FALSE(shows(*app, ui::byId("personality.customTile.custom-U1")));
 }

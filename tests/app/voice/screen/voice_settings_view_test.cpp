@@ -23,7 +23,7 @@ namespace {
 using namespace ui::nodes;
 using testing::SheetHost;
 using testing::shows;
-namespace settings = chat::settings;
+namespace keys = chat::keys;
 
 bool section(ui::TestApp& app, const std::string& title) { return shows(app, ui::byId("voiceSettings.section." + title)); }
 bool row(ui::TestApp& app, const std::string& title) {
@@ -52,7 +52,7 @@ TEST(VoiceSettingsViewTest, ChildrenByModeGatesAndVoice) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SheetHost host;
-    host.users->set(settings::voiceModeSelectedVoice, c.voice);
+    host.users->set(keys::voiceModeSelectedVoice, c.voice);
     host.rig.characterPresented.send(c.companion);
     for (const auto& g : c.gates) host.rig.gates.insert(g);
     auto app = host.show();
@@ -86,7 +86,7 @@ TEST(VoiceSettingsViewTest, WithoutAConfigurationThereAreNoPickers) {
   EXPECT_FALSE(section(*app, "Voice"));
   EXPECT_TRUE(section(*app, "Speed"));
   // Nothing stored was reset.
-  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::nullopt);
+  EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::nullopt);
 }
 
 TEST(VoiceSettingsViewTest, SwitchesRecordBeforeStoringAndAutoplayFallsBackToTheGate) {
@@ -97,15 +97,15 @@ TEST(VoiceSettingsViewTest, SwitchesRecordBeforeStoringAndAutoplayFallsBackToThe
   host.rig.env->logEvent = [&](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& p,
                                const telemetry::Trackers& t) {
     host.rig.events.push_back({name, p.value_or(telemetry::AnalyticsProperties{}), t});
-    if (name == "open_app_in_voice_mode") storedAtEvent = host.users->get(settings::openAppInVoiceMode);
+    if (name == "open_app_in_voice_mode") storedAtEvent = host.users->get(keys::openAppInVoiceMode);
   };
   auto app = host.show();
   app->tap(*app->find(ui::byId("voiceSettingsToggle.Open App in Voice Mode")));
   app->tap(*app->find(ui::byId("voiceSettingsToggle.Highlight Objects")));
   app->advance(0.3);
   EXPECT_FALSE(storedAtEvent);
-  EXPECT_TRUE(host.users->get(settings::openAppInVoiceMode));
-  EXPECT_TRUE(host.users->get(settings::objectsHighlightingEnabled));
+  EXPECT_TRUE(host.users->get(keys::openAppInVoiceMode));
+  EXPECT_TRUE(host.users->get(keys::objectsHighlightingEnabled));
   ASSERT_GE(host.rig.events.size(), 2U);
   std::vector<std::string> names;
   for (const auto& e : host.rig.events) names.push_back(e.name);
@@ -121,16 +121,16 @@ TEST(VoiceSettingsViewTest, SwitchesRecordBeforeStoringAndAutoplayFallsBackToThe
     const ui::View* control = row && !isSwitch(*row) ? app->find(isSwitch, row) : row;
     return control ? std::optional<bool>(control->accessibilityValue() == "1") : std::nullopt;
   };
-  EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::nullopt);
+  EXPECT_EQ(host.users->get(keys::voiceModeAutoplaySuggestions), std::nullopt);
   EXPECT_EQ(autoplayShown(), std::optional<bool>(true));
   app->tap(*app->find(autoplay));
   app->advance(0.3);
-  EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::optional<bool>(false));
+  EXPECT_EQ(host.users->get(keys::voiceModeAutoplaySuggestions), std::optional<bool>(false));
   EXPECT_EQ(autoplayShown(), std::optional<bool>(false));
   host.rig.gates.erase("voice_mode_autoplay_suggestions_enabled");
   app->tap(*app->find(autoplay));
   app->advance(0.3);
-  EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::optional<bool>(true));
+  EXPECT_EQ(host.users->get(keys::voiceModeAutoplaySuggestions), std::optional<bool>(true));
   EXPECT_EQ(autoplayShown(), std::optional<bool>(true));
 }
 
@@ -159,25 +159,25 @@ TEST(VoiceSettingsViewTest, RoutePickerAndErase) {
 
 TEST(VoicePersonalityPickersTest, DefaultsAndVoiceSelection) {
   SheetHost host;
-  host.users->set(settings::voiceModeSelectedVoice, std::string("Gone"));
+  host.users->set(keys::voiceModeSelectedVoice, std::string("Gone"));
   prepareVoiceRow(*host.rig.env, true);  // companion mode leaves it
-  EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "Gone");
+  EXPECT_EQ(host.users->get(keys::voiceModeSelectedVoice), "Gone");
   prepareVoiceRow(*host.rig.env, false);
-  EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "Ember");
+  EXPECT_EQ(host.users->get(keys::voiceModeSelectedVoice), "Ember");
   selectVoice(*host.rig.env, "Ember");
   EXPECT_FALSE(host.users->doNotResetPersonality);
   selectVoice(*host.rig.env, "Flint");
   EXPECT_TRUE(host.users->doNotResetPersonality);
-  EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "Flint");
+  EXPECT_EQ(host.users->get(keys::voiceModeSelectedVoice), "Flint");
   // The default personality is the first available one, before filtering.
-  host.users->set(settings::enableNSFWVoice, false);
+  host.users->set(keys::enableNSFWVoice, false);
   preparePersonalityRow(*host.rig.env, false);
-  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("calm"));
+  EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>("calm"));
 
   SheetHost empty(R"({"voices": [], "personalities": []})");
-  empty.users->set(settings::voiceModeSelectedVoice, std::string("Gone"));
+  empty.users->set(keys::voiceModeSelectedVoice, std::string("Gone"));
   prepareVoiceRow(*empty.rig.env, false);
-  EXPECT_EQ(empty.users->get(settings::voiceModeSelectedVoice), "");
+  EXPECT_EQ(empty.users->get(keys::voiceModeSelectedVoice), "");
 }
 
 TEST(VoicePersonalityPickersTest, MaturePersonalitiesNeedAnAgeOf18) {
@@ -203,12 +203,12 @@ TEST(VoicePersonalityPickersTest, MaturePersonalitiesNeedAnAgeOf18) {
     host.rig.env->currentYear = [year] { return year; };
     if (c.gate) host.rig.gates.insert("zorb_voice_check_age_if_none");
     if (c.age) host.users->setBirthYear(year - *c.age);
-    host.users->set(settings::voicePersonalityID, std::optional<std::string>("calm"));
+    host.users->set(keys::voicePersonalityID, std::optional<std::string>("calm"));
     const auto wild = host.rig.voice->settings().availablePersonalities()[1];
     ASSERT_EQ(wild.id, std::optional<std::string>("wild"));
     EXPECT_EQ(selectPersonality(*host.rig.env, wild), c.outcome);
     const bool changed = c.outcome == PersonalitySelection::changed;
-    EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>(changed ? "wild" : "calm"));
+    EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>(changed ? "wild" : "calm"));
     if (c.event) {
       EXPECT_EQ(host.rig.eventNames().front(), c.event);
     }
@@ -216,7 +216,7 @@ TEST(VoicePersonalityPickersTest, MaturePersonalitiesNeedAnAgeOf18) {
       // An 18+ answer applies the personality.
       ASSERT_TRUE(host.pendingVerification);
       host.pendingVerification();
-      EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("wild"));
+      EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>("wild"));
     }
   }
 }
@@ -228,15 +228,15 @@ TEST(VoicePersonalityPickersTest, KidsModeHidesCustomTilesAndADeleteSelectsTheFi
     mine.id = "mine";
     mine.isCustom = true;
     mine.title = "Mine";
-    host.users->set(settings::customVoicePersonalities, {mine});
-    host.users->set(settings::enableKidsMode, kids);
+    host.users->set(keys::customVoicePersonalities, {mine});
+    host.users->set(keys::enableKidsMode, kids);
     auto app = host.show();
     EXPECT_EQ(shows(*app, ui::byText("Mine")), !kids);
   }
   SheetHost host;
-  host.users->set(settings::voicePersonalityID, std::optional<std::string>("plain"));
+  host.users->set(keys::voicePersonalityID, std::optional<std::string>("plain"));
   customPersonalityDeleted(*host.rig.env);
-  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("calm"));
+  EXPECT_EQ(host.users->get(keys::voicePersonalityID), std::optional<std::string>("calm"));
 }
 
 TEST(VoiceControlsTest, PersonalityBadgeRules) {
@@ -256,8 +256,8 @@ TEST(VoiceControlsTest, PersonalityBadgeRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SheetHost host;
-    host.users->set(settings::voicePersonalityID, c.stored);
-    host.users->set(settings::voiceModeSelectedVoice, c.voice);
+    host.users->set(keys::voicePersonalityID, c.stored);
+    host.users->set(keys::voiceModeSelectedVoice, c.voice);
     EXPECT_EQ(personalityBadgeSymbol(*host.rig.env, c.companion), c.symbol);
   }
 }
