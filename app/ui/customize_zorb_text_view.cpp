@@ -9,7 +9,7 @@
 #include "platform/ui/text/utf16.h"
 #include "platform/ui/views/window.h"
 
-namespace zorb::shell::settings {
+namespace zorb::appui {
 
 namespace {
 
@@ -232,4 +232,4 @@ ui::Node CustomizeZorbTextView(CustomizeZorbTextViewValue value) {
   return ui::nodes::Hosted(std::move(make), std::move(update), std::move(fits));
 }
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::appui

@@ -27,7 +27,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
 
-namespace zorb::shell::settings {
+namespace zorb::appui {
 
 struct CustomizeZorbTextViewValue {
   ui::Binding<std::string> text;
@@ -74,4 +74,4 @@ void applyBorder(ui::View& view, bool dark);
 
 ui::Node CustomizeZorbTextView(CustomizeZorbTextViewValue value);
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::appui

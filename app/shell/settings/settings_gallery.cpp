@@ -16,7 +16,7 @@ ui::Node instructionsEditorGalleryScreen() {
   auto editor = [](std::string text, std::size_t limit) {
     auto held = std::make_shared<std::string>(std::move(text));
     ui::Binding<std::string> binding([held] { return *held; }, [held](std::string t) { *held = std::move(t); });
-    return CustomizeZorbTextView({.text = binding, .maxCharacterLimit = limit, .placeholder = "Describe how the voice should sound"})
+    return appui::CustomizeZorbTextView({.text = binding, .maxCharacterLimit = limit, .placeholder = "Describe how the voice should sound"})
         .frame(std::nullopt, 200);
   };
   return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 24},

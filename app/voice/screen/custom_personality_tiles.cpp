@@ -132,7 +132,7 @@ ui::Node CustomPersonalitySheetView(CustomPersonalitySheetValues given) {
     sections.push_back(
         VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = inner},
                {Text(values.question).maxWidth(1e300, ui::Alignment::leading()),
-                shell::settings::CustomizeZorbTextView(
+                appui::CustomizeZorbTextView(
                     {.text = values.prompt,
                      .maxCharacterLimit = 1500,
                      .shouldFocusInitially = false,

@@ -10,7 +10,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/window.h"
 
-namespace zorb::shell::settings {
+namespace zorb::appui {
 namespace {
 
 struct Draft : ui::ObservableObject {
@@ -123,4 +123,4 @@ TEST_F(CustomizeZorbTextViewTest, OutsideChangesTheFocusAndDoneFollowTheView) {
 }
 
 }  // namespace
-}  // namespace zorb::shell::settings
+}  // namespace zorb::appui
