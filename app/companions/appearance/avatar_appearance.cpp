@@ -12,11 +12,6 @@ using foundation::Encoder;
 using foundation::KeyedDecoder;
 using foundation::KeyedEncoder;
 
-void hashText(ValueHasher& hasher, const std::optional<std::string>& text) {
-  hasher.addFlag(text.has_value());
-  if (text) hasher.addText(*text);
-}
-
 }  // namespace
 
 // ---- Background ----
@@ -62,7 +57,7 @@ void AvatarAppearance::Background::hash(ValueHasher& hasher) const {
   hasher.addInteger(value.index());
   if (const auto* asset = std::get_if<Asset>(&value)) {
     hasher.addText(asset->id);
-    hashText(hasher, asset->prompt);
+    hasher.addOptionalText(asset->prompt);
   } else {
     hasher.addText(std::get<Generative>(value).text);
   }
@@ -92,11 +87,11 @@ void AvatarAppearance::Outfit::encode(Encoder& encoder) const {
 
 void AvatarAppearance::Outfit::hash(ValueHasher& hasher) const {
   hasher.addText(id);
-  hashText(hasher, prompt);
+  hasher.addOptionalText(prompt);
   hasher.addFlag(background.has_value());
   if (background) background->hash(hasher);
-  hashText(hasher, musicPrompt);
-  hashText(hasher, functionArgument);
+  hasher.addOptionalText(musicPrompt);
+  hasher.addOptionalText(functionArgument);
 }
 
 // ---- HairStyle ----
@@ -117,7 +112,7 @@ void AvatarAppearance::HairStyle::encode(Encoder& encoder) const {
 
 void AvatarAppearance::HairStyle::hash(ValueHasher& hasher) const {
   hasher.addText(id);
-  hashText(hasher, prompt);
+  hasher.addOptionalText(prompt);
 }
 
 // ---- HairColor ----
@@ -144,7 +139,7 @@ void AvatarAppearance::HairColor::hash(ValueHasher& hasher) const {
   hasher.addText(id);
   hasher.addInteger(color.hashValue());
   hasher.addInteger(uiColor.hashValue());
-  hashText(hasher, prompt);
+  hasher.addOptionalText(prompt);
 }
 
 // ---- AvatarAppearance ----

@@ -4,12 +4,14 @@
 // as a presence flag (0 or 1) followed by its value.
 //
 // Plain value; any thread.
-//   ValueHasher h; h.addText(id); h.addFlag(prompt.has_value()); ...; h.value();
+//   ValueHasher h; h.addText(id); h.addOptionalText(prompt); ...; h.value();
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zorb::companions {
@@ -31,6 +33,11 @@ class ValueHasher {
     addBytes(text.data(), text.size());
   }
   void addFlag(bool present) { addInteger(present ? 1 : 0); }
+  // Its presence flag, then its text when there is one.
+  void addOptionalText(const std::optional<std::string>& text) {
+    addFlag(text.has_value());
+    if (text) addText(std::string_view(*text));
+  }
 
   std::size_t value() const { return static_cast<std::size_t>(state_); }
 

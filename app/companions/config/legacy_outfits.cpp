@@ -12,11 +12,6 @@ using foundation::Encoder;
 using foundation::KeyedDecoder;
 using foundation::KeyedEncoder;
 
-void hashText(ValueHasher& hasher, const std::optional<std::string>& text) {
-  hasher.addFlag(text.has_value());
-  if (text) hasher.addText(*text);
-}
-
 }  // namespace
 
 LegacyOutfitBgRequest LegacyOutfitBgRequest::decode(const Decoder& decoder) {
@@ -77,11 +72,11 @@ void LegacyAvatarOutfitItem::encode(Encoder& encoder) const {
 std::size_t LegacyAvatarOutfitItem::hashValue() const {
   ValueHasher hasher;
   hasher.addText(id);
-  hashText(hasher, prompt);
+  hasher.addOptionalText(prompt);
   hasher.addFlag(bg.has_value());
   if (bg) hasher.addInteger(bg->hashValue());
-  hashText(hasher, musicPrompt);
-  hashText(hasher, functionArgument);
+  hasher.addOptionalText(musicPrompt);
+  hasher.addOptionalText(functionArgument);
   return hasher.value();
 }
 
