@@ -1,7 +1,7 @@
 // SidebarHost: what the conversation sidebar needs of the main screen, its
 // sidebars manager and the user's settings. The main screen implements it
-// and hands it to the sidebar controller; `RecordingSidebarHost` is the
-// small host the tests, the gallery and the command line use.
+// and hands it to the sidebar controller; the tests use a small recording
+// host of their own (tests/app/shell/sidebar/recording_sidebar_host.h).
 //
 // Threading: called on the main loop only.
 // Ownership: the main screen owns the host; the sidebar keeps a shared
