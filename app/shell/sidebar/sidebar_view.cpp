@@ -548,7 +548,9 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                         .safeAreaInset(Edge::top, top)
                         .safeAreaInset(Edge::bottom, bottomBar(look, actions))
                         .opacity(progress)
-                        .background(Color::system(ui::SystemColor::systemBackground))
+                        // Under the status bar and the home indicator too, so the
+                        // column is one panel over whatever page it opened from.
+                        .background(Rectangle().fill(Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea())
                         .accessibilityIdentifier("sidebar");
   // An open alert of a row, drawn over the dimmed column.
   std::optional<ui::Node> alert;

@@ -14,6 +14,7 @@
 #include "app/shell/sidebar/fake_sidebar_backend.h"
 #include "tests/app/shell/sidebar/recording_sidebar_host.h"
 #include "app/shell/sidebar/sidebar_screens.h"
+#include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -96,6 +97,29 @@ TEST_F(SidebarViewTest, EveryStateLightAndDarkOnPhoneAndTablet) {
         const ui::Rect bottom = frame("sidebar-bottom");
         EXPECT_NEAR(bottom.origin.x, 0, 0.5);
         EXPECT_LE(bottom.origin.y + bottom.size.height, device.screen.height - device.safeArea.bottom + 0.5);
+      }
+    }
+  }
+}
+
+// The column is one panel from the top edge to the bottom one: over a page
+// of another colour (a dark companion chat behind a light sidebar, say),
+// nothing of the page shows under the status bar or the home indicator.
+TEST_F(SidebarViewTest, ThePanelReachesUnderTheStatusBarAndTheHomeIndicator) {
+  const Device& phone = kDevices[0];
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    show(phone, dark, sidebarScreen(SidebarScreenState::list));
+    ui::CairoContext ctx(phone.screen.width, phone.screen.height, 1);
+    ctx.fillRect({0, 0, phone.screen.width, phone.screen.height}, ui::Color(1, 0, 0));
+    ui::ViewRenderer::draw(app_->window(), ctx);
+    const ui::PixelBuffer pixels = ctx.pixels();
+    const int x = static_cast<int>(frame("sidebar").midX());
+    const int middle = static_cast<int>(phone.screen.height / 2);
+    for (int y : {2, static_cast<int>(phone.safeArea.top) - 2, static_cast<int>(phone.screen.height) - 2}) {
+      SCOPED_TRACE("y " + std::to_string(y));
+      for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(pixels.at(x, y)[channel], pixels.at(x, middle)[channel]);
       }
     }
   }
