@@ -39,7 +39,7 @@ ui::Node AgeVerificationView(std::function<void(int year)> action) {
                   {VStack({.alignment = ui::HorizontalAlignment::center, .spacing = titleSpacing},
                           {Text("Confirm your age to continue").fontWeight(ui::FontWeight::semibold),
                            Text("Select when you were born").font(ui::Font::preferred(ui::TextStyle::callout))}),
-                   WheelPicker("Birth year", selectedRow, titles)
+                   WheelPicker("Birth year", selectedRow, titles, {.fillsHeight = true})
                        .font(ui::Font::preferred(ui::TextStyle::title3))
                        .fontWeight(ui::FontWeight::medium)
                        .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300),

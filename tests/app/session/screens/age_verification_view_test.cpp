@@ -1,5 +1,5 @@
 // The age view: its rows, the default year, turning the wheel, repeated
-// reports; and the wheel picker's turning rule.
+// reports, the wheel filling its sheet; and the wheel picker's turning rule.
 #include "app/session/screens/age_verification_view.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +74,12 @@ TEST(AgeVerificationView, Pictures) {
       const ui::Rect card = app.frameInWindow(*app.find(ui::byId("ageVerification")));
       EXPECT_NEAR(card.minX(), 8, 0.5);
       EXPECT_NEAR(card.maxX(), device.screen.width - 8, 0.5);
+      // The wheel shows its rows across all the height the card leaves it,
+      // not five rows in the middle of an empty band.
+      const ui::Rect wheel = app.frameInWindow(*app.find(ui::byId("wheel")));
+      const ui::Rect button = app.frameInWindow(*app.find(ui::byId("age.continue")));
+      EXPECT_GE(wheel.maxY(), button.minY() - 16 - 32 - 0.5) << device.name;
+      EXPECT_GE(wheel.size.height, 7 * 32 - 0.5) << device.name;
       auto written = ui::ViewRenderer::writePng(
           app.window(), dir / (std::string(device.name) + (dark ? "_dark" : "_light") + ".png"), options);
       ASSERT_TRUE(written.ok()) << written.error().describe();
