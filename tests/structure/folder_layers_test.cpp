@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -225,6 +226,21 @@ TEST_F(ThisTreeTest, TheProgramReachesTheAppThroughItsDoorAlone) {
       if (std::regex_search(line, m, appInclude) && m[1] != "app/root/driver.h") {
         ADD_FAILURE() << fs::relative(entry.path(), root_).string() << ":" << number << " includes " << m[1];
       }
+    }
+  }
+}
+
+// One name, one thing: no two sources of app/ share a file name, so a name
+// met in a log, a stack or a search leads to one file.
+TEST_F(ThisTreeTest, NoTwoSourcesOfTheAppShareAFileName) {
+  std::map<std::string, fs::path> first;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "app")) {
+    const auto ext = entry.path().extension();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    const auto [seen, added] = first.emplace(entry.path().filename().string(), entry.path());
+    if (!added) {
+      ADD_FAILURE() << fs::relative(entry.path(), root_).string() << " has the name of "
+                    << fs::relative(seen->second, root_).string();
     }
   }
 }
