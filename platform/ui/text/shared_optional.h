@@ -1,22 +1,22 @@
 // SharedOptional<T>: a value or none, read as std::optional<T> is, whose
 // value is held once and shared, read-only, by the copies made of it.
 //
-// A value; any thread (copies are independent: a shared value is never
+// A value; any thread. Copies are independent: a shared value is never
 // changed; assigning makes a new one, and changing the value in place,
-// through a non-const access, first copies it while other copies share it).
-// Copying one costs a reference count and comparing two copies of one value
-// compares pointers;
-// an absent one is a null pointer, so copying, comparing and destroying it
-// touch nothing else. Text attributes hold their seldom set attributes so:
-// every run of every attributed string holds a set of attributes, copied
-// with each copy of the string and compared on each configuration of a
-// label, and most runs set none of those.
+// through a non-const access, first copies it while other copies share it.
+// Copying one costs a reference count and comparing two copies of one
+// value compares pointers; an absent one is a null pointer, so copying,
+// comparing and destroying it touch nothing else. Text attributes hold
+// their seldom set attributes so: every run of an attributed string holds
+// a set of attributes, copied with each copy of the string and compared on
+// each configuration of a label, and most runs set none of those.
 //
 //   SharedOptional<std::string> link = "https://example.com";
 //   if (link) open(*link);
 //   link = std::nullopt;
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <memory>
 #include <optional>
@@ -92,10 +92,17 @@ class SharedOptional {
   }
 
  private:
-  // The value, copied first when another copy shares it: with the only
-  // reference held here no other copy can come to share it meanwhile.
+  // The value, copied first when another copy shares it. With the only
+  // reference held here no other copy can come to share it meanwhile; the
+  // fence orders the change after the reads of copies that were dropped
+  // (on other threads) before the count fell to one.
   T* own() {
-    if (value_ && value_.use_count() > 1) value_ = std::make_shared<T>(std::as_const(*value_));
+    if (!value_) return nullptr;
+    if (value_.use_count() > 1) {
+      value_ = std::make_shared<T>(std::as_const(*value_));
+    } else {
+      std::atomic_thread_fence(std::memory_order_acquire);
+    }
     return value_.get();
   }
 
