@@ -61,9 +61,11 @@ struct TextRendering {
   // Every line feed that is followed by a character other than a tab becomes
   // a line separator (U+2028), so an item's paragraphs keep its indent.
   static void replaceInnerLineFeeds(ui::AttributedString& s);
-  // The attribute all runs of `s` share, if they share one.
-  template <class T>
-  static std::optional<T> sharedAttribute(const ui::AttributedString& s, std::optional<T> ui::TextAttributes::*member);
+  // The attribute all runs of `s` share, if they share one (`Field` an
+  // optional attribute, held in place or shared).
+  template <class Field>
+  static std::optional<typename Field::value_type> sharedAttribute(const ui::AttributedString& s,
+                                                                   Field ui::TextAttributes::*member);
   static void fillAll(ui::AttributedString& s, const ui::TextAttributes& a) { s.fillAttributes(a, {0, s.length()}); }
   static void setAll(ui::AttributedString& s, const ui::TextAttributes& a) { s.addAttributes(a, {0, s.length()}); }
 
@@ -160,10 +162,10 @@ struct TextRendering {
 
 // --- Templates ------------------------------------------------------------------
 
-template <class T>
-std::optional<T> TextRendering::sharedAttribute(const ui::AttributedString& s,
-                                                std::optional<T> ui::TextAttributes::*member) {
-  std::optional<T> value;
+template <class Field>
+std::optional<typename Field::value_type> TextRendering::sharedAttribute(const ui::AttributedString& s,
+                                                                         Field ui::TextAttributes::*member) {
+  std::optional<typename Field::value_type> value;
   bool first = true;
   for (const auto& run : s.runs()) {
     if (first) {

@@ -6,6 +6,13 @@
 // keep-new policy (add attributes) or the keep-current policy (fill in only
 // what is missing). `custom` holds attributes the app defines itself, by key.
 //
+// The attributes most runs leave unset (a background, a link, decoration
+// colours, a paragraph style, descriptions and tags) are held shared (see
+// SharedOptional): every run of an attributed string holds a set, copied
+// with the string and compared whenever a label is configured again, and a
+// plain set so stays small, copying and comparing little beyond its font
+// and colour. They read and are set as optionals.
+//
 //   TextAttributes a;
 //   a.font = Font::preferred(TextStyle::body);
 //   a.foregroundColor = Color::system(SystemColor::label);
@@ -18,6 +25,7 @@
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/text/paragraph_style.h"
+#include "platform/ui/text/shared_optional.h"
 #include "platform/ui/text/text_attachment.h"
 
 namespace zorb::ui {
@@ -29,18 +37,18 @@ enum class MergePolicy { keepNew, keepCurrent };
 struct TextAttributes {
   std::optional<Font> font;
   std::optional<Color> foregroundColor;
-  std::optional<Color> backgroundColor;
-  std::optional<std::string> link;
+  SharedOptional<Color> backgroundColor;
+  SharedOptional<std::string> link;
   std::optional<UnderlineStyle> underlineStyle;
-  std::optional<Color> underlineColor;
+  SharedOptional<Color> underlineColor;
   std::optional<UnderlineStyle> strikethroughStyle;
-  std::optional<Color> strikethroughColor;
+  SharedOptional<Color> strikethroughColor;
   std::optional<double> baselineOffset;
   std::optional<double> kern;
-  std::optional<ParagraphStyle> paragraphStyle;
+  SharedOptional<ParagraphStyle> paragraphStyle;
   OptionalAttachment attachment;
-  std::optional<std::string> alternateDescription;
-  std::optional<std::string> textItemTag;
+  SharedOptional<std::string> alternateDescription;
+  SharedOptional<std::string> textItemTag;
   std::map<std::string, std::string> custom;
 
   bool empty() const;
