@@ -108,6 +108,9 @@ bool DemoClipPlayer::isPlaying(double now) const {
 void DemoClipPlayer::pause(double now) {
   position_ = currentTime(now);
   playing_ = false;
+  // Asked to play again it starts over, so nothing the decoder holds is
+  // of use until then: it goes now, and the picture on show stays.
+  decoder_.reset();
 }
 
 void DemoClipPlayer::update(bool shouldPlay, double now) {

@@ -13,7 +13,8 @@
 // wall's lower rows never play); playing, it decodes each picture at tile
 // size as it falls due, as a platform player streams its file, so that a
 // player holds one decoder and a picture or two, and none once the clip
-// has ended.
+// has ended or paused (a paused clip shows the picture it stopped at, and
+// starts over when it plays again).
 //
 // Main loop only.
 //
@@ -60,8 +61,8 @@ class DemoClipPlayer {
   // The frame at `now`: the first frame until the clip plays; then the one
   // due, decoded as it falls due; none for a clip that cannot be read.
   std::optional<ui::Image> frame(double now);
-  // How many players hold a decoder now: those of the clips playing or
-  // paused midway (one that played to its end lets its decoder go).
+  // How many players hold a decoder now: those of the clips playing (one
+  // that played to its end or paused lets its decoder go).
   static std::size_t decodersOpen();
 
  private:
