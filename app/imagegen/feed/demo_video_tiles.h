@@ -14,7 +14,11 @@
 // size as it falls due, as a platform player streams its file, so that a
 // player holds one decoder and a picture or two, and none once the clip
 // has ended or paused (a paused clip shows the picture it stopped at, and
-// starts over when it plays again).
+// starts over when it plays again). Given the timeline its times come
+// from, a player also lets its decoder go when the clip's time runs out
+// while nothing asks for its frames (its tile out of sight, where the
+// wall's beat rests): it keeps the clip's last picture, as a tile seen
+// at the end does.
 //
 // Main loop only.
 //
@@ -31,12 +35,15 @@
 #include "app/imagegen/feed/demo_wall_beat.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/views/timeline.h"
 
 namespace zorb::imagegen {
 
 class DemoClipPlayer {
  public:
-  explicit DemoClipPlayer(std::string path);
+  // `timeline` (optional) is the clock of the times passed in; it must
+  // outlive the player.
+  explicit DemoClipPlayer(std::string path, ui::Timeline* timeline = nullptr);
   ~DemoClipPlayer();
   DemoClipPlayer(const DemoClipPlayer&) = delete;
   DemoClipPlayer& operator=(const DemoClipPlayer&) = delete;
@@ -68,8 +75,14 @@ class DemoClipPlayer {
  private:
   struct Decoder;
   bool openDecoder();
+  // Once the clip's time has run out: its last picture decoded, the
+  // decoder goes.
+  void endUnseen();
 
   std::string path_;
+  ui::Timeline* timeline_ = nullptr;
+  // Comes due when the clip's time runs out while it plays.
+  ui::TimerHandle end_;
   bool hasStarted_ = false;
   bool playing_ = false;
   double position_ = 0;

@@ -211,6 +211,38 @@ TEST(DemoClipPlayerTest, APausedClipLetsItsDecoderGoKeepsItsPictureAndPlaysAgain
   EXPECT_EQ(player.playCount(), 2);
 }
 
+// A clip whose frames nobody asks for while it plays (its tile out of
+// sight, where the wall's beat rests) lets its decoder go once its time
+// runs out, and then shows the last picture, as one seen to the end does.
+TEST(DemoClipPlayerTest, AClipPlayedOutOfSightLetsItsDecoderGoAtItsEndAndShowsItsLastPicture) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  ui::ManualTimeline clock;
+  const std::size_t open = DemoClipPlayer::decodersOpen();
+  DemoClipPlayer unseen(urls[0], &clock), seen(urls[0]);
+  unseen.update(true, clock.now());
+  seen.update(true, clock.now());
+  ASSERT_TRUE(unseen.frame(clock.now()));
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open + 2);
+  // The seen one is asked for every frame to its end; the other for none.
+  std::optional<ui::Image> last;
+  while (seen.isPlaying(clock.now())) {
+    clock.advance(1 / 30.0);
+    last = seen.frame(clock.now());
+  }
+  clock.advance(1 / 30.0);
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open) << "the clip out of sight let its decoder go too";
+  ASSERT_TRUE(last);
+  EXPECT_EQ(unseen.frame(clock.now())->pixels()->rgba, last->pixels()->rgba);
+
+  // Paused before its end, it lets its decoder go at once and nothing comes due later.
+  unseen.update(true, clock.now());
+  clock.advance(0.5);
+  unseen.update(false, clock.now());
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open);
+  EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
 TEST(DemoClipPlayerTest, ATurningWallDecodesOnlyItsPlayingRowAndNoTileOutlivesItsArrangement) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);
