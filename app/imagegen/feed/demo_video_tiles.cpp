@@ -67,7 +67,8 @@ struct DemoClipPlayer::Decoder {
   bool ended = false;
 };
 
-DemoClipPlayer::DemoClipPlayer(std::string path) : path_(std::move(path)) {}
+DemoClipPlayer::DemoClipPlayer(std::string path, ui::Timeline* timeline)
+    : path_(std::move(path)), timeline_(timeline) {}
 DemoClipPlayer::~DemoClipPlayer() = default;
 
 std::size_t DemoClipPlayer::decodersOpen() { return gDecodersOpen; }
@@ -108,6 +109,10 @@ bool DemoClipPlayer::isPlaying(double now) const {
 void DemoClipPlayer::pause(double now) {
   position_ = currentTime(now);
   playing_ = false;
+  end_.cancel();
+  // Asked to play again it starts over, so nothing the decoder holds is
+  // of use until then: it goes now, and the picture on show stays.
+  decoder_.reset();
 }
 
 void DemoClipPlayer::update(bool shouldPlay, double now) {
@@ -135,6 +140,13 @@ void DemoClipPlayer::update(bool shouldPlay, double now) {
   playing_ = true;
   startedAt_ = now;
   ++playCount_;
+  // A tile seen to the end lets its decoder go on its last beat; one out of
+  // sight is asked for no frame then, so its decoder goes here.
+  if (timeline_) end_ = timeline_->schedule(duration_ + kTickTolerance, [this] { endUnseen(); });
+}
+
+void DemoClipPlayer::endUnseen() {
+  if (decoder_ && !isPlaying(timeline_->now())) frame(timeline_->now());
 }
 
 std::optional<ui::Image> DemoClipPlayer::frame(double now) {
@@ -199,14 +211,14 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, b
   return Component([url, delay, cornerRadius, playing, beat](ui::BuildContext& ctx) {
     auto shouldPlay = ctx.state(false);
     auto flash = ctx.state(false);
-    auto player = ctx.state(std::make_shared<DemoClipPlayer>(url)).get();
+    ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
+    auto player = ctx.state(std::make_shared<DemoClipPlayer>(url, timeline)).get();
     // The pending flash steps, kept as long as the tile is: the steps hold
     // them weakly, so a tile the wall's next arrangement discards takes its
     // steps with it (a lower row's flash, 999 seconds off, would otherwise
     // outlive it by a quarter of an hour, six more every arrangement).
     auto timers = ctx.state(std::make_shared<std::vector<ui::TimerHandle>>()).get();
     std::weak_ptr<std::vector<ui::TimerHandle>> steps = timers;
-    ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     const ui::ShapeSpec outline{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = cornerRadius,
                                 .continuous = true};
     return DemoClipPlayerView(player, shouldPlay.get() && playing, beat)

@@ -13,7 +13,12 @@
 // wall's lower rows never play); playing, it decodes each picture at tile
 // size as it falls due, as a platform player streams its file, so that a
 // player holds one decoder and a picture or two, and none once the clip
-// has ended.
+// has ended or paused (a paused clip shows the picture it stopped at, and
+// starts over when it plays again). Given the timeline its times come
+// from, a player also lets its decoder go when the clip's time runs out
+// while nothing asks for its frames (its tile out of sight, where the
+// wall's beat rests): it keeps the clip's last picture, as a tile seen
+// at the end does.
 //
 // Main loop only.
 //
@@ -30,12 +35,15 @@
 #include "app/imagegen/feed/demo_wall_beat.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/views/timeline.h"
 
 namespace zorb::imagegen {
 
 class DemoClipPlayer {
  public:
-  explicit DemoClipPlayer(std::string path);
+  // `timeline` (optional) is the clock of the times passed in; it must
+  // outlive the player.
+  explicit DemoClipPlayer(std::string path, ui::Timeline* timeline = nullptr);
   ~DemoClipPlayer();
   DemoClipPlayer(const DemoClipPlayer&) = delete;
   DemoClipPlayer& operator=(const DemoClipPlayer&) = delete;
@@ -60,15 +68,21 @@ class DemoClipPlayer {
   // The frame at `now`: the first frame until the clip plays; then the one
   // due, decoded as it falls due; none for a clip that cannot be read.
   std::optional<ui::Image> frame(double now);
-  // How many players hold a decoder now: those of the clips playing or
-  // paused midway (one that played to its end lets its decoder go).
+  // How many players hold a decoder now: those of the clips playing (one
+  // that played to its end or paused lets its decoder go).
   static std::size_t decodersOpen();
 
  private:
   struct Decoder;
   bool openDecoder();
+  // Once the clip's time has run out: its last picture decoded, the
+  // decoder goes.
+  void endUnseen();
 
   std::string path_;
+  ui::Timeline* timeline_ = nullptr;
+  // Comes due when the clip's time runs out while it plays.
+  ui::TimerHandle end_;
   bool hasStarted_ = false;
   bool playing_ = false;
   double position_ = 0;

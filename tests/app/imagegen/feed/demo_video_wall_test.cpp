@@ -171,6 +171,78 @@ TEST(DemoClipPlayerTest, PlayersOfOneClipShowItsPicturesInStepAndHoldNoDecoderOn
   EXPECT_EQ(first.frame(3)->pixels()->rgba, last->pixels()->rgba) << "its last picture stays";
 }
 
+// A clip paused midway (its tile left the screen, or the wall was told not
+// to play) starts over when it plays again, so it holds no decoder while
+// it waits: it keeps showing the picture it stopped at, and playing again
+// opens a decoder and shows the clip from its start.
+TEST(DemoClipPlayerTest, APausedClipLetsItsDecoderGoKeepsItsPictureAndPlaysAgainFromTheStart) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  const std::size_t open = DemoClipPlayer::decodersOpen();
+  DemoClipPlayer player(urls[0]);
+  player.update(true, 0);
+  std::optional<ui::Image> opening;
+  for (double t = 0; t <= 1; t += 1 / 30.0) {
+    auto picture = player.frame(t);
+    ASSERT_TRUE(picture) << t;
+    if (!opening) opening = picture;
+  }
+  const auto stopped = player.frame(1);
+  ASSERT_NE(stopped->pixels()->rgba, opening->pixels()->rgba) << "a second in, the clip has moved on";
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open + 1);
+
+  player.update(false, 1);
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open) << "the paused clip let its decoder go";
+  EXPECT_FALSE(player.isPlaying(5));
+  EXPECT_EQ(player.frame(5)->pixels()->rgba, stopped->pixels()->rgba) << "the picture it stopped at stays";
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open) << "showing it opens no decoder";
+
+  // Played again, it shows what a clip started then shows, picture by picture.
+  player.update(true, 10);
+  DemoClipPlayer fresh(urls[0]);
+  fresh.update(true, 10);
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open + 2);
+  for (double t = 10; t <= 11; t += 1 / 30.0) {
+    const auto a = player.frame(t);
+    const auto b = fresh.frame(t);
+    ASSERT_TRUE(a && b) << t;
+    EXPECT_EQ(a->pixels()->rgba, b->pixels()->rgba) << t;
+  }
+  EXPECT_EQ(player.playCount(), 2);
+}
+
+// A clip whose frames nobody asks for while it plays (its tile out of
+// sight, where the wall's beat rests) lets its decoder go once its time
+// runs out, and then shows the last picture, as one seen to the end does.
+TEST(DemoClipPlayerTest, AClipPlayedOutOfSightLetsItsDecoderGoAtItsEndAndShowsItsLastPicture) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  ui::ManualTimeline clock;
+  const std::size_t open = DemoClipPlayer::decodersOpen();
+  DemoClipPlayer unseen(urls[0], &clock), seen(urls[0]);
+  unseen.update(true, clock.now());
+  seen.update(true, clock.now());
+  ASSERT_TRUE(unseen.frame(clock.now()));
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open + 2);
+  // The seen one is asked for every frame to its end; the other for none.
+  std::optional<ui::Image> last;
+  while (seen.isPlaying(clock.now())) {
+    clock.advance(1 / 30.0);
+    last = seen.frame(clock.now());
+  }
+  clock.advance(1 / 30.0);
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open) << "the clip out of sight let its decoder go too";
+  ASSERT_TRUE(last);
+  EXPECT_EQ(unseen.frame(clock.now())->pixels()->rgba, last->pixels()->rgba);
+
+  // Paused before its end, it lets its decoder go at once and nothing comes due later.
+  unseen.update(true, clock.now());
+  clock.advance(0.5);
+  unseen.update(false, clock.now());
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open);
+  EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
 TEST(DemoClipPlayerTest, ATurningWallDecodesOnlyItsPlayingRowAndNoTileOutlivesItsArrangement) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);
