@@ -95,6 +95,11 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
   v.showMiddlePage = [sidebars] {
     if (auto s = sidebars.lock()) s->triggerDetentShown.send(appui::SidebarLayout::none);
   };
+  // Voice mode's own controls (the input bar's voice button, the "Talk to"
+  // preset) start it as the main screen does, for the selected conversation.
+  v.startNewAudioConversation = [weakMain](voice::VoiceModeEntryPoint entryPoint) {
+    if (auto m = weakMain.lock()) m->voiceMode().startNewAudioConversation(entryPoint);
+  };
   v.backend = [weakSession]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
     auto s = weakSession.lock();
     return s ? s->backend() : nullptr;

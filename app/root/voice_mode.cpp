@@ -180,6 +180,10 @@ std::unique_ptr<voice::CameraModel> AppVoiceMode::makeCamera() {
 void AppVoiceMode::start(voice::VoiceModeEntryPoint entryPoint) {
   ZORB_ASSERT_UI_THREAD();
   voice::VoiceManager& v = voice();
+  if (parts_.startNewAudioConversation) {
+    parts_.startNewAudioConversation(entryPoint);
+    return;
+  }
   if (parts_.isVoicePresented && !parts_.isVoicePresented->value()) parts_.isVoicePresented->send(true);
   if (v.isActiveSession()) return;
   v.setEntryPoint(entryPoint);

@@ -9,8 +9,12 @@
 //
 // The main screen's requests arrive here: `start` presents voice mode and
 // begins the conversation (after 0.3 s for the input bar and a companion,
-// as the main screen does), `close` ends it. The session is the app's one
-// (`sharedVoice`, the companion calls' session) when one is handed in.
+// as the main screen does), `close` ends it. With the main screen's own
+// start handed in (`startNewAudioConversation`), `start` is that: the
+// conversation begins for the selected conversation, a new one without a
+// server id, never the one the session spoke in last. The session is the
+// app's one (`sharedVoice`, the companion calls' session) when one is
+// handed in.
 //
 // Runs on the main loop. The parts' subjects and the user manager must
 // outlive it; layers hold it weakly.
@@ -89,6 +93,10 @@ struct AppVoiceModeParts {
   std::shared_ptr<const camera::FrameFeed> cameraFeed;
   // Brings the main screen back to its middle page.
   std::function<void()> showMiddlePage;
+  // The main screen's start of a voice conversation (presenting voice mode
+  // and beginning the session for the selected conversation); none: `start`
+  // begins the session itself, in the conversation it holds.
+  std::function<void(voice::VoiceModeEntryPoint)> startNewAudioConversation;
   // The app's one voice session when another part of the app makes it (the
   // companion calls); none, or null: this voice mode makes its own.
   std::function<voice::VoiceManager*()> sharedVoice;

@@ -456,7 +456,14 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     std::optional<Turn> turn;
     if (c->record.owner) {
       turn = store->beginTurn(*c->record.owner, conversationId, prompt, c->lastResponseId, "voice");
-      if (turn && c->responses == 1) store->update(*c->record.owner, conversationId, titleFromPrompt(prompt), std::nullopt);
+      // A conversation is named after its first prompt; one continued from
+      // an earlier session keeps its name.
+      if (turn && c->responses == 1) {
+        const auto stored = store->conversation(*c->record.owner, conversationId);
+        if (stored && stored->title().empty()) {
+          store->update(*c->record.owner, conversationId, titleFromPrompt(prompt), std::nullopt);
+        }
+      }
     }
     responseId = turn ? turn->modelResponseId : "resp-" + std::to_string(c->record.id) + "-" + std::to_string(c->responses);
     {

@@ -1,11 +1,13 @@
 // The composer's presets row through the assembled app against the
 // development backend, as a person uses it: signed in, an empty chat shows
 // the row; "Talk to Nolu" starts voice mode as the voice button does,
-// "Create Images" brings the image page in as its tab does (each tap is
+// and begun from a new conversation speaks in a new one; "Create Images"
+// brings the image page in as its tab does (each tap is
 // recorded for analytics with the preset's title), and the tile of the
 // companion last talked to starts a call with her on the companions page.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,55 @@ TEST_F(ComposerPresetsTest, TalkToNoluStartsVoiceModeFromTheInputBar) {
   EXPECT_EQ(voice->entryPoint(), std::optional(voice::VoiceModeEntryPoint::inputbar));
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("voiceBar.field")) != nullptr; })) << "no voice bar on screen";
   EXPECT_EQ(presetEvents(), (std::vector<std::string>{"Talk to Nolu"}));
+}
+
+// Voice mode begun from a new conversation speaks in a new one: the last
+// voice conversation keeps its turns and its name, and both show in the
+// sidebar. (The voice session used to carry its last conversation into the
+// next start, so a new conversation's words went into the old one.)
+TEST_F(ComposerPresetsTest, TalkToNoluInANewConversationSpeaksInANewOne) {
+  ASSERT_TRUE(signInWithGoogle());
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  chat::ConversationsManager& store = *app_->conversations();
+  auto speak = [&](const std::string& words) -> std::optional<std::string> {
+    if (!tapOnScreen(ui::byId("preset:Talk to Nolu"))) {
+      ADD_FAILURE() << whatTakes(ui::byId("preset:Talk to Nolu"));
+      return std::nullopt;
+    }
+    if (!waitUntil([&] { return voice->status().isConnected().value(); }, 30s)) return std::nullopt;
+    if (!tapWhenShown(ui::byId("voiceBar.field")) || !hands_->type(words) || !tapWhenShown(ui::byId("voiceText.send"))) {
+      ADD_FAILURE() << "could not type into the voice bar: " << hands_->dump();
+      return std::nullopt;
+    }
+    std::optional<std::string> id;
+    waitUntil(
+        [&] {
+          const auto& shownConversation = store.list().selectedConversation();
+          id = shownConversation.conversationID;
+          return id && shownConversation.messages.size() >= 2;
+        },
+        30s);
+    // Voice mode ends with its toggle.
+    if (!tapWhenShown(ui::byId("voiceToggle")) ||
+        !waitUntil([&] { return !main().presentation().isVoicePresented().value(); })) {
+      ADD_FAILURE() << "voice mode did not close";
+    }
+    return id;
+  };
+  const std::optional<std::string> first = speak("What is a fox?");
+  ASSERT_TRUE(first) << "the first voice conversation was not saved";
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byText("New Conversation"))) << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return store.list().selectedConversation().messages.empty(); }));
+  const std::optional<std::string> second = speak("What is an owl?");
+  ASSERT_TRUE(second) << "the words spoken in the new conversation did not show in it";
+  EXPECT_NE(*second, *first) << "the new conversation's words went into the last one";
+
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  for (const char* title : {"What is a fox?", "What is an owl?"}) {
+    EXPECT_TRUE(waitUntil([&] { return shown(ui::byText(title)) != nullptr; })) << title << " is not in the sidebar";
+  }
 }
 
 // The composer gives way to the voice bar's field: its keyboard goes with it

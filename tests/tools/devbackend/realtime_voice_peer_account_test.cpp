@@ -72,11 +72,21 @@ TEST_F(RealtimeVoicePeerAccountTest, ASessionCookieKeepsTheConversationForTheAcc
   EXPECT_EQ(turns.message().responses(0).message(), "first voice turn");
   EXPECT_EQ(turns.message().responses(1).message(), replyText("first voice turn"));
 
-  // Connecting again with the id continues it.
+  const std::string title = listed.message().conversations(0).title();
+  EXPECT_FALSE(title.empty()) << "named after its first prompt";
+
+  // Connecting again with the id continues it, under the name it has.
   VoicePeerClient again(url("?model=orda&conversation_id=" + conversationId), headers);
   startSession(again);
   EXPECT_EQ((*again.waitFor("conversation.created"))["conversation"]["id"], conversationId);
   EXPECT_EQ(peer->connections().at(1).owner, peer->connections().at(0).owner);
+  again.send(typed("a later session's turn"));
+  again.send({{"type", "response.create"}});
+  ASSERT_TRUE(again.waitFor("response.done"));
+  listed = call<zorb_api::ListConversationsResponse>("/zorb_api.Chat/ListConversations", list, rpcHeaders);
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed.message().conversations_size(), 1);
+  EXPECT_EQ(listed.message().conversations(0).title(), title);
 }
 
 TEST_F(RealtimeVoicePeerAccountTest, WithoutCredentialsTheConversationLivesWithTheConnection) {
