@@ -57,9 +57,17 @@ ui::Node ToolbarAllowHitTest(ui::Node content, const std::shared_ptr<ToolbarView
   });
 }
 
-const ui::EnvironmentKey<bool>& toolbarAllowsButtonPressesKey() {
-  static const ui::EnvironmentKey<bool> key{"toolbarAllowsButtonPresses", true};
-  return key;
+void ToolbarButtonPresses::set(bool allowed) {
+  if (allowed_ == allowed) return;
+  objectWillChange();
+  allowed_ = allowed;
+}
+
+bool toolbarAllowsButtonPresses(ui::BuildContext& ctx) {
+  auto presses = ctx.environmentObject<ToolbarButtonPresses>();
+  if (!presses) return true;
+  ctx.observe(presses);
+  return presses->allowed();
 }
 
 }  // namespace zorb::input

@@ -21,6 +21,7 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "platform/ui/core/rect.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/declarative/state.h"
 
 namespace zorb::input {
 
@@ -52,8 +53,23 @@ ui::Node ToolbarAllowHitTest(ui::Node content, const std::shared_ptr<ToolbarView
                              bool isActive = true);
 
 // "toolbarAllowsButtonPresses": whether the toolbar's controls take presses
-// (false for a moment after a swipe dismissed the keyboard); true unless the
-// toolbar says otherwise.
-const ui::EnvironmentKey<bool>& toolbarAllowsButtonPressesKey();
+// (false for a moment after a swipe dismissed the keyboard). The toolbar
+// hands the switch down as an environment object; a control reads it with
+// `toolbarAllowsButtonPresses`, which evaluates that control again when the
+// switch flips and nothing else, so the end of the pause draws no toolbar
+// whose controls do not read it.
+class ToolbarButtonPresses : public ui::ObservableObject {
+ public:
+  bool allowed() const { return allowed_; }
+  // A value equal to the present one notifies nobody.
+  void set(bool allowed);
+
+ private:
+  bool allowed_ = true;
+};
+
+// The switch the toolbar hands down, observed by the caller's component;
+// true outside a toolbar.
+bool toolbarAllowsButtonPresses(ui::BuildContext& ctx);
 
 }  // namespace zorb::input

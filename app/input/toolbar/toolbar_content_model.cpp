@@ -284,34 +284,33 @@ void ToolbarContentModel::clearForNewTurn() {
 
 bool ToolbarContentModel::dragged(double translationX, double translationY, bool hasTextSelection) {
   d_.loop.assertCurrent();
-  if (!ToolbarRows::swipeDismissesKeyboard(allowsButtonPresses_, hasTextSelection, translationX, translationY)) {
+  if (!ToolbarRows::swipeDismissesKeyboard(presses_->allowed(), hasTextSelection, translationX, translationY)) {
     return false;
   }
   if (d_.composer) d_.composer->becomeFirstResponder(false);
-  allowsButtonPresses_ = false;
+  // The switch reaches the controls that read it; the rows stay as they are.
+  presses_->set(false);
   const unsigned pause = ++pressesPause_;
   std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
   d_.loop.asyncAfter(kButtonPressesPause, [weak, pause] {
     auto self = weak.lock();
-    if (!self || self->pressesPause_ != pause || self->allowsButtonPresses_) return;
-    self->allowsButtonPresses_ = true;
-    self->changed.send({});
+    if (self && self->pressesPause_ == pause) self->presses_->set(true);
   });
-  changed.send({});
   return true;
 }
 
 void ToolbarContentModel::keyboardDidHide() {
   d_.loop.assertCurrent();
-  if (allowsButtonPresses_) return;
-  allowsButtonPresses_ = true;
-  changed.send({});
+  presses_->set(true);
 }
 
 void ToolbarContentModel::textSetByProgram(const std::string& text) {
   d_.loop.assertCurrent();
   if (!text.empty()) return;
-  const bool wasShowing = canShowPresets_;
+  // A pause begun again keeps the presets hidden as they were; where they
+  // could not show anyway (a conversation with messages) neither the pause
+  // nor its end changes what the toolbar shows.
+  const bool wasShown = presetsShown();
   canShowPresets_ = false;
   const unsigned pause = ++presetsPause_;
   std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
@@ -319,11 +318,12 @@ void ToolbarContentModel::textSetByProgram(const std::string& text) {
     auto self = weak.lock();
     if (!self || self->presetsPause_ != pause) return;
     self->canShowPresets_ = true;
-    self->changed.send({});
+    if (self->presetsShown()) self->changed.send({});
   });
-  // A pause begun again keeps the presets hidden as they were.
-  if (wasShowing) changed.send({});
+  if (wasShown) changed.send({});
 }
+
+bool ToolbarContentModel::presetsShown() const { return ToolbarRows::showPresets(rowInputs({})); }
 
 ToolbarRowInputs ToolbarContentModel::rowInputs(ToolbarRowInputs base) const {
   base.isConversationEmpty = isConversationEmpty_;

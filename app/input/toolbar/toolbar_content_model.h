@@ -21,6 +21,10 @@
 //   mode, the read-aloud bar, the composer's edited message and typeahead
 //   suggestions; it drops invalidated attachments from the composition and
 //   the reasoning capability when a model without it is chosen.
+// - Its pauses change only what they gate: the presets' pause announces its
+//   start and end only where the presets could show (no messages yet, no
+//   edit, ...), and the button presses' switch reaches the controls that
+//   read it (toolbar_allow_hit_test.h) without an announcement.
 // - It asks for typeahead suggestions as the user types (TypeaheadFetching),
 //   reading the gates at each feature-flag update.
 // `changed` fires after every change of what the rows show.
@@ -40,6 +44,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/model_steering.h"
+#include "app/input/toolbar/toolbar_allow_hit_test.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
 #include "app/input/toolbar/toolbar_rows.h"
 #include "app/input/toolbar/toolbar_view_model.h"
@@ -91,7 +96,9 @@ class ToolbarContentModel : public std::enable_shared_from_this<ToolbarContentMo
   const std::shared_ptr<TypeaheadFetching>& typeaheadFetching() const { return fetching_; }
 
   // ---- Pauses ----
-  bool allowsButtonPresses() const { return allowsButtonPresses_; }
+  bool allowsButtonPresses() const { return presses_->allowed(); }
+  // The switch the toolbar hands down to its controls.
+  const std::shared_ptr<ToolbarButtonPresses>& buttonPresses() const { return presses_; }
   // A drag in the toolbar; when it dismisses the keyboard, the composer's
   // field resigns and button presses pause for 1.0 s (or until the keyboard
   // has hidden). True when it did.
@@ -117,6 +124,9 @@ class ToolbarContentModel : public std::enable_shared_from_this<ToolbarContentMo
   void followComposer();
   void updateDisabled();
   void setConversationEmpty(bool empty);
+  // Whether the presets show, as far as this model knows (what a caller's
+  // base adds may only hide them).
+  bool presetsShown() const;
   // Keeps `field` and announces a change when `value` differs from it.
   template <class T>
   void update(T& field, const T& value) {
@@ -145,7 +155,7 @@ class ToolbarContentModel : public std::enable_shared_from_this<ToolbarContentMo
   std::shared_ptr<TypeaheadFetching> fetching_;
   std::vector<models::FollowUpSuggestion> followUpSuggestions_;
   ModelSteeringOffer steering_;
-  bool allowsButtonPresses_ = true;
+  std::shared_ptr<ToolbarButtonPresses> presses_ = std::make_shared<ToolbarButtonPresses>();
   bool canShowPresets_ = true;
   // Each pause ends only its own start.
   unsigned pressesPause_ = 0;

@@ -107,7 +107,7 @@ ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& c
                   .animation(ui::Animation::easeInOut(), companionVisible)
                   .offset(2 * w - r * w, 0);
   return ZStack(ui::Alignment::bottom(), {image, chatBar, companion})
-      .environment(toolbarAllowsButtonPressesKey(), content.allowsButtonPresses())
+      .environmentObject(content.buttonPresses())
       .accessibilityIdentifier("toolbarInputBars");
 }
 

@@ -4,7 +4,8 @@
 // artifact cards (a drawing, a paper) and with the sidebar open, the views
 // ask for no frame (their clock runs no timer in a second of rest), as the
 // desktop window draws none while nothing changes; a draft with its
-// typeaheads rests too while they are handed out again. The image page's
+// typeaheads rests too while they are handed out again, and the toolbar's
+// pause of its presses after a swipe ends without drawing it. The image page's
 // moving parts (its demo wall's clips, its glow) stop once the page is off
 // screen: back on the chat page, on the companions page or with the
 // sidebar open, the views ask for no frame.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/input/composition_manager.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -65,6 +67,45 @@ TEST_F(RestingAppTest, SignedInWithTheSidebarOpenTheAppAsksForNoFrames) {
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("sidebar-settings")) != nullptr; })) << hands_->dump();
   std::uint64_t timers = 0;
   EXPECT_TRUE(restsForASecond(15s, &timers)) << "still asking for frames: " << timers << " timers a second";
+}
+
+// The toolbar's pauses draw it again only where they change what it shows:
+// a swipe down the composer with no keyboard up pauses the bars' presses
+// for a second, which no control there reads, so neither the swipe nor the
+// end of its pause evaluates the toolbar; the main loop's jobs due after it
+// run out, their clock skipped ahead to each as rest brings them.
+TEST_F(RestingAppTest, TheSwipesPauseOfTheToolbarsPressesEndsWithoutDrawingIt) {
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return shown(ui::byId("onboarding.skip")) != nullptr;
+  }, 60s));
+  ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
+  ASSERT_TRUE(send("Hello there"));
+  ASSERT_TRUE(restsForASecond(15s));
+  ui::View* field = hands_->find(ui::byId("textField"));
+  ASSERT_NE(field, nullptr);
+  ui::HostingView* host = nullptr;
+  for (ui::View* v = hands_->find(ui::byId("toolbarView")); v && !host; v = v->superview()) {
+    host = dynamic_cast<ui::HostingView*>(v);
+  }
+  ASSERT_NE(host, nullptr) << "no host holds the toolbar";
+  if (app_->window().firstResponder() == field) {
+    hands_->drag(*field, {0, 80});
+    ASSERT_TRUE(restsForASecond(15s));
+  }
+  const int before = host->bodyEvaluations();
+  hands_->drag(*field, {0, 80});
+  int due = 0;
+  for (; due < 30; ++due) {
+    const auto next = loop_.nextDueTime();
+    if (!next || *next - loopClock_.now() > 2s) break;
+    loopClock_.skip(*next - loopClock_.now());
+    auto stop = loop_.scheduleTimer(1ms, false, [this] { loop_.stop(); });
+    loop_.run();
+    settle(0.1);
+  }
+  EXPECT_LT(due, 30) << "a job of the main loop keeps coming due";
+  EXPECT_EQ(host->bodyEvaluations() - before, 0) << "the swipe's pause drew the toolbar again";
 }
 
 // The companions page is visited first, so that no promotion badge is left

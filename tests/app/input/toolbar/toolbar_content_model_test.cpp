@@ -130,6 +130,39 @@ TEST_F(ToolbarContentModelTest, SignalsThatChangeNothingShownAnnounceNothing) {
   EXPECT_TRUE(content_->isTemporaryChat());
 }
 
+// The pauses change only what they gate: past the first turn the presets'
+// pause neither begins nor ends with an announcement (they cannot show), and
+// the swipe's switch reaches its readers alone; in an empty conversation the
+// presets go and come back with one announcement each.
+TEST_F(ToolbarContentModelTest, ThePausesAnnounceOnlyWhatTheyChangeOnScreen) {
+  send("Plan a weekend in Lisbon and suggest more [effort:low]");
+  ASSERT_TRUE(lastIs(State::finished));
+  runUntil([&] { return !content_->followUpSuggestions().empty() && content_->canShowPresets(); });
+  int changes = 0;
+  auto counted = content_->changed.sink([&](std::monostate) { ++changes; });
+  int flips = 0;
+  const int watch = content_->buttonPresses()->changeSignal().subscribe([&] { ++flips; });
+
+  content_->textSetByProgram("");
+  EXPECT_FALSE(content_->canShowPresets());
+  runUntil([&] { return content_->canShowPresets(); });
+  ASSERT_TRUE(content_->dragged(0, 40, false));
+  EXPECT_FALSE(content_->allowsButtonPresses());
+  runUntil([&] { return content_->allowsButtonPresses(); });
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(flips, 2);
+
+  store_->startNewConversation();
+  runUntil([&] { return content_->isConversationEmpty() && content_->canShowPresets(); });
+  changes = 0;
+  content_->textSetByProgram("");
+  EXPECT_EQ(changes, 1);
+  runUntil([&] { return content_->canShowPresets(); });
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(ToolbarRows::showPresets(content_->rowInputs({})));
+  content_->buttonPresses()->changeSignal().unsubscribe(watch);
+}
+
 TEST_F(ToolbarContentModelTest, TheRowsStandAboveTheToolbarWithoutChangingItsHeight) {
   send("Plan a weekend in Lisbon and suggest more [effort:low]");
   runUntil([&] { return !content_->followUpSuggestions().empty() && content_->steering().option(); });

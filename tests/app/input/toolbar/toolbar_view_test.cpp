@@ -57,7 +57,7 @@ class ToolbarViewTest : public chat::testing::ChatViewModelFixture {
                                                     [](bool, bool) {
                                                       // The bar shows whether it may take presses.
                                                       return Component([](ui::BuildContext& ctx) {
-                                                        const bool presses = ctx.environment(toolbarAllowsButtonPressesKey());
+                                                        const bool presses = toolbarAllowsButtonPresses(ctx);
                                                         return bar("chatBar").overlay(
                                                             EmptyNode().accessibilityIdentifier(presses ? "presses:on" : "presses:off"));
                                                       });

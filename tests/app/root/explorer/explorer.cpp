@@ -74,12 +74,9 @@ const std::vector<KnownFault>& knownFaults() {
       {"idle",
        {"restless frame: 0 timer(s) fired, 0 view change(s)"},
        "now and then, on a loaded machine only, jobs of the main loop run at rest that change nothing on screen: debounces and throttles on the main loop's clock (the composer's text, the conversation list) and the voice camera's feed winding down land between the explorer's fast frames; no repeating loop found yet; a frame that changes what shows still fails"},
-      {"idle",
-       {"0 view change(s)", "State<int>::set(int) const < zorb::runtime::Publisher<std::monostate>::sink"},
-       "now and then the toolbar is drawn again at rest for a change of its state that changes no view: the end of its pauses (the presets' 0.5 s after the program emptied the composer, the button presses' 1 s after a swipe) on the main loop's clock, while those rows do not show anyway; the announcements that repeated what it showed (a selection's \"not temporary\", rows cleared that were empty) are gone"},
       {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
-       "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
+       "on a tablet a row of the chat transcript's buttons lay outside the bounds of the view that holds it, so its touches went to the transcript's scroll view; not met again in 2,000-step runs of 25 seeds (1 to 17, 20 and 24 to 30), nor in runs of 19 seeds whose window stayed a tablet's after its first resize, nor on a tablet after each reply the explorer asks for, whether sent there or turned from a phone, so its cause is not found yet; the plain views a touch there passes are the transcript's own holders (a reply's thinking and follow-up containers) and the toolbar's pass-through root, which takes a touch only inside its controls' registered regions"},
   };
   return faults;
 }
