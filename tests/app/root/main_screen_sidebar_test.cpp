@@ -263,10 +263,12 @@ TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheLeadi
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("menuRow:Files")) != nullptr; })) << "the add menu did not open";
 }
 
-// The open sidebar's column and its container draw nothing of their own:
-// beside the column's content, at the top of the window and below it, a
-// touch on the page beside the sidebar reaches that page, and so does one
-// on the chat's leading part once the sidebar closed again.
+// The open sidebar's container draws nothing of its own and its column is
+// one panel from the top of the window to its foot: beside the column, at
+// the top of the window and below it, a touch on the page beside the
+// sidebar reaches that page; one on the panel over the page's leading part,
+// under the status bar too, is the sidebar's, as it shows there; and once
+// the sidebar closed again, all of them reach the chat.
 TEST_F(MainScreenSidebarTest, TouchesWhereTheSidebarDrawsNothingReachThePageBesideIt) {
   ASSERT_TRUE(signInWithGoogle());
   settle(1);
@@ -285,13 +287,17 @@ TEST_F(MainScreenSidebarTest, TouchesWhereTheSidebarDrawsNothingReachThePageBesi
   ASSERT_LT(beside.minX(), column.maxX()) << "the page beside the sidebar slides under the column's trailing part";
   const double w = app_->window().bounds().width();
   const double h = app_->window().bounds().height();
-  const ui::Point points[] = {{(beside.minX() + column.maxX()) / 2, 2}, {(column.maxX() + w) / 2, 2},
-                              {(column.maxX() + w) / 2, h / 2}};
+  const ui::Point onPanel{(beside.minX() + column.maxX()) / 2, 2};
+  const ui::Point points[] = {onPanel, {(column.maxX() + w) / 2, 2}, {(column.maxX() + w) / 2, h / 2}};
   for (const ui::Point at : points) {
     SCOPED_TRACE(::testing::Message() << at.x << "," << at.y);
     ui::Window* front = app_->windows().windowAt(at);
     ui::View* hit = front ? front->hitTest(at) : nullptr;
-    EXPECT_FALSE(hit && hit->isDescendant(&container)) << "the sidebar takes it: " << reached(at);
+    if (at.x == onPanel.x) {
+      EXPECT_TRUE(hit && hit->isDescendant(&container)) << "a touch on the panel goes under it: " << reached(at);
+    } else {
+      EXPECT_FALSE(hit && hit->isDescendant(&container)) << "the sidebar takes it: " << reached(at);
+    }
   }
   ASSERT_TRUE(closeSidebar());
   for (const ui::Point at : points) {
