@@ -17,6 +17,9 @@ PillVideoProgressView::PillVideoProgressView(ui::Timeline& timeline)
         // The tile's owner lays out again as the text changes width.
         if (auto* parent = superview(); parent && parent->superview()) parent->superview()->layoutIfNeeded();
       }) {
+  // The percentage counts on the clock only while it can be seen: a pill
+  // faded out as its video is done asks for no frames.
+  countUp_.runWhileSeen(label_);
   setBackgroundColor(ui::Color::clear());
   label_->setText("0%");
   label_->textColor = ui::Color::white();

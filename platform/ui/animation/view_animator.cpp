@@ -264,6 +264,14 @@ std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<
     records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(kRecordsKept));
     firstRecord_ += kRecordsKept;
   }
+  // A block that moved nothing, with no completion waiting for its end,
+  // has nothing left to do: it ends here and asks the timeline for nothing
+  // (a list scrolled to the offset it is at, a view faded to the alpha it
+  // has).
+  if (run->tracks.empty() && !run->completion) {
+    records_.back().finished = true;
+    return index;
+  }
 
   if (mode_ == AnimationMode::stepped && !run->tracks.empty()) {
     for (auto& [from, to] : run->tracks) apply(from, to, 0);

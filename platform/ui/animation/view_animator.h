@@ -64,6 +64,8 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
 
   // Runs `changes` animated; `completion` gets true when the animation ran
   // to its end, false when it was stopped. Answers the record's index.
+  // Changes that moved no animated property, given no completion, end at
+  // once: their record is finished and no timer is left.
   std::size_t animate(const AnimationParameters& parameters, const std::function<void()>& changes,
                       std::function<void(bool finished)> completion = {});
   // The alpha and transform a view shows at one end of a transition.

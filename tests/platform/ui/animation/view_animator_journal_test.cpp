@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/ui/animation/view_animator.h"
@@ -169,6 +171,41 @@ TEST(ViewAnimatorJournalTest, ABlockThatMovedNothingCompletesAtOnce) {
     EXPECT_EQ(done, 1) << "a block that moved a view waits for its animation";
     clock.advance(spring.effectiveDuration());
     EXPECT_EQ(done, 2);
+  }
+}
+
+// A block that moved nothing and has no completion to run (a transcript
+// scrolled to the bottom it is at) ends at once, in either mode, through
+// either call, leaving the timeline no timer that would fire changing
+// nothing; with a completion it still completes on the timeline.
+TEST(ViewAnimatorJournalTest, ABlockThatMovedNothingWithNoCompletionLeavesNoTimer) {
+  for (AnimationMode mode : {AnimationMode::immediate, AnimationMode::stepped}) {
+    for (bool after : {false, true}) {
+      SCOPED_TRACE(std::string(mode == AnimationMode::stepped ? "stepped" : "immediate") +
+                   (after ? ", animateAfter" : ", animate"));
+      ManualTimeline clock;
+      auto root = View::make({0, 0, 100, 100});
+      auto box = View::make({0, 0, 10, 10});
+      root->addSubview(box);
+      auto animator = ViewAnimator::make(clock, *root, mode);
+      const AnimationParameters p{.duration = 0.3};
+      auto still = [&] { box->setFrame({0, 0, 10, 10}); };
+      if (after) {
+        animator->animateAfter(still, [&] { return std::optional(p); });
+      } else {
+        animator->animate(p, still);
+      }
+      EXPECT_EQ(clock.pendingCount(), 0u);
+      EXPECT_EQ(animator->runningCount(), 0u);
+      ASSERT_FALSE(animator->records().empty());
+      EXPECT_TRUE(animator->records().back().finished);
+
+      int done = 0;
+      animator->animate(p, still, [&](bool finished) { done += finished; });
+      EXPECT_EQ(done, 0) << "a completion runs on the timeline, not inside the call";
+      clock.advance(p.duration);
+      EXPECT_EQ(done, 1);
+    }
   }
 }
 
