@@ -72,6 +72,10 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     std::optional<Turn> turn;  // the reply being sent, for a signed-in owner
     std::string lastResponseId;
     int responses = 0;
+    // Whether this connection made its conversation: it names it after its
+    // first prompt; a conversation continued from an earlier one keeps its
+    // name.
+    bool madeConversation = false;
   };
 
   State(ChatStore& s, SessionLookup l, Options o) : store(&s), lookup(std::move(l)), options(std::move(o)) {
@@ -310,6 +314,8 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
         conversationId = *asked;
       } else {
         conversationId = store->createConversation(*c->record.owner, false).conversation_id();
+        std::lock_guard lock(mutex);
+        c->madeConversation = true;
       }
     } else {
       std::lock_guard lock(mutex);
@@ -439,6 +445,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     Faults f;
     std::optional<Turn> previous;
     std::string conversationId;
+    bool namesConversation = false;
     {
       std::lock_guard lock(mutex);
       if (!c->record.open) return;
@@ -451,19 +458,13 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
       f = faults;
       c->record.replies.push_back(text);
       ++c->responses;
+      namesConversation = c->responses == 1 && c->madeConversation;
     }
     if (previous) store->endTurn(*previous, false);
     std::optional<Turn> turn;
     if (c->record.owner) {
       turn = store->beginTurn(*c->record.owner, conversationId, prompt, c->lastResponseId, "voice");
-      // A conversation is named after its first prompt; one continued from
-      // an earlier session keeps its name.
-      if (turn && c->responses == 1) {
-        const auto stored = store->conversation(*c->record.owner, conversationId);
-        if (stored && stored->title().empty()) {
-          store->update(*c->record.owner, conversationId, titleFromPrompt(prompt), std::nullopt);
-        }
-      }
+      if (turn && namesConversation) store->update(*c->record.owner, conversationId, titleFromPrompt(prompt), std::nullopt);
     }
     responseId = turn ? turn->modelResponseId : "resp-" + std::to_string(c->record.id) + "-" + std::to_string(c->responses);
     {

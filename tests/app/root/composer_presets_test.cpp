@@ -81,12 +81,15 @@ TEST_F(ComposerPresetsTest, TalkToNoluInANewConversationSpeaksInANewOne) {
       ADD_FAILURE() << "could not type into the voice bar: " << hands_->dump();
       return std::nullopt;
     }
+    // As a person does, Stop only once the answer has come: the reply, which
+    // the development backend makes by echoing the words, shows in full.
     std::optional<std::string> id;
     waitUntil(
         [&] {
           const auto& shownConversation = store.list().selectedConversation();
           id = shownConversation.conversationID;
-          return id && shownConversation.messages.size() >= 2;
+          const auto& messages = shownConversation.messages;
+          return id && messages.size() >= 2 && messages.back().message.find("said: " + words) != std::string::npos;
         },
         30s);
     // Voice mode ends with its toggle.
@@ -107,7 +110,12 @@ TEST_F(ComposerPresetsTest, TalkToNoluInANewConversationSpeaksInANewOne) {
 
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
   for (const char* title : {"What is a fox?", "What is an owl?"}) {
-    EXPECT_TRUE(waitUntil([&] { return shown(ui::byText(title)) != nullptr; })) << title << " is not in the sidebar";
+    EXPECT_TRUE(waitUntil([&] { return shown(ui::byText(title)) != nullptr; }))
+        << title << " is not in the sidebar; the app lists" << [&] {
+             std::string listed;
+             for (const auto& c : *store.list().conversations().value()) listed += " \"" + c.title + "\" (" + c.conversationID.value_or("-") + ")";
+             return listed;
+           }();
   }
 }
 

@@ -73,7 +73,7 @@ TEST_F(RealtimeVoicePeerAccountTest, ASessionCookieKeepsTheConversationForTheAcc
   EXPECT_EQ(turns.message().responses(1).message(), replyText("first voice turn"));
 
   const std::string title = listed.message().conversations(0).title();
-  EXPECT_FALSE(title.empty()) << "named after its first prompt";
+  EXPECT_EQ(title, "first voice turn") << "named after its first prompt";
 
   // Connecting again with the id continues it, under the name it has.
   VoicePeerClient again(url("?model=orda&conversation_id=" + conversationId), headers);
