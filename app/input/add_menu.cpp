@@ -1,6 +1,6 @@
 #include "app/input/add_menu.h"
 
-#include "app/ui/button_view.h"
+#include "app/ui/control_menu_button.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 
@@ -29,49 +29,29 @@ AddMenu::TapOutcome AddMenu::tap(const CompositionManager& composer, bool contro
 
 ui::Node AddMenu::content(bool companionSelected, std::shared_ptr<ToolbarViewModel> toolbar,
                           std::function<void()> close) {
-  // Asset images stand in as symbols of the same meaning.
-  auto icon = [](CompositionAction a) -> const char* {
-    switch (a) {
-      case CompositionAction::camera:
-        return "camera";
-      case CompositionAction::photos:
-        return "photo.on.rectangle";
-      case CompositionAction::files:
-        return "doc";
-      case CompositionAction::makeImage:
-        return "paintbrush";
-      case CompositionAction::editImage:
-        return "wand.and.stars";
-      case CompositionAction::makeApp:
-        return "app";
-    }
-    return "questionmark";
-  };
-  std::vector<ui::Node> rows;
-  bool first = true;
+  // The control menu's own rows and divider, on the menu's own panel: a row
+  // closes the menu as it is tapped and publishes its request as the menu
+  // animates out.
+  std::vector<ui::Node> parts;
   for (const auto& section : sections(companionSelected)) {
-    if (!first) rows.push_back(Divider().accessibilityIdentifier("menuDivider"));
-    first = false;
+    if (!parts.empty()) parts.push_back(appui::ControlMenuDivider().accessibilityIdentifier("menuDivider"));
+    std::vector<ui::Node> rows;
     for (const auto& row : section) {
       const auto action = row.action;
-      rows.push_back(Button(HStack({.spacing = 12},
-                                   {ImageNode(ui::Image::systemNamed(icon(action), 20)).frame(40, 40),
-                                    Text(std::string(row.title)), Spacer()})
-                                .padding(ui::Edge::horizontal, 16)
-                                .contentShape({ui::ShapeKind::rectangle}),
-                            [toolbar, action, close] {
-                              if (close) close();
-                              toolbar->perform(action);
-                            })
-                         .buttonStyle(appui::PlainButtonStyle())
+      const appui::IconTitleContent label{
+          ui::Image::named(std::string(row.asset), {17, 17}).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate),
+          std::string(row.title)};
+      rows.push_back(appui::ControlMenuButton(std::nullopt,
+                                              [toolbar, action, close] {
+                                                if (close) close();
+                                                toolbar->perform(action);
+                                              },
+                                              label.body())
                          .accessibilityIdentifier("menuRow:" + std::string(row.title)));
     }
+    parts.push_back(appui::ControlMenuSection(std::move(rows)));
   }
-  return VStack({.spacing = 4}, std::move(rows))
-      .padding(ui::Edge::vertical, 8)
-      .frame(240, std::nullopt)
-      .background(RoundedRectangle(20, true).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)))
-      .accessibilityIdentifier("addMenu");
+  return VStack({.spacing = 0}, std::move(parts)).frame(260, std::nullopt).accessibilityIdentifier("addMenu");
 }
 
 }  // namespace zorb::input

@@ -1,12 +1,20 @@
 // AppAttachmentSources: the chat composer's attachment sources as the app
 // wires them. The attachment source actions answer the chat toolbar's
-// requests (the add menu's rows), and when the toolbar asks for files (its
-// "Files" row) the system document picker is presented over the chat
-// screen, for the configured types, several files at once: what the person
-// picks is attached to the composition (and so loaded and uploaded by the
-// composer's attachment store); a cancel closes the picker with nothing
-// attached. A request while a picker is already open, or before the chat
-// screen is there to present it, opens nothing.
+// requests (the add menu's rows), and the system's pickers are presented
+// over the chat screen for them:
+// - "Files": the document picker, for the configured types, several files
+//   at once;
+// - "Photos": the photo library's picker, pictures only, any number of
+//   them, joining the composition's library photos;
+// - "Edit image": the same picker for one picture; closed without one, the
+//   composition stops editing an image, else the text field takes the
+//   keyboard for the instruction;
+// - "Camera": the camera, full screen on black; the photo taken is
+//   attached and the camera closes.
+// What the person picks is attached to the composition (and so loaded and
+// uploaded by the composer's attachment store); a cancel closes the picker
+// with nothing attached. A request while a picker is already open, or
+// before the chat screen is there to present it, opens nothing.
 //
 // Lives on the main loop. Made with `create` (its subscriptions and the
 // picker's delegate hold it weakly); the chat screen it presents over is
@@ -28,6 +36,8 @@
 #include "app/telemetry/log_level.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/views/document_picker_view_controller.h"
+#include "platform/ui/views/image_picker_controller.h"
+#include "platform/ui/views/photos_picker_controller.h"
 
 namespace zorb::root {
 
@@ -62,13 +72,23 @@ class AppAttachmentSources : public std::enable_shared_from_this<AppAttachmentSo
   class PickerDelegate;
 
   AppAttachmentSources() = default;
+  // The controller a picker is presented from: the topmost one over the
+  // chat screen, as the system's pickers come over everything; none while
+  // the chat screen is not in a window or a picker of these sources shows.
+  ui::ViewController* presenterForPicker() const;
   void presentFiles();
+  // The library picker for any number of pictures, or for one to edit.
+  void presentPhotos(bool forEditing);
+  void presentCamera();
 
   std::shared_ptr<input::AttachmentSourceActions> actions_;
+  std::weak_ptr<input::CompositionManager> composer_;
   std::shared_ptr<PickerDelegate> delegate_;
   std::weak_ptr<ui::ViewController> presenter_;
   std::weak_ptr<ui::DocumentPickerViewController> picker_;
-  runtime::Cancellable filesRequested_;
+  std::weak_ptr<ui::PhotosPickerController> photos_;
+  std::weak_ptr<ui::ImagePickerController> camera_;
+  runtime::CancellableSet requests_;
 };
 
 }  // namespace zorb::root

@@ -2,6 +2,7 @@
 // "Files" opens the system document picker over the chat, the files picked
 // become chips that upload to the development backend (a refused upload
 // keeps its error on its chip), and a send carries the uploaded file's id;
+// "Photos", "Camera" and "Edit image" open the photo picker and the camera;
 // the attachment sources alone for a cancelled pick, a second request and a
 // chat screen that is not there yet; with the anchored menu off, the add
 // button's panel offers the photo library's pictures under "Recent photos".
@@ -16,6 +17,8 @@
 #include "app/input/toolbar/supplementary_view.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/views/image_picker_controller.h"
+#include "platform/ui/views/photos_picker_controller.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/root/running_app_fixture.h"
 #include "zorb_api/chat.pb.h"
@@ -25,14 +28,41 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A picture of one colour put into the device's photo library: its
+// identifier there.
+std::string addPicture(ZorbApp& app, ui::PixelBuffer::Pixel colour) {
+  ui::PixelBuffer pixels(40, 30);
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) pixels.set(x, y, colour);
+  }
+  auto png = ui::encodePng(pixels);
+  if (!png) return {};
+  auto asset = app.imageEngine().photoLibrary().addImageData(*png);
+  return asset ? asset->localIdentifier : std::string();
+}
+
 class ComposerAttachmentsTest : public testing::RunningAppFixture {
  protected:
-  // The document picker the app shows, once it shows.
-  ui::DocumentPickerViewController* picker() {
+  // The system controller of type T the app presents, once it shows.
+  template <class T>
+  T* presented() {
     for (ui::ViewController* vc = app_->window().rootViewController(); vc; vc = vc->presentedViewController()) {
-      if (auto* p = dynamic_cast<ui::DocumentPickerViewController*>(vc)) return p;
+      if (auto* p = dynamic_cast<T*>(vc)) return p;
     }
     return nullptr;
+  }
+  ui::DocumentPickerViewController* picker() { return presented<ui::DocumentPickerViewController>(); }
+
+  // The add button, then the menu's row titled `row`.
+  ::testing::AssertionResult chooseFromAddMenu(const std::string& row) {
+    if (!tapWhenShown(ui::byId("addButton"))) return ::testing::AssertionFailure() << "no add button";
+    if (!tapWhenShown(ui::byId("menuRow:" + row))) return ::testing::AssertionFailure() << "no " << row << " row\n" << hands_->dump();
+    return ::testing::AssertionSuccess();
+  }
+
+  bool uploaded(const std::string& localID) {
+    const auto a = asset(localID);
+    return a && a->remoteID;
   }
 
   std::string file(const std::string& name, const std::string& text) {
@@ -63,8 +93,7 @@ class ComposerAttachmentsTest : public testing::RunningAppFixture {
 
   // The add button, then the menu's "Files" row.
   ::testing::AssertionResult openFiles() {
-    if (!tapWhenShown(ui::byId("addButton"))) return ::testing::AssertionFailure() << "no add button";
-    if (!tapWhenShown(ui::byId("menuRow:Files"))) return ::testing::AssertionFailure() << "no Files row\n" << hands_->dump();
+    if (auto chosen = chooseFromAddMenu("Files"); !chosen) return chosen;
     if (!waitUntil([&] { return picker() != nullptr; }, 5s)) return ::testing::AssertionFailure() << "no document picker";
     return ::testing::AssertionSuccess();
   }
@@ -108,6 +137,55 @@ TEST_F(ComposerAttachmentsTest, FilesPickedFromTheAddMenuUploadAndGoWithTheTurn)
   })) << "no turn carried the uploaded file";
 }
 
+// "Photos" opens the library's picker for any number of pictures, which
+// join the message and upload; "Camera" opens the camera full screen, and
+// the photo taken joins too as the camera closes; "Edit image" opens the
+// picker for one picture, and closing it without one leaves image editing.
+TEST_F(ComposerAttachmentsTest, PhotosTheCameraAndEditImageFromTheAddMenuOpenTheirPickers) {
+  ASSERT_TRUE(signInWithGoogle());
+  input::CompositionManager& composer = *app_->composer();
+  const std::string red = addPicture(*app_, {200, 40, 40, 255});
+  const std::string blue = addPicture(*app_, {40, 40, 200, 255});
+  ASSERT_FALSE(red.empty());
+  ASSERT_FALSE(blue.empty());
+
+  ASSERT_TRUE(chooseFromAddMenu("Photos"));
+  ASSERT_TRUE(waitUntil([&] { return presented<ui::PhotosPickerController>() != nullptr; }, 5s)) << "no photo picker";
+  ui::PhotosPickerController& photos = *presented<ui::PhotosPickerController>();
+  EXPECT_EQ(photos.filter, ui::PhotosPickerController::Filter::images);
+  EXPECT_EQ(photos.selectionLimit, 0) << "any number of pictures";
+  photos.pick({red, blue});
+  settle(1);
+  EXPECT_EQ(presented<ui::PhotosPickerController>(), nullptr);
+  ASSERT_EQ(composer.composition().attachments.size(), 2u);
+  EXPECT_TRUE(waitUntil([&] { return uploaded(red) && uploaded(blue); })) << describeAssets();
+
+  ASSERT_TRUE(chooseFromAddMenu("Camera"));
+  ASSERT_TRUE(waitUntil([&] { return presented<ui::ImagePickerController>() != nullptr; }, 5s)) << "no camera";
+  ui::ImagePickerController& camera = *presented<ui::ImagePickerController>();
+  EXPECT_EQ(camera.sourceType, ui::ImagePickerController::SourceType::camera);
+  EXPECT_EQ(camera.effectivePresentationStyle(), ui::ModalPresentationStyle::fullScreen);
+  camera.takePicture(ui::Image::fromPixels(ui::PixelBuffer(64, 48)));
+  settle(1);
+  EXPECT_EQ(presented<ui::ImagePickerController>(), nullptr) << "the camera closes after the photo";
+  ASSERT_EQ(composer.composition().attachments.size(), 3u);
+  const models::MessageAttachment taken = composer.composition().attachments.back();
+  EXPECT_EQ(taken.mimeType, models::FileMimeType(models::FileMimeType::Kind::image_jpg));
+  EXPECT_TRUE(waitUntil([&] { return uploaded(taken.localID); })) << describeAssets();
+
+  // The chips' row goes with the attachments before the next tap.
+  composer.resetComposition();
+  settle(1);
+  ASSERT_TRUE(chooseFromAddMenu("Edit image"));
+  ASSERT_TRUE(waitUntil([&] { return presented<ui::PhotosPickerController>() != nullptr; }, 5s)) << "no picker to edit from";
+  EXPECT_EQ(presented<ui::PhotosPickerController>()->selectionLimit, 1);
+  EXPECT_TRUE(composer.composition().properties.isEditingImage);
+  presented<ui::PhotosPickerController>()->pick({});
+  settle(1);
+  EXPECT_FALSE(composer.composition().properties.isEditingImage) << "closed without a picture: no image to edit";
+  EXPECT_TRUE(composer.composition().attachments.empty());
+}
+
 // On a tablet the "Ask about Photos" preset puts a photo tile into the
 // composer: the tile takes a tap at its centre, and each drag and each tap
 // the toolbar holds gets the touch at its centre (the field's background,
@@ -134,17 +212,7 @@ class SupplementaryPanelTest : public testing::RunningAppFixture {
  protected:
   void addFlagValues(nlohmann::json& values) override { values["feature_gates"]["ios_enable_chat_control_menu"] = false; }
 
-  // A picture of one colour put into the device's photo library.
-  std::string addPicture(ui::PixelBuffer::Pixel colour) {
-    ui::PixelBuffer pixels(40, 30);
-    for (int y = 0; y < pixels.height; ++y) {
-      for (int x = 0; x < pixels.width; ++x) pixels.set(x, y, colour);
-    }
-    auto png = ui::encodePng(pixels);
-    if (!png) return {};
-    auto asset = app_->imageEngine().photoLibrary().addImageData(*png);
-    return asset ? asset->localIdentifier : std::string();
-  }
+  std::string addPicture(ui::PixelBuffer::Pixel colour) { return root::addPicture(*app_, colour); }
 
   bool panelOpen() { return app_->toolbar()->isPresentingSupplementary(); }
 };
