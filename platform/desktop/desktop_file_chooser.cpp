@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "platform/ui/views/ui_thread.h"
@@ -75,6 +77,18 @@ void DesktopFileChooser::show(GtkWindow* parent, Request request, Done done) {
       [](gpointer user, GClosure*) { delete static_cast<Done*>(user); }, GConnectFlags(0));
   gtk_widget_show_all(dialog);
   gtk_window_present(GTK_WINDOW(dialog));
+}
+
+std::optional<std::vector<std::uint8_t>> DesktopFileChooser::readChosen(const std::filesystem::path& file,
+                                                                       std::uintmax_t largest) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size > largest) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace zorb::desktop

@@ -12,8 +12,10 @@
 //                            [](std::vector<std::filesystem::path> files) { ... });
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,10 @@ class DesktopFileChooser {
   // The folder files are saved to unless one is named: the desktop's, else
   // the home folder.
   static std::filesystem::path desktopFolder();
+
+  // The bytes of a chosen file of at most `largest` bytes; none for a
+  // larger one (left unread), a missing or an unreadable one.
+  static std::optional<std::vector<std::uint8_t>> readChosen(const std::filesystem::path& file, std::uintmax_t largest);
 };
 
 }  // namespace zorb::desktop

@@ -1,8 +1,7 @@
 #include "platform/desktop/desktop_photo_picker.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "platform/ui/views/ui_thread.h"
 
@@ -12,21 +11,11 @@ namespace {
 // Larger files are no photos a person attaches; they are left out unread.
 constexpr std::uintmax_t kLargestPicture = 64u << 20;
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kLargestPicture) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 void DesktopPhotoPicker::install(ui::SystemRecorder& system) {
-  system.presented = [this](const std::shared_ptr<ui::ViewController>& controller) {
+  system.presented = [this, before = std::move(system.presented)](const std::shared_ptr<ui::ViewController>& controller) {
+    if (before) before(controller);
     if (auto picker = std::dynamic_pointer_cast<ui::PhotosPickerController>(controller)) choose(picker);
   };
 }
@@ -50,7 +39,7 @@ void DesktopPhotoPicker::choose(const std::shared_ptr<ui::PhotosPickerController
 std::vector<std::string> DesktopPhotoPicker::addPictures(const std::vector<std::filesystem::path>& files) {
   std::vector<std::string> identifiers;
   for (const std::filesystem::path& file : files) {
-    auto bytes = readFile(file);
+    auto bytes = DesktopFileChooser::readChosen(file, kLargestPicture);
     if (!bytes) continue;
     auto asset = library_.addImageData(*bytes);
     if (asset.ok()) identifiers.push_back(asset->localIdentifier);

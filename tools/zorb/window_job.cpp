@@ -12,6 +12,7 @@
 #include "platform/audio/sound_server_connection.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/desktop_authorization_service.h"
+#include "platform/desktop/desktop_camera.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/desktop_document_picker.h"
 #include "platform/desktop/desktop_google_sign_in.h"
@@ -148,7 +149,7 @@ audio::VirtualAudioDevices soundDevices() {
 // The desktop's pieces under the app's windows (each one `add`ed, as the
 // window host meets it): the clipboard, links opened in the desktop's
 // browser (the app's own schemes back into the app), shares saved to a
-// file, the photo picker as a file chooser, clicks on desktop
+// file, the photo picker and the camera as file choosers, clicks on desktop
 // notifications, and the desktop's dark setting unless `forced`. On the
 // window's thread (GTK's); they go before the GTK window does.
 struct DesktopPieces {
@@ -160,7 +161,8 @@ struct DesktopPieces {
         }),
         shares(gtkWindow),
         photos(root::devicePhotoLibrary(*run.app), gtkWindow),
-        documents(gtkWindow) {
+        documents(gtkWindow),
+        camera(gtkWindow) {
     appearance.changed = [&run, &look](ui::UserInterfaceStyle style) {
       look.dark = style == ui::UserInterfaceStyle::dark;
       setLook(run, look);
@@ -186,6 +188,7 @@ struct DesktopPieces {
     shares.install(sys);
     photos.install(sys);
     documents.install(sys);
+    camera.install(sys);
     clipboards.emplace_back(window.get(), std::make_unique<desktop::DesktopClipboard>(sys.pasteboard));
   }
   void remove(ui::Window& window) {
@@ -198,6 +201,7 @@ struct DesktopPieces {
   desktop::DesktopShareSaver shares;
   desktop::DesktopPhotoPicker photos;
   desktop::DesktopDocumentPicker documents;
+  desktop::DesktopCamera camera;
   std::unique_ptr<desktop::DesktopNotifications> notifications;
 };
 

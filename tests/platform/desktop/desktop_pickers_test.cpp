@@ -1,4 +1,4 @@
-// The photo and document pickers and the share sheet as the desktop's file chooser,
+// The photo and document pickers, the camera and the share sheet as the desktop's file chooser,
 // driven as a person does: xdotool finds the chooser by its title, focuses
 // it and types into it through the X server (XTest). Where a person would
 // wait for the chooser to list a folder, the test waits for its file list
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/desktop_camera.h"
 #include "platform/desktop/desktop_document_picker.h"
 #include "platform/desktop/desktop_photo_picker.h"
 #include "platform/desktop/desktop_share_saver.h"
@@ -182,6 +183,54 @@ TEST_F(DesktopPickersTest, OnlyFilesThatArePicturesBecomeLibraryItems) {
   library.setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, photos::PhotoAuthorizationStatus::authorized);
   EXPECT_EQ(library.asset(ids[0])->pixelWidth, 2);
   EXPECT_EQ(library.asset(ids[1])->pixelWidth, 3);
+}
+
+// The camera's chooser: a picture chosen is the photo taken (its owner
+// closes the camera); a cancel, or a file that is no picture, cancels the
+// camera, which closes without a handler of its owner's.
+TEST_F(DesktopPickersTest, APictureChosenForTheCameraIsThePhotoItTakes) {
+  writeFile(folder / "shot.png", testing::pngPicture(8, 6, 0x2288ccff));
+  writeFile(folder / "notes.png", "not a picture at all");
+  DesktopCamera camera(nullptr, folder);
+  camera.install(window->system());
+  auto present = [&] {
+    auto controller = std::make_shared<ui::ImagePickerController>();
+    controller->sourceType = ui::ImagePickerController::SourceType::camera;
+    window->rootViewController()->present(controller, false);
+    return controller;
+  };
+
+  std::optional<ui::Size> taken;
+  auto first = present();
+  first->didFinishPicking = [&](const ui::Image& photo) {
+    taken = photo.size();
+    first->dismiss(false);
+  };
+  focusChooser(DesktopCamera::kTitle);
+  ASSERT_TRUE(serveUntil([&] { return listedFiles(DesktopCamera::kTitle) == 2; }));
+  press({"ctrl+l"});
+  ASSERT_EQ(runServing({"xdotool", "type", "--delay", "5", (folder / "shot.png").string()}), 0);
+  press({"Return"});
+  ASSERT_TRUE(serveUntil([&] { return taken.has_value(); }));
+  EXPECT_EQ(*taken, (ui::Size{8, 6}));
+  EXPECT_FALSE(first->presentingViewController());
+
+  for (const bool cancel : {true, false}) {
+    auto next = present();
+    bool picked = false;
+    next->didFinishPicking = [&](const ui::Image&) { picked = true; };
+    focusChooser(DesktopCamera::kTitle);
+    if (cancel) {
+      press({"Escape"});
+    } else {
+      press({"ctrl+l"});
+      ASSERT_EQ(runServing({"xdotool", "type", "--delay", "5", (folder / "notes.png").string()}), 0);
+      press({"Return"});
+    }
+    ASSERT_TRUE(serveUntil([&] { return !next->presentingViewController(); })) << (cancel ? "cancelled" : "no picture");
+    EXPECT_FALSE(picked);
+  }
+  EXPECT_EQ(DesktopCamera::photoIn(folder / "missing.png"), std::nullopt);
 }
 
 TEST_F(DesktopPickersTest, ASharedTextIsSavedToTheFileThePersonNames) {
