@@ -70,6 +70,9 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
       })
       .store(links);
   input.lastPrompt = [&engine] { return engine.feed().lastPrompt(); };
+  input.loadImage = [&engine](const LumoraImage& image, std::function<void(std::optional<ui::Image>)> done) {
+    engine.images().loadImage(image, std::move(done));
+  };
   input.startConnectionIfNotConnected = [&engine] { engine.speechRecognizer().startConnectionIfNotConnected(); };
   input.sendTextPrompt = [&engine](const std::string& text, const std::string& requestID) {
     engine.sendTextPrompt(text, requestID);

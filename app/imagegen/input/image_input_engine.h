@@ -45,6 +45,7 @@
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/ui/core/image.h"
 #include "platform/ui/core/rect.h"
 
 namespace zorb::imagegen {
@@ -116,6 +117,9 @@ class ImageInputEngine {
   std::function<std::optional<LumoraPrompt>()> lastPrompt;
   std::function<std::map<std::string, std::string>()> imageURLToVideoGenConversationID;
   std::function<std::optional<LumoraImageEditConversation>(const std::string& assetID)> imageEditConversation;
+  // The picture of a saved item, from the engine's cache or the network;
+  // `done` gets none for a placeholder or a failed load.
+  std::function<void(const LumoraImage& image, std::function<void(std::optional<ui::Image>)> done)> loadImage;
 
   // ---- Operations; each empty hook does nothing ----
   std::function<void()> startConnectionIfNotConnected;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 
 #include "app/imagegen/input/image_input_engine.h"
@@ -32,6 +33,8 @@ namespace zorb::imagegen {
 
 struct ImageTabLibraryServices {
   // The thumbnail of a saved item; none: empty tiles in their border.
+  // Unset, the views load each shown item's picture through the engine's
+  // `loadImage` and draw again once it arrives.
   std::function<std::optional<ui::Image>(const LumoraImage&)> picture;
   // Internal users may see and copy a moderated prompt.
   bool showModeratedPrompt = false;
@@ -52,6 +55,9 @@ class ImageTabLibraryViews : public ui::ObservableObject {
   ImageTabToasts& toasts() { return toasts_; }
   LibraryButtonState& libraryButton() { return button_; }
   const Services& services() const { return services_; }
+  // The thumbnail of `item` as the library button shows it now (none while
+  // it loads, for a placeholder or after a failed load).
+  std::optional<ui::Image> thumbnail(const LumoraImage& item);
   // The button's tap: the engine opens the library.
   void openLibrary();
 
@@ -64,6 +70,11 @@ class ImageTabLibraryViews : public ui::ObservableObject {
   ImageTabToasts toasts_;
   LibraryButtonState button_;
   runtime::CancellableSet subscriptions_;
+  // The pictures of the items the button shows, by their key (the picture's
+  // address, else the job and grid index), once asked for; none while
+  // loading or after a failed load.
+  std::map<std::string, std::optional<ui::Image>> thumbnails_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The toast on screen, if any, horizontally centred; drags reach the toasts.

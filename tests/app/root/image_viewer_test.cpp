@@ -5,7 +5,8 @@
 // share sheet, and whose make-video menu's "Speech" turns the input bar
 // into the video's speech field; the input bar stays in reach over it and
 // the top bar gives way to its back button; at rest its hidden upload
-// spinner turns no frames.
+// spinner turns no frames; a picture it likes shows on the library
+// button's stack.
 #include <chrono>
 #include <filesystem>
 
@@ -18,6 +19,7 @@
 #include "app/root/image_engine.h"
 #include "platform/foundation/url.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/views/image_view.h"
 #include "tests/app/root/image_page_fixture.h"
 
 namespace zorb::root {
@@ -152,6 +154,31 @@ TEST_F(ImageViewerTest, AVideoSetAsideForItsPictureRunsNoJobsAtRest) {
   ASSERT_TRUE(tapOnScreen(ui::byId("video"))) << whatTakes(ui::byId("video"));
   EXPECT_TRUE(waitUntil([&] { return video->player()->isPlaying() && progress.currentProgress() != before; }))
       << "the video's side of the toggle did not play it on with its progress bar";
+}
+
+// A picture liked in the viewer is saved, and the library button under the
+// closed viewer shows it on its stack: the picture is loaded for the button
+// (the feed's own copy may be gone), not left an empty tile.
+TEST_F(ImageViewerTest, TheLibraryButtonShowsTheSavedPictureOnItsStack) {
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
+  engine.urlToImage().removeAll();
+  hands_->tap(*shown->actionsView()->claimButton());
+  ASSERT_TRUE(waitUntil([&] { return !engine.posts().savedPosts().empty(); })) << "the like saved nothing";
+  hands_->tap(*shown->views().backButton);
+  ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
+  // The stack's top thumbnail holds a picture.
+  auto pictured = [&] {
+    ui::View* top = hands_->findVisible(ui::byId("library-thumbnail-0"));
+    if (!top) return false;
+    for (ui::View* v : ui::WindowDriver(*top->window()).findAll(ui::byType("ImageView"))) {
+      auto* image = dynamic_cast<ui::ImageView*>(v);
+      if (image && v->isDescendant(top) && image->image() && image->image()->size().width > 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(pictured, 10s)) << "the library button's thumbnail stayed empty\n" << hands_->dump();
 }
 
 // On a tablet, whose sidebar shows beside the pages, a conversation opened
