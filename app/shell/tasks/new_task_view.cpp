@@ -75,10 +75,33 @@ ui::Node valuePill(const std::string& text, const std::string& id, std::function
       .accessibilityIdentifier(id);
 }
 
+std::vector<std::string> monthNames() {
+  return {"January", "February", "March", "April", "May", "June",
+          "July", "August", "September", "October", "November", "December"};
+}
+
 std::vector<std::string> numbers(int from, int to, bool twoDigits = false) {
   std::vector<std::string> out;
   for (int i = from; i <= to; ++i) out.push_back(twoDigits && i < 10 ? "0" + std::to_string(i) : std::to_string(i));
   return out;
+}
+
+// The wheels of a popover, drawn again on each value they write: their
+// values live in the editor of the sheet under the popover, whose own
+// redraw does not reach the popover.
+using Follow = std::function<ui::Binding<int>(const ui::Binding<int>&)>;
+ui::Node wheelsRedrawnOnWrites(std::function<ui::Node(const Follow&)> build) {
+  return Component([build = std::move(build)](ui::BuildContext& ctx) {
+    auto writes = ctx.state<int>(0);
+    const Follow follow = [writes](const ui::Binding<int>& value) {
+      return ui::Binding<int>([value] { return value.get(); },
+                              [value, writes](int v) {
+                                value.set(v);
+                                writes.set(writes.get() + 1);
+                              });
+    };
+    return build(follow);
+  });
 }
 
 ui::Node labelled(const std::string& label, ui::Node value) {
@@ -179,16 +202,68 @@ ui::Node NewTaskView(std::shared_ptr<TasksManager> manager, std::optional<models
                                if (i >= 0 && i < static_cast<int>(all.size())) editor->selectedCadence = all[static_cast<std::size_t>(i)];
                                changed();
                              });
+    // Wheels for the time and the date, as the pills read them: the hour
+    // of a twelve-hour clock with its half of the day, and the month by its
+    // name before the day and the year.
+    ui::Binding<int> hour([editor] { return (editor->selectedTime.hour + 11) % 12; },
+                          [editor, changed](int h) {
+                            editor->selectedTime.hour = (h + 1) % 12 + (editor->selectedTime.hour >= 12 ? 12 : 0);
+                            changed();
+                          });
+    ui::Binding<int> minute([editor] { return editor->selectedTime.minute; }, [editor, changed](int m) { editor->selectedTime.minute = m; changed(); });
+    ui::Binding<int> half([editor] { return editor->selectedTime.hour >= 12 ? 1 : 0; },
+                          [editor, changed](int pm) {
+                            editor->selectedTime.hour = editor->selectedTime.hour % 12 + (pm == 1 ? 12 : 0);
+                            changed();
+                          });
+    const int baseYear = editor->selectedDay.year - 50;
+    ui::Binding<int> year([editor, baseYear] { return editor->selectedDay.year - baseYear; },
+                          [editor, changed, baseYear](int y) { editor->selectedDay.year = baseYear + y; changed(); });
+    ui::Binding<int> month([editor] { return editor->selectedDay.month - 1; },
+                           [editor, changed](int m) { editor->selectedDay.month = m + 1; changed(); });
+    ui::Binding<int> dayOfMonth([editor] { return editor->selectedDay.day - 1; },
+                                [editor, changed](int d) { editor->selectedDay.day = d + 1; changed(); });
+    auto clampDay = [editor, changed] {
+      // A day the month lacks moves to the month's last day.
+      while (editor->selectedDay.day > 28 && !parseCalendarDate(formatCalendarDate(editor->selectedDay))) --editor->selectedDay.day;
+      changed();
+    };
+    auto timeWheels = [hour, minute, half] {
+      return wheelsRedrawnOnWrites([hour, minute, half](const Follow& follow) {
+        return HStack({WheelPicker("Hour", follow(hour), numbers(1, 12)),
+                       WheelPicker("Minute", follow(minute), numbers(0, 59, true)),
+                       WheelPicker("AM/PM", follow(half), {"AM", "PM"})})
+            .frame(260, 180)
+            .padding(8)
+            .accessibilityIdentifier("taskEditor.timeWheels");
+      });
+    };
+    auto dateWheels = [year, month, dayOfMonth, baseYear, clampDay] {
+      return wheelsRedrawnOnWrites([year, month, dayOfMonth, baseYear, clampDay](const Follow& follow) {
+        return HStack({WheelPicker("Month", follow(month), monthNames()),
+                       WheelPicker("Day", follow(dayOfMonth), numbers(1, 31)),
+                       WheelPicker("Year", follow(year), numbers(baseYear, baseYear + 100))})
+            .frame(300, 180)
+            .padding(8)
+            .onDisappear(clampDay)
+            .accessibilityIdentifier("taskEditor.dateWheels");
+      });
+    };
+
     std::vector<ui::Node> scheduleRows = {
         labelled("Frequency", MenuPicker("Frequency", cadence, cadenceNames, {.identifier = "taskEditor.frequency"}))};
     for (const std::string& row : editor->scheduleRows()) {
       if (row == "Time") {
         scheduleRows.push_back(labelled("Time", valuePill(displayTimeOfDay(editor->selectedTime), "taskEditor.time",
-                                                          [timeOpen] { timeOpen.set(true); }))
+                                                          [timeOpen] { timeOpen.set(true); })
+                                                    .popover(timeOpen.binding(), timeWheels,
+                                                             ui::Node::PopoverAdaptation::popover))
                                    .accessibilityIdentifier("taskEditor.row:Time"));
       } else if (row == "Date") {
         scheduleRows.push_back(labelled("Date", valuePill(displayCalendarDate(editor->selectedDay), "taskEditor.date",
-                                                          [dateOpen] { dateOpen.set(true); }))
+                                                          [dateOpen] { dateOpen.set(true); })
+                                                    .popover(dateOpen.binding(), dateWheels,
+                                                             ui::Node::PopoverAdaptation::popover))
                                    .accessibilityIdentifier("taskEditor.row:Date"));
       } else if (row == "Day") {
         int index = -1;
@@ -231,22 +306,6 @@ ui::Node NewTaskView(std::shared_ptr<TasksManager> manager, std::optional<models
                          .padding(ui::Edge::top, 8));
     }
 
-    // Wheels for the time and the date.
-    ui::Binding<int> hour([editor] { return editor->selectedTime.hour; }, [editor, changed](int h) { editor->selectedTime.hour = h; changed(); });
-    ui::Binding<int> minute([editor] { return editor->selectedTime.minute; }, [editor, changed](int m) { editor->selectedTime.minute = m; changed(); });
-    const int baseYear = editor->selectedDay.year - 50;
-    ui::Binding<int> year([editor, baseYear] { return editor->selectedDay.year - baseYear; },
-                          [editor, changed, baseYear](int y) { editor->selectedDay.year = baseYear + y; changed(); });
-    ui::Binding<int> month([editor] { return editor->selectedDay.month - 1; },
-                           [editor, changed](int m) { editor->selectedDay.month = m + 1; changed(); });
-    ui::Binding<int> dayOfMonth([editor] { return editor->selectedDay.day - 1; },
-                                [editor, changed](int d) { editor->selectedDay.day = d + 1; changed(); });
-    auto clampDay = [editor, changed] {
-      // A day the month lacks moves to the month's last day.
-      while (editor->selectedDay.day > 28 && !parseCalendarDate(formatCalendarDate(editor->selectedDay))) --editor->selectedDay.day;
-      changed();
-    };
-
     return VStack({.spacing = 0}, {header, ScrollView(VStack({.spacing = 0}, std::move(form)).padding(ui::Edge::bottom, 24))})
         .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)).ignoresSafeArea())
         .onAppear([manager, editor, changed] {
@@ -261,19 +320,7 @@ ui::Node NewTaskView(std::shared_ptr<TasksManager> manager, std::optional<models
           }));
           return std::function<void()>([sub] { sub->cancel(); });
         })
-        .alert("Instructions cannot be empty", bind(&NewTaskEditor::isEmptyErrorPresented), {ui::AlertButton{"OK", ui::AlertButton::Role::none, {}}})
-        .popover(timeOpen.binding(), [hour, minute] {
-          return HStack({WheelPicker("Hour", hour, numbers(0, 23)), WheelPicker("Minute", minute, numbers(0, 59, true))})
-              .frame(240, 180)
-              .accessibilityIdentifier("taskEditor.timeWheels");
-        })
-        .popover(dateOpen.binding(), [year, month, dayOfMonth, baseYear, clampDay] {
-          return HStack({WheelPicker("Year", year, numbers(baseYear, baseYear + 100)),
-                         WheelPicker("Month", month, numbers(1, 12, true)), WheelPicker("Day", dayOfMonth, numbers(1, 31, true))})
-              .frame(300, 180)
-              .onDisappear(clampDay)
-              .accessibilityIdentifier("taskEditor.dateWheels");
-        });
+        .alert("Instructions cannot be empty", bind(&NewTaskEditor::isEmptyErrorPresented), {ui::AlertButton{"OK", ui::AlertButton::Role::none, {}}});
   });
 }
 

@@ -525,6 +525,12 @@ void HostingView::layoutSubviews() {
             vc->modalPresentationStyle = ModalPresentationStyle::popover;
             vc->popoverPresentationController().sourceView = e->view.get();
             vc->popoverPresentationController().sourceRect = e->view->bounds();
+            vc->popoverPresentationController().preventAdaptation = latest->keepsPopoverOnPhones;
+            // As large as its content asks, within the window.
+            if (Window* w = window()) {
+              const Size fit = vc->hostingView().sizeThatFits({w->bounds().width() - 16, w->bounds().height() - 16});
+              if (fit.width > 0 && fit.height > 0) vc->preferredContentSize = fit;
+            }
           }
           // A declarative sheet is of the form size in a regular-width
           // window, whatever its detents.

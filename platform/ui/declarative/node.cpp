@@ -268,10 +268,14 @@ Node Node::fullScreenCover(Binding<bool> p, std::function<Node()> content) const
                                                .detents = {}});
 }
 Node Node::popover(Binding<bool> p, std::function<Node()> content) const {
+  return popover(std::move(p), std::move(content), PopoverAdaptation::sheet);
+}
+Node Node::popover(Binding<bool> p, std::function<Node()> content, PopoverAdaptation adaptation) const {
   return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::popover,
                                                .isPresented = std::move(p),
                                                .content = std::move(content),
-                                               .detents = {}});
+                                               .detents = {},
+                                               .keepsPopoverOnPhones = adaptation == PopoverAdaptation::popover});
 }
 Node Node::alert(std::string title, Binding<bool> p, std::vector<AlertButton> buttons,
                  std::string message) const {

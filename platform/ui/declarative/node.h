@@ -450,6 +450,10 @@ class Node {
   Node sheet(Binding<bool> isPresented, std::function<Node()> content, FixedSheet fixed) const;
   Node fullScreenCover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node popover(Binding<bool> isPresented, std::function<Node()> content) const;
+  // On a phone a popover shows as a sheet unless `adaptation` keeps it a
+  // popover (a small card beside this node, as a compact date picker's).
+  enum class PopoverAdaptation { sheet, popover };
+  Node popover(Binding<bool> isPresented, std::function<Node()> content, PopoverAdaptation adaptation) const;
   Node alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
              std::string message = {}) const;
   // An alert with one text field showing `placeholder` and editing `text`,

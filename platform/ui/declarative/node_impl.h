@@ -305,6 +305,8 @@ struct Presentation {
   SheetStyle sheetStyle;
   // A fixed sheet's heights in points and look.
   std::optional<Node::FixedSheet> fixed;
+  // A popover that stays a popover on phones instead of becoming a sheet.
+  bool keepsPopoverOnPhones = false;
 };
 struct Alert {
   std::string title;

@@ -21,6 +21,7 @@ constexpr double kPageSheetWidth = 704;
 constexpr double kCardMargin = 20;
 // The dimming over the presenter behind a sheet.
 constexpr double kDimmingAlpha = 0.4;
+constexpr double kPopoverCornerRadius = 13;
 // A presenter pushed back behind a full-height sheet: how far its sides
 // come in, and the radius of its corners.
 constexpr double kPushedBackInset = 16;
@@ -199,6 +200,14 @@ bool ViewController::undimmedAtEveryDetent() const {
 }
 
 void ViewController::applySheetCorners(const Window& w) {
+  if (view_ && effectivePresentationStyle() == ModalPresentationStyle::popover) {
+    // A popover is a small rounded card of the elevated background.
+    view_->layer().cornerRadius = kPopoverCornerRadius;
+    view_->layer().maskedCorners = Corner::all;
+    view_->setClipsToBounds(true);
+    if (!view_->backgroundColor()) view_->setBackgroundColor(Color::system(SystemColor::systemBackground));
+    return;
+  }
   if (!view_ || effectivePresentationStyle() != ModalPresentationStyle::pageSheet) return;
   view_->layer().cornerRadius = sheet_.preferredCornerRadius;
   view_->layer().maskedCorners = showsAsCard(w) ? Corner::all : Corner::minXMinY | Corner::maxXMinY;
@@ -244,14 +253,15 @@ bool ViewController::dimsPresenter(const Window& w) const {
 
 void ViewController::placeDimming(Window& w) {
   placePushBack(w);
-  if (!presenting_ || !view_ || view_->superview() != &w || !dimsPresenter(w)) {
+  // A popover dims nothing, but a tap beside it dismisses it too.
+  const bool popover = effectivePresentationStyle() == ModalPresentationStyle::popover;
+  if (!presenting_ || !view_ || view_->superview() != &w || !(popover || dimsPresenter(w))) {
     if (dimming_) dimming_->removeFromSuperview();
     return;
   }
   if (!dimming_) {
     dimming_ = std::make_shared<View>();
     dimming_->setAccessibilityIdentifier("sheet.dimming");
-    dimming_->setBackgroundColor(Color::gray(0, kDimmingAlpha));
     // A tap beside the sheet dismisses it, as a swipe down would.
     auto tap = std::make_shared<TapGestureRecognizer>();
     std::weak_ptr<ViewController> weak = weak_from_this();
@@ -260,6 +270,7 @@ void ViewController::placeDimming(Window& w) {
     });
     dimming_->addGestureRecognizer(tap);
   }
+  dimming_->setBackgroundColor(popover ? Color::clear() : Color::gray(0, kDimmingAlpha));
   dimming_->setFrame(w.bounds());
   if (dimming_->superview() != &w) w.insertSubviewBelow(dimming_, view_.get());
 }
@@ -345,8 +356,16 @@ Rect ViewController::presentedFrame(const Window& w) const {
       if (s.height <= 0) s.height = 480;
       Rect source = popover_.sourceRect;
       if (popover_.sourceView) source = popover_.sourceView->convert(source, nullptr);
+      // Under its source where it fits, else over it, else as low as the
+      // window lets it, inside the safe area.
+      const EdgeInsets safe = w.windowSafeAreaInsets();
+      const double top = safe.top + 8;
+      const double bottom = b.height() - safe.bottom - 8;
+      s.height = std::min(s.height, std::max(0.0, bottom - top));
       double x = std::clamp(source.midX() - s.width / 2, 8.0, std::max(8.0, b.width() - s.width - 8));
-      return {x, source.maxY() + 8, s.width, s.height};
+      double y = source.maxY() + 8;
+      if (y + s.height > bottom) y = source.minY() - 8 - s.height >= top ? source.minY() - 8 - s.height : bottom - s.height;
+      return {x, y, s.width, s.height};
     }
     case ModalPresentationStyle::overCurrentContext: {
       for (const ViewController* c = presenting_; c; c = c->parent_) {
