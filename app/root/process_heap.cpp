@@ -10,7 +10,11 @@ namespace zorb::root {
 
 void prepareProcessHeap() {
   static std::once_flag once;
-  std::call_once(once, [] { mallopt(M_ARENA_MAX, kHeapArenas); });
+  std::call_once(once, [] {
+    mallopt(M_ARENA_MAX, kHeapArenas);
+    mallopt(M_MMAP_THRESHOLD, kHeapMappedBlock);
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptTop);
+  });
 }
 
 void returnFreedHeap() { malloc_trim(0); }
