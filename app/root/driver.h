@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/models/message.h"
+#include "app/root/process_heap.h"
 #include "app/root/sample_screens.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/json_fwd.h"
@@ -56,9 +57,9 @@ struct ProcessOptions {
   std::function<void(const Error&)> pagesNotDrawn;
 };
 
-// The process-wide registrations of the app: the allocator's arenas
-// capped (process_heap.h; before the process's other threads start, so
-// call it first), scripts run in the JavaScript engine's interpreter (set
+// The process-wide registrations of the app: the allocator's heap set up
+// (prepareProcessHeap, process_heap.h; before the process's other threads
+// start, so call it first, or prepareProcessHeap before them), scripts run in the JavaScript engine's interpreter (set
 // here, before any script or page runs), web
 // views get their pages from WebKit, started on `loop` when the first web
 // view is made (so a run that shows no page never starts it), and the

@@ -14,6 +14,7 @@
 #include "app/root/companion_calls.h"
 #include "app/root/image_engine.h"
 #include "app/root/main_screen_parts.h"
+#include "app/root/process_heap.h"
 #include "app/root/zorb_app_parts.h"
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
@@ -239,6 +240,7 @@ ZorbApp::~ZorbApp() {
   // jobs and its running ones end before the parts they reach go with
   // `parts_`; what is posted to it from now on is dropped unrun.
   if (parts_->pool) parts_->pool->stop();
+  options_.loop->setQuietObserver({}, nullptr);
 }
 
 runtime::Executor& ZorbApp::background() const { return *parts_->pool; }
@@ -252,6 +254,9 @@ Result<void> ZorbApp::build() {
   const foundation::AppHome& home = *options_.home;
   Parts& p = *parts_;
   p.pool = std::make_unique<runtime::ThreadPool>(1, loop);
+  // What the app's bursts of work free goes back to the system once the
+  // loop goes quiet after them (process_heap.h).
+  returnFreedHeapWhenQuiet(loop);
   p.timeline = std::make_unique<ui::MainLoopTimeline>(loop);
   // The system keeps the app's notification settings on the device, so an
   // answer given once holds for the launches after it.

@@ -84,6 +84,12 @@ struct MainLoop::Impl {
   std::atomic<bool> rearmPosted{false};
   bool serving = false;                 // loop thread only: inside serveDue
   UniqueFunction<void()> turnObserver;  // loop thread only
+  // The quiet observer (loop thread only): whether jobs ran since its last
+  // call, and when that was.
+  UniqueFunction<void()> quietObserver;
+  Clock::Duration quietInterval{};
+  std::optional<Clock::TimePoint> lastQuiet;
+  bool ranSinceQuiet = false;
 
   bool isCurrent() const { return owner.load() == std::this_thread::get_id(); }
 
@@ -170,10 +176,26 @@ struct MainLoop::Impl {
     while (budget-- > 0 && running.load() && takeDue(clock.now(), key, job)) {
       job();
       job = nullptr;
+      ranSinceQuiet = true;
     }
     if (turnObserver) turnObserver();
+    if (quietObserver && ranSinceQuiet && running.load()) noticeQuiet();
     serving = false;
     rearm();
+  }
+
+  // Calls the quiet observer when no job is due now and its interval has
+  // passed since its last call.
+  void noticeQuiet() {
+    const Clock::TimePoint now = clock.now();
+    if (lastQuiet && now - *lastQuiet < quietInterval) return;
+    {
+      std::lock_guard lock(mutex);
+      if (!jobs.empty() && jobs.begin()->first.due <= now) return;
+    }
+    lastQuiet = now;
+    ranSinceQuiet = false;
+    quietObserver();
   }
 
   // Real time, on the loop thread: waits for the next job due, or for
@@ -346,6 +368,14 @@ void MainLoop::stop() {
 void MainLoop::setTurnObserver(UniqueFunction<void()> observer) {
   assertCurrent();
   impl_->turnObserver = std::move(observer);
+}
+
+void MainLoop::setQuietObserver(Duration interval, UniqueFunction<void()> observer) {
+  assertCurrent();
+  impl_->quietObserver = std::move(observer);
+  impl_->quietInterval = interval;
+  impl_->lastQuiet.reset();
+  impl_->ranSinceQuiet = false;
 }
 
 void MainLoop::advance(Duration by) {

@@ -14,7 +14,6 @@
 // goes to zorb.log in the home instead unless --verbose, and the person
 // sees only the job's own messages there (personMessages()). The exit code is 0 on success, 1 on a
 // failure, 2 on a usage error (the error and one line pointing at --help).
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,15 +243,9 @@ void startJob(zorb::tools::JobStart start, const zorb::tools::CommandLine& line)
 
 int main(int argc, char** argv) {
   using namespace zorb::tools;
-  // Every layer drawn with an effect (a blur, a mask, a shadow) is drawn into
-  // bitmaps of up to tens of megabytes that are freed once it is composited.
-  // By default glibc maps blocks that large on their own and hands them, and
-  // the freed top of its heap, back to the kernel at once, so the next
-  // frame's bitmaps are faulted in and zeroed page by page again: a fifth of
-  // the CPU time of drawing the gallery. Blocks up to 32 MB come from the heap
-  // here, and up to 256 MB of freed heap is kept for the next frame.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // The app's heap, as its process keeps it (root::prepareProcessHeap),
+  // before any job draws or starts a thread.
+  zorb::root::prepareProcessHeap();
   const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   usageLine = zorb::tools::usagePointer(arguments);
   zorb::Result<CommandLine> parsed = zorb::tools::parseCommandLine(arguments);

@@ -16,6 +16,13 @@
 //    arenas; the app's threads allocate between waits, and the RPC bench's
 //    calls through the development backend (platform_rpc_bench, its
 //    threads on both ends) take as long either way.
+//  - BM_HolesHandedBack: in the app's heap, a burst of 32 MB in 64 KB
+//    blocks, each followed by a small block that outlives it, freed; then
+//    the heap's free pages handed back (returnFreedHeap), as the quiet main
+//    loop does. Counters: the resident memory the burst leaves before and
+//    after ("kept_mb_before", "kept_mb_after"), "memory_ratio", the second
+//    over the first, expected under 0.1, and the milliseconds the hand-back
+//    took ("return_ms"), a few at most: it runs at most once a second.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -140,6 +147,35 @@ double secondsAllocating() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
+// The resident memory a burst's holes keep before the heap's free pages
+// are handed back (or after, when `handBack`), or the milliseconds the
+// hand-back took (when `timed`).
+double holesOfABurst(bool handBack, bool timed) {
+  constexpr std::size_t kBlock = 64 << 10;
+  constexpr std::size_t kBlocks = (32 << 20) / kBlock;
+  const double before = residentMegabytes();
+  std::vector<void*> kept;
+  std::vector<void*> blocks;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    auto* block = static_cast<char*>(std::malloc(kBlock));
+    for (std::size_t b = 0; b < kBlock; b += 4096) block[b] = 1;
+    blocks.push_back(block);
+    kept.push_back(std::malloc(48));
+  }
+  for (void* block : blocks) std::free(block);
+  double figure = 0;
+  if (handBack) {
+    const auto began = std::chrono::steady_clock::now();
+    returnFreedHeap();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    figure = timed ? ms : residentMegabytes() - before;
+  } else {
+    figure = residentMegabytes() - before;
+  }
+  for (void* block : kept) std::free(block);
+  return figure;
+}
+
 template <class Measure>
 void compare(benchmark::State& state, Measure measure, const char* defaultName, const char* appName,
              const char* ratioName) {
@@ -166,6 +202,24 @@ void BM_ThreadsAllocating(benchmark::State& state) {
   compare(state, secondsAllocating, "seconds_default", "seconds_app", "time_ratio");
 }
 BENCHMARK(BM_ThreadsAllocating)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HolesHandedBack(benchmark::State& state) {
+  double before = 0, after = 0, ms = 0;
+  for (auto _ : state) {
+    before = inChild(true, [] { return holesOfABurst(false, false); });
+    after = inChild(true, [] { return holesOfABurst(true, false); });
+    ms = inChild(true, [] { return holesOfABurst(true, true); });
+    if (before <= 0 || after < 0 || ms < 0) {
+      state.SkipWithError("a child process failed");
+      return;
+    }
+  }
+  state.counters["kept_mb_before"] = before;
+  state.counters["kept_mb_after"] = after;
+  state.counters["memory_ratio"] = after / before;
+  state.counters["return_ms"] = ms;
+}
+BENCHMARK(BM_HolesHandedBack)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorb::root

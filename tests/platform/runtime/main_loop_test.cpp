@@ -267,6 +267,59 @@ TEST(MainLoopRealTimeTest, ALoopDoesNotWakeForCancelledTimers) {
   EXPECT_EQ(turns, 2) << "the loop woke for the cancelled ticks";
 }
 
+// The quiet observer runs at the end of the turn that leaves no job due
+// now, once jobs ran: a job posted by a job of the same turn runs first,
+// and a job due later does not keep the loop from being quiet.
+TEST(MainLoopRealTimeTest, GoesQuietOnceJobsRanAndNoneIsDueNow) {
+  MainLoop loop;
+  std::vector<std::string> log;
+  int quiet = 0;
+  loop.setQuietObserver(0ms, [&] {
+    log.push_back("quiet");
+    if (++quiet == 2) {
+      loop.stop();
+      return;
+    }
+    loop.async([&] { log.push_back("c"); });
+  });
+  loop.asyncAfter(1h, [&] { log.push_back("later"); });
+  loop.async([&] {
+    log.push_back("a");
+    loop.async([&] { log.push_back("b"); });
+  });
+  loop.run();
+  loop.setQuietObserver(0ms, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "quiet", "c", "quiet"}));
+}
+
+// Within its interval of the loop's clock the observer is not called
+// again, however many turns run jobs; past it, the next quiet turn calls it.
+TEST(MainLoopRealTimeTest, GoesQuietAtMostOnceAnIntervalOfItsClock) {
+  testing::SkippingClock clock;
+  MainLoop loop(clock);
+  std::vector<std::string> log;
+  int quiet = 0;
+  loop.setQuietObserver(1h, [&] {
+    log.push_back("quiet");
+    if (++quiet == 2) {
+      loop.stop();
+      return;
+    }
+    loop.async([&] {
+      log.push_back("b");
+      loop.async([&] {
+        log.push_back("c");
+        clock.skip(1h);
+        loop.async([&] { log.push_back("d"); });
+      });
+    });
+  });
+  loop.async([&] { log.push_back("a"); });
+  loop.run();
+  loop.setQuietObserver(0ms, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "quiet", "b", "c", "d", "quiet"}));
+}
+
 // A clock an hour ahead of the steady clock, moving with real time.
 class AheadClock final : public Clock {
  public:

@@ -76,7 +76,7 @@ TEST(AppExplorer, Run) {
 int main(int argc, char** argv) {
   // Lines out as they come: a crash keeps what was printed before it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // The heap's arenas capped and scripts run in the engine's interpreter,
+  // The heap set up and scripts run in the engine's interpreter,
   // as in the app program's process (root::prepareProcess), whose memory
   // the runs stand for.
   zorb::root::prepareProcessHeap();
