@@ -184,14 +184,15 @@ struct MainLoop::Impl {
     rearm();
   }
 
-  // Calls the quiet observer when no job is due now and its interval has
-  // passed since its last call.
+  // Calls the quiet observer when no job is due within its interval (a
+  // pause, not the gap between two frames of an animation) and the
+  // interval has passed since its last call.
   void noticeQuiet() {
     const Clock::TimePoint now = clock.now();
     if (lastQuiet && now - *lastQuiet < quietInterval) return;
     {
       std::lock_guard lock(mutex);
-      if (!jobs.empty() && jobs.begin()->first.due <= now) return;
+      if (!jobs.empty() && jobs.begin()->first.due <= now + quietInterval) return;
     }
     lastQuiet = now;
     ranSinceQuiet = false;

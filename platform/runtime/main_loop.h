@@ -98,8 +98,9 @@ class MainLoop final : public Executor {
   // One observer; null removes it. Loop thread only.
   void setTurnObserver(UniqueFunction<void()> observer);
   // Real time: calls `observer` on the loop when it goes quiet: at the end
-  // of a turn that leaves no job due now, when jobs ran since the last call,
-  // at most once every `interval` of the loop's clock. It runs inside that
+  // of a turn that leaves no job due within `interval` (so not between the
+  // frames of an animation), when jobs ran since the last call, at most
+  // once every `interval` of the loop's clock. It runs inside that
   // turn, before the loop sleeps: no turn of its own, no job, nothing that
   // wakes the loop. For upkeep that suits a pause between bursts of work
   // (handing the memory they freed back to the system). One observer; null

@@ -53,8 +53,9 @@ TEST(ProcessHeapTest, AQuietLoopHandsTheHolesOfABurstBack) {
   loop.async([&] {
     burst.run();
     afterBurst = residentKilobytes();
-    // After the turn that goes quiet: a job due later keeps no loop busy.
-    loop.asyncAfter(200ms, [&] { loop.stop(); });
+    // After the turn that goes quiet: a job due past the observer's
+    // interval leaves the loop a pause.
+    loop.asyncAfter(kFreedHeapInterval + 100ms, [&] { loop.stop(); });
   });
   loop.run();
   const long atRest = residentKilobytes();

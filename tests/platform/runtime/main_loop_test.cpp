@@ -320,6 +320,25 @@ TEST(MainLoopRealTimeTest, GoesQuietAtMostOnceAnIntervalOfItsClock) {
   EXPECT_EQ(log, (std::vector<std::string>{"a", "quiet", "b", "c", "d", "quiet"}));
 }
 
+// A loop that runs a job every few milliseconds (an animation's frames) is
+// not quiet between them; once they stop, it is.
+TEST(MainLoopRealTimeTest, TheGapsBetweenFramesAreNoPause) {
+  MainLoop loop;
+  int frames = 0;
+  int framesAtQuiet = -1;
+  loop.setQuietObserver(200ms, [&] {
+    framesAtQuiet = frames;
+    loop.stop();
+  });
+  std::function<void()> frame = [&] {
+    if (++frames < 10) loop.asyncAfter(5ms, frame);
+  };
+  loop.async(frame);
+  loop.run();
+  loop.setQuietObserver(0ms, nullptr);
+  EXPECT_EQ(framesAtQuiet, 10) << "the loop went quiet between two frames";
+}
+
 // A clock an hour ahead of the steady clock, moving with real time.
 class AheadClock final : public Clock {
  public:
