@@ -24,9 +24,14 @@ void TypeaheadFetching::appeared() {
   const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(seconds));
   std::weak_ptr<TypeaheadFetching> weak = weak_from_this();
   // The pause is timed on a mark of each change, not a copy of the text;
-  // the text is read once it has settled.
+  // the text is read once it has settled. While the gate is off no pause is
+  // timed: its end would find nothing to do.
   subscription_ = d_.composer->resizableTextFieldModel()
                       .currentText
+                      .filter([weak](const std::string&) {
+                        auto self = weak.lock();
+                        return self && self->enabled_;
+                      })
                       .map([](const std::string&) { return true; })
                       .debounce(interval, d_.loop)
                       .sink([weak](bool) {

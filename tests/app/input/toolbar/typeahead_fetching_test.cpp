@@ -82,6 +82,21 @@ TEST_F(TypeaheadFetchingTest, PausesInTypingAskAndPublishTheAnswer) {
   runUntil([&] { return !shown().has_value(); });
 }
 
+// With the gate off the composer's text is not timed at all: no pause's
+// end waits on the loop to find nothing to do.
+TEST_F(TypeaheadFetchingTest, TypingWithTheGateOffLeavesNoPauseWaiting) {
+  gates({});
+  fetching_->appeared();
+  const std::size_t before = loop_.pendingCount();
+  type("weath");
+  type("weather");
+  EXPECT_EQ(loop_.pendingCount(), before);
+  gates(kOn);
+  type("weather ");
+  EXPECT_EQ(loop_.pendingCount(), before + 1);
+  runUntil([&] { return shown().has_value(); });
+}
+
 TEST_F(TypeaheadFetchingTest, WhenNotToAsk) {
   static const struct {
     const char* name;
