@@ -82,9 +82,9 @@ TEST_F(TypeaheadFetchingTest, PausesInTypingAskAndPublishTheAnswer) {
   runUntil([&] { return !shown().has_value(); });
 }
 
-// With the gate off the composer's text is not timed at all: no pause's
-// end waits on the loop to find nothing to do.
-TEST_F(TypeaheadFetchingTest, TypingWithTheGateOffLeavesNoPauseWaiting) {
+// No pause's end waits on the loop to find nothing to do: none is timed
+// while the gate is off, nor for a field emptied while no suggestions show.
+TEST_F(TypeaheadFetchingTest, ChangesWhosePauseWouldDoNothingTimeNone) {
   gates({});
   fetching_->appeared();
   const std::size_t before = loop_.pendingCount();
@@ -92,6 +92,8 @@ TEST_F(TypeaheadFetchingTest, TypingWithTheGateOffLeavesNoPauseWaiting) {
   type("weather");
   EXPECT_EQ(loop_.pendingCount(), before);
   gates(kOn);
+  type("");
+  EXPECT_EQ(loop_.pendingCount(), before);
   type("weather ");
   EXPECT_EQ(loop_.pendingCount(), before + 1);
   runUntil([&] { return shown().has_value(); });
