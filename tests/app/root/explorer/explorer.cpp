@@ -70,7 +70,7 @@ const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
        {"0 view change(s), 0 main-loop job(s)"},
-       "timers of the views' clock that go on firing at rest while nothing on screen changes: now and then after a reply with follow-ups, on a loaded machine (seen at seed 1's step 951 or 2384, seed 4's step 1289 and seed 8's step 1052 before the last fixes below; replays of the same steps mostly rest), the follow-ups reach the toolbar late in the settle, and the updates they bring (the toolbar's host evaluated again for its content's change and its row's size, its implicit animations completing with nothing moved) fire one at a time, changing no view, as the settle's frames run out; why the settle runs so late is not found yet (a replay excuses it like a run, --all-faults shows it); gone are the implicit animations of hosts evaluated again unchanged (they complete at once), the animations that moved nothing and wait for no completion (the transcript scrolled to the bottom it is at: they leave no timer) and a video's percentage that went on counting, a tick a tenth of a second, on a pill faded out as its video was done; a frame that changes what shows or runs a job of the main loop still fails"},
+       "timers of the views' clock that fire at rest while nothing on screen changes, now and then, where the settle's frames run the views' clock far ahead of work done in real time (more so on a loaded machine): a reply's video in the chat (its picture-or-video toggle) plays on that clock ahead of the thread that decodes it, and its ticks, a thirtieth of a second apart, find no frame to show (seed 3's step 149); after an image prompt sent from the Lumora feed, the pictures arriving from the server animate their tiles and the prompt's section springs with its scroll, each animation's end firing later with nothing left to move, between the demo clips' two-second looks (seed 5's step 745, and seed 8's step 268 with 16 busy loops beside); a replay of the same steps mostly rests. A settle after a reply with follow-ups takes its many frames (some 90 of the 120 or so it is allowed, with 6 to 8 skips) because the follow-ups come through a chain on the main loop's real-time clock, each link reached by a skip after ten quiet frames, and each bringing a change of what is shown or may be: the conversation list's message throttle (100 ms), the toolbar's throttle of the reply's follow-ups (200 ms), the follow-ups row's look at the transcript's bottom (200 ms), the presets' pause after the program empties the composer (500 ms) and the sidebar's list throttle (1 s); gone from that chain are the pauses that ended at rest to do nothing (the typeahead's pause for a composer emptied with no suggestions showing, of which a debounce kept one job for every change of the text, and the presets' pause begun twice), and gone before them the implicit animations of hosts evaluated again unchanged, the animations that moved nothing and a video's percentage counting on a pill faded out; a frame that changes what shows or runs a job of the main loop still fails"},
       {"idle",
        {"restless frame: 0 timer(s) fired, 0 view change(s)"},
        "now and then, on a loaded machine only, jobs of the main loop run at rest that change nothing on screen: debounces and throttles on the main loop's clock (the composer's text, the conversation list) and the voice camera's feed winding down land between the explorer's fast frames; no repeating loop found yet; a frame that changes what shows still fails"},
@@ -897,6 +897,13 @@ class ExplorerApp final : public testing::RunningAppFixture {
                                              std::to_string(last.loopJobs) + " main-loop job(s)" +
                                              (last.layoutAsked ? ", a layout asked for" : "")
                                        : "after " + std::to_string(kMostSkips) + " skips to what was pending, " + pending;
+    // Which bound ended the settle: its frames (more for each skip to a
+    // pending job) or its wall time.
+    char spent[128];
+    std::snprintf(spent, sizeof spent, " (%d of %d frames, %d skip(s) to pending jobs, %.0f ms)", frames,
+                  kFrames + skips * (kRestFrames + 1), skips,
+                  1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
+    what += spent;
     int listed = 0;
     for (const std::string& v : changed) {
       if (listed++ < 3) what += "; changed " + v;
