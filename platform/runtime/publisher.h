@@ -198,36 +198,51 @@ class Publisher {
   }
 
   // The newest value once `interval` has passed without another, delivered
-  // on `executor`.
+  // on `executor`. One job waits at a time: each value takes back the wait
+  // of the one before it, so a burst of values leaves no job that runs only
+  // to find a newer one pending; cancelling takes back the wait too.
   Publisher debounce(Clock::Duration interval, Executor& executor) const {
     return Publisher([up = *this, interval, &executor](Receiver down) {
       struct State {
         std::mutex mutex;
         std::optional<T> pending;
         std::uint64_t generation = 0;
+        DelayedJob wait;
         Receiver down;
+        ~State() { wait.withdraw(); }
       };
       auto state = detail::makeShared<State>();
       state->down = std::move(down);
       return up.subscribeRaw([state, interval, &executor](const T& value) {
         std::uint64_t generation;
+        DelayedJob superseded;
         {
           std::lock_guard lock(state->mutex);
           state->pending = value;
           generation = ++state->generation;
+          superseded = std::move(state->wait);
         }
-        executor.postAfter(interval, [weak = std::weak_ptr<State>(state), generation] {
+        // Outside the lock: the executor takes its own.
+        superseded.withdraw();
+        DelayedJob wait = executor.postAfterWithdrawable(interval, [weak = std::weak_ptr<State>(state), generation] {
           auto s = weak.lock();
           if (!s) return;
           std::optional<T> out;
           {
             std::lock_guard lock(s->mutex);
+            // A value sent from another thread meanwhile waits on.
             if (generation != s->generation) return;
             out = std::move(s->pending);
             s->pending.reset();
           }
           if (out) s->down(*out);
         });
+        {
+          std::lock_guard lock(state->mutex);
+          // A value sent meanwhile from another thread has a wait of its own.
+          if (generation == state->generation) state->wait = std::move(wait);
+        }
+        wait.withdraw();
       });
     });
   }

@@ -290,11 +290,10 @@ bool ToolbarContentModel::dragged(double translationX, double translationY, bool
   if (d_.composer) d_.composer->becomeFirstResponder(false);
   // The switch reaches the controls that read it; the rows stay as they are.
   presses_->set(false);
-  const unsigned pause = ++pressesPause_;
+  pressesPause_.withdraw();
   std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
-  d_.loop.asyncAfter(kButtonPressesPause, [weak, pause] {
-    auto self = weak.lock();
-    if (self && self->pressesPause_ == pause) self->presses_->set(true);
+  pressesPause_ = d_.loop.postAfterWithdrawable(kButtonPressesPause, [weak] {
+    if (auto self = weak.lock()) self->presses_->set(true);
   });
   return true;
 }
@@ -312,11 +311,11 @@ void ToolbarContentModel::textSetByProgram(const std::string& text) {
   // nor its end changes what the toolbar shows.
   const bool wasShown = presetsShown();
   canShowPresets_ = false;
-  const unsigned pause = ++presetsPause_;
+  presetsPause_.withdraw();
   std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
-  d_.loop.asyncAfter(kPresetsPause, [weak, pause] {
+  presetsPause_ = d_.loop.postAfterWithdrawable(kPresetsPause, [weak] {
     auto self = weak.lock();
-    if (!self || self->presetsPause_ != pause) return;
+    if (!self) return;
     self->canShowPresets_ = true;
     if (self->presetsShown()) self->changed.send({});
   });

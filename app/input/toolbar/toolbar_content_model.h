@@ -51,6 +51,7 @@
 #include "app/input/toolbar/typeahead_fetching.h"
 #include "app/models/follow_up_suggestion.h"
 #include "platform/runtime/cancellable.h"
+#include "platform/runtime/delayed_job.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
 
@@ -157,9 +158,10 @@ class ToolbarContentModel : public std::enable_shared_from_this<ToolbarContentMo
   ModelSteeringOffer steering_;
   std::shared_ptr<ToolbarButtonPresses> presses_ = std::make_shared<ToolbarButtonPresses>();
   bool canShowPresets_ = true;
-  // Each pause ends only its own start.
-  unsigned pressesPause_ = 0;
-  unsigned presetsPause_ = 0;
+  // The ends of the pauses under way: a pause begun again takes back the
+  // end of the one before, so that only its own end runs.
+  runtime::DelayedJob pressesPause_;
+  runtime::DelayedJob presetsPause_;
   runtime::CancellableSet subscriptions_;
 };
 

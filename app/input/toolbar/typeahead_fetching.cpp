@@ -24,9 +24,15 @@ void TypeaheadFetching::appeared() {
   const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(seconds));
   std::weak_ptr<TypeaheadFetching> weak = weak_from_this();
   // The pause is timed on a mark of each change, not a copy of the text;
-  // the text is read once it has settled.
+  // the text is read once it has settled. No pause is timed where its end
+  // would find nothing to do: while the gate is off, or for a field emptied
+  // (the program does so after each send) while no suggestions show.
   subscription_ = d_.composer->resizableTextFieldModel()
                       .currentText
+                      .filter([weak](const std::string& text) {
+                        auto self = weak.lock();
+                        return self && self->enabled_ && (!text.empty() || self->d_.composer->typeaheads().value());
+                      })
                       .map([](const std::string&) { return true; })
                       .debounce(interval, d_.loop)
                       .sink([weak](bool) {

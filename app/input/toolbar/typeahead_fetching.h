@@ -2,7 +2,9 @@
 // the chat composer and publishes them on the composer's typeahead subject.
 //
 // Each pause in typing (the manager's configured debounce time) gives one
-// text. Nothing happens while the gate "brave_autocomplete_enabled" is off.
+// text; a field emptied while no suggestions show has nothing to clear and
+// times no pause. Nothing happens while the gate "brave_autocomplete_enabled"
+// is off.
 // An empty text, a temporary chat, or, while the gate
 // "brave_autocomplete_enabled_for_first_message_only" is on, a conversation
 // that already has messages clear the suggestions instead of asking.

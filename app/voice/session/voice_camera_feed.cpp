@@ -56,9 +56,15 @@ void VoiceCameraFeed::updateObjectHighlighting(bool setting, bool camera) {
 void VoiceCameraFeed::sendVisionUpdate(bool enabled) {
   settings_.sendPartialUpdate(RealtimeSession{
       .enable_vision = enabled, .enable_vlm_bbox = context_.switches().objectHighlightingEnabled().value()});
+  // The capture ticks only while vision is on: with the camera off each
+  // tick would find no frame to send.
+  if (!enabled) {
+    cameraFrameCaptureTimer_.cancel();
+    return;
+  }
   cameraFrameCaptureTimer_ =
       context_.loop().scheduleTimer(std::chrono::seconds(1), true, [this] { sendCameraFrameTick(); });
-  if (enabled) context_.logEvent("voice_mode_camera_enabled");
+  context_.logEvent("voice_mode_camera_enabled");
 }
 
 void VoiceCameraFeed::setCameraEnabled(std::optional<bool> value) {

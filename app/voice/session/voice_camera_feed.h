@@ -45,7 +45,8 @@ class VoiceCameraFeed {
   void setCameraEnabled(std::optional<bool> value);
   // The session ended: the camera off, vision off, no frames.
   void stop();
-  // The frame timer (camera on) and the vision capture timer run.
+  // The frame timer and the vision capture timer run (both while the camera
+  // is on).
   bool hasFrameTimer() const { return frameTimer_.isActive(); }
   bool hasVisionTimer() const { return cameraFrameCaptureTimer_.isActive(); }
 

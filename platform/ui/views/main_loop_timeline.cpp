@@ -17,13 +17,15 @@ TimerHandle MainLoopTimeline::schedule(double delay, std::function<void()> fn) {
   auto job = [live, fn = std::move(fn)] {
     if (*live) fn();
   };
-  if (delay <= 0) {
-    loop_.post(std::move(job));
-  } else {
-    loop_.postAfter(std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(delay)),
-                    std::move(job));
-  }
-  return TimerHandle([live] { *live = false; });
+  const auto after = delay <= 0 ? runtime::Clock::Duration::zero()
+                                : std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(delay));
+  // Cancelling takes the job off the loop's queue: the loop neither wakes
+  // for it nor runs it to do nothing.
+  auto queued = std::make_shared<runtime::DelayedJob>(loop_.postAfterWithdrawable(after, std::move(job)));
+  return TimerHandle([live, queued] {
+    *live = false;
+    queued->withdraw();
+  });
 }
 
 }  // namespace zorb::ui

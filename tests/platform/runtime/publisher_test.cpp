@@ -238,6 +238,19 @@ TEST_F(TimedPublisherTest, DebounceWaitsForQuiet) {
   EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{3, 650}, {5, 1299}}));
 }
 
+TEST_F(TimedPublisherTest, DebounceKeepsOneJobWaitingWhateverTheValuesBefore) {
+  Cancellable sub = subject.debounce(300ms, loop).sink(record());
+  for (int v = 1; v <= 5; ++v) subject.send(v);
+  // The values before the last leave nothing to run: a resting loop wakes
+  // once, for the newest.
+  EXPECT_EQ(loop.pendingCount(), 1u);
+  loop.advance(1s);
+  EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{5, 300}}));
+  subject.send(6);
+  sub.cancel();
+  EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
 TEST_F(TimedPublisherTest, DelayShiftsEveryValue) {
   Cancellable sub = subject.delay(50ms, loop).sink(record());
   play({{1, 0}, {2, 10}, {3, 100}}, 1000);

@@ -44,16 +44,23 @@ ZorbMessageLoadingView::ZorbMessageLoadingView(bool showProcessingLabel,
 
 void ZorbMessageLoadingView::didMoveToSuperview() {
   View::didMoveToSuperview();
-  if (superview()) scheduleProcessingLabel();
+  // Taken out (its cell shows the reply now), the line has nothing to
+  // reveal: placed again, it is hidden and queued anew.
+  if (!superview()) {
+    reveal_.cancel();
+    return;
+  }
+  scheduleProcessingLabel();
 }
 
 void ZorbMessageLoadingView::scheduleProcessingLabel() {
   if (processingLabel_->shimmerTimer) processingLabel_->shimmerTimer->invalidate();
   processingLabel_->shimmerTimer.reset();
   processingLabel_->setAlpha(0);
+  reveal_.cancel();
   if (!showProcessingLabel_) return;
   std::weak_ptr<ui::View> weak = sharedSelf();
-  timeline_.post(showProcessingDelay_, [weak] {
+  reveal_ = timeline_.schedule(showProcessingDelay_, [weak] {
     if (auto self = weak.lock()) static_cast<ZorbMessageLoadingView&>(*self).reveal();
   });
 }

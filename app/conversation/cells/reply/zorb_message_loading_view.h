@@ -83,6 +83,8 @@ class ZorbMessageLoadingView : public ui::View {
   std::shared_ptr<appui::ShimmeringTextView> processingLabel_;
   bool showProcessingLabel_;
   ui::Timeline& timeline_;
+  // The line's reveal, queued from the latest placement.
+  ui::TimerHandle reveal_;
 };
 
 }  // namespace zorb::conversation

@@ -102,6 +102,12 @@ TEST_F(ToolbarContentModelTest, TheSwipeAndTheClearedTextPauseButtonsAndPresets)
   ASSERT_TRUE(content_->dragged(0, 40, false));
   content_->keyboardDidHide();
   EXPECT_TRUE(content_->allowsButtonPresses());
+  // A pause begun again takes back the end of the one before: one end
+  // waits on the loop, not one for each start.
+  const std::size_t waiting = loop_.pendingCount();
+  ASSERT_TRUE(content_->dragged(0, 40, false));
+  EXPECT_EQ(loop_.pendingCount(), waiting);
+  content_->keyboardDidHide();
 
   content_->textSetByProgram("kept");
   EXPECT_TRUE(content_->canShowPresets());
@@ -123,8 +129,10 @@ TEST_F(ToolbarContentModelTest, SignalsThatChangeNothingShownAnnounceNothing) {
   EXPECT_EQ(changes, 0);
   content_->textSetByProgram("");
   EXPECT_EQ(changes, 1);  // the presets held back
+  const std::size_t waiting = loop_.pendingCount();
   content_->textSetByProgram("");
   EXPECT_EQ(changes, 1);
+  EXPECT_EQ(loop_.pendingCount(), waiting);  // one end of the pause waits
   manager.isTemporaryChat.send(true);
   EXPECT_EQ(changes, 2);
   EXPECT_TRUE(content_->isTemporaryChat());

@@ -82,6 +82,23 @@ TEST_F(TypeaheadFetchingTest, PausesInTypingAskAndPublishTheAnswer) {
   runUntil([&] { return !shown().has_value(); });
 }
 
+// No pause's end waits on the loop to find nothing to do: none is timed
+// while the gate is off, nor for a field emptied while no suggestions show.
+TEST_F(TypeaheadFetchingTest, ChangesWhosePauseWouldDoNothingTimeNone) {
+  gates({});
+  fetching_->appeared();
+  const std::size_t before = loop_.pendingCount();
+  type("weath");
+  type("weather");
+  EXPECT_EQ(loop_.pendingCount(), before);
+  gates(kOn);
+  type("");
+  EXPECT_EQ(loop_.pendingCount(), before);
+  type("weather ");
+  EXPECT_EQ(loop_.pendingCount(), before + 1);
+  runUntil([&] { return shown().has_value(); });
+}
+
 TEST_F(TypeaheadFetchingTest, WhenNotToAsk) {
   static const struct {
     const char* name;

@@ -163,7 +163,9 @@ TEST_F(VoiceManagerTest, CameraFramesGoOutOnlyWhileTheCameraIsOn) {
   loop.advance(3s);
   EXPECT_EQ(sent("input_image.update").size(), frames);
   EXPECT_FALSE(camera.running);
+  // Nor does any tick wait to find no frame: both timers are off.
   EXPECT_FALSE(voice->camera().hasFrameTimer());
+  EXPECT_FALSE(voice->camera().hasVisionTimer());
 
   // Denied access asks for the sheet only while the camera is off.
   camera.auth = VoiceCamera::Authorization::denied;

@@ -402,7 +402,10 @@ TEST(MainLoopTimelineTest, TimersRunAsLoopJobsOnItsClockAndCancel) {
   auto first = timeline.schedule(0.5, [&] { ran.push_back(1); });
   auto cancelled = timeline.schedule(0.2, [&] { ran.push_back(2); });
   timeline.post(0, [&] { ran.push_back(3); });
+  EXPECT_EQ(loop.pendingCount(), 3u);
   cancelled.cancel();
+  // Cancelled, the timer leaves nothing for the loop to wake for.
+  EXPECT_EQ(loop.pendingCount(), 2u);
   loop.advance(std::chrono::milliseconds(600));
   EXPECT_EQ(ran, (std::vector<int>{3, 1}));
   EXPECT_NEAR(timeline.now(), 0.6, 1e-9);

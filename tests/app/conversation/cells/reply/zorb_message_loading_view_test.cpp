@@ -45,6 +45,18 @@ TEST(ZorbMessageLoadingViewTest, LineAppearsAfterTheDelayFromTheLatestPlacementA
   EXPECT_FALSE(Fixture::lineShows(*v));
   f.app.advance(0.2);
   EXPECT_TRUE(Fixture::lineShows(*v));
+
+  // Placed again before its reveal, the line waits its delay from the new
+  // placement, not the first; taken out (the reply took its place), its
+  // reveal is called off.
+  f.first->addSubview(v);
+  f.app.advance(2);
+  f.second->addSubview(v);
+  f.app.advance(3.9);
+  EXPECT_FALSE(Fixture::lineShows(*v));
+  v->removeFromSuperview();
+  f.app.advance(1);
+  EXPECT_FALSE(Fixture::lineShows(*v));
 }
 
 // A cell kept off screen (its row out of the window) takes the loading
