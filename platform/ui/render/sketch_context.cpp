@@ -11,6 +11,9 @@ namespace {
 
 // Past the geometry: antialiasing and image filtering touch a pixel more.
 constexpr int kAntialiasMargin = 2;
+// Views and saved states deep a screen's tree goes (its declarative
+// modifiers nest a few dozen deep).
+constexpr std::size_t kUsualDepth = 128;
 
 double pixelsPerPoint(const AffineTransform& t) { return std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d)); }
 
@@ -70,6 +73,11 @@ SketchContext::SketchContext(double scale, TraitCollection traits) : GraphicsCon
   thread_local std::uint64_t sketches = 0;
   stamp_ = ++sketches;
   state_.ctm = AffineTransform::scale(scale, scale);
+}
+
+void SketchContext::makeRoomForAScreen() {
+  stack_.reserve(kUsualDepth);
+  open_.reserve(kUsualDepth);
 }
 
 void SketchContext::save() {
@@ -404,6 +412,7 @@ void SketchContext::updateInPlace(FrameSketch last) {
   frame_.roots.clear();
   keeps_ = true;
   inPlace_ = true;
+  makeRoomForAScreen();
 }
 
 void SketchContext::beginSpread(double margin, std::uint64_t salt) {

@@ -141,7 +141,10 @@ class SketchContext final : public GraphicsContext {
 
   // Keeps in each view's entry what the next frame's sketch needs to take
   // an unchanged subtree as it was (set before anything is drawn).
-  void keepForNext() { keeps_ = true; }
+  void keepForNext() {
+    keeps_ = true;
+    makeRoomForAScreen();
+  }
   // Brings `last` (a sketch that kept for the next, of the frame before)
   // up to date in place instead of starting empty: a subtree that
   // `reuses` takes stays as it was; take() then gives the whole sketch,
@@ -226,6 +229,10 @@ class SketchContext final : public GraphicsContext {
   std::uint64_t readsHash(const PixelRect& reads, std::uint64_t seed) const;
   std::uint64_t hashPath(const Path& p) const;
   std::uint64_t hashColor(const Color& c) const;
+  // A frame's sketch walks a screen's tree down to its deepest change:
+  // room for that depth, so that each frame's walk does not grow the
+  // stacks step by step (a bitmap's small sketch needs none).
+  void makeRoomForAScreen();
   // Ends the views still open and, of a sketch made in place, drops what
   // it no longer draws.
   void finish();
