@@ -288,16 +288,17 @@ void CairoContext::save() {
 }
 
 void CairoContext::keepSaves() const {
-  for (; savedInCairo_ < stateStack_.size(); ++savedInCairo_) cairo_save(cr_);
+  if (stateStack_.empty() || stateStack_.back().inCairo) return;
+  cairo_save(cr_);
+  stateStack_.back().inCairo = true;
 }
 
 void CairoContext::restore() {
   // A restore never reaches past the start of an open transparency layer.
   if (depth_ == 0 || (!layers_.empty() && depth_ <= layers_.back())) return;
   const Saved& saved = stateStack_.back();
-  if (savedInCairo_ == stateStack_.size()) {
+  if (saved.inCairo) {
     cairo_restore(cr_);
-    --savedInCairo_;
     ++clipGeneration_;
   }
   // A cairo save made after its save took the transform then in force.

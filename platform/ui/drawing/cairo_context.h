@@ -124,8 +124,10 @@ class CairoContext final : public GraphicsContext {
   const FreeTypeTextMeasurer* fonts_;
   void drawShadow(const Path& path, FillRule rule);
 
-  // Gives every save still held only here a cairo save of its own, so
-  // that the cairo state changed next is undone by its restore.
+  // Gives the innermost open save a cairo save of its own, if it has
+  // none yet, so that the cairo state changed next is undone by its
+  // restore. (The saves around it saw nothing but the transform change
+  // since their own cairo saves, if any: setting it back undoes them.)
   void keepSaves() const;
 
   double alpha_ = 1;
@@ -134,16 +136,17 @@ class CairoContext final : public GraphicsContext {
   // nothing but the transform change before their restore (a view placed
   // in its superview): those set the transform back and cost cairo no
   // state of its own; a clip, a layer or a caller of the cairo context
-  // first gives each open save a cairo save (keepSaves).
+  // first gives the innermost open save a cairo save (keepSaves).
   struct Saved {
     double alpha = 1;
     std::optional<Shadow> shadow;
     // The cairo matrix: xx, yx, xy, yy, x0, y0.
     double matrix[6] = {};
+    bool inCairo = false;
   };
-  std::vector<Saved> stateStack_;
-  // How many saves, from the first, hold a cairo save.
-  mutable std::size_t savedInCairo_ = 0;
+  // Mutable: taking the cairo context (const) gives the innermost save
+  // its cairo save.
+  mutable std::vector<Saved> stateStack_;
   int depth_ = 0;
   // Open transparency layers, each with the save depth it began at.
   std::vector<int> layers_;

@@ -11,9 +11,6 @@ namespace {
 
 // Past the geometry: antialiasing and image filtering touch a pixel more.
 constexpr int kAntialiasMargin = 2;
-// Views and saved states deep a screen's tree goes (its declarative
-// modifiers nest a few dozen deep).
-constexpr std::size_t kUsualDepth = 128;
 
 double pixelsPerPoint(const AffineTransform& t) { return std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d)); }
 
@@ -73,11 +70,25 @@ SketchContext::SketchContext(double scale, TraitCollection traits) : GraphicsCon
   thread_local std::uint64_t sketches = 0;
   stamp_ = ++sketches;
   state_.ctm = AffineTransform::scale(scale, scale);
+  std::vector<Stacks>& spare = spareStacks();
+  if (!spare.empty()) {
+    stack_ = std::move(spare.back().states);
+    open_ = std::move(spare.back().open);
+    ops_ = std::move(spare.back().ops);
+    spare.pop_back();
+  }
 }
 
-void SketchContext::makeRoomForAScreen() {
-  stack_.reserve(kUsualDepth);
-  open_.reserve(kUsualDepth);
+SketchContext::~SketchContext() {
+  stack_.clear();
+  open_.clear();
+  ops_.clear();
+  spareStacks().push_back({std::move(stack_), std::move(open_), std::move(ops_)});
+}
+
+std::vector<SketchContext::Stacks>& SketchContext::spareStacks() {
+  thread_local std::vector<Stacks> spare;
+  return spare;
 }
 
 void SketchContext::save() {
@@ -412,7 +423,6 @@ void SketchContext::updateInPlace(FrameSketch last) {
   frame_.roots.clear();
   keeps_ = true;
   inPlace_ = true;
-  makeRoomForAScreen();
 }
 
 void SketchContext::beginSpread(double margin, std::uint64_t salt) {

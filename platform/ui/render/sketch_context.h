@@ -113,6 +113,9 @@ class SketchContext final : public GraphicsContext {
  public:
   // `scale`: device pixels per point of the frame the sketch stands for.
   explicit SketchContext(double scale, TraitCollection traits = {});
+  ~SketchContext() override;
+  SketchContext(const SketchContext&) = delete;
+  SketchContext& operator=(const SketchContext&) = delete;
 
   void save() override;
   void restore() override;
@@ -141,10 +144,7 @@ class SketchContext final : public GraphicsContext {
 
   // Keeps in each view's entry what the next frame's sketch needs to take
   // an unchanged subtree as it was (set before anything is drawn).
-  void keepForNext() {
-    keeps_ = true;
-    makeRoomForAScreen();
-  }
+  void keepForNext() { keeps_ = true; }
   // Brings `last` (a sketch that kept for the next, of the frame before)
   // up to date in place instead of starting empty: a subtree that
   // `reuses` takes stays as it was; take() then gives the whole sketch,
@@ -229,10 +229,15 @@ class SketchContext final : public GraphicsContext {
   std::uint64_t readsHash(const PixelRect& reads, std::uint64_t seed) const;
   std::uint64_t hashPath(const Path& p) const;
   std::uint64_t hashColor(const Color& c) const;
-  // A frame's sketch walks a screen's tree down to its deepest change:
-  // room for that depth, so that each frame's walk does not grow the
-  // stacks step by step (a bitmap's small sketch needs none).
-  void makeRoomForAScreen();
+  // The stacks a sketch walks with, kept (empty, with their room) from
+  // the sketches before on this thread: a frame's walk and the small
+  // sketches of its bitmaps grow none of them anew each time.
+  struct Stacks {
+    std::vector<State> states;
+    std::vector<OpenView> open;
+    std::vector<std::pair<PixelRect, std::uint64_t>> ops;
+  };
+  static std::vector<Stacks>& spareStacks();
   // Ends the views still open and, of a sketch made in place, drops what
   // it no longer draws.
   void finish();
