@@ -33,12 +33,18 @@ bool drawsPlainly(const View& v) {
 // square corners: what is drawn before it in the window cannot show.
 bool coversWindow(const View& v, const Window& window, int depth) {
   if (!drawsPlainly(v) || dynamic_cast<const VisualEffectView*>(&v)) return false;
-  const Rect wb = window.bounds();
-  const Rect inWindow = window.convertFrom(v.bounds(), &v);
-  const bool spans = inWindow.minX() <= wb.minX() && inWindow.minY() <= wb.minY() && inWindow.maxX() >= wb.maxX() &&
-                     inWindow.maxY() >= wb.maxY();
   const std::optional<Color> fill = v.backgroundColor();
-  if (spans && fill && v.layer().cornerRadius <= 0 && fill->resolved(v.traitCollection()).alpha() >= 1) return true;
+  const bool opaque = fill && v.layer().cornerRadius <= 0 && fill->resolved(v.traitCollection()).alpha() >= 1;
+  // Where it lies in the window matters only to an opaque fill or a clip
+  // (most views have neither: they are not placed in the window at all).
+  bool spans = false;
+  if (opaque || v.clipsToBounds()) {
+    const Rect wb = window.bounds();
+    const Rect inWindow = window.convertFrom(v.bounds(), &v);
+    spans = inWindow.minX() <= wb.minX() && inWindow.minY() <= wb.minY() && inWindow.maxX() >= wb.maxX() &&
+            inWindow.maxY() >= wb.maxY();
+  }
+  if (spans && opaque) return true;
   // A clip narrower than the window holds its subviews narrower too.
   if (depth == 0 || (v.clipsToBounds() && !spans)) return false;
   for (const auto& s : v.subviews()) {
@@ -55,10 +61,17 @@ bool liesUnderACover(const View& v) {
   for (const View* a = &v; a && a != window; a = a->superview()) {
     const View* parent = a->superview();
     if (!parent) break;
-    const std::vector<View*> order = parent->subviewsInDrawingOrder();
-    auto at = std::find(order.begin(), order.end(), a);
-    for (auto it = at == order.end() ? at : at + 1; it != order.end(); ++it) {
-      if (coversWindow(**it, *window, 4)) return true;
+    // The subviews drawn after it: of a higher z position, or of its own
+    // and placed after it (the drawing order, without making it).
+    const double z = a->layer().zPosition;
+    bool after = false;
+    for (const auto& s : parent->subviews()) {
+      if (s.get() == a) {
+        after = true;
+        continue;
+      }
+      const double sz = s->layer().zPosition;
+      if ((sz > z || (sz == z && after)) && coversWindow(*s, *window, 4)) return true;
     }
   }
   return false;

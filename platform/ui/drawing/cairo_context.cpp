@@ -278,18 +278,39 @@ CairoContext::~CairoContext() {
 }
 
 void CairoContext::save() {
-  cairo_save(cr_);
-  stateStack_.push_back({alpha_, shadow_});
+  Saved saved{alpha_, shadow_};
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  saved.matrix[0] = m.xx, saved.matrix[1] = m.yx, saved.matrix[2] = m.xy;
+  saved.matrix[3] = m.yy, saved.matrix[4] = m.x0, saved.matrix[5] = m.y0;
+  stateStack_.push_back(saved);
   ++depth_;
+}
+
+void CairoContext::keepSaves() const {
+  if (stateStack_.empty() || stateStack_.back().inCairo) return;
+  cairo_save(cr_);
+  stateStack_.back().inCairo = true;
 }
 
 void CairoContext::restore() {
   // A restore never reaches past the start of an open transparency layer.
   if (depth_ == 0 || (!layers_.empty() && depth_ <= layers_.back())) return;
-  cairo_restore(cr_);
-  ++clipGeneration_;
-  alpha_ = stateStack_.back().first;
-  shadow_ = stateStack_.back().second;
+  const Saved& saved = stateStack_.back();
+  if (saved.inCairo) {
+    cairo_restore(cr_);
+    ++clipGeneration_;
+  }
+  // A cairo save made after its save took the transform then in force.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const double* w = saved.matrix;
+  if (m.xx != w[0] || m.yx != w[1] || m.xy != w[2] || m.yy != w[3] || m.x0 != w[4] || m.y0 != w[5]) {
+    cairo_matrix_init(&m, w[0], w[1], w[2], w[3], w[4], w[5]);
+    cairo_set_matrix(cr_, &m);
+  }
+  alpha_ = saved.alpha;
+  shadow_ = saved.shadow;
   stateStack_.pop_back();
   --depth_;
 }
@@ -298,6 +319,7 @@ void CairoContext::beginTransparencyLayer() {
   // The group keeps the transform and clip; what is drawn inside already
   // carries the alpha in force, so the group is painted at full strength.
   save();
+  keepSaves();
   cairo_push_group(cr_);
   ++clipGeneration_;
   layers_.push_back(depth_);
@@ -321,6 +343,14 @@ void CairoContext::concatenate(const AffineTransform& t) {
   cairo_transform(cr_, &m);
 }
 
+AffineTransform CairoContext::deviceTransform() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+cairo_surface_t* CairoContext::target() const { return cairo_get_target(cr_); }
+
 AffineTransform CairoContext::currentTransform() const {
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
@@ -340,6 +370,7 @@ void CairoContext::setSource(const Color& color) {
 
 void CairoContext::clip(const Path& path, FillRule rule) {
   ++clipGeneration_;
+  keepSaves();
   setPath(path);
   cairo_set_fill_rule(cr_, toCairo(rule));
   cairo_clip(cr_);

@@ -80,11 +80,18 @@ class CairoContext final : public GraphicsContext {
   // The cairo context itself, for libraries that draw with cairo (a PDF
   // page renderer). Its user space is in points, as for the calls above;
   // callers restore what they save and leave the shadow and alpha state to
-  // this class.
+  // this class. A caller that changes the cairo state takes the context
+  // after its last save(): only then does that save's restore undo it.
   cairo_t* native() const {
     ++clipGeneration_;  // its user may clip
+    keepSaves();
     return cr_;
   }
+
+  // The cairo transform in force (points to device pixels) and the
+  // surface drawn on, read without taking the cairo context.
+  AffineTransform deviceTransform() const;
+  cairo_surface_t* target() const;
 
   // Glyph stretches are kept as the pixels they drew and drawn again from
   // there, pixel for pixel as drawn directly (on by default; off draws
@@ -117,9 +124,29 @@ class CairoContext final : public GraphicsContext {
   const FreeTypeTextMeasurer* fonts_;
   void drawShadow(const Path& path, FillRule rule);
 
+  // Gives the innermost open save a cairo save of its own, if it has
+  // none yet, so that the cairo state changed next is undone by its
+  // restore. (The saves around it saw nothing but the transform change
+  // since their own cairo saves, if any: setting it back undoes them.)
+  void keepSaves() const;
+
   double alpha_ = 1;
   std::optional<Shadow> shadow_;
-  std::vector<std::pair<double, std::optional<Shadow>>> stateStack_;
+  // A save holds the alpha, shadow and transform in force. Most saves see
+  // nothing but the transform change before their restore (a view placed
+  // in its superview): those set the transform back and cost cairo no
+  // state of its own; a clip, a layer or a caller of the cairo context
+  // first gives the innermost open save a cairo save (keepSaves).
+  struct Saved {
+    double alpha = 1;
+    std::optional<Shadow> shadow;
+    // The cairo matrix: xx, yx, xy, yy, x0, y0.
+    double matrix[6] = {};
+    bool inCairo = false;
+  };
+  // Mutable: taking the cairo context (const) gives the innermost save
+  // its cairo save.
+  mutable std::vector<Saved> stateStack_;
   int depth_ = 0;
   // Open transparency layers, each with the save depth it began at.
   std::vector<int> layers_;

@@ -70,6 +70,25 @@ SketchContext::SketchContext(double scale, TraitCollection traits) : GraphicsCon
   thread_local std::uint64_t sketches = 0;
   stamp_ = ++sketches;
   state_.ctm = AffineTransform::scale(scale, scale);
+  std::vector<Stacks>& spare = spareStacks();
+  if (!spare.empty()) {
+    stack_ = std::move(spare.back().states);
+    open_ = std::move(spare.back().open);
+    ops_ = std::move(spare.back().ops);
+    spare.pop_back();
+  }
+}
+
+SketchContext::~SketchContext() {
+  stack_.clear();
+  open_.clear();
+  ops_.clear();
+  spareStacks().push_back({std::move(stack_), std::move(open_), std::move(ops_)});
+}
+
+std::vector<SketchContext::Stacks>& SketchContext::spareStacks() {
+  thread_local std::vector<Stacks> spare;
+  return spare;
 }
 
 void SketchContext::save() {

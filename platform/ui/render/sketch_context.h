@@ -113,6 +113,9 @@ class SketchContext final : public GraphicsContext {
  public:
   // `scale`: device pixels per point of the frame the sketch stands for.
   explicit SketchContext(double scale, TraitCollection traits = {});
+  ~SketchContext() override;
+  SketchContext(const SketchContext&) = delete;
+  SketchContext& operator=(const SketchContext&) = delete;
 
   void save() override;
   void restore() override;
@@ -226,6 +229,15 @@ class SketchContext final : public GraphicsContext {
   std::uint64_t readsHash(const PixelRect& reads, std::uint64_t seed) const;
   std::uint64_t hashPath(const Path& p) const;
   std::uint64_t hashColor(const Color& c) const;
+  // The stacks a sketch walks with, kept (empty, with their room) from
+  // the sketches before on this thread: a frame's walk and the small
+  // sketches of its bitmaps grow none of them anew each time.
+  struct Stacks {
+    std::vector<State> states;
+    std::vector<OpenView> open;
+    std::vector<std::pair<PixelRect, std::uint64_t>> ops;
+  };
+  static std::vector<Stacks>& spareStacks();
   // Ends the views still open and, of a sketch made in place, drops what
   // it no longer draws.
   void finish();

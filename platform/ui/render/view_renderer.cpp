@@ -121,10 +121,9 @@ void dropUnusedBitmaps() {
 // `frame`'s device pixels: its first pixel's place when each of its pixels
 // is one of the frame's.
 std::optional<std::pair<int, int>> placeOnFrame(CairoContext& frame, const Rect& area, double scale) {
-  cairo_matrix_t m;
-  cairo_get_matrix(frame.native(), &m);
-  if (m.xy != 0 || m.yx != 0 || std::abs(m.xx - scale) > 1e-9 || std::abs(m.yy - scale) > 1e-9) return std::nullopt;
-  const double x = m.xx * area.minX() + m.x0, y = m.yy * area.minY() + m.y0;
+  const AffineTransform m = frame.deviceTransform();
+  if (m.c != 0 || m.b != 0 || std::abs(m.a - scale) > 1e-9 || std::abs(m.d - scale) > 1e-9) return std::nullopt;
+  const double x = m.a * area.minX() + m.tx, y = m.d * area.minY() + m.ty;
   const double rx = std::round(x), ry = std::round(y);
   if (std::abs(x - rx) > 1e-6 || std::abs(y - ry) > 1e-6) return std::nullopt;
   return std::pair{static_cast<int>(rx), static_cast<int>(ry)};
@@ -967,8 +966,8 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
   }
   if (!mask) kept.mask.reset();
   CairoContext& content = *kept.content;
-  cairo_t* cr = content.native();
   content.save();
+  cairo_t* cr = content.native();
   cairo_matrix_t user;
   cairo_get_matrix(cr, &user);
   cairo_identity_matrix(cr);
@@ -1003,7 +1002,7 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
   }
   content.restore();
   // Pixels of the bitmap off the frame were left as they were.
-  cairo_surface_t* target = cairo_get_target(frame.native());
+  cairo_surface_t* target = frame.target();
   cairo_surface_t* drawn = cairo_get_target(cr);
   const bool inside = placed && placed->first >= 0 && placed->second >= 0 &&
                       placed->first + cairo_image_surface_get_width(drawn) <= cairo_image_surface_get_width(target) &&

@@ -126,5 +126,51 @@ TEST(TimelineViewTest, FramesRestWhileAnOpacityAroundItHidesItInAShownHost) {
   EXPECT_NE(app.find(byText("1.8")), nullptr) << "the frames did not go on\n" << app.dump();
 }
 
+// An opaque screen drawn over the window's views (after them, or before
+// them at a higher z position) hides the view: no frames while it lies
+// there, and they go on once it has gone. One drawn under the view hides
+// nothing.
+TEST(TimelineViewTest, FramesRestWhileAnOpaqueScreenLiesOverTheView) {
+  static const struct {
+    const char* where;
+    bool first;  // placed before the window's other subviews
+    double z;
+    bool hides;
+  } cases[] = {
+      {"drawn after it", false, 0, true},
+      {"placed before it at a higher z", true, 1, true},
+      {"drawn under it", true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    runtime::VirtualClock clock;
+    runtime::MainLoop loop(clock);
+    TestApp app({.loop = &loop});
+    app.setRoot(TimelineView([](double now) { return Text(seconds(now)); }));
+    app.advance(0.5);
+    ASSERT_NE(app.find(byText("0.5")), nullptr) << app.dump();
+    auto screen = std::make_shared<View>(app.window().bounds());
+    screen->setBackgroundColor(Color::white());
+    screen->layer().zPosition = c.z;
+    if (c.first) {
+      app.window().insertSubview(screen, 0);
+    } else {
+      app.window().addSubview(screen);
+    }
+    app.layout();
+    app.advance(0.1);
+    if (!c.hides) {
+      EXPECT_NE(app.find(byText("0.6")), nullptr) << "a screen under the view stopped its frames\n" << app.dump();
+      continue;
+    }
+    EXPECT_EQ(loop.pendingCount(), 0u) << "frames drawn while a screen covers the view";
+    app.advance(1);
+    screen->removeFromSuperview();
+    app.layout();
+    app.advance(0.2);
+    EXPECT_NE(app.find(byText("1.8")), nullptr) << "the frames did not go on\n" << app.dump();
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui::declarative_tests

@@ -1,7 +1,10 @@
 #include "platform/ui/drawing/cairo_context.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/ui/core/image_codec.h"
 
@@ -99,6 +102,46 @@ TEST(CairoContextTest, TransparencyLayersMeetTheBackdropInTheirBlendMode) {
     ctx.fillRect({0, 0, 1, 1}, Color::gray(0));
     EXPECT_EQ(ctx.pixels().at(0, 0), (PixelBuffer::Pixel{0, 0, 0, 255}));
   }
+}
+
+// Saves that see only the transform change are set back without a cairo
+// save of their own; one whose scope clips, or whose caller clips through
+// the cairo context, gets one. Either way a restore gives back the
+// transform, alpha and clip its save held.
+TEST(CairoContextTest, ARestoreGivesBackTheTransformAlphaAndClipOfItsSave) {
+  CairoContext ctx(8, 4);
+  ctx.fillRect({0, 0, 8, 4}, Color::white());
+  ctx.save();
+  ctx.translate(2, 0);
+  ctx.setAlpha(0.5);
+  ctx.save();
+  ctx.translate(1, 0);
+  ctx.clip(Path::rect({0, 0, 1, 1}));
+  ctx.save();
+  ctx.translate(1, 0);
+  ctx.concatenate(AffineTransform::scale(3, 3));
+  ctx.restore();
+  ctx.fillRect({-10, -10, 20, 20}, Color::black());  // only (3, 0), at half alpha
+  ctx.restore();
+  ctx.fillRect({0, 1, 1, 1}, Color::black());  // (2, 1), at half alpha, unclipped
+  ctx.restore();
+  ctx.save();
+  cairo_t* cr = ctx.native();
+  cairo_rectangle(cr, 0, 0, 1, 1);
+  cairo_clip(cr);
+  ctx.restore();
+  ctx.fillRect({0, 2, 8, 2}, Color::black());  // no clip, full alpha
+  const PixelBuffer px = ctx.pixels();
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      const bool half = (x == 3 && y == 0) || (x == 2 && y == 1);
+      const std::uint8_t v = y >= 2 ? 0 : half ? 128 : 255;
+      EXPECT_NEAR(px.at(x, y)[0], v, 1);
+      EXPECT_EQ(px.at(x, y)[3], 255);
+    }
+  }
+  EXPECT_TRUE(ctx.currentTransform().isIdentity());
 }
 
 TEST(CairoContextTest, EmojiDrawInTheirOwnColoursBesideTintedText) {
