@@ -49,4 +49,10 @@ constexpr std::pair<ui::DynamicTypeSize, ui::DynamicTypeSize> allowedDynamicType
   return {step, step};
 }
 
+// The system's text size of the same step (xSmall is extraSmall, xxxLarge
+// extraExtraExtraLarge), which a chosen size forces on the app's views.
+constexpr ui::ContentSizeCategory contentSizeCategory(ZorbDynamicTypeSize size) {
+  return static_cast<ui::ContentSizeCategory>(static_cast<int>(size));
+}
+
 }  // namespace zorb::models

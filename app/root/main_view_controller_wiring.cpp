@@ -88,6 +88,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     return credentials && credentials->isAuthed();
   };
   c.makeContent = chatContentMaker(parts, chatParts, session, c.mainViewModel);
+  c.textSize = shell::textSizeOverride(c.mainViewModel->userManager());
   c.makeNavigationBar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
     shell::navigation::NavigationBarDependencies b;
     b.mainViewModel = model;

@@ -63,7 +63,9 @@ MainViewController::MainViewController(MainViewControllerDependencies dependenci
             if (auto m = model.lock()) m->context().event(name, properties);
           }) {}
 
-MainViewController::~MainViewController() = default;
+MainViewController::~MainViewController() {
+  if (auto window = textSizeWindow_.lock()) window->setOverrideContentSizeCategory(std::nullopt);
+}
 
 bool MainViewController::prefersStatusBarHidden() const {
   return deps_.mainViewModel->presentation().isFullscreenModeEnabled().value();
@@ -81,11 +83,29 @@ std::vector<appui::HorizontalPagerDetent> MainViewController::pagesForSession() 
 void MainViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   makeSupplementaryWindowOnce();
+  followTextSizeOnce();
 }
 
 void MainViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   makeSupplementaryWindowOnce();
+  followTextSizeOnce();
+}
+
+void MainViewController::followTextSizeOnce() {
+  ui::Window* window = view() ? view()->window() : nullptr;
+  if (!window || !textSizeWindow_.expired() || !deps_.textSize.stored) return;
+  textSizeWindow_ = window->sharedSelf();
+  // The stored choice wins over the one last sent, as for the sheets'
+  // own text-size modifier.
+  auto apply = [weak = textSizeWindow_, stored = deps_.textSize.stored](std::optional<models::ZorbDynamicTypeSize> sent) {
+    auto view = weak.lock();
+    if (!view) return;
+    const std::optional<models::ZorbDynamicTypeSize> chosen = stored() ? stored() : sent;
+    view->setOverrideContentSizeCategory(chosen ? std::optional(models::contentSizeCategory(*chosen)) : std::nullopt);
+  };
+  apply(std::nullopt);
+  if (deps_.textSize.changes) cancellables_.push_back(deps_.textSize.changes->sink(apply));
 }
 
 void MainViewController::makeSupplementaryWindowOnce() {

@@ -26,6 +26,7 @@
 #include "app/shell/view_model.h"
 #include "app/ui/control_menu_host_view_controller.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
+#include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
@@ -56,6 +57,9 @@ struct MainViewControllerDependencies {
   // Makes the top bar's drop-down panel window in the scene of `window`;
   // called once, when the screen first appears in a window.
   std::function<void(ui::Window& window)> makeSupplementaryWindow;
+  // The user's text-size setting: a chosen size is forced on every view of
+  // the screen's window (its sheets too), none leaves the system's size.
+  appui::TextSizeOverride textSize;
   // The session model's reload requests (each value reloads with that
   // repositioning) and its authentication refresh; none: neither.
   std::optional<runtime::Publisher<bool>> reloadData;
@@ -125,6 +129,10 @@ class MainViewController : public ui::ViewController {
   std::shared_ptr<ui::View> contentContainer_;
   bool madeSupplementaryWindow_ = false;
   void makeSupplementaryWindowOnce();
+  // Once in a window: the text-size setting followed on it until this
+  // screen goes.
+  void followTextSizeOnce();
+  std::weak_ptr<ui::View> textSizeWindow_;
   std::shared_ptr<ui::View> sidebarContainer_;
   std::shared_ptr<ui::ViewController> background_;
   std::shared_ptr<ui::ViewController> content_;

@@ -9,6 +9,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/system_version.h"
+#include "platform/ui/declarative/dynamic_type.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::shell::navigation {
@@ -121,8 +122,10 @@ ui::Node segments(const BarSnapshot& s, const BarCallbacks& c) {
                      .fill(primary())
                      .frame(16, 2)
                      .offset(indicator.centerX - 8, indicator.height - 3);
-  ui::Node strip = HStack({.spacing = 0}, std::move(items))
-                      .font(ui::Font::preferred(ui::TextStyle::subheadline))
+  // The segments' text grows no larger than the medium size.
+  ui::Node strip = ui::dynamicTypeSize(HStack({.spacing = 0}, std::move(items))
+                                           .font(ui::Font::preferred(ui::TextStyle::subheadline)),
+                                       ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::medium)
                       .background(bar, ui::Alignment::topLeading())
                       .coordinateSpace(kSegmentsSpace)
                       .gesture(segmentsDrag(c))

@@ -17,11 +17,19 @@ void ViewTraits::applyOverrides(TraitCollection& t) const {
   if (overrideUserInterfaceStyle_ && *overrideUserInterfaceStyle_ != UserInterfaceStyle::unspecified) {
     t.userInterfaceStyle = *overrideUserInterfaceStyle_;
   }
+  if (overrideContentSizeCategory_) t.preferredContentSizeCategory = *overrideContentSizeCategory_;
 }
 
 void ViewTraits::setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style) {
   if (style == overrideUserInterfaceStyle_) return;
   overrideUserInterfaceStyle_ = style;
+  self().noteDrawingChange();
+  propagateTraitsChange();
+}
+
+void ViewTraits::setOverrideContentSizeCategory(std::optional<ContentSizeCategory> size) {
+  if (size == overrideContentSizeCategory_) return;
+  overrideContentSizeCategory_ = size;
   self().noteDrawingChange();
   propagateTraitsChange();
 }

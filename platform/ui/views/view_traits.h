@@ -34,6 +34,10 @@ class ViewTraits {
   // traits change hears traitCollectionDidChange.
   const std::optional<UserInterfaceStyle>& overrideUserInterfaceStyle() const { return overrideUserInterfaceStyle_; }
   void setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style);
+  // The text size this view forces on itself and the views under it (an
+  // app's own text-size setting over the system's), told as above.
+  const std::optional<ContentSizeCategory>& overrideContentSizeCategory() const { return overrideContentSizeCategory_; }
+  void setOverrideContentSizeCategory(std::optional<ContentSizeCategory> size);
 
  protected:
   ViewTraits() = default;
@@ -56,6 +60,7 @@ class ViewTraits {
 
   std::optional<TraitCollection> lastTraits_;
   std::optional<UserInterfaceStyle> overrideUserInterfaceStyle_;
+  std::optional<ContentSizeCategory> overrideContentSizeCategory_;
 };
 
 }  // namespace zorb::ui

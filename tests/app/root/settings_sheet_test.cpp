@@ -101,6 +101,37 @@ TEST_F(SettingsSheetTest, TheFooterNamesTheAppsOwnVersion) {
   EXPECT_EQ(footer->text(), std::string("VERSION ") + ZORB_PROJECT_VERSION + " (BUILD 1)");
 }
 
+// The Appearance page's text size reaches the whole app, not only its own
+// panels: dragged to its largest step, every view of the window takes it,
+// the top bar's page names stop at the medium size, and "Reset to Default"
+// gives the system's size back.
+TEST_F(SettingsSheetTest, TheTextSizeChosenInAppearanceReachesTheWholeApp) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto pointSize = [&](const ui::ViewQuery& query) {
+    const ui::View* v = hands_->find(query);
+    const auto* label = v ? dynamic_cast<const ui::Label*>(v) : nullptr;
+    return label ? label->font().pointSize() : 0.0;
+  };
+  const double tab = pointSize(ui::byText("Lumora"));
+  ASSERT_GT(tab, 0) << hands_->dump();
+  const auto size = [&] { return app_->window().traitCollection().preferredContentSizeCategory; };
+  const ui::ContentSizeCategory system = size();
+
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Appearance")));
+  ui::View* slider = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (slider = shown(ui::byId("appearance.textSize"))) != nullptr; }));
+  const ui::Rect track = hands_->frameInWindow(*slider);
+  hands_->drag(ui::Point{track.midX(), track.midY()}, ui::Point{track.width(), 0}, 0.3);
+  settle(1);
+  EXPECT_EQ(size(), ui::ContentSizeCategory::extraExtraExtraLarge) << "the app's window keeps the system's size";
+  EXPECT_EQ(pointSize(ui::byText("Lumora")), tab) << "the page names grow past the medium size";
+
+  ASSERT_TRUE(tapWhenShown(ui::byText("RESET TO DEFAULT")));
+  settle(1);
+  EXPECT_EQ(size(), system);
+}
+
 // "Terms of Use" opens the web app's terms page in the system's browser.
 TEST_F(SettingsSheetTest, TermsOfUseOpensTheTermsPage) {
   ASSERT_TRUE(signInWithGoogle());
