@@ -434,7 +434,7 @@ void SketchContext::endSpread() {
   if (!spreads_.empty()) spreads_.pop_back();
 }
 
-void SketchContext::backdrop(const Path& outline, double radius, std::uint64_t salt) {
+void SketchContext::backdrop(const Path& outline, double radius, std::uint64_t salt, ClearSides clear) {
   // As the blur reads it: the outline's box in device pixels, and three
   // standard deviations (half the radius each) around it.
   const Rect box = state_.ctm.apply(outline.boundingBox());
@@ -442,7 +442,17 @@ void SketchContext::backdrop(const Path& outline, double radius, std::uint64_t s
   const int pad = static_cast<int>(std::ceil(sigma * 3)) + kAntialiasMargin;
   PixelRect written = PixelRect::around(box, kAntialiasMargin);
   if (state_.clipBox && spreads_.empty()) written = written.intersection(PixelRect::around(*state_.clipBox, kAntialiasMargin));
-  const PixelRect reads = PixelRect::around(box, pad);
+  PixelRect reads = PixelRect::around(box, pad);
+  // The box's own sides where the blur has faded out, when the box is
+  // upright (as the blur finds them in device pixels).
+  const AffineTransform& m = state_.ctm;
+  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+    const PixelRect tight = PixelRect::around(box, kAntialiasMargin);
+    if (clear.left) reads.x0 = tight.x0;
+    if (clear.top) reads.y0 = tight.y0;
+    if (clear.right) reads.x1 = tight.x1;
+    if (clear.bottom) reads.y1 = tight.y1;
+  }
   const std::uint64_t own =
       combine(combine(combine(stateHash(), 0xbd), hashPath(outline)), combine(hashDouble(radius), salt));
   const std::uint64_t input = readsHash(reads, combine(own, static_cast<std::uint64_t>(traits().userInterfaceStyle)));

@@ -29,6 +29,12 @@ namespace zorb::ui {
 
 // A rectangle of device pixels, [x0, x1) × [y0, y1); empty when x1 <= x0
 // or y1 <= y0.
+// The sides of a backdrop's box along which its blur has faded out (its
+// strength mask is clear there): what lies past them is not read.
+struct ClearSides {
+  bool left = false, top = false, right = false, bottom = false;
+};
+
 struct PixelRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
@@ -169,8 +175,9 @@ class SketchContext final : public GraphicsContext {
   void beginSpread(double margin, std::uint64_t salt);
   void endSpread();
   // A material blurs what lies under `outline` (current coordinates) with
-  // `radius` points; `salt` holds what else shapes its result.
-  void backdrop(const Path& outline, double radius, std::uint64_t salt);
+  // `radius` points; `salt` holds what else shapes its result. Along the
+  // `clear` sides its blur has faded out: it reads nothing past them.
+  void backdrop(const Path& outline, double radius, std::uint64_t salt, ClearSides clear = {});
   // Mixes a value into the current view's hash.
   void mix(std::uint64_t value);
   // What views begun from now on inherit from the views around them

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -303,6 +304,59 @@ bool coversItsWindow(const View& v, const TraitCollection& traits) {
 
 Path shapePath(const ShapeSpec& s, const Rect& r, double inset) { return s.pathIn(r, inset); }
 
+namespace {
+
+// A mask that is one opaque filled shape, in wrappers that draw nothing and
+// neither move, turn nor fade it, shows what lies inside the shape and
+// nothing else: it masks as a clip to the shape's outline does, and the
+// view it masks need not be drawn into a bitmap of its own (where a
+// material inside would find nothing behind it to blur). The outline is in
+// the masked view's coordinates, its top-left corner at the origin.
+// Whether a material in `v`'s subtree blurs what lies behind it: drawn
+// into a bitmap of its own, it would find nothing there.
+bool holdsBackdropBlur(const View& v) {
+  if (const VisualEffectView* material = asMaterial(v); material && material->effect) return true;
+  for (const auto& sub : v.subviews()) {
+    if (!sub->isHidden() && holdsBackdropBlur(*sub)) return true;
+  }
+  return false;
+}
+
+std::optional<Path> clipOfMask(const View& masked, const TraitCollection& traits) {
+  const View* v = masked.layer().mask.get();
+  if (!v) return std::nullopt;
+  double x = v->frame().minX() - masked.bounds().minX(), y = v->frame().minY() - masked.bounds().minY();
+  for (;;) {
+    const Layer& l = v->layer();
+    if (v->isHidden() || v->alpha() < 1 || !v->transform().isIdentity() || !l.drawingTransform.isIdentity() || l.mask ||
+        l.shadowOpacity > 0 || l.borderWidth > 0 || asMaterial(*v) || blurRadiusOf(*v) > 0 || drawsAsGroup(*v) ||
+        blendModeOf(*v) != BlendMode::normal) {
+      return std::nullopt;
+    }
+    if (const std::optional<Color> fill = v->backgroundColor(); fill && fill->resolved(traits).alpha() > 0) {
+      return std::nullopt;
+    }
+    if (auto* shape = dynamic_cast<const ShapeView*>(v)) {
+      const ShapeSpec& spec = shape->shape();
+      if (!v->subviews().empty() || shape->strokeColor || !shape->fillColor ||
+          shape->fillColor->resolved(traits).alpha() < 1 || spec.trimFrom != 0 || spec.trimTo != 1) {
+        return std::nullopt;
+      }
+      const Size size = v->bounds().size;
+      return shapePath(spec, {0, 0, size.width, size.height}, 0).applying(AffineTransform::translation(x, y));
+    }
+    // Anything else that draws, or more than one way down, is no clip.
+    const bool drawsNothing = isPlain(*v) || (isPlainNode(*v) && !static_cast<const NodeView&>(*v).progress);
+    if (!drawsNothing || v->subviews().size() != 1) return std::nullopt;
+    const View& child = *v->subviews().front();
+    x += child.frame().minX() - v->bounds().minX();
+    y += child.frame().minY() - v->bounds().minY();
+    v = &child;
+  }
+}
+
+}  // namespace
+
 Color materialColor(const VisualEffect& e) {
   switch (e.style) {
     case BlurStyle::dark: return Color::gray(0.1, 0.8);
@@ -400,6 +454,197 @@ double maskStrength(const PixelBuffer& mask, double u, double v) {
   return (a(x0, y0) * (1 - fx) + a(x1, y0) * fx) * (1 - fy) + (a(x0, y1) * (1 - fx) + a(x1, y1) * fx) * fy;
 }
 
+// The part of a box under a strength mask where the blur is more than
+// faint (above 1/16 of its radius): past it, what is drawn stays as it is
+// and is not read, so the blur neither redraws nor depends on what lies
+// where it has faded out. A side the part was cut back from is clear.
+struct StrongPart {
+  Rect box;
+  ClearSides clear;
+};
+std::optional<StrongPart> strongPartOf(const PixelBuffer& mask, const Rect& box) {
+  if (mask.isEmpty()) return StrongPart{box, {}};
+  constexpr int kFaint = 16;
+  int x0 = mask.width, y0 = mask.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      if (mask.rgba[(static_cast<size_t>(y) * mask.width + x) * 4 + 3] <= kFaint) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return std::nullopt;
+  const double sx = box.width() / mask.width, sy = box.height() / mask.height;
+  StrongPart part;
+  part.box = {box.minX() + x0 * sx, box.minY() + y0 * sy, (x1 + 1 - x0) * sx, (y1 + 1 - y0) * sy};
+  part.clear = {x0 > 0, y0 > 0, x1 < mask.width - 1, y1 < mask.height - 1};
+  return part;
+}
+
+// A blur whose radius follows a strength mask, as a variable blur does:
+// where the mask is opaque the backdrop takes the whole radius, where it is
+// half opaque half the radius, where it is clear none. The radius is
+// stepped: each pixel mixes the two nearest of a few evenly spaced blurs,
+// and each step is blurred only over the rows that use it. `padded` holds
+// the backdrop with `pad` pixels around the region on every side; `box` is
+// the mask's box in the region's pixels.
+void blurAlongMask(const PixelBuffer& padded, int pad, double sigma, PixelBuffer& region, const PixelBuffer& mask,
+                   Rect box) {
+  constexpr int kSteps = 4;
+  constexpr int kOne = 256;
+  const int w = region.width, h = region.height;
+  // Each pixel's place among the steps, in 256ths of a step. A mask whose
+  // rows are even (a fade from one edge to the other) is read once a row.
+  bool evenRows = true;
+  for (int y = 0; y < mask.height && evenRows; ++y) {
+    const std::uint8_t* row = &mask.rgba[static_cast<size_t>(y) * mask.width * 4];
+    for (int x = 1; x < mask.width && evenRows; ++x) evenRows = row[x * 4 + 3] == row[3];
+  }
+  std::vector<int> step(static_cast<size_t>(w) * h);
+  std::vector<int> rowLow(h, kSteps * kOne), rowHigh(h, 0);
+  for (int y = 0; y < h; ++y) {
+    const double v = (y + 0.5 - box.minY()) / box.height();
+    int* out = &step[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w; ++x) {
+      if (evenRows && x > 0) {
+        out[x] = out[0];
+        continue;
+      }
+      const double strength = std::clamp(maskStrength(mask, (x + 0.5 - box.minX()) / box.width(), v), 0.0, 1.0);
+      out[x] = static_cast<int>(std::lround(strength * kSteps * kOne));
+      rowLow[y] = std::min(rowLow[y], out[x]);
+      rowHigh[y] = std::max(rowHigh[y], out[x]);
+    }
+  }
+  // Step k serves the pixels between steps k - 1 and k + 1. A wide step
+  // keeps no detail: it is worked out on fewer pixels (blocks of `shrink`
+  // by `shrink` averaged) and read back bilinearly where a pixel uses it.
+  struct Tap {
+    int a = 0, b = 0, t = 0;  // neighbours and the second one's weight in 256ths
+  };
+  struct Band {
+    PixelBuffer pixels;
+    int top = 0;  // its first row, in `padded`'s rows
+    int shrink = 1;
+    std::vector<Tap> columns;  // for the region's columns
+    std::vector<Tap> lines;    // for the region's rows
+  };
+  std::array<Band, kSteps + 1> bands;
+  for (int k = 1; k <= kSteps; ++k) {
+    int first = -1, last = -1;
+    for (int y = 0; y < h; ++y) {
+      if (rowHigh[y] >= (k - 1) * kOne && rowLow[y] <= (k + 1) * kOne) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    if (first < 0) continue;
+    const double stepSigma = sigma * k / kSteps;
+    const int reach = std::min(pad, static_cast<int>(std::ceil(stepSigma * 3)));
+    const int top = first + pad - reach, rows = last - first + 2 * reach + 1;
+    const int n = std::clamp(static_cast<int>(stepSigma / 2.5), 1, 8);
+    Band& band = bands[static_cast<size_t>(k)];
+    band.top = top;
+    band.shrink = n;
+    if (n == 1) {
+      band.pixels = PixelBuffer(padded.width, rows);
+      std::memcpy(band.pixels.rgba.data(), &padded.rgba[static_cast<size_t>(top) * padded.width * 4],
+                  band.pixels.rgba.size());
+    } else {
+      band.pixels = PixelBuffer((padded.width + n - 1) / n, (rows + n - 1) / n);
+      std::vector<int> sums(static_cast<size_t>(band.pixels.width) * 4);
+      for (int sy = 0; sy < band.pixels.height; ++sy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y0 = sy * n, y1 = std::min(rows, y0 + n);
+        for (int y = y0; y < y1; ++y) {
+          const std::uint8_t* in = &padded.rgba[static_cast<size_t>(top + y) * padded.width * 4];
+          for (int sx = 0, x = 0; sx < band.pixels.width; ++sx) {
+            int* sum = &sums[static_cast<size_t>(sx) * 4];
+            for (const int end = std::min(padded.width, x + n); x < end; ++x) {
+              for (int c = 0; c < 4; ++c) sum[c] += in[x * 4 + c];
+            }
+          }
+        }
+        std::uint8_t* out = &band.pixels.rgba[static_cast<size_t>(sy) * band.pixels.width * 4];
+        for (int sx = 0; sx < band.pixels.width; ++sx) {
+          const int count = (std::min(padded.width, (sx + 1) * n) - sx * n) * (y1 - y0);
+          for (int c = 0; c < 4; ++c) {
+            out[sx * 4 + c] = static_cast<std::uint8_t>((sums[static_cast<size_t>(sx) * 4 + c] + count / 2) / count);
+          }
+        }
+      }
+      // Where each of the region's columns and rows falls between the
+      // centres of the small pixels.
+      const auto taps = [&](int count, int offset, int smallCount) {
+        std::vector<Tap> out(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+          const double f = std::clamp((i + offset + 0.5) / n - 0.5, 0.0, smallCount - 1.0);
+          const int i0 = static_cast<int>(f);
+          out[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, smallCount - 1),
+                                         static_cast<int>(std::lround((f - i0) * kOne))};
+        }
+        return out;
+      };
+      band.columns = taps(w, pad, band.pixels.width);
+      band.lines = taps(h, pad - top, band.pixels.height);
+    }
+    gaussianBlur(band.pixels, stepSigma / n);
+  }
+  // A step's pixel (x, y) of the region, channel by channel in 256ths.
+  const auto read = [&](int k, int x, int y, int out[4]) {
+    if (k == 0 || bands[static_cast<size_t>(k)].shrink == 1) {
+      const std::uint8_t* p =
+          k == 0 ? &padded.rgba[(static_cast<size_t>(y + pad) * padded.width + x + pad) * 4]
+                 : &bands[static_cast<size_t>(k)].pixels.rgba[(static_cast<size_t>(y + pad - bands[static_cast<size_t>(k)].top) *
+                                                                  padded.width + x + pad) * 4];
+      for (int c = 0; c < 4; ++c) out[c] = p[c] * kOne;
+      return;
+    }
+    const Band& b = bands[static_cast<size_t>(k)];
+    const Tap& cx = b.columns[static_cast<size_t>(x)];
+    const Tap& ly = b.lines[static_cast<size_t>(y)];
+    const std::uint8_t* r0 = &b.pixels.rgba[static_cast<size_t>(ly.a) * b.pixels.width * 4];
+    const std::uint8_t* r1 = &b.pixels.rgba[static_cast<size_t>(ly.b) * b.pixels.width * 4];
+    for (int c = 0; c < 4; ++c) {
+      const int upper = r0[cx.a * 4 + c] * (kOne - cx.t) + r0[cx.b * 4 + c] * cx.t;
+      const int lower = r1[cx.a * 4 + c] * (kOne - cx.t) + r1[cx.b * 4 + c] * cx.t;
+      out[c] = (upper * (kOne - ly.t) + lower * ly.t + kOne / 2) / kOne;
+    }
+  };
+  // A row's pixels of one step, channel by channel in 256ths.
+  std::vector<int> lower(static_cast<size_t>(w) * 4), upper(static_cast<size_t>(w) * 4);
+  const auto readRow = [&](int k, int y, std::vector<int>& out) {
+    for (int x = 0; x < w; ++x) read(k, x, y, &out[static_cast<size_t>(x) * 4]);
+  };
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* out = &region.rgba[static_cast<size_t>(y) * w * 4];
+    const int* place = &step[static_cast<size_t>(y) * w];
+    if (evenRows) {
+      // One pair of steps and one weight for the whole row.
+      const int k0 = std::min(place[0] / kOne, kSteps - 1);
+      const int f = place[0] - k0 * kOne;
+      readRow(k0, y, lower);
+      readRow(k0 + 1, y, upper);
+      for (size_t i = 0; i < lower.size(); ++i) {
+        out[i] = static_cast<std::uint8_t>((lower[i] * (kOne - f) + upper[i] * f + kOne * kOne / 2) / (kOne * kOne));
+      }
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      const int k0 = std::min(place[x] / kOne, kSteps - 1);
+      const int f = place[x] - k0 * kOne;
+      int a[4], b[4];
+      read(k0, x, y, a);
+      read(k0 + 1, x, y, b);
+      for (int c = 0; c < 4; ++c) {
+        out[x * 4 + c] = static_cast<std::uint8_t>((a[c] * (kOne - f) + b[c] * f + kOne * kOne / 2) / (kOne * kOne));
+      }
+    }
+  }
+}
+
 // Blurs what is already drawn under `outline` (in the context's current
 // coordinates) in place: the pixels of its box are read back, blurred with
 // three box passes (a gaussian of about radius / 2) and painted back
@@ -408,7 +653,7 @@ double maskStrength(const PixelBuffer& mask, double u, double v) {
 // what was there to the blurred one as far as the mask says, so the blur
 // fades out along it.
 void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double radius,
-                const PixelBuffer* strength = nullptr) {
+                const PixelBuffer* strength = nullptr, const Rect* maskBox = nullptr, ClearSides clear = {}) {
   cairo_t* cr = ctx.native();
   cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 &&
@@ -425,6 +670,21 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
     y0 = std::min(y0, ys[i]);
     x1 = std::max(x1, xs[i]);
     y1 = std::max(y1, ys[i]);
+  }
+  // The mask is stretched over its own box, which holds the outline's.
+  double mx0 = x0, my0 = y0, mx1 = x1, my1 = y1;
+  if (maskBox) {
+    double mxs[4] = {maskBox->minX(), maskBox->maxX(), maskBox->minX(), maskBox->maxX()};
+    double mys[4] = {maskBox->minY(), maskBox->minY(), maskBox->maxY(), maskBox->maxY()};
+    mx0 = my0 = 1e18;
+    mx1 = my1 = -1e18;
+    for (int i = 0; i < 4; ++i) {
+      cairo_user_to_device(cr, &mxs[i], &mys[i]);
+      mx0 = std::min(mx0, mxs[i]);
+      my0 = std::min(my0, mys[i]);
+      mx1 = std::max(mx1, mxs[i]);
+      my1 = std::max(my1, mys[i]);
+    }
   }
   const int sw = cairo_image_surface_get_width(target), sh = cairo_image_surface_get_height(target);
   const int left = std::clamp(static_cast<int>(std::floor(x0)), 0, sw);
@@ -458,38 +718,35 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
   const int stride = cairo_image_surface_get_stride(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   // The blur reads what lies around the box too (the surface's edge pixels
-  // repeated past its edges), so the box's own edges do not fade out.
+  // repeated past its edges), so the box's own edges do not fade out;
+  // along a side where it has faded out, the box's own edge pixels are
+  // repeated past it instead, as the frame's sketch says it reads.
   const double sigma = radius / 2 * pixelsPerPoint;
   const int pad = static_cast<int>(std::ceil(sigma * 3));
+  cairo_matrix_t device;
+  cairo_get_matrix(cr, &device);
+  if (!(device.xy == 0 && device.yx == 0 && device.xx > 0 && device.yy > 0)) clear = {};
+  const int readLeft = clear.left ? left : 0, readTop = clear.top ? top : 0;
+  const int readRight = clear.right ? right - 1 : sw - 1, readBottom = clear.bottom ? bottom - 1 : sh - 1;
   PixelBuffer padded(right - left + 2 * pad, bottom - top + 2 * pad);
   for (int y = 0; y < padded.height; ++y) {
-    const int sy = std::clamp(top - pad + y, 0, sh - 1);
+    const int sy = std::clamp(top - pad + y, readTop, readBottom);
     for (int x = 0; x < padded.width; ++x) {
-      const int sx = std::clamp(left - pad + x, 0, sw - 1);
+      const int sx = std::clamp(left - pad + x, readLeft, readRight);
       std::memcpy(&padded.rgba[(static_cast<size_t>(y) * padded.width + x) * 4],
                   data + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4, 4);
     }
   }
-  gaussianBlur(padded, sigma);
   PixelBuffer region(right - left, bottom - top);
-  for (int y = 0; y < region.height; ++y) {
-    std::memcpy(&region.rgba[static_cast<size_t>(y) * region.width * 4],
-                &padded.rgba[(static_cast<size_t>(y + pad) * padded.width + pad) * 4],
-                static_cast<size_t>(region.width) * 4);
-  }
-  if (strength && x1 > x0 && y1 > y0) {
+  if (!strength || !(mx1 > mx0 && my1 > my0)) {
+    gaussianBlur(padded, sigma);
     for (int y = 0; y < region.height; ++y) {
-      const double v = (top + y + 0.5 - y0) / (y1 - y0);
-      const unsigned char* was = data + static_cast<size_t>(top + y) * stride + static_cast<size_t>(left) * 4;
-      std::uint8_t* out = &region.rgba[static_cast<size_t>(y) * region.width * 4];
-      for (int x = 0; x < region.width; ++x) {
-        const double s = maskStrength(*strength, (left + x + 0.5 - x0) / (x1 - x0), v);
-        for (int c = 0; c < 4; ++c) {
-          const double mixed = was[x * 4 + c] * (1 - s) + out[x * 4 + c] * s;
-          out[x * 4 + c] = static_cast<std::uint8_t>(std::lround(mixed));
-        }
-      }
+      std::memcpy(&region.rgba[static_cast<size_t>(y) * region.width * 4],
+                  &padded.rgba[(static_cast<size_t>(y + pad) * padded.width + pad) * 4],
+                  static_cast<size_t>(region.width) * 4);
     }
+  } else {
+    blurAlongMask(padded, pad, sigma, region, *strength, {mx0 - left, my0 - top, mx1 - mx0, my1 - my0});
   }
   cairo_surface_t* blurred = cairo_image_surface_create(cairo_image_surface_get_format(target), region.width,
                                                         region.height);
@@ -1096,7 +1353,8 @@ void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool ro
     return;
   }
   if (gBitmapOptions && gShadowing != &v && layer.shadowOpacity > 0 && !hasFill(v)) drawShadowFromAlpha(v, ctx);
-  if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask || drawsAsGroup(v)) &&
+  const bool masks = layer.mask && !(holdsBackdropBlur(v) && clipOfMask(v, ctx.traits()));
+  if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || masks || drawsAsGroup(v)) &&
         drawOffscreen(v, ctx))) {
     drawLayer(v, ctx);
   }
@@ -1122,10 +1380,16 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
     if (effect->effect->materialFill) fill = materialColor(*effect->effect).opacity(fraction);
     const PixelBuffer* strength = effect->strengthMask ? &*effect->strengthMask : nullptr;
     // Bitmaps blur what lies behind the material before its tint goes on.
-    if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0) {
-      blurBehind(v, *cairo, outline, materialBlurRadius(*effect->effect) * fraction, strength);
-    } else if (gSketch && fraction > 0) {
-      gSketch->backdrop(outline, materialBlurRadius(*effect->effect) * fraction, strength ? hashPixels(*strength) : 0);
+    // A square-cornered blur fading along a mask blurs only where it is
+    // more than faint.
+    std::optional<StrongPart> part = StrongPart{b, {}};
+    if (strength && layer.cornerRadius <= 0) part = strongPartOf(*strength, b);
+    const Path blurred = part && part->box != b ? Path::rect(part->box) : outline;
+    if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0 && part) {
+      blurBehind(v, *cairo, blurred, materialBlurRadius(*effect->effect) * fraction, strength, &b, part->clear);
+    } else if (gSketch && fraction > 0 && part) {
+      gSketch->backdrop(blurred, materialBlurRadius(*effect->effect) * fraction, strength ? hashPixels(*strength) : 0,
+                        part->clear);
     }
     // A material that fades along a mask fades its colour with it.
     if (strength && fill) {
@@ -1149,7 +1413,9 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   }
   ctx.save();
   if (v.clipsToBounds() || layer.drawingClipsToBounds) ctx.clip(outline);
-  if (auto* shapeMask = dynamic_cast<const ShapeView*>(layer.mask.get())) {
+  if (std::optional<Path> clip = layer.mask && gDrawingOffscreen != &v ? clipOfMask(v, ctx.traits()) : std::nullopt) {
+    ctx.clip(*clip);
+  } else if (auto* shapeMask = dynamic_cast<const ShapeView*>(layer.mask.get())) {
     // A shape masks by its outline, placed where the mask view stands.
     Rect m = shapeMask->frame();
     ctx.clip(shapePath(shapeMask->shape(), {0, 0, m.width(), m.height()}, 0)

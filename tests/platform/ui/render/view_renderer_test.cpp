@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/declarative/node_view.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/alert_controller.h"
@@ -378,6 +379,64 @@ TEST(ViewRendererTest, AProgressiveBlurFadesAlongItsMaskWithoutATint) {
   EXPECT_EQ(contrast(90), 255) << "sharp where it is clear";
   EXPECT_NEAR(px.at(20, 10)[0], 128, 30) << "grey from the stripes, not a tint";
   EXPECT_EQ(px.at(20, 10)[0], px.at(20, 10)[2]) << "no colour cast";
+}
+
+// Along a mask that fades from opaque to clear, the blur's radius fades with
+// it, as a variable blur's does: at half strength one-point stripes are
+// blurred away at half the radius, not shown sharp at half their contrast;
+// near the clear end they stay sharp.
+TEST(ViewRendererTest, AProgressiveBlursRadiusFollowsItsMask) {
+  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
+  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
+  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
+  blur->setFrame({0, 0, 40, 100});
+  PixelBuffer mask(1, 100);
+  for (int y = 0; y < 100; ++y) mask.rgba[static_cast<size_t>(y) * 4 + 3] = static_cast<std::uint8_t>(255 - y * 255 / 99);
+  blur->strengthMask = mask;
+  root->addSubview(blur);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.height, 100);
+  auto contrast = [&](int y) {
+    int low = 255, high = 0;
+    for (int x = 10; x < 30; ++x) {
+      low = std::min<int>(low, px.at(x, y)[0]);
+      high = std::max<int>(high, px.at(x, y)[0]);
+    }
+    return high - low;
+  };
+  EXPECT_LT(contrast(5), 20) << "blurred at the opaque end";
+  EXPECT_LT(contrast(50), 40) << "half the radius still blurs one-point stripes away";
+  EXPECT_GT(contrast(98), 200) << "sharp at the clear end";
+}
+
+// A blur under a mask that is one filled rectangle, as a bar's blurred
+// backdrop cut to its edge is, still blurs what lies behind it: the mask
+// clips it rather than drawing it apart from its backdrop. Outside the
+// rectangle the stripes stay sharp.
+TEST(ViewRendererTest, ABlurUnderARectangleMaskBlursWhatLiesBehindIt) {
+  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
+  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
+  auto cut = std::make_shared<View>(Rect{0, 0, 40, 100});
+  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
+  blur->setFrame({0, 0, 40, 100});
+  cut->addSubview(blur);
+  auto mask = std::make_shared<ShapeView>();
+  mask->setFrame({0, 0, 40, 60});
+  mask->fillColor = Color::black();
+  cut->layer().mask = mask;
+  root->addSubview(cut);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.height, 100);
+  auto contrast = [&](int y) {
+    int low = 255, high = 0;
+    for (int x = 10; x < 30; ++x) {
+      low = std::min<int>(low, px.at(x, y)[0]);
+      high = std::max<int>(high, px.at(x, y)[0]);
+    }
+    return high - low;
+  };
+  EXPECT_LT(contrast(30), 40) << "the blur inside the mask found nothing behind it";
+  EXPECT_EQ(contrast(90), 255) << "the mask does not reach here";
 }
 
 // An alert the window shows is drawn over it (dimmed, the alert in the
