@@ -531,6 +531,10 @@ void HostPasses::ensureView(Element& e) {
   switch (n.kind) {
     case NodeKind::text: {
       auto l = std::make_shared<Label>();
+      // The host measures the text again whenever it changes and places
+      // it: a new text lays out neither the label nor the view around it,
+      // and a pass over a tree of unchanged frames visits none of them.
+      l->setSizedFromOutside(true);
       e.view = l;
       break;
     }
@@ -609,8 +613,13 @@ void HostPasses::configureView(Element& e) {
         const double* spacing = it == env.values.end() ? nullptr : std::any_cast<double>(&it->second);
         l.setLineSpacing(spacing ? *spacing : 0);
       }
-      if (!(l.attributedText() == n.text())) l.setAttributedText(n.text());
-      l.setAccessibilityLabel(n.text().string());
+      // The accessibility label follows the text, which is read out (and
+      // copied) only when it changed: every evaluation configures each
+      // label it reaches again, most of them with the text they hold.
+      if (!(l.attributedText() == n.text())) {
+        l.setAttributedText(n.text());
+        l.setAccessibilityLabel(l.text());
+      }
       l.setIsAccessibilityElement(true);
       break;
     }

@@ -31,7 +31,9 @@ void ViewConstraints::relayoutWithSuperview() {
   if (View* parent = me.superview()) parent->setNeedsLayout();
 }
 
-void ViewConstraints::invalidateIntrinsicContentSize() { relayoutWithSuperview(); }
+void ViewConstraints::invalidateIntrinsicContentSize() {
+  if (!sizedFromOutside_) relayoutWithSuperview();
+}
 
 Size ViewConstraints::systemLayoutSizeFittingSize(Size target, double hp, double vp) {
   return ConstraintEngine::fittingSize(self(), target, hp, vp);

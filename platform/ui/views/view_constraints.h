@@ -43,8 +43,16 @@ class ViewConstraints {
   }
   void setContentCompressionResistancePriority(double p, LayoutAxis axis);
   // The view's intrinsic content size changed: it and its superview lay out
-  // again.
+  // again, unless the view is sized from outside (below).
   void invalidateIntrinsicContentSize();
+  // Whether the view's size and place come from outside any layout of its
+  // superview's: an owner that measures the view anew whenever it may have
+  // changed and sets its frame (a declarative host, for the text it shows).
+  // A change of its intrinsic size then lays out neither the view nor its
+  // superview, which have nothing to do for it; a frame of another size
+  // that the owner then gives it marks it as any does. Off by default.
+  bool isSizedFromOutside() const { return sizedFromOutside_; }
+  void setSizedFromOutside(bool sized) { sizedFromOutside_ = sized; }
   // The smallest (compressed) or largest (expanded) size the constraints allow
   // for `target`; used by hosting code to measure constraint-based views.
   Size systemLayoutSizeFittingSize(Size target, double horizontalPriority = 1000,
@@ -97,6 +105,7 @@ class ViewConstraints {
   std::vector<std::shared_ptr<LayoutGuide>> guides_;
   bool insetsLayoutMarginsFromSafeArea_ = true;
   bool preservesSuperviewLayoutMargins_ = false;
+  bool sizedFromOutside_ = false;
 };
 
 }  // namespace zorb::ui

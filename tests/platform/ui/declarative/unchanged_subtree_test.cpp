@@ -13,6 +13,7 @@
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/label.h"
 #include "platform/ui/views/view_change_journal.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
@@ -405,6 +406,53 @@ TEST_F(KeptStackTest, AColumnPlacedWithoutBeingAskedKeepsItsRowsHeights) {
   EXPECT_EQ(find(kept.get(), "tall")->frame().height(), 66);
 }
 
+
+// The host measures a text again whenever it changes and places its label:
+// evaluating a new text marks neither the label nor the view around it for
+// layout (a pass over unchanged frames then reaches none of them), and a
+// text that takes more room still moves what follows it, as a fresh host
+// of the same tree places it.
+class NewTextTest : public HostingFixture {
+ protected:
+  static Node card(const std::string& title) {
+    return VStack({.alignment = HorizontalAlignment::leading, .spacing = 4},
+                  {Text(title), Text("below").accessibilityIdentifier("below")})
+        .padding();
+  }
+  static Label* firstLabel(View& v) {
+    if (auto* l = dynamic_cast<Label*>(&v)) return l;
+    for (auto& s : v.subviews()) {
+      if (Label* l = firstLabel(*s)) return l;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(NewTextTest, ANewTextMarksNothingForLayoutAndTheHostPlacesIt) {
+  auto h = host(card("Card 1"));
+  Label* label = firstLabel(*h);
+  ASSERT_TRUE(label);
+  const Rect labelFrame = label->frame();
+  h->setRoot(card("Card 2"));
+  (void)h->sizeThatFits(h->bounds().size);  // evaluates it, without a layout pass
+  ASSERT_EQ(firstLabel(*h), label);
+  EXPECT_EQ(label->text(), "Card 2");
+  EXPECT_EQ(label->accessibilityLabel(), "Card 2");
+  EXPECT_FALSE(label->needsLayout());
+  EXPECT_FALSE(label->superview()->needsLayout());
+  window->layoutIfNeeded();
+  EXPECT_EQ(label->frame(), labelFrame);
+
+  const std::string longer = "A title long enough to wrap onto a second line, and a third, in a phone's width";
+  const Rect belowFrame = find(h.get(), "below")->frame();
+  h->setRoot(card(longer));
+  window->layoutIfNeeded();
+  EXPECT_GT(label->frame().height(), labelFrame.height());
+  EXPECT_GT(find(h.get(), "below")->frame().minY(), belowFrame.minY());
+  auto fresh = host(card(longer));
+  EXPECT_EQ(firstLabel(*fresh)->frame(), label->frame());
+  EXPECT_EQ(find(fresh.get(), "below")->frame(), find(h.get(), "below")->frame());
+}
 
 // The views of a tree evaluated and laid out again on every frame, as a host
 // holding a timeline is, with nothing that moves them: none changes, a

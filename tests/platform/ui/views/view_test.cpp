@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/runtime/check.h"
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/label.h"
 #include "platform/ui/views/layout_guide.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view_change_journal.h"
@@ -66,6 +68,39 @@ TEST(ViewTest, LayoutPassRunsParentsBeforeChildrenAndOnlyWhereNeeded) {
   a1->setNeedsLayout();
   root->layoutIfNeeded();
   EXPECT_EQ(log, (std::vector<std::string>{"a1", "b"}));
+}
+
+// A new text, font or line limit lays out the label and its superview,
+// which may size it by its intrinsic size; a label sized from outside (by
+// an owner that measures and places it) marks neither, and the next pass
+// has nothing to do.
+TEST(ViewTest, ALabelsNewTextLaysOutItsSuperviewUnlessSizedFromOutside) {
+  const struct {
+    bool sizedFromOutside;
+    std::vector<std::string> laidOut;
+  } cases[] = {{false, {"root"}}, {true, {}}};
+  const std::vector<std::function<void(Label&)>> changes = {
+      [](Label& l) { l.setText("Another text"); },
+      [](Label& l) { l.setFont(Font::systemFont(30)); },
+      [](Label& l) { l.setNumberOfLines(0); },
+  };
+  for (const auto& c : cases) {
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "sized from outside: " << c.sizedFromOutside << ", change " << i);
+      std::vector<std::string> log;
+      auto root = std::make_shared<RecordingView>("root", &log, Rect{0, 0, 300, 300});
+      auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
+      label->setText("Text");
+      label->setSizedFromOutside(c.sizedFromOutside);
+      root->addSubview(label);
+      root->layoutIfNeeded();
+      log.clear();
+      changes[i](*label);
+      EXPECT_EQ(label->needsLayout(), !c.sizedFromOutside);
+      root->layoutIfNeeded();
+      EXPECT_EQ(log, c.laidOut);
+    }
+  }
 }
 
 // A pass walks the subviews as they were when it reached them: one removed
