@@ -88,6 +88,7 @@ struct WindowHost::Impl {
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   bool pending = false;  // a frame asked for and not drawn yet
+  bool frameSync = false;  // as followFrameSync last left it
   ui::Size told;  // the size last told to `resized`
   bool buttonDown = false;
   // The pointer's presses, to the views or to an alert or menu the system
@@ -763,6 +764,7 @@ void WindowHost::show() {
   gtk_widget_show(impl_->area);
   gtk_widget_show(impl_->overlay);
   gtk_widget_show(impl_->window);
+  impl_->frameSync = followFrameSync(gtk_widget_get_window(impl_->window));
   gtk_widget_grab_focus(impl_->area);
   impl_->meeting = true;
   impl_->meetWindows();
@@ -806,6 +808,8 @@ unsigned long WindowHost::xWindow() const {
   GdkWindow* w = gtk_widget_get_window(impl_->window);
   return x11WindowOf(w);
 }
+
+bool WindowHost::syncsFramesWithCompositor() const { return impl_->frameSync; }
 
 GtkWindow* WindowHost::gtkWindow() const { return GTK_WINDOW(impl_->window); }
 

@@ -144,6 +144,10 @@ class WindowHost {
   bool isOnScreen() const;
   // The X window's id, once shown.
   unsigned long xWindow() const;
+  // Whether GDK ends each frame by waiting for the compositor to draw it:
+  // only while the window manager takes part (under a display with none,
+  // a frame asks the X server nothing, x11_window.h).
+  bool syncsFramesWithCompositor() const;
   // GDK's scale factor of the display the window is on.
   int scaleFactor() const;
   // The GTK window, parent of the dialogs the desktop pieces show over it.

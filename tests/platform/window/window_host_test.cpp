@@ -214,6 +214,22 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
   EXPECT_LE(damage.maxY(), 40);
 }
 
+// The test display runs no window manager: nothing would draw a frame
+// GDK waited for, so GDK waits for none and asks the X server nothing at
+// the end of each frame.
+TEST_F(WindowHostTest, WithNoWindowManagerTakingPartFramesWaitForNoCompositor) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  EXPECT_FALSE((*host)->syncsFramesWithCompositor());
+  // Frames still come on GDK's clock.
+  const std::uint64_t before = (*host)->framesDrawn();
+  label->setText("changed");
+  EXPECT_TRUE(runUntil([&] { return (*host)->framesDrawn() > before; }));
+}
+
 // Hidden (as a minimised window is unmapped) the window tells the app it
 // left the screen and draws nothing of what changes meanwhile; shown again
 // it tells the app it is back and draws what changed.
