@@ -85,6 +85,7 @@ struct WindowHost::Impl {
   std::uint64_t sketches = 0;
   std::uint64_t viewsSketched = 0;
   ui::PixelRect lastDamage;
+  ui::Rect lastPainted;  // the box GTK last asked the drawing area to paint, in points
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   bool pending = false;  // a frame asked for and not drawn yet
@@ -233,9 +234,16 @@ struct WindowHost::Impl {
     return {shown.begin(), shown.end()};
   }
 
+  // Asks GDK to paint the points holding device pixels `r` in the next
+  // frame: straight to the drawing area's own GDK window, which is all a
+  // redraw of part of it needs (the widgets over it are windows of their
+  // own, and the window under it draws nothing there).
   void queueArea(const ui::PixelRect& r, int scale) {
-    gtk_widget_queue_draw_area(area, r.x0 / scale, r.y0 / scale, (r.x1 + scale - 1) / scale - r.x0 / scale,
-                               (r.y1 + scale - 1) / scale - r.y0 / scale);
+    GdkWindow* painted = gtk_widget_get_window(area);
+    if (!painted || !gtk_widget_get_mapped(area)) return;
+    const GdkRectangle points{r.x0 / scale, r.y0 / scale, (r.x1 + scale - 1) / scale - r.x0 / scale,
+                              (r.y1 + scale - 1) / scale - r.y0 / scale};
+    gdk_window_invalidate_rect(painted, &points, FALSE);
   }
 
   // After a turn of the loop: what it changed on screen, if anything, is
@@ -295,6 +303,9 @@ struct WindowHost::Impl {
   // GTK asks for it.
   void draw(cairo_t* cr) {
     pending = false;
+    double px0, py0, px1, py1;
+    cairo_clip_extents(cr, &px0, &py0, &px1, &py1);
+    lastPainted = {px0, py0, px1 - px0, py1 - py0};
     layoutAll();
     const Surface s = surface();
     const auto shown = shownWindows();
@@ -719,6 +730,9 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   gtk_window_set_default_size(GTK_WINDOW(self->window), static_cast<int>(self->options.size.width),
                               static_cast<int>(self->options.size.height));
   self->told = self->options.size;
+  // The drawing area covers the window: its background is never seen, and
+  // is not painted under each frame.
+  gtk_widget_set_app_paintable(self->window, TRUE);
   self->area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(self->area, TRUE);
   gtk_widget_add_events(self->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -799,6 +813,8 @@ ui::Rect WindowHost::lastDamage() const {
   return {static_cast<double>(r.x0), static_cast<double>(r.y0), static_cast<double>(r.x1 - r.x0),
           static_cast<double>(r.y1 - r.y0)};
 }
+
+ui::Rect WindowHost::lastPainted() const { return impl_->lastPainted; }
 
 bool WindowHost::redrawPending() const { return impl_->pending; }
 

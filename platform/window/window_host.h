@@ -138,6 +138,10 @@ class WindowHost {
   // The device pixels the last frame drew again, as one box; empty before
   // the first.
   ui::Rect lastDamage() const;
+  // The box GTK last asked the drawing area to paint (and so copied to
+  // the screen), in points: of a frame that drew only damage, no more
+  // than the damage.
+  ui::Rect lastPainted() const;
   // Whether a frame was asked for and not drawn yet.
   bool redrawPending() const;
   // Whether the window is on the screen: shown, mapped and not minimised.

@@ -212,6 +212,12 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
   EXPECT_GE(damage.minY(), 0);
   EXPECT_LE(damage.maxX(), 200);
   EXPECT_LE(damage.maxY(), 40);
+  // GTK was asked to paint that box alone (the scale factor is 1 here).
+  const ui::Rect painted = (*host)->lastPainted();
+  EXPECT_GE(painted.minX(), damage.minX() - 1);
+  EXPECT_GE(painted.minY(), damage.minY() - 1);
+  EXPECT_LE(painted.maxX(), damage.maxX() + 1);
+  EXPECT_LE(painted.maxY(), damage.maxY() + 1);
 }
 
 // The test display runs no window manager: nothing would draw a frame
