@@ -10,6 +10,8 @@
 #include <chrono>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/runtime/check.h"
 
 namespace zorb::window {
@@ -23,20 +25,66 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
   asio::io_context& io;
   GMainContext* context = g_main_context_default();
   asio::steady_timer timer;
-  // The descriptors of this round's wait; released (never closed) after it.
-  std::vector<std::unique_ptr<asio::posix::stream_descriptor>> watched;
+  // A file the context waits on, handed to the reactor once and kept there
+  // while the context keeps asking for it: a wait made in one round and
+  // not yet answered stays for the next.
+  struct Watch {
+    gint fd = -1;
+    // Which file the descriptor was when handed over: a number closed
+    // and opened again names another.
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::unique_ptr<asio::posix::stream_descriptor> descriptor;
+    bool reading = false;
+    bool writing = false;
+    bool kept = false;  // asked for in this round
+  };
+  std::vector<Watch> watches;
   std::vector<GPollFD> fds;
   gint maxPriority = 0;
-  // Completions of an earlier round carry an older number and are ignored.
+  // The round's own wake-ups (its timeout, a ready context) carry its
+  // number: one of an earlier round is ignored.
   std::uint64_t round = 0;
   std::uint64_t rounds = 0;
+  std::uint64_t registrations = 0;
   bool waiting = false;
   bool dispatching = false;
   std::function<void()> afterTurn;
 
+  ~Impl() {
+    for (Watch& w : watches) {
+      if (w.descriptor) w.descriptor->release();
+    }
+  }
+
+  // A wait answered: the round ends when one is under way (else the next
+  // round's look at the files finds what became ready).
+  void woken() {
+    if (waiting) finish();
+  }
+
+  // Waits of a watch answer through here; a watch gone (the pump with it)
+  // drops the answer.
+  auto onReady(gint fd, bool write) {
+    return [weak = weak_from_this(), fd, write](const boost::system::error_code& ec) {
+      auto self = weak.lock();
+      if (!self || ec == asio::error::operation_aborted) return;
+      for (Watch& w : self->watches) {
+        if (w.fd != fd) continue;
+        (write ? w.writing : w.reading) = false;
+        break;
+      }
+      self->woken();
+    };
+  }
+
   // Asks the context what it waits for and waits for it on the loop.
   void arm() {
-    ++round;
+    const std::uint64_t mine = ++round;
+    auto due = [weak = weak_from_this(), mine](const boost::system::error_code& ec) {
+      auto self = weak.lock();
+      if (self && ec != asio::error::operation_aborted && self->round == mine) self->woken();
+    };
     const bool ready = g_main_context_prepare(context, &maxPriority);
     gint timeout = -1;
     fds.resize(std::max<std::size_t>(fds.size(), 8));
@@ -47,52 +95,76 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
     }
     fds.resize(static_cast<std::size_t>(n));
     waiting = true;
-    std::weak_ptr<Impl> weak = weak_from_this();
-    const std::uint64_t mine = round;
-    auto woken = [weak, mine](const boost::system::error_code& ec) {
-      auto self = weak.lock();
-      if (!self || ec == asio::error::operation_aborted || mine != self->round || !self->waiting) return;
-      self->finish();
-    };
-    if (ready || timeout == 0) {
-      asio::post(io, [woken] { woken({}); });
+    const bool alwaysReady = watch();
+    // A file already ready (what a dispatch left unread, or what came
+    // while no wait was under way) ends the round at once, as poll() finds
+    // it: the reactor tells only of what becomes ready.
+    if (ready || timeout == 0 || alwaysReady || g_poll(fds.data(), static_cast<guint>(fds.size()), 0) > 0) {
+      asio::post(io, [due] { due({}); });
       return;
-    }
-    // One descriptor per file, with the events of every entry naming it:
-    // the reactor takes each file once.
-    std::vector<std::pair<gint, gushort>> files;
-    for (const GPollFD& fd : fds) {
-      auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == fd.fd; });
-      if (it == files.end()) {
-        files.emplace_back(fd.fd, fd.events);
-      } else {
-        it->second |= fd.events;
-      }
-    }
-    for (const auto& [fd, events] : files) {
-      auto d = std::make_unique<asio::posix::stream_descriptor>(io);
-      boost::system::error_code ec;
-      d->assign(fd, ec);
-      if (ec) {
-        // A file the reactor cannot wait on (a regular file) is always
-        // ready, as poll() finds it.
-        asio::post(io, [woken] { woken({}); });
-        continue;
-      }
-      if (events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) d->async_wait(asio::posix::descriptor_base::wait_read, woken);
-      if (events & G_IO_OUT) d->async_wait(asio::posix::descriptor_base::wait_write, woken);
-      watched.push_back(std::move(d));
     }
     if (timeout > 0) {
       timer.expires_after(std::chrono::milliseconds(timeout));
-      timer.async_wait(woken);
+      timer.async_wait(due);
     }
+  }
+
+  // Brings the watches to this round's files: a file new to the context
+  // (or a number that now names another file) is handed to the reactor, a
+  // file no longer asked for is taken from it, and a wait not under way is
+  // made. True when a file cannot be waited on (a regular file, always
+  // ready).
+  bool watch() {
+    for (Watch& w : watches) w.kept = false;
+    bool alwaysReady = false;
+    for (const GPollFD& fd : fds) {
+      auto it = std::find_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.fd == fd.fd; });
+      struct stat st {};
+      const bool known = fstat(fd.fd, &st) == 0;
+      if (it != watches.end() && (!known || it->device != st.st_dev || it->inode != st.st_ino)) {
+        drop(*it);
+        it->descriptor.reset();
+      }
+      if (it == watches.end()) it = watches.insert(watches.end(), Watch{.fd = fd.fd});
+      Watch& w = *it;
+      w.kept = true;
+      if (!w.descriptor) {
+        auto d = std::make_unique<asio::posix::stream_descriptor>(io);
+        boost::system::error_code ec;
+        d->assign(fd.fd, ec);
+        ++registrations;
+        if (ec) {
+          alwaysReady = true;
+          continue;
+        }
+        w.descriptor = std::move(d);
+        w.device = st.st_dev;
+        w.inode = st.st_ino;
+        w.reading = w.writing = false;
+      }
+      if ((fd.events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) && !w.reading) {
+        w.reading = true;
+        w.descriptor->async_wait(asio::posix::descriptor_base::wait_read, onReady(w.fd, false));
+      }
+      if ((fd.events & G_IO_OUT) && !w.writing) {
+        w.writing = true;
+        w.descriptor->async_wait(asio::posix::descriptor_base::wait_write, onReady(w.fd, true));
+      }
+    }
+    for (Watch& w : watches) {
+      if (!w.kept) drop(w);
+    }
+    std::erase_if(watches, [](const Watch& w) { return !w.kept; });
+    return alwaysReady;
+  }
+
+  // Takes a file from the reactor, leaving it open (it is the context's).
+  static void drop(Watch& w) {
+    if (w.descriptor) w.descriptor->release();
   }
 
   void stopWaiting() {
     waiting = false;
-    for (auto& d : watched) d->release();
-    watched.clear();
     timer.cancel();
   }
 
@@ -140,6 +212,8 @@ GlibLoopPump::~GlibLoopPump() {
 }
 
 std::uint64_t GlibLoopPump::rounds() const { return impl_->rounds; }
+
+std::uint64_t GlibLoopPump::registrations() const { return impl_->registrations; }
 
 void GlibLoopPump::setAfterTurn(std::function<void()> fn) { impl_->afterTurn = std::move(fn); }
 

@@ -5,7 +5,9 @@
 // Each round asks the context what it waits for (its file descriptors and
 // its next timeout), waits for those on the loop's I/O context beside the
 // loop's own jobs, timers and sockets, then lets the context dispatch what
-// became ready. Nothing is polled: with nothing due the thread sleeps in
+// became ready. A file stays with the loop's reactor from the round that
+// first asks for it to the round that no longer does: a round costs no
+// registration of the files that stayed. Nothing is polled: with nothing due the thread sleeps in
 // the loop's single wait. After each turn of the loop the context is asked
 // again, so that a source a job added (a redraw, a GLib timeout) is seen at
 // once.
@@ -39,6 +41,10 @@ class GlibLoopPump {
   // Rounds in which the context looked at its sources; it grows only when
   // something of GLib's woke the loop or a loop turn ran jobs.
   std::uint64_t rounds() const;
+  // Files handed to the loop's reactor: each file the context waits on is
+  // handed over once while the context keeps waiting on it, however many
+  // rounds it stays for.
+  std::uint64_t registrations() const;
 
   // Calls `fn` after each turn of the loop, before the context is asked
   // again (a window redraws what the turn's jobs changed). One at a time;

@@ -85,9 +85,11 @@ struct WindowHost::Impl {
   std::uint64_t sketches = 0;
   std::uint64_t viewsSketched = 0;
   ui::PixelRect lastDamage;
+  ui::Rect lastPainted;  // the box GTK last asked the drawing area to paint, in points
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   bool pending = false;  // a frame asked for and not drawn yet
+  bool frameSync = false;  // as followFrameSync last left it
   ui::Size told;  // the size last told to `resized`
   bool buttonDown = false;
   // The pointer's presses, to the views or to an alert or menu the system
@@ -232,9 +234,16 @@ struct WindowHost::Impl {
     return {shown.begin(), shown.end()};
   }
 
+  // Asks GDK to paint the points holding device pixels `r` in the next
+  // frame: straight to the drawing area's own GDK window, which is all a
+  // redraw of part of it needs (the widgets over it are windows of their
+  // own, and the window under it draws nothing there).
   void queueArea(const ui::PixelRect& r, int scale) {
-    gtk_widget_queue_draw_area(area, r.x0 / scale, r.y0 / scale, (r.x1 + scale - 1) / scale - r.x0 / scale,
-                               (r.y1 + scale - 1) / scale - r.y0 / scale);
+    GdkWindow* painted = gtk_widget_get_window(area);
+    if (!painted || !gtk_widget_get_mapped(area)) return;
+    const GdkRectangle points{r.x0 / scale, r.y0 / scale, (r.x1 + scale - 1) / scale - r.x0 / scale,
+                              (r.y1 + scale - 1) / scale - r.y0 / scale};
+    gdk_window_invalidate_rect(painted, &points, FALSE);
   }
 
   // After a turn of the loop: what it changed on screen, if anything, is
@@ -294,6 +303,9 @@ struct WindowHost::Impl {
   // GTK asks for it.
   void draw(cairo_t* cr) {
     pending = false;
+    double px0, py0, px1, py1;
+    cairo_clip_extents(cr, &px0, &py0, &px1, &py1);
+    lastPainted = {px0, py0, px1 - px0, py1 - py0};
     layoutAll();
     const Surface s = surface();
     const auto shown = shownWindows();
@@ -718,6 +730,9 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   gtk_window_set_default_size(GTK_WINDOW(self->window), static_cast<int>(self->options.size.width),
                               static_cast<int>(self->options.size.height));
   self->told = self->options.size;
+  // The drawing area covers the window: its background is never seen, and
+  // is not painted under each frame.
+  gtk_widget_set_app_paintable(self->window, TRUE);
   self->area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(self->area, TRUE);
   gtk_widget_add_events(self->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -763,6 +778,7 @@ void WindowHost::show() {
   gtk_widget_show(impl_->area);
   gtk_widget_show(impl_->overlay);
   gtk_widget_show(impl_->window);
+  impl_->frameSync = followFrameSync(gtk_widget_get_window(impl_->window));
   gtk_widget_grab_focus(impl_->area);
   impl_->meeting = true;
   impl_->meetWindows();
@@ -798,6 +814,8 @@ ui::Rect WindowHost::lastDamage() const {
           static_cast<double>(r.y1 - r.y0)};
 }
 
+ui::Rect WindowHost::lastPainted() const { return impl_->lastPainted; }
+
 bool WindowHost::redrawPending() const { return impl_->pending; }
 
 bool WindowHost::isOnScreen() const { return impl_->onScreen(); }
@@ -806,6 +824,8 @@ unsigned long WindowHost::xWindow() const {
   GdkWindow* w = gtk_widget_get_window(impl_->window);
   return x11WindowOf(w);
 }
+
+bool WindowHost::syncsFramesWithCompositor() const { return impl_->frameSync; }
 
 GtkWindow* WindowHost::gtkWindow() const { return GTK_WINDOW(impl_->window); }
 

@@ -138,12 +138,20 @@ class WindowHost {
   // The device pixels the last frame drew again, as one box; empty before
   // the first.
   ui::Rect lastDamage() const;
+  // The box GTK last asked the drawing area to paint (and so copied to
+  // the screen), in points: of a frame that drew only damage, no more
+  // than the damage.
+  ui::Rect lastPainted() const;
   // Whether a frame was asked for and not drawn yet.
   bool redrawPending() const;
   // Whether the window is on the screen: shown, mapped and not minimised.
   bool isOnScreen() const;
   // The X window's id, once shown.
   unsigned long xWindow() const;
+  // Whether GDK ends each frame by waiting for the compositor to draw it:
+  // only while the window manager takes part (under a display with none,
+  // a frame asks the X server nothing, x11_window.h).
+  bool syncsFramesWithCompositor() const;
   // GDK's scale factor of the display the window is on.
   int scaleFactor() const;
   // The GTK window, parent of the dialogs the desktop pieces show over it.

@@ -1,16 +1,48 @@
 #include "platform/ui/animation/display_link.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/ui/views/view.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::ui {
 
 bool DisplayLink::canBeSeen(const View& view) {
   Window* window = view.window();
   if (!window) return false;
-  Rect shown = view.convert(view.bounds(), window);
+  // The view and its ancestors, and for each the transform from its bounds
+  // to the root's, made in one walk from the root down (each link asks
+  // this every frame: converting each clipping ancestor's bounds on its
+  // own would walk to the root again for each).
+  thread_local std::vector<std::pair<const View*, AffineTransform>> chain;
+  chain.clear();
   for (const View* v = &view; v; v = v->superview()) {
     if (v->isHidden() || v->alpha() <= 0) return false;
-    if (v->clipsToBounds() || v == window) shown = shown.intersection(v->convert(v->bounds(), window));
+    chain.emplace_back(v, AffineTransform());
+  }
+  for (std::size_t i = chain.size() - 1; i-- > 0;) {
+    const View& v = *chain[i].first;
+    const Rect& b = v.bounds();
+    const UnitPoint anchor = v.layer().anchorPoint;
+    // Bounds coordinates -> anchor-relative -> transformed -> superview.
+    chain[i].second = AffineTransform::translation(-b.origin.x - anchor.x * b.size.width,
+                                                   -b.origin.y - anchor.y * b.size.height)
+                          .concatenating(v.transform())
+                          .concatenating(AffineTransform::translation(v.center().x, v.center().y))
+                          .concatenating(chain[i + 1].second);
+  }
+  // Into the window's coordinates (the root's, unless the window lies in
+  // another view).
+  const AffineTransform toWindow =
+      window->superview() ? window->transformToRoot().inverted() : AffineTransform::identity();
+  auto inWindow = [&](const std::pair<const View*, AffineTransform>& link) {
+    return link.second.concatenating(toWindow).apply(link.first->bounds());
+  };
+  Rect shown = inWindow(chain.front());
+  for (const auto& link : chain) {
+    const View* v = link.first;
+    if (v->clipsToBounds() || v == window) shown = shown.intersection(inWindow(link));
     if (shown.width() <= 0 || shown.height() <= 0) return false;
   }
   return shown.width() > 0 && shown.height() > 0;

@@ -1,5 +1,7 @@
 #include "platform/ui/declarative/timeline_view.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -70,7 +72,9 @@ bool liesUnderACover(const View& v) {
         after = true;
         continue;
       }
-      const double sz = s->layer().zPosition;
+      // Read through a const view: the layer's other accessor is for
+      // changing it, and would tell of a change of the view's drawing.
+      const double sz = std::as_const(*s).layer().zPosition;
       if ((sz > z || (sz == z && after)) && coversWindow(*s, *window, 4)) return true;
     }
   }

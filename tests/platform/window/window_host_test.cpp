@@ -212,6 +212,28 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
   EXPECT_GE(damage.minY(), 0);
   EXPECT_LE(damage.maxX(), 200);
   EXPECT_LE(damage.maxY(), 40);
+  // GTK was asked to paint that box alone (the scale factor is 1 here).
+  const ui::Rect painted = (*host)->lastPainted();
+  EXPECT_GE(painted.minX(), damage.minX() - 1);
+  EXPECT_GE(painted.minY(), damage.minY() - 1);
+  EXPECT_LE(painted.maxX(), damage.maxX() + 1);
+  EXPECT_LE(painted.maxY(), damage.maxY() + 1);
+}
+
+// The test display runs no window manager: nothing would draw a frame
+// GDK waited for, so GDK waits for none and asks the X server nothing at
+// the end of each frame.
+TEST_F(WindowHostTest, WithNoWindowManagerTakingPartFramesWaitForNoCompositor) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  EXPECT_FALSE((*host)->syncsFramesWithCompositor());
+  // Frames still come on GDK's clock.
+  const std::uint64_t before = (*host)->framesDrawn();
+  label->setText("changed");
+  EXPECT_TRUE(runUntil([&] { return (*host)->framesDrawn() > before; }));
 }
 
 // Hidden (as a minimised window is unmapped) the window tells the app it

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/animation/animation_curve.h"
 #include "platform/ui/animation/display_link.h"
@@ -185,6 +186,53 @@ TEST_F(AnimatorTest, ALinkWhoseViewLeftItsWindowGoesOnWhenItRejoins) {
   EXPECT_FALSE(link->isWaitingForSight());
   clock.advance(0.5);
   EXPECT_EQ(owner->frames, 10) << "back in its window the frames come again";
+}
+
+// Whether any of a view deep in a window shows, through the clips,
+// transforms, hiding and fading of the views above it.
+TEST_F(AnimatorTest, AViewCanBeSeenOnlyWhereEveryClippingAncestorAndTheWindowLetItThrough) {
+  struct Case {
+    const char* name;
+    std::function<void(View& outer, View& middle, View& leaf)> arrange;
+    bool seen;
+  } cases[] = {
+      {"plainly inside", [](View&, View&, View&) {}, true},
+      {"a far ancestor hidden", [](View& outer, View&, View&) { outer.setHidden(true); }, false},
+      {"a near ancestor faded out", [](View&, View& middle, View&) { middle.setAlpha(0); }, false},
+      {"moved out of a far clipping ancestor",
+       [](View& outer, View&, View& leaf) {
+         outer.setClipsToBounds(true);
+         leaf.setFrame({250, 10, 20, 20});
+       },
+       false},
+      {"out of that ancestor but it does not clip", [](View&, View&, View& leaf) { leaf.setFrame({250, 10, 20, 20}); }, true},
+      {"moved out of the window", [](View&, View&, View& leaf) { leaf.setFrame({500, 10, 20, 20}); }, false},
+      {"brought back by an ancestor's transform",
+       [](View&, View& middle, View& leaf) {
+         leaf.setFrame({500, 10, 20, 20});
+         middle.setTransform(AffineTransform::scale(0.5, 0.5));
+       },
+       true},
+      {"pushed out of a clipping ancestor by a transform",
+       [](View& outer, View& middle, View&) {
+         outer.setClipsToBounds(true);
+         middle.setTransform(AffineTransform::translation(300, 0));
+       },
+       false},
+      {"squashed to nothing", [](View&, View&, View& leaf) { leaf.setFrame({10, 10, 0, 20}); }, false},
+  };
+  for (const auto& c : cases) {
+    auto window = Window::make({400, 400}, {}, clock);
+    auto outer = View::make({50, 50, 200, 200});
+    auto middle = View::make({0, 0, 200, 200});
+    auto leaf = View::make({10, 10, 20, 20});
+    window->addSubview(outer);
+    outer->addSubview(middle);
+    middle->addSubview(leaf);
+    c.arrange(*outer, *middle, *leaf);
+    EXPECT_EQ(DisplayLink::canBeSeen(*leaf), c.seen) << c.name;
+  }
+  EXPECT_FALSE(DisplayLink::canBeSeen(*box)) << "in no window";
 }
 
 TEST_F(AnimatorTest, PropertyAnimatorScrubsContinuesAndStops) {

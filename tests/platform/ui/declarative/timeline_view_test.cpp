@@ -10,6 +10,8 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/timeline.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::ui::declarative_tests {
 namespace {
@@ -170,6 +172,32 @@ TEST(TimelineViewTest, FramesRestWhileAnOpaqueScreenLiesOverTheView) {
     app.advance(0.2);
     EXPECT_NE(app.find(byText("1.8")), nullptr) << "the frames did not go on\n" << app.dump();
   }
+}
+
+// A link running while its view is seen asks, every frame, whether a view
+// drawn after it covers the window: the asking changes no view's drawing,
+// so the frame's sketch still takes every view but the one that moved as
+// it was.
+TEST(TimelineViewTest, LookingForACoverOverAViewChangesNoViewsDrawing) {
+  ManualTimeline clock;
+  auto window = Window::make({300, 300}, {}, clock);
+  auto page = View::make({0, 0, 300, 300});
+  auto ring = View::make({10, 10, 20, 20});
+  auto below = View::make({0, 100, 300, 100});
+  below->addSubview(View::make({0, 0, 50, 50}));
+  auto top = View::make({0, 0, 300, 40});
+  window->addSubview(page);
+  page->addSubview(ring);
+  page->addSubview(below);
+  window->addSubview(top);
+  const std::vector<View*> views{window.get(), page.get(), ring.get(), below.get(), below->subviews()[0].get(), top.get()};
+  View::beginDrawingSketch();
+  std::vector<std::uint64_t> before;
+  for (View* v : views) before.push_back(v->drawingGeneration());
+  EXPECT_FALSE(liesUnderACover(*ring));
+  std::vector<std::uint64_t> after;
+  for (View* v : views) after.push_back(v->drawingGeneration());
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace
