@@ -48,7 +48,8 @@ void BufferedVideoFrames::Shared::decode(std::unique_ptr<VideoFrameStream> strea
     }
     const VideoFrameStream::Request request{.maxWidth = options.maxWidth,
                                             .maxHeight = options.maxHeight,
-                                            .notBefore = lastTime + std::max(options.minInterval, 1e-3)};
+                                            .notBefore = lastTime + std::max(options.minInterval, 1e-3),
+                                            .rgba = options.rgba};
     const std::uint64_t decoding = generation;
     lock.unlock();
     Result<std::optional<DecodedFrame>> frame = stream->next(request);
@@ -73,7 +74,7 @@ Result<std::unique_ptr<BufferedVideoFrames>> BufferedVideoFrames::open(const std
                                                                        Options options) {
   auto stream = VideoFrameStream::open(file);
   if (!stream) return stream.error();
-  auto first = (*stream)->next({.maxWidth = options.maxWidth, .maxHeight = options.maxHeight});
+  auto first = (*stream)->next({.maxWidth = options.maxWidth, .maxHeight = options.maxHeight, .rgba = options.rgba});
   if (!first) return first.error();
   if (!*first) return Error("media", file.filename().string() + " has no video frames");
   auto shared = std::make_shared<Shared>();

@@ -37,6 +37,8 @@ class BufferedVideoFrames {
     double minInterval = 0;
     int maxWidth = 0;  // 0: the file's own
     int maxHeight = 0;
+    // The frames' bytes in R, G, B, A order (VideoFrameStream::Request).
+    bool rgba = false;
   };
 
   static Result<std::unique_ptr<BufferedVideoFrames>> open(const std::filesystem::path& file, Options options);

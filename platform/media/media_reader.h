@@ -39,7 +39,9 @@ struct DecodedFrame {
   double time = 0;  // presentation time in seconds
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> bgra;  // width × 4 bytes a row
+  // Width × 4 bytes a row, B, G, R, A (R, G, B, A where the reader asked
+  // for that order).
+  std::vector<std::uint8_t> bgra;
 };
 
 class MediaReader {

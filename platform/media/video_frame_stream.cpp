@@ -23,7 +23,10 @@ struct VideoFrameStream::State {
   int index = -1;
   AVRational timeBase{1, 1};
   bool flushed = false;  // the end of the file was sent to the decoder
-  ~State() { sws_freeContext(scaler); }
+  ~State() {
+    sws_freeContext(scaler);
+    av_freep(&scratch[0]);
+  }
 
   // The next decoded picture into `frame`; false after the last.
   Result<bool> decodeOne() {
@@ -46,7 +49,14 @@ struct VideoFrameStream::State {
     }
   }
 
-  // `frame` as BGRA at most maxWidth × maxHeight, its shape kept.
+  // The scaler's aligned rows, kept from frame to frame while the size and
+  // order stay.
+  std::uint8_t* scratch[4] = {};
+  int scratchStride[4] = {};
+  int scratchWidth = 0, scratchHeight = 0;
+  AVPixelFormat scratchFormat = AV_PIX_FMT_NONE;
+
+  // `frame` as BGRA (or RGBA) at most maxWidth × maxHeight, its shape kept.
   Result<DecodedFrame> convert(const Request& request) {
     const int w = frame->width, h = frame->height;
     double scale = 1;
@@ -56,20 +66,24 @@ struct VideoFrameStream::State {
     out.width = std::max(1, static_cast<int>(std::lround(w * scale)));
     out.height = std::max(1, static_cast<int>(std::lround(h * scale)));
     out.time = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp * av_q2d(timeBase);
+    const AVPixelFormat order = request.rgba ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
     scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), out.width, out.height,
-                                  AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  order, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) return Error("media", "cannot convert the video's pictures");
     // swscale's vector code writes whole blocks and may run past the end of
     // a tightly packed row: it scales into aligned rows, then packs them.
-    std::uint8_t* dst[4] = {};
-    int dstStride[4] = {};
-    const int rc = av_image_alloc(dst, dstStride, out.width, out.height, AV_PIX_FMT_BGRA, 64);
-    if (rc < 0) return avError("cannot hold a picture", rc);
-    sws_scale(scaler, frame->data, frame->linesize, 0, h, dst, dstStride);
+    if (!scratch[0] || scratchWidth != out.width || scratchHeight != out.height || scratchFormat != order) {
+      av_freep(&scratch[0]);
+      const int rc = av_image_alloc(scratch, scratchStride, out.width, out.height, order, 64);
+      if (rc < 0) return avError("cannot hold a picture", rc);
+      scratchWidth = out.width;
+      scratchHeight = out.height;
+      scratchFormat = order;
+    }
+    sws_scale(scaler, frame->data, frame->linesize, 0, h, scratch, scratchStride);
     out.bgra.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-    av_image_copy_to_buffer(out.bgra.data(), static_cast<int>(out.bgra.size()), dst, dstStride, AV_PIX_FMT_BGRA,
+    av_image_copy_to_buffer(out.bgra.data(), static_cast<int>(out.bgra.size()), scratch, scratchStride, order,
                             out.width, out.height, 1);
-    av_freep(&dst[0]);
     return out;
   }
 };

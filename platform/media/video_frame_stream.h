@@ -1,6 +1,8 @@
 // VideoFrameStream: a video file's pictures decoded one at a time in
-// presentation order, each converted to BGRA at the size it is wanted (fitted
-// into a box, never enlarged), on FFmpeg's libraries. Nothing is decoded
+// presentation order, each converted to BGRA (or RGBA, asked for) at the
+// size it is wanted (fitted into a box, never enlarged), on FFmpeg's
+// libraries: the scaler writes the byte order wanted as it scales, so a
+// reader of RGBA pictures swaps no bytes of its own. Nothing is decoded
 // ahead and no picture is kept at the file's size, so what it holds stays at
 // one frame however long the clip is. Frames earlier than the time asked for
 // are decoded (later pictures depend on them) but never converted.
@@ -30,11 +32,14 @@ namespace zorb::media {
 class VideoFrameStream {
  public:
   // What the next frame must be: within maxWidth × maxHeight pixels (either
-  // 0: the file's own), keeping its shape; shown from `notBefore` seconds.
+  // 0: the file's own), keeping its shape; shown from `notBefore` seconds;
+  // its bytes in R, G, B, A order when `rgba` is set (DecodedFrame::bgra
+  // then holds them so), else B, G, R, A.
   struct Request {
     int maxWidth = 0;
     int maxHeight = 0;
     double notBefore = 0;
+    bool rgba = false;
   };
 
   static Result<std::unique_ptr<VideoFrameStream>> open(const std::filesystem::path& file);

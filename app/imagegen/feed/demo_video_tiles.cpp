@@ -32,25 +32,29 @@ constexpr double kTickTolerance = 1e-6;
 
 std::size_t gDecodersOpen = 0;
 
-ui::Image imageOf(const media::DecodedFrame& f) {
-  ui::PixelBuffer pixels(f.width, f.height);
-  for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
-    pixels.rgba[i] = f.bgra[i + 2];
-    pixels.rgba[i + 1] = f.bgra[i + 1];
-    pixels.rgba[i + 2] = f.bgra[i];
-    pixels.rgba[i + 3] = 255;
-  }
+// The decoder writes a frame in a picture's own byte order (RGBA), so its
+// bytes become the picture as they are.
+ui::Image imageOf(media::DecodedFrame f) {
+  ui::PixelBuffer pixels;
+  pixels.width = f.width;
+  pixels.height = f.height;
+  f.bgra.resize(static_cast<std::size_t>(f.width) * f.height * 4);
+  pixels.rgba = std::move(f.bgra);
   return ui::Image::fromPixels(std::move(pixels));
 }
+
+// A tile's frames: at most kFrameSide pixels a side, in a picture's byte
+// order.
+constexpr media::VideoFrameStream::Request kTileRequest{.maxWidth = kFrameSide, .maxHeight = kFrameSide, .rgba = true};
 
 // A clip's first picture alone, at tile size: what a tile shows until it
 // plays (the wall's lower rows never do).
 std::optional<ui::Image> decodeFirstFrame(const std::string& path) {
   auto stream = media::VideoFrameStream::open(path);
   if (!stream) return std::nullopt;
-  auto next = (*stream)->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
+  auto next = (*stream)->next(kTileRequest);
   if (!next || !*next) return std::nullopt;
-  return imageOf(**next);
+  return imageOf(std::move(**next));
 }
 
 }  // namespace
@@ -162,7 +166,7 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
     // Every picture due by now, in order; the last of them shows.
     while (!decoder_->ended) {
       if (!decoder_->ahead) {
-        auto next = decoder_->stream->next({.maxWidth = kFrameSide, .maxHeight = kFrameSide});
+        auto next = decoder_->stream->next(kTileRequest);
         if (!next || !*next) {
           decoder_->ended = true;
           break;
@@ -170,7 +174,7 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
         decoder_->ahead = std::move(**next);
       }
       if (shown_ && decoder_->ahead->time > at + kTickTolerance) break;
-      shown_ = imageOf(*decoder_->ahead);
+      shown_ = imageOf(std::move(*decoder_->ahead));
       decoder_->ahead.reset();
     }
     // Played to its end: the last picture stays, the decoder goes.

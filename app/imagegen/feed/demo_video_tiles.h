@@ -11,8 +11,10 @@
 // play again while not playing, it starts over from the beginning. Until
 // it first plays, the clip's first frame, decoded alone, stands for it (the
 // wall's lower rows never play); playing, it decodes each picture at tile
-// size as it falls due, as a platform player streams its file, so that a
-// player holds one decoder and a picture or two, and none once the clip
+// size (the decoder scales it and writes it in the picture's byte order,
+// so no pixel is touched again on its way to the screen) as it falls due,
+// as a platform player streams its file, so that a player holds one
+// decoder and a picture or two, and none once the clip
 // has ended or paused (a paused clip shows the picture it stopped at, and
 // starts over when it plays again). Given the timeline its times come
 // from, a player also lets its decoder go when the clip's time runs out

@@ -14,16 +14,17 @@ namespace {
 // How often playback looks for the frame that is due.
 constexpr double kTick = 1.0 / 30;
 
-ui::Image imageOf(const media::DecodedFrame& frame) {
-  ui::PixelBuffer pixels(frame.width, frame.height);
+// The decoder writes its frames in a picture's own byte order (RGBA), so a
+// frame's bytes become the picture as they are.
+ui::Image imageOf(media::DecodedFrame frame) {
+  ui::PixelBuffer pixels;
   if (frame.bgra.size() >= static_cast<std::size_t>(frame.width) * frame.height * 4) {
-    for (int y = 0; y < frame.height; ++y) {
-      for (int x = 0; x < frame.width; ++x) {
-        // The decoder gives BGRA; pictures are RGBA.
-        const std::uint8_t* from = &frame.bgra[(static_cast<std::size_t>(y) * frame.width + x) * 4];
-        pixels.set(x, y, {from[2], from[1], from[0], from[3]});
-      }
-    }
+    pixels.width = frame.width;
+    pixels.height = frame.height;
+    frame.bgra.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+    pixels.rgba = std::move(frame.bgra);
+  } else {
+    pixels = ui::PixelBuffer(frame.width, frame.height);
   }
   return ui::Image::fromPixels(std::move(pixels));
 }
@@ -63,7 +64,8 @@ Result<std::shared_ptr<DecodedVideoPlayer>> DecodedVideoPlayer::open(const std::
   auto frames = media::BufferedVideoFrames::open(file, {.ahead = kFramesAhead,
                                                         .minInterval = 1.0 / kMaxFramesPerSecond,
                                                         .maxWidth = kDefaultMaxSide,
-                                                        .maxHeight = kDefaultMaxSide});
+                                                        .maxHeight = kDefaultMaxSide,
+                                                        .rgba = true});
   if (!frames) return frames.error();
   auto player = std::shared_ptr<DecodedVideoPlayer>(new DecodedVideoPlayer(timeline, file, std::move(*frames)));
   std::weak_ptr<DecodedVideoPlayer> weak = player;
@@ -156,7 +158,11 @@ void DecodedVideoPlayer::cameIntoSight() {
 
 bool DecodedVideoPlayer::reopen() {
   auto frames = media::BufferedVideoFrames::open(
-      file_, {.ahead = kFramesAhead, .minInterval = 1.0 / kMaxFramesPerSecond, .maxWidth = maxWidth_, .maxHeight = maxHeight_});
+      file_, {.ahead = kFramesAhead,
+              .minInterval = 1.0 / kMaxFramesPerSecond,
+              .maxWidth = maxWidth_,
+              .maxHeight = maxHeight_,
+              .rgba = true});
   if (!frames) {
     // The file went meanwhile: the frame on show stays, as at the end.
     playing_ = false;
@@ -170,9 +176,9 @@ bool DecodedVideoPlayer::reopen() {
   return true;
 }
 
-void DecodedVideoPlayer::show(const media::DecodedFrame& frame) {
-  view_->setImage(imageOf(frame));
+void DecodedVideoPlayer::show(media::DecodedFrame frame) {
   shownTime_ = frame.time;
+  view_->setImage(imageOf(std::move(frame)));
   ++framesShown_;
 }
 
@@ -214,7 +220,7 @@ void DecodedVideoPlayer::tick() {
   position_ += std::max(0.0, now - lookedAt_);
   lookedAt_ = now;
   const double at = position_;
-  if (auto due = frames_->take(at)) show(*due);
+  if (auto due = frames_->take(at)) show(std::move(*due));
   if (frames_->finished() && at >= std::max(duration_, shownTime_ + frameLength_) - 1e-9) {
     // Stays on the last frame, as a player whose item ended.
     playing_ = false;

@@ -105,7 +105,7 @@ class DecodedVideoPlayer final : public TileVideoPlayer, public std::enable_shar
   class FrameView;
   DecodedVideoPlayer(ui::Timeline& timeline, std::filesystem::path file,
                      std::unique_ptr<media::BufferedVideoFrames> frames);
-  void show(const media::DecodedFrame& frame);
+  void show(media::DecodedFrame frame);
   void viewResized(ui::Size pixels);
   void tick();
   void scheduleTick();

@@ -1,6 +1,6 @@
 // Video frames decoded one at a time from real files written by the MPEG-4
 // writer: each fitted into the box asked for and never enlarged, earlier
-// frames passed over, the end and a rewind; files that hold no pictures;
+// frames passed over, the end and a rewind, in the byte order asked for; files that hold no pictures;
 // and, ahead of playback on the decoder's own thread, a queue that never
 // holds more than it may, the box changed on the way, a rewind, and a
 // decoder dropped while it works.
@@ -95,6 +95,47 @@ TEST_F(VideoFrameStreamTest, FramesComeInOrderFittedIntoTheBoxAndNeverEnlarged) 
   ASSERT_TRUE(first && *first);
   EXPECT_EQ((*first)->time, 0);
   EXPECT_EQ((*first)->bgra[0], 0) << "the first frame's grey";
+}
+
+// The scaler writes the byte order asked for; its rows, kept from frame to
+// frame, are made again when the size or the order changes, so each frame
+// is the one a fresh stream gives for the same request.
+TEST_F(VideoFrameStreamTest, FramesComeInTheByteOrderAskedForWhateverTheRequestBefore) {
+  const fs::path path = folder_ / "orange.mp4";
+  {
+    auto writer = Mp4Writer::create({.path = path, .width = 320, .height = 180, .frameRate = 30});
+    ASSERT_TRUE(writer.ok());
+    std::vector<std::uint8_t> bgra(320 * 180 * 4);
+    for (std::size_t i = 0; i < bgra.size(); i += 4) {
+      bgra[i] = 40, bgra[i + 1] = 120, bgra[i + 2] = 240, bgra[i + 3] = 255;  // B, G, R, A
+    }
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE((*writer)->writeFrame(bgra.data(), 320 * 4, i).ok());
+    ASSERT_TRUE((*writer)->finish().ok());
+  }
+  const VideoFrameStream::Request requests[] = {
+      {.maxWidth = 160}, {.maxWidth = 160, .rgba = true}, {.maxWidth = 33, .rgba = true},
+      {.maxWidth = 160, .rgba = true}, {.maxWidth = 33}, {},
+  };
+  auto stream = VideoFrameStream::open(path);
+  ASSERT_TRUE(stream) << stream.error().message();
+  for (std::size_t i = 0; i < std::size(requests); ++i) {
+    SCOPED_TRACE(i);
+    auto frame = (*stream)->next(requests[i]);
+    ASSERT_TRUE(frame && *frame);
+    // The same frame from a stream that made no other before it.
+    auto fresh = VideoFrameStream::open(path);
+    ASSERT_TRUE(fresh);
+    auto alone = (*fresh)->next({.maxWidth = requests[i].maxWidth, .notBefore = (*frame)->time, .rgba = requests[i].rgba});
+    ASSERT_TRUE(alone && *alone);
+    EXPECT_EQ((*frame)->bgra, (*alone)->bgra);
+    const std::uint8_t* centre = &(*frame)->bgra[((*frame)->height / 2 * (*frame)->width + (*frame)->width / 2) * 4];
+    const int red = requests[i].rgba ? centre[0] : centre[2];
+    const int blue = requests[i].rgba ? centre[2] : centre[0];
+    EXPECT_NEAR(red, 240, 8);
+    EXPECT_NEAR(centre[1], 120, 8);
+    EXPECT_NEAR(blue, 40, 8);
+    EXPECT_EQ(centre[3], 255);
+  }
 }
 
 TEST_F(VideoFrameStreamTest, FilesThatHoldNoPicturesFailToOpen) {

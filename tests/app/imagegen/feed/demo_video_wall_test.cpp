@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -9,11 +10,13 @@
 #include "app/imagegen/feed/lumora_animated_backgrounds.h"
 #include "app/imagegen/feed/lumora_feed_screen_view.h"
 #include "platform/media/media_reader.h"
+#include "platform/media/video_frame_stream.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/image_view.h"
 #include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::imagegen {
@@ -323,6 +326,54 @@ TEST(DemoClipPlayerTest, AClipThatHasNotPlayedShowsItsFirstPictureWithoutReading
   ASSERT_TRUE(playing);
   EXPECT_EQ(playing->pixels()->rgba, first->pixels()->rgba) << "it starts on the picture it showed";
   EXPECT_FALSE(DemoClipPlayer("/nowhere/Zorb-Video-1.mp4").frame(0));
+}
+
+// The picture a tile shows, as its image view holds it.
+const ui::PixelBuffer* tilePicture(ui::TestApp& app) {
+  auto* view = dynamic_cast<ui::ImageView*>(app.find(ui::byType("ImageView")));
+  return view && view->image() ? view->image()->pixels() : nullptr;
+}
+
+// A tile's pictures are the clip's own at tile size, byte for byte: the
+// decoder's scaler writes them in the picture's byte order (R, G, B, A)
+// and nothing swaps them after it: the first one a tile shows, and each
+// one due while the clip plays.
+TEST(DemoClipPlayerTest, ATilesPicturesAreTheClipsFramesAtTileSizeInTheirOwnColours) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  auto stream = media::VideoFrameStream::open(urls[0]);
+  ASSERT_TRUE(stream);
+  // The clip's frames as the decoder gives them in B, G, R, A order.
+  std::vector<media::DecodedFrame> frames;
+  while (auto next = (*stream)->next({.maxWidth = 160, .maxHeight = 160})) {
+    if (!*next) break;
+    frames.push_back(std::move(**next));
+  }
+  ASSERT_GT(frames.size(), 30u);
+  auto expectFrame = [&](const ui::PixelBuffer* shown, const media::DecodedFrame& frame) {
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, frame.width);
+    ASSERT_EQ(shown->height, frame.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < frame.bgra.size(); i += 4) {
+      const std::uint8_t* rgba = &shown->rgba[i];
+      if (rgba[0] != frame.bgra[i + 2] || rgba[1] != frame.bgra[i + 1] || rgba[2] != frame.bgra[i] || rgba[3] != 255) {
+        ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels unlike the clip's";
+  };
+  ui::TestApp app({.screen = {120, 120}, .safeArea = {}});
+  app.setRoot(FlashingVideoView(urls[0], 0.1, kFlashingTileCornerRadius).aspectRatio(1, true));
+  expectFrame(tilePicture(app), frames[0]);
+  DemoClipPlayer player(urls[0]);
+  player.update(true, 0);
+  for (const std::size_t index : {std::size_t{0}, std::size_t{1}, std::size_t{17}, frames.size() - 1}) {
+    SCOPED_TRACE(index);
+    const auto picture = player.frame(static_cast<double>(index) / 30);
+    ASSERT_TRUE(picture);
+    expectFrame(picture->pixels(), frames[index]);
+  }
 }
 
 TEST(DemoClipPlayerTest, ATileDrawsFramesWhileItsClipPlaysAndNoneOnceItEndedOrCannotBeRead) {

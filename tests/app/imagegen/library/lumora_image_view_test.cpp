@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -86,12 +88,15 @@ LumoraImage imageItem(const std::string& jobId, double progress = 100) {
 }
 
 // A short clip: `frames` frames at 30 per second.
-fs::path writeClip(const fs::path& folder, int width = 16, int height = 16, int frames = 6) {
+// Each frame one colour, given as B, G, R (grey by default).
+fs::path writeClip(const fs::path& folder, int width = 16, int height = 16, int frames = 6,
+                   std::array<std::uint8_t, 3> bgr = {200, 200, 200}) {
   fs::create_directories(folder);
   const fs::path file = folder / "clip.mp4";
   auto writer = media::Mp4Writer::create({.path = file, .width = width, .height = height, .frameRate = 30});
   EXPECT_TRUE(writer);
-  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4, 200);
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4, 255);
+  for (std::size_t i = 0; i < bgra.size(); i += 4) std::copy(bgr.begin(), bgr.end(), bgra.begin() + static_cast<long>(i));
   for (int i = 0; i < frames; ++i) EXPECT_TRUE((*writer)->writeFrame(bgra.data(), width * 4, i));
   EXPECT_TRUE((*writer)->finish());
   return file;
@@ -388,6 +393,42 @@ TEST(DecodedVideoPlayerTest, FramesComeAFewAheadAtTheShownSizeAndAtMostFifteenAS
 
   std::ofstream(folder / "junk.mp4") << "not a video";
   EXPECT_FALSE(DecodedVideoPlayer::open(folder / "junk.mp4", clock));
+  fs::remove_all(folder);
+}
+
+// The frames show the clip's colours: the decoder hands them over in the
+// picture's own byte order, the first frame and those played after it.
+TEST(DecodedVideoPlayerTest, FramesShowTheClipsColours) {
+  const fs::path folder = fs::temp_directory_path() / ("tile-player-colour-" + std::to_string(::getpid()));
+  const fs::path clip = writeClip(folder, 64, 64, 6, {40, 120, 240});
+  ui::ManualTimeline clock;
+  auto opened = DecodedVideoPlayer::open(clip, clock);
+  ASSERT_TRUE(opened) << opened.error().message();
+  DecodedVideoPlayer& player = **opened;
+  auto window = ui::Window::make({390, 844}, {}, clock);
+  window->addSubview(player.layerView());
+  player.layerView()->setFrame({0, 0, 20, 20});
+  window->layoutIfNeeded();
+  auto centre = [&] {
+    const auto& shown = std::static_pointer_cast<ui::ImageView>(player.layerView())->image();
+    EXPECT_TRUE(shown && shown->pixels());
+    const ui::PixelBuffer& px = *shown->pixels();
+    return px.at(px.width / 2, px.height / 2);
+  };
+  for (const bool played : {false, true}) {
+    SCOPED_TRACE(played ? "played" : "first");
+    if (played) {
+      player.play();
+      ASSERT_TRUE(waitFor([&] { return player.framesAhead() > 0; }));
+      clock.advance(1.0 / DecodedVideoPlayer::kMaxFramesPerSecond);
+      ASSERT_GT(player.framesShown(), 1u);
+    }
+    const auto rgba = centre();
+    EXPECT_NEAR(rgba[0], 240, 8);
+    EXPECT_NEAR(rgba[1], 120, 8);
+    EXPECT_NEAR(rgba[2], 40, 8);
+    EXPECT_EQ(rgba[3], 255);
+  }
   fs::remove_all(folder);
 }
 
