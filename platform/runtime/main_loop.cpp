@@ -1,6 +1,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/main_loop_tracing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -359,6 +360,15 @@ void MainLoop::run() {
   impl_->io.run();
   impl_->running.store(false);
   impl_->timer.cancel();
+}
+
+void MainLoop::runFor(Duration span) {
+  boost::asio::steady_timer bound(impl_->io);
+  bound.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(span, Duration::zero())));
+  bound.async_wait([this](const boost::system::error_code& ec) {
+    if (!ec) stop();
+  });
+  run();
 }
 
 void MainLoop::stop() {

@@ -87,6 +87,12 @@ class MainLoop final : public Executor {
   // Real time: serves jobs and I/O until stop(). Rebinds the loop to the
   // calling thread.
   void run();
+  // Real time: run() for `span` of real time, then returns as after
+  // stop(). The bound is no job of the loop: it is not among the pending
+  // ones (pendingCount, nextDueTime), and it neither turns the loop nor
+  // keeps it from going quiet (setQuietObserver), so a run in short slices
+  // (a driver's frames) serves the loop as one long run would.
+  void runFor(Duration span);
   // Makes run() return after the current job. Safe from any thread and from
   // jobs; pending jobs stay queued for the next run(). Does nothing when the
   // loop is not running.

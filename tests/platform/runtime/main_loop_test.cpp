@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -337,6 +338,40 @@ TEST(MainLoopRealTimeTest, TheGapsBetweenFramesAreNoPause) {
   loop.run();
   loop.setQuietObserver(0ms, nullptr);
   EXPECT_EQ(framesAtQuiet, 10) << "the loop went quiet between two frames";
+}
+
+// A run bounded by runFor returns once its time is up, with no job of its
+// own: none is pending meanwhile, the bound turns the loop for nothing, and a
+// turn that ran jobs goes quiet in it, where a stopping job due within the
+// interval would keep every such turn from being quiet.
+TEST(MainLoopRealTimeTest, ARunForItsTimeHoldsNoJobOfItsOwn) {
+  MainLoop loop;
+  std::optional<std::size_t> pendingInRun;
+  int turns = 0;
+  int quiet = 0;
+  loop.setTurnObserver([&] { ++turns; });
+  loop.setQuietObserver(1h, [&] { ++quiet; });
+  loop.async([&] { pendingInRun = loop.pendingCount(); });
+  const auto began = std::chrono::steady_clock::now();
+  loop.runFor(30ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - began, 30ms);
+  EXPECT_EQ(pendingInRun, std::optional<std::size_t>(0));
+  EXPECT_EQ(turns, 1) << "the bound turned the loop";
+  EXPECT_EQ(quiet, 1);
+
+  // A later slice serves what was posted meanwhile, and stop() still ends
+  // a slice early.
+  bool ran = false;
+  loop.async([&] {
+    ran = true;
+    loop.stop();
+  });
+  const auto again = std::chrono::steady_clock::now();
+  loop.runFor(1h);
+  loop.setTurnObserver(nullptr);
+  loop.setQuietObserver(0ms, nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_LT(std::chrono::steady_clock::now() - again, 10s);
 }
 
 // A clock an hour ahead of the steady clock, moving with real time.

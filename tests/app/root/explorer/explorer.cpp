@@ -759,11 +759,13 @@ class ExplorerApp final : public testing::RunningAppFixture {
     int turns = 0;
     if (loopMs > 0) {
       loop_.setTurnObserver([&turns] { ++turns; });
-      auto stopper = loop_.scheduleTimer(std::chrono::milliseconds(loopMs), false, [this] { loop_.stop(); });
-      loop_.run();
+      // Bounded by no job of the loop's: the frames' slices serve it as
+      // real time would, so it goes quiet after its work (the app's heap
+      // upkeep runs there) as it does between a person's steps.
+      loop_.runFor(std::chrono::milliseconds(loopMs));
       loop_.setTurnObserver(nullptr);
-      // The run's first turn and the stopper's are the loop's own.
-      f.loopJobs = std::max(0, turns - 2);
+      // The run's first turn is the loop's own.
+      f.loopJobs = std::max(0, turns - 1);
     }
     answerPrompts();
     const std::uint64_t fires = counting_.fires();
