@@ -645,6 +645,22 @@ void blurAlongMask(const PixelBuffer& padded, int pad, double sigma, PixelBuffer
   }
 }
 
+// The device-space box (left, top, right, bottom) around `r` in the
+// context's current coordinates.
+std::array<double, 4> deviceBox(cairo_t* cr, const Rect& r) {
+  double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+  double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+  std::array<double, 4> box{1e18, 1e18, -1e18, -1e18};
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    box[0] = std::min(box[0], xs[i]);
+    box[1] = std::min(box[1], ys[i]);
+    box[2] = std::max(box[2], xs[i]);
+    box[3] = std::max(box[3], ys[i]);
+  }
+  return box;
+}
+
 // Blurs what is already drawn under `outline` (in the context's current
 // coordinates) in place: the pixels of its box are read back, blurred with
 // three box passes (a gaussian of about radius / 2) and painted back
@@ -660,32 +676,9 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24) {
     return;
   }
-  const Rect box = outline.boundingBox();
-  double xs[4] = {box.minX(), box.maxX(), box.minX(), box.maxX()};
-  double ys[4] = {box.minY(), box.minY(), box.maxY(), box.maxY()};
-  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-  for (int i = 0; i < 4; ++i) {
-    cairo_user_to_device(cr, &xs[i], &ys[i]);
-    x0 = std::min(x0, xs[i]);
-    y0 = std::min(y0, ys[i]);
-    x1 = std::max(x1, xs[i]);
-    y1 = std::max(y1, ys[i]);
-  }
+  const auto [x0, y0, x1, y1] = deviceBox(cr, outline.boundingBox());
   // The mask is stretched over its own box, which holds the outline's.
-  double mx0 = x0, my0 = y0, mx1 = x1, my1 = y1;
-  if (maskBox) {
-    double mxs[4] = {maskBox->minX(), maskBox->maxX(), maskBox->minX(), maskBox->maxX()};
-    double mys[4] = {maskBox->minY(), maskBox->minY(), maskBox->maxY(), maskBox->maxY()};
-    mx0 = my0 = 1e18;
-    mx1 = my1 = -1e18;
-    for (int i = 0; i < 4; ++i) {
-      cairo_user_to_device(cr, &mxs[i], &mys[i]);
-      mx0 = std::min(mx0, mxs[i]);
-      my0 = std::min(my0, mys[i]);
-      mx1 = std::max(mx1, mxs[i]);
-      my1 = std::max(my1, mys[i]);
-    }
-  }
+  const auto [mx0, my0, mx1, my1] = maskBox ? deviceBox(cr, *maskBox) : std::array<double, 4>{x0, y0, x1, y1};
   const int sw = cairo_image_surface_get_width(target), sh = cairo_image_surface_get_height(target);
   const int left = std::clamp(static_cast<int>(std::floor(x0)), 0, sw);
   const int top = std::clamp(static_cast<int>(std::floor(y0)), 0, sh);

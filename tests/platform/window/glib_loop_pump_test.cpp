@@ -25,6 +25,28 @@ void runWithLimit(runtime::MainLoop& loop) {
   EXPECT_FALSE(limitHit) << "the loop was never stopped";
 }
 
+// What one read of `fd` gives (at most 16 bytes).
+std::string readSome(int fd) {
+  char buf[16];
+  const auto n = read(fd, buf, sizeof buf);
+  return std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+}
+
+// A pipe whose reading end GLib can watch, closed at the end.
+struct WatchedPipe {
+  int fds[2] = {-1, -1};
+  GIOChannel* channel = nullptr;
+  WatchedPipe() {
+    if (pipe(fds) == 0) channel = g_io_channel_unix_new(fds[0]);
+  }
+  ~WatchedPipe() {
+    if (channel) g_io_channel_unref(channel);
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
+};
+
 gboolean callOnce(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
@@ -98,32 +120,31 @@ TEST(GlibLoopPump, AnIdleLoopDoesNotSpinTheContext) {
   EXPECT_LE(roundsAtEnd - roundsAtStart, 2u);
 }
 
-TEST(GlibLoopPump, GlibFileWatchesWakeTheLoop) {
+// A loop, its pump and a pipe for GLib to watch.
+class GlibLoopPumpPipe : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(p.channel, nullptr); }
   runtime::MainLoop loop;
-  GlibLoopPump pump(loop);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  GIOChannel* channel = g_io_channel_unix_new(fds[0]);
+  GlibLoopPump pump{loop};
+  WatchedPipe p;
   std::string got;
+};
+
+TEST_F(GlibLoopPumpPipe, GlibFileWatchesWakeTheLoop) {
   std::function<void()> readable = [&] {
-    char buf[16];
-    const auto n = read(fds[0], buf, sizeof buf);
-    got.assign(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    got = readSome(p.fds[0]);
     loop.stop();
   };
   g_io_add_watch(
-      channel, G_IO_IN,
+      p.channel, G_IO_IN,
       [](GIOChannel*, GIOCondition, gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
       &readable);
-  std::thread writer([&] { EXPECT_EQ(write(fds[1], "ping", 4), 4); });
+  std::thread writer([&] { EXPECT_EQ(write(p.fds[1], "ping", 4), 4); });
   runWithLimit(loop);
   writer.join();
-  g_io_channel_unref(channel);
-  close(fds[0]);
-  close(fds[1]);
   EXPECT_EQ(got, "ping");
 }
 
@@ -132,20 +153,12 @@ gboolean callWatch(GIOChannel*, GIOCondition, gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-TEST(GlibLoopPump, AFileWatchedOverManyRoundsIsHandedToTheReactorOnceAndStillWakesTheLoop) {
-  runtime::MainLoop loop;
-  GlibLoopPump pump(loop);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  GIOChannel* channel = g_io_channel_unix_new(fds[0]);
-  std::string got;
+TEST_F(GlibLoopPumpPipe, AFileWatchedOverManyRoundsIsHandedToTheReactorOnceAndStillWakesTheLoop) {
   std::function<void()> readable = [&] {
-    char buf[16];
-    const auto n = read(fds[0], buf, sizeof buf);
-    got.append(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    got += readSome(p.fds[0]);
     if (got == "ping") loop.stop();
   };
-  const guint watch = g_io_add_watch(channel, G_IO_IN, callWatch, &readable);
+  const guint watch = g_io_add_watch(p.channel, G_IO_IN, callWatch, &readable);
   // Rounds of a GLib timeout with the watch standing, then the write.
   std::uint64_t registeredAtStart = 0;
   std::uint64_t roundsAtStart = 0;
@@ -156,7 +169,7 @@ TEST(GlibLoopPump, AFileWatchedOverManyRoundsIsHandedToTheReactorOnceAndStillWak
       roundsAtStart = pump.rounds();
     }
     if (ticks == 20) {
-      EXPECT_EQ(write(fds[1], "ping", 4), 4);
+      EXPECT_EQ(write(p.fds[1], "ping", 4), 4);
     }
   };
   const guint timeout = g_timeout_add(
@@ -172,9 +185,6 @@ TEST(GlibLoopPump, AFileWatchedOverManyRoundsIsHandedToTheReactorOnceAndStillWak
   EXPECT_EQ(pump.registrations(), registeredAtStart);
   g_source_remove(timeout);
   g_source_remove(watch);
-  g_io_channel_unref(channel);
-  close(fds[0]);
-  close(fds[1]);
 }
 
 TEST(GlibLoopPump, ADescriptorNumberClosedAndOpenedAgainIsHandedToTheReactorAsTheNewFile) {
@@ -193,9 +203,7 @@ TEST(GlibLoopPump, ADescriptorNumberClosedAndOpenedAgainIsHandedToTheReactorAsTh
   GIOChannel* secondChannel = nullptr;
   std::string got;
   std::function<void()> readable = [&] {
-    char buf[16];
-    const auto n = read(second[0], buf, sizeof buf);
-    got.assign(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    got = readSome(second[0]);
     loop.stop();
   };
   std::uint64_t registeredBefore = 0;

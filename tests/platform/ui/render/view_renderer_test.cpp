@@ -353,30 +353,49 @@ TEST(ViewRendererTest, SiblingsDrawAndTakeTouchesByTheirZPosition) {
   EXPECT_EQ(root->hitTest({25, 5}), plain.get());
 }
 
+// One-point black stripes on a 40 x 100 page, for blurs to wipe out.
+std::shared_ptr<View> stripedPage() {
+  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
+  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
+  return root;
+}
+
+// A blur of radius 8 over the whole page.
+std::shared_ptr<VisualEffectView> pageBlur() {
+  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
+  blur->setFrame({0, 0, 40, 100});
+  return blur;
+}
+
+// A one-pixel-wide strength mask whose row y has the alpha `alpha(y)`.
+PixelBuffer columnMask(const std::function<int(int)>& alpha) {
+  PixelBuffer mask(1, 100);
+  for (int y = 0; y < 100; ++y) mask.rgba[static_cast<size_t>(y) * 4 + 3] = static_cast<std::uint8_t>(alpha(y));
+  return mask;
+}
+
+// How far the stripes in row y still stand apart: 255 sharp, near 0 blurred.
+int stripeContrast(const PixelBuffer& px, int y) {
+  int low = 255, high = 0;
+  for (int x = 10; x < 30; ++x) {
+    low = std::min<int>(low, px.at(x, y)[0]);
+    high = std::max<int>(high, px.at(x, y)[0]);
+  }
+  return high - low;
+}
+
 // A blur with a strength mask fades along it: the blurred half mixes the
 // stripes below, the clear half leaves them sharp, with no tint and no
 // edge between the two.
 TEST(ViewRendererTest, AProgressiveBlurFadesAlongItsMaskWithoutATint) {
-  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
-  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
-  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
-  blur->setFrame({0, 0, 40, 100});
-  PixelBuffer mask(1, 100);
-  for (int y = 0; y < 100; ++y) mask.rgba[static_cast<size_t>(y) * 4 + 3] = static_cast<std::uint8_t>(y < 50 ? 255 : 0);
-  blur->strengthMask = mask;
+  auto root = stripedPage();
+  auto blur = pageBlur();
+  blur->strengthMask = columnMask([](int y) { return y < 50 ? 255 : 0; });
   root->addSubview(blur);
   PixelBuffer px = render(*root);
   ASSERT_EQ(px.height, 100);
-  auto contrast = [&](int y) {
-    int low = 255, high = 0;
-    for (int x = 10; x < 30; ++x) {
-      low = std::min<int>(low, px.at(x, y)[0]);
-      high = std::max<int>(high, px.at(x, y)[0]);
-    }
-    return high - low;
-  };
-  EXPECT_LT(contrast(10), 40) << "blurred where the mask is opaque";
-  EXPECT_EQ(contrast(90), 255) << "sharp where it is clear";
+  EXPECT_LT(stripeContrast(px, 10), 40) << "blurred where the mask is opaque";
+  EXPECT_EQ(stripeContrast(px, 90), 255) << "sharp where it is clear";
   EXPECT_NEAR(px.at(20, 10)[0], 128, 30) << "grey from the stripes, not a tint";
   EXPECT_EQ(px.at(20, 10)[0], px.at(20, 10)[2]) << "no colour cast";
 }
@@ -386,27 +405,15 @@ TEST(ViewRendererTest, AProgressiveBlurFadesAlongItsMaskWithoutATint) {
 // blurred away at half the radius, not shown sharp at half their contrast;
 // near the clear end they stay sharp.
 TEST(ViewRendererTest, AProgressiveBlursRadiusFollowsItsMask) {
-  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
-  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
-  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
-  blur->setFrame({0, 0, 40, 100});
-  PixelBuffer mask(1, 100);
-  for (int y = 0; y < 100; ++y) mask.rgba[static_cast<size_t>(y) * 4 + 3] = static_cast<std::uint8_t>(255 - y * 255 / 99);
-  blur->strengthMask = mask;
+  auto root = stripedPage();
+  auto blur = pageBlur();
+  blur->strengthMask = columnMask([](int y) { return 255 - y * 255 / 99; });
   root->addSubview(blur);
   PixelBuffer px = render(*root);
   ASSERT_EQ(px.height, 100);
-  auto contrast = [&](int y) {
-    int low = 255, high = 0;
-    for (int x = 10; x < 30; ++x) {
-      low = std::min<int>(low, px.at(x, y)[0]);
-      high = std::max<int>(high, px.at(x, y)[0]);
-    }
-    return high - low;
-  };
-  EXPECT_LT(contrast(5), 20) << "blurred at the opaque end";
-  EXPECT_LT(contrast(50), 40) << "half the radius still blurs one-point stripes away";
-  EXPECT_GT(contrast(98), 200) << "sharp at the clear end";
+  EXPECT_LT(stripeContrast(px, 5), 20) << "blurred at the opaque end";
+  EXPECT_LT(stripeContrast(px, 50), 40) << "half the radius still blurs one-point stripes away";
+  EXPECT_GT(stripeContrast(px, 98), 200) << "sharp at the clear end";
 }
 
 // A blur under a mask that is one filled rectangle, as a bar's blurred
@@ -414,12 +421,9 @@ TEST(ViewRendererTest, AProgressiveBlursRadiusFollowsItsMask) {
 // clips it rather than drawing it apart from its backdrop. Outside the
 // rectangle the stripes stay sharp.
 TEST(ViewRendererTest, ABlurUnderARectangleMaskBlursWhatLiesBehindIt) {
-  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
-  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
+  auto root = stripedPage();
   auto cut = std::make_shared<View>(Rect{0, 0, 40, 100});
-  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
-  blur->setFrame({0, 0, 40, 100});
-  cut->addSubview(blur);
+  cut->addSubview(pageBlur());
   auto mask = std::make_shared<ShapeView>();
   mask->setFrame({0, 0, 40, 60});
   mask->fillColor = Color::black();
@@ -427,16 +431,8 @@ TEST(ViewRendererTest, ABlurUnderARectangleMaskBlursWhatLiesBehindIt) {
   root->addSubview(cut);
   PixelBuffer px = render(*root);
   ASSERT_EQ(px.height, 100);
-  auto contrast = [&](int y) {
-    int low = 255, high = 0;
-    for (int x = 10; x < 30; ++x) {
-      low = std::min<int>(low, px.at(x, y)[0]);
-      high = std::max<int>(high, px.at(x, y)[0]);
-    }
-    return high - low;
-  };
-  EXPECT_LT(contrast(30), 40) << "the blur inside the mask found nothing behind it";
-  EXPECT_EQ(contrast(90), 255) << "the mask does not reach here";
+  EXPECT_LT(stripeContrast(px, 30), 40) << "the blur inside the mask found nothing behind it";
+  EXPECT_EQ(stripeContrast(px, 90), 255) << "the mask does not reach here";
 }
 
 // An alert the window shows is drawn over it (dimmed, the alert in the
