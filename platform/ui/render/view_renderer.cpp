@@ -304,14 +304,6 @@ bool coversItsWindow(const View& v, const TraitCollection& traits) {
 
 Path shapePath(const ShapeSpec& s, const Rect& r, double inset) { return s.pathIn(r, inset); }
 
-namespace {
-
-// A mask that is one opaque filled shape, in wrappers that draw nothing and
-// neither move, turn nor fade it, shows what lies inside the shape and
-// nothing else: it masks as a clip to the shape's outline does, and the
-// view it masks need not be drawn into a bitmap of its own (where a
-// material inside would find nothing behind it to blur). The outline is in
-// the masked view's coordinates, its top-left corner at the origin.
 // Whether a material in `v`'s subtree blurs what lies behind it: drawn
 // into a bitmap of its own, it would find nothing there.
 bool holdsBackdropBlur(const View& v) {
@@ -322,6 +314,12 @@ bool holdsBackdropBlur(const View& v) {
   return false;
 }
 
+// A mask that is one opaque filled shape, in wrappers that draw nothing and
+// neither move, turn nor fade it, shows what lies inside the shape and
+// nothing else: it masks as a clip to the shape's outline does, and the
+// view it masks need not be drawn into a bitmap of its own (where a
+// material inside would find nothing behind it to blur). The outline is in
+// the masked view's coordinates, its top-left corner at the origin.
 std::optional<Path> clipOfMask(const View& masked, const TraitCollection& traits) {
   const View* v = masked.layer().mask.get();
   if (!v) return std::nullopt;
@@ -354,8 +352,6 @@ std::optional<Path> clipOfMask(const View& masked, const TraitCollection& traits
     v = &child;
   }
 }
-
-}  // namespace
 
 Color materialColor(const VisualEffect& e) {
   switch (e.style) {
@@ -1346,7 +1342,7 @@ void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool ro
     return;
   }
   if (gBitmapOptions && gShadowing != &v && layer.shadowOpacity > 0 && !hasFill(v)) drawShadowFromAlpha(v, ctx);
-  const bool masks = layer.mask && !(holdsBackdropBlur(v) && clipOfMask(v, ctx.traits()));
+  const bool masks = layer.mask && !(clipOfMask(v, ctx.traits()) && holdsBackdropBlur(v));
   if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || masks || drawsAsGroup(v)) &&
         drawOffscreen(v, ctx))) {
     drawLayer(v, ctx);
