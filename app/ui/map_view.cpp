@@ -116,8 +116,11 @@ ui::Node MapView(ui::Binding<MapRegion> camera, std::vector<MapAnnotation> annot
                            .padding(6)
                            .accessibilityIdentifier("map.caption")
                            .offset(0, std::max(0.0, size.height - 28)));
-      ui::Node map = ZStack(ui::Alignment::topLeading(), std::move(layers)).frame(size.width, size.height,
-                                                                                ui::Alignment::topLeading());
+      // Pins panned past an edge are cut at it, as a map's annotations are:
+      // the map draws nothing over what lies around it.
+      ui::Node map = ZStack(ui::Alignment::topLeading(), std::move(layers))
+                         .frame(size.width, size.height, ui::Alignment::topLeading())
+                         .clipped();
       if (!modes.pan || size.width <= 0 || size.height <= 0) return map;
       return map.contentShape({ui::ShapeKind::rectangle})
           .gesture(ui::Gesture::drag(

@@ -1,7 +1,8 @@
 // The map stand-in: linear placement of pins within the region (none for a
 // coordinate that is not finite), grid lines, the caption, the camera
 // bound both ways (a drag pans it only when panning is allowed, a new
-// region from outside moves the pins), and opening a place in the maps app.
+// region from outside moves the pins), pins panned away cut at the map's
+// edge, and opening a place in the maps app.
 #include "app/ui/map_view.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <limits>
 
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -90,6 +92,28 @@ TEST(MapViewTest, TheCameraIsBoundBothWays) {
   app.drag(ui::Point{pin.origin.x + 100, pin.origin.y + 100}, ui::Point{-200, 0});
   app.advance(0.1);
   EXPECT_EQ(shared->camera.get(), (MapRegion{{48.85, 2.35}, 0.02, 0.02})) << "panning is off";
+}
+
+// A pin panned below the map is not drawn over what lies under the map.
+TEST(MapViewTest, APinPannedPastTheMapsEdgeIsCutAtIt) {
+  ui::TestApp app;
+  // The pin's coordinate lies one and a half spans south of the centre:
+  // 200 points below the map's 200-point height.
+  app.setRoot(VStack({.spacing = 0},
+                     {MapView(ui::Binding<MapRegion>::constant({{48.85, 2.35}, 0.02, 0.02}),
+                              {{.id = "p1", .title = "Cafe", .coordinate = {48.82, 2.35},
+                                .content = Circle().fill(ui::Color(1, 0, 0)).accessibilityIdentifier("pin")}})
+                          .frame(390, 200),
+                      Spacer()}));
+  app.layout();
+  const ui::Rect pin = app.frameInWindow(*app.find(ui::byId("pin")));
+  ASSERT_GT(pin.minY(), 200) << "the pin lies below the map";
+  ui::CairoContext ctx(390, 844, 1);
+  ctx.fillRect({0, 0, 390, 844}, ui::Color::white());
+  ui::ViewRenderer::draw(app.window(), ctx);
+  const ui::PixelBuffer pixels = ctx.pixels();
+  const auto centre = pixels.at(static_cast<int>(pin.midX()), static_cast<int>(pin.midY()));
+  EXPECT_GT(centre[1], 200) << "white where the pin would be, not red";
 }
 
 TEST(MapViewTest, OpeningAPlaceRecordsItsNameAndCoordinate) {
