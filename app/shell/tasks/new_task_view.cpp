@@ -251,7 +251,7 @@ ui::Node NewTaskView(std::shared_ptr<TasksManager> manager, std::optional<models
     };
 
     std::vector<ui::Node> scheduleRows = {
-        labelled("Frequency", MenuPicker("Frequency", cadence, cadenceNames, {.identifier = "taskEditor.frequency"}))};
+        labelled("Frequency", MenuPicker("Frequency", cadence, cadenceNames, {.indicator = true, .identifier = "taskEditor.frequency"}))};
     for (const std::string& row : editor->scheduleRows()) {
       if (row == "Time") {
         scheduleRows.push_back(labelled("Time", valuePill(displayTimeOfDay(editor->selectedTime), "taskEditor.time",
@@ -277,7 +277,7 @@ ui::Node NewTaskView(std::shared_ptr<TasksManager> manager, std::optional<models
                                    }
                                    changed();
                                  });
-        scheduleRows.push_back(labelled("Day", MenuPicker("Day", weekday, editor->weekdays, {.identifier = "taskEditor.day"}))
+        scheduleRows.push_back(labelled("Day", MenuPicker("Day", weekday, editor->weekdays, {.indicator = true, .identifier = "taskEditor.day"}))
                                    .accessibilityIdentifier("taskEditor.row:Day"));
       } else if (row == "Day in month") {
         ui::Binding<int> day([editor] { return editor->selectedDayOfMonth - 1; },
@@ -286,7 +286,7 @@ ui::Node NewTaskView(std::shared_ptr<TasksManager> manager, std::optional<models
                                changed();
                              });
         scheduleRows.push_back(
-            labelled("Day in month", MenuPicker("Day in month", day, numbers(1, 31), {.identifier = "taskEditor.dayInMonth"}))
+            labelled("Day in month", MenuPicker("Day in month", day, numbers(1, 31), {.indicator = true, .identifier = "taskEditor.dayInMonth"}))
                 .accessibilityIdentifier("taskEditor.row:Day in month"));
       }
     }

@@ -40,6 +40,13 @@ Node MenuPicker(std::string label, Binding<int> selection, std::vector<std::stri
     Node title = Text(inRange ? rows[static_cast<std::size_t>(selected)] : std::string());
     if (options.font) title = title.font(*options.font);
     if (options.color) title = title.foregroundColor(*options.color);
+    if (options.indicator) {
+      Node chevron = ImageNode(Image::systemNamed("chevron.up.chevron.down"))
+                         .font(Font::preferred(TextStyle::footnote).withWeight(FontWeight::semibold))
+                         .accessibilityIdentifier(options.identifier + ".indicator");
+      if (options.color) chevron = chevron.foregroundColor(*options.color);
+      title = HStack({.alignment = VerticalAlignment::center, .spacing = 4}, {std::move(title), std::move(chevron)});
+    }
     const double width = options.listWidth;
     return Button(title, [open] { open.set(true); })
         .buttonStyle(pressDims())

@@ -2,7 +2,8 @@
 // row's title; a tap lists every row in a popover, the selected one with a
 // checkmark, and choosing a row writes it through the binding and closes the
 // list. The label is for accessibility only, as the menu style shows the
-// selection instead. While disabled the button takes no taps.
+// selection instead; the indicator option adds a chevron after it. While
+// disabled the button takes no taps.
 //
 // Declarative node; built and run on the main loop. Buttons carry the
 // identifiers of the options (the button's and one per row); the
@@ -27,6 +28,10 @@ struct MenuPickerOptions {
   // Width of the listed rows.
   double listWidth = 160;
   bool enabled = true;
+  // Shows the up-and-down chevron after the title, as a picker in a form
+  // does: the row reads as a choice, and the button keeps a place to tap
+  // while no row is selected (the title is then empty).
+  bool indicator = false;
   std::string identifier = "menuPicker";
   // Rows are `rowIdentifier:<title>`; `identifier` when empty.
   std::string rowIdentifier;

@@ -261,5 +261,26 @@ TEST_F(TasksScreenFlow, AProposalOpensTheScreenThenTheFilledEditor) {
   EXPECT_NE(app.find(ui::byText("Sunday")), nullptr) << "the proposal's weekday is not carried over";
 }
 
+// A weekday proposal's cadence is not among the Frequency choices, so the
+// picker shows no title; its chevron still takes the tap that changes it.
+TEST_F(TasksScreenFlow, AWeekdayProposalsFrequencyIsStillChosenWithItsPicker) {
+  ui::TestApp app({.loop = &loop_});
+  app.setRoot(TasksContainerView(manager_));
+  ASSERT_TRUE(waitFor(app, [&] { return app.find(ui::byId("tasks.createTask")) != nullptr; }));
+  manager_->openTaskMessage({"Walk", "Remind me to walk", TaskCadence::onceWeekday, "7:30"});
+  ASSERT_TRUE(waitFor(app, [&] { return app.find(ui::byText("Edit Task")) != nullptr; }));
+  EXPECT_EQ(app.find(ui::byId("taskEditor.row:Time")), nullptr) << "weekdays have no rows of their own";
+  ui::View* frequency = app.find(ui::byId("taskEditor.frequency"));
+  ASSERT_NE(frequency, nullptr);
+  EXPECT_GT(app.frameInWindow(*frequency).width(), 8) << "the chevron keeps a place to tap";
+  ASSERT_TRUE(app.tap(*frequency));
+  app.advance(0.5);
+  ui::View* daily = app.find(ui::byId("taskEditor.frequency:Daily"));
+  ASSERT_NE(daily, nullptr) << app.dump();
+  ASSERT_TRUE(app.tap(*daily));
+  ASSERT_TRUE(waitFor(app, [&] { return app.find(ui::byId("taskEditor.row:Time")) != nullptr; }));
+  EXPECT_NE(app.find(ui::byText("Daily")), nullptr);
+}
+
 }  // namespace
 }  // namespace zorb::shell::tasks
