@@ -212,7 +212,7 @@ struct Element {
   // size that measurement answered: placement at that size reuses them.
   Size stackResult;
   KeptProposal stackProposal;  // what that measurement was asked for
-  KeptProposal lastAsked;      // the last proposal a stack was asked for
+  KeptProposal lastAsked;      // the last proposal a pass of the host's own asked a stack for
   std::vector<Size> stackSizes;
   Element* parent = nullptr;
   // A component's body as its last evaluation made it.

@@ -157,7 +157,7 @@ Size HostPasses::measure(Element& e, const ProposedSize& p) {
   }
   const KeptProposal asked(p);
   const std::uint8_t tag = asked.tag();
-  if (e.kind == NodeKind::stack) e.lastAsked = asked;
+  if (e.kind == NodeKind::stack && !measuringFromOutside) e.lastAsked = asked;
   for (std::size_t i = 0; i < e.cacheCount; ++i) {
     if (e.cacheTags[i] == tag && e.cache[i].first == asked) return e.cache[i].second;
   }

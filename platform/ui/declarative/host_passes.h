@@ -60,6 +60,11 @@ class HostPasses {
   std::vector<TransitionChange> departing;
   // Numbers layout passes.
   int pass = 0;
+  // Set while the host is measured from outside (its size asked for, as
+  // auto layout or a parent host asks) rather than laid out: such a
+  // measurement leaves what placement reads, the proposal each stack was
+  // last asked for by a pass of the host's own, as it was.
+  bool measuringFromOutside = false;
   // Set by the host when its safe area's regions differ from the last
   // pass's: every view is placed again, as those grown past the safe area
   // may reach elsewhere in the same frames.

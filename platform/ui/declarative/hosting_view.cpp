@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/declarative/host_passes.h"
 #include "platform/ui/declarative/metrics.h"
@@ -618,7 +619,15 @@ Size HostingView::sizeThatFits(Size size) const {
   self->passes().beginPass();
   std::optional<double> w = size.width > 0 ? std::optional<double>(size.width) : std::nullopt;
   std::optional<double> h = size.height > 0 ? std::optional<double>(size.height) : std::nullopt;
-  return self->passes().measure(*rootElement_, {w, h});
+  // Asked from outside, a stack may answer a proposal its host's passes
+  // never make (its ideal width, say) with the very size it is placed at;
+  // its next placement still lays its children out for the proposal of the
+  // host's own pass.
+  HostPasses& passes = self->passes();
+  const bool outside = std::exchange(passes.measuringFromOutside, true);
+  const Size s = passes.measure(*rootElement_, {w, h});
+  passes.measuringFromOutside = outside;
+  return s;
 }
 
 Size HostingView::intrinsicContentSize() const { return sizeThatFits({0, 0}); }

@@ -3,7 +3,9 @@
 // in-app web page with the signed link; the presets row's Customize Zorb
 // opens the customise sheet, whose Save closes it; the session's request
 // for notifications shows the permission prompt over the chat; a reply's
-// search card opens the sources sheet with the pages it found. The sidebar
+// search card opens the sources sheet with the pages it found; the composer
+// keeps its row after the Report Issue sheet's text had the keyboard (a
+// hardware one, as on the desktop). The sidebar
 // sheet and the image gallery have no way in from the app's own screens:
 // the main screen's requests for them show the real screens. The image
 // tab's intro comes on its own once the app has been opened often enough.
@@ -123,6 +125,44 @@ TEST_F(ChatPagePresentationsTest, AReplysSourcesCapsuleOpensOneSourcesSheetWithI
   EXPECT_EQ(sheets, 1u) << "one sheet for one tap\n" << dumpAll();
   EXPECT_TRUE(visible(ui::byText("Field Notes"))) << "the reply's second page";
   draw("sources");
+}
+
+class ReportIssueOverTheChatTest : public ChatPagePresentationsTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    values["feature_gates"]["ios_show_report_issue_in_chat"] = true;
+  }
+};
+
+// The desktop's keyboard is a hardware one: focusing the sheet's text asks
+// the toolbar's host for its size under the presented sheet, and the row of
+// the composer's buttons, placed again without being asked, used to lay out
+// as for that ideal width, its add and model buttons pushed in from the left.
+TEST_F(ReportIssueOverTheChatTest, TheComposersRowKeepsItsPlaceAfterTheSheetsTextHadTheKeyboard) {
+  ASSERT_TRUE(signInWithGoogle());
+  for (ui::Window* window : app_->windows().windows()) window->defaultKeyboardHeight = 0;
+  ASSERT_TRUE(send("Hello there"));
+  settle(1);
+  auto frameOf = [&](const char* id) {
+    ui::View* v = visible(ui::byId(id));
+    return v ? ui::WindowDriver(*v->window()).frameInWindow(*v) : ui::Rect{};
+  };
+  const ui::Rect add = frameOf("addButton");
+  const ui::Rect model = frameOf("modelButton");
+  ASSERT_GT(add.width(), 0) << dumpAll();
+
+  ASSERT_TRUE(tapOnScreen(ui::byAccessibilityLabel("More Actions Menu")))
+      << whatTakes(ui::byAccessibilityLabel("More Actions Menu"));
+  ui::SystemRecorder& system = app_->window().system();
+  ASSERT_TRUE(waitUntil([&] { return system.menuOpen; }));
+  ASSERT_TRUE(system.chooseMenuAction("Report Issue"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("reportIssue.text"))) << dumpAll();
+  ASSERT_TRUE(hands_->type("The answer was cut short."));
+  ASSERT_TRUE(tapWhenShown(ui::byId("reportIssue.submit")));
+  ASSERT_TRUE(waitUntil([&] { return !visible(ui::byId("reportIssue.submit")); })) << "the sheet closes once sent";
+  settle(1);
+  EXPECT_EQ(frameOf("addButton"), add) << dumpAll();
+  EXPECT_EQ(frameOf("modelButton"), model);
 }
 
 TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTheImageGallery) {

@@ -407,6 +407,36 @@ TEST_F(KeptStackTest, AColumnPlacedWithoutBeingAskedKeepsItsRowsHeights) {
 }
 
 
+// A host asked for its size from outside (its ideal width, as auto layout
+// asks) between two of its own passes: the column answers that proposal
+// with the width it also has when placed, yet its row was offered no width
+// then. Placed at the next pass without being asked again, the column lays
+// its row out for the width it is placed at, spacer and all, as a fresh
+// host of the same tree does.
+TEST_F(KeptStackTest, AColumnMeasuredFromOutsideIsPlacedAsItsOwnPassAskedIt) {
+  auto tree = [] {
+    return VStack({GeometryReader([](const GeometryProxy&) { return ColorNode(Color::white()); }).frame(390, 20),
+                   HStack({ColorNode(Color::white()).frame(40, 20), Spacer(), ColorNode(Color::white()).frame(30, 20)})
+                       .accessibilityIdentifier("row")})
+        .accessibilityIdentifier("column")
+        .padding(0);
+  };
+  auto kept = host(tree());
+  ASSERT_EQ(find(kept.get(), "row")->frame().width(), 390);
+  EXPECT_EQ(kept->sizeThatFits({0, 0}).width, 390) << "its ideal width is its placed width";
+  // The next pass places the column again (the geometry reader in it is
+  // placed at every pass) without asking it.
+  kept->setNeedsLayout();
+  window->layoutIfNeeded();
+  auto fresh = std::make_shared<HostingView>(tree());
+  fresh->setFrame(kept->frame());
+  root->view()->addSubview(fresh);
+  window->layoutIfNeeded();
+  EXPECT_EQ(find(kept.get(), "row")->frame(), find(fresh.get(), "row")->frame());
+  EXPECT_EQ(find(kept.get(), "row")->frame().width(), 390);
+}
+
+
 // The host measures a text again whenever it changes and places its label:
 // evaluating a new text marks neither the label nor the view around it for
 // layout (a pass over unchanged frames then reaches none of them), and a
