@@ -305,6 +305,15 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   clearMeasurements(e);
   const NodeImpl& n = *node;
   if (n.kind != NodeKind::component) e.dirty = false;
+  // A modifier equal in effect to the one before hands down the same
+  // environment.
+  const bool sameEffect = n.kind == NodeKind::modifier && before && was && sameEnvironmentEffect(*was->mod(), *n.mod());
+  // Nothing below reads the node this element held: let it go now, while
+  // the lines just read of it are still in the caches. Held to the end, an
+  // old tree would be freed a whole subtree at a time once every node of
+  // it had left the caches; let go here, each node goes as its element is
+  // evaluated (its children's elements still hold them).
+  was.reset();
   switch (n.kind) {
     case NodeKind::component: {
       if (changed || e.dirty || !e.bodyResult || traitsChanged) {
@@ -317,7 +326,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       break;
     }
     case NodeKind::modifier: {
-      EnvironmentRef inner = before && was && sameEnvironmentEffect(*was->mod(), *n.mod()) ? before : modified(env, *n.mod());
+      EnvironmentRef inner = sameEffect ? before : modified(env, *n.mod());
       e.env = inner;
       reconcileChildren(e, {n.child}, inner);
       if (const auto* content = secondaryContent(*n.mod())) {
