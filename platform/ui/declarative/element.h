@@ -137,13 +137,13 @@ struct Element {
   void setNode(std::shared_ptr<const NodeImpl> n) {
     node = std::move(n);
     kind = node ? node->kind : NodeKind::empty;
-    mod = node ? node->mod.get() : nullptr;
+    mod = node ? node->mod() : nullptr;
     modIndex = node ? node->modIndex : kNoModifier;
   }
   // As NodeImpl::modifierAs, without reading the modifier unless it is M.
   template <typename M>
   const M* modifierAs() const {
-    return modIndex == modifierIndex<M>() ? std::get_if<M>(mod) : nullptr;
+    return modIndex == modifierIndex<M>() ? mod->getIf<M>() : nullptr;
   }
 
   // Layout. What a layout pass reads and writes of every element comes

@@ -411,7 +411,7 @@ Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
   // modifier (one more cache miss each in a large tree).
   if (!sizesOwnContent(e)) return measure(child, p);
   auto frame = [&](const auto& f) { return frameResult(f, p, measure(child, frameChildProposal(f, p))); };
-  return std::visit(
+  return e.mod->visit(
       Overloaded{
           [&](const modifiers::Padding& x) {
             auto shrink = [](std::optional<double> v, double by) -> std::optional<double> {
@@ -450,8 +450,7 @@ Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
                 child, {p.width, p.height ? std::optional<double>(std::max(0.0, *p.height - used)) : std::nullopt});
             return Size{std::max(main.width, inset.width), main.height + used};
           },
-          [&](const auto&) { return measure(child, p); }},
-      *e.mod);
+          [&](const auto&) { return measure(child, p); }});
 }
 
 // --- Placing -----------------------------------------------------------------
@@ -823,33 +822,32 @@ void HostPasses::placeModifier(Element& e, Size size) {
     Size s = measure(*e.secondary, proposal);
     place(*e.secondary, alignment ? align(s, local, *alignment) : local);
   };
-  std::visit(Overloaded{[&](const modifiers::Padding& x) { place(child, local.inset(x.insets)); },
-                        [&](const modifiers::Frame& x) { frame(x); },
-                        [&](const modifiers::FlexFrame& x) { frame(x); },
-                        [&](const modifiers::FixedSize& x) {
-                          Size c = measure(child, {x.horizontal ? std::nullopt : std::optional<double>(size.width),
-                                                   x.vertical ? std::nullopt : std::optional<double>(size.height)});
-                          place(child, align(c, local, Alignment::center()));
-                        },
-                        [&](const modifiers::Offset& x) { place(child, local.offsetBy(x.x, x.y)); },
-                        [&](const modifiers::AspectRatio&) {
-                          Size c = measureModifier(e, proposal);
-                          place(child, align(c, local, Alignment::center()));
-                        },
-                        [&](const modifiers::SafeAreaInset& x) {
-                          Size inset = e.secondary ? measure(*e.secondary, {size.width, std::nullopt}) : Size{};
-                          double mainHeight = std::max(0.0, size.height - inset.height - x.spacing);
-                          bool top = x.edge & Edge::top;
-                          place(child, {0, top ? inset.height + x.spacing : 0, size.width, mainHeight});
-                          if (e.secondary) {
-                            place(*e.secondary, {0, top ? 0 : size.height - inset.height, size.width, inset.height});
-                          }
-                        },
-                        [&](const modifiers::Background& x) { placeSecondary(x.alignment); },
-                        [&](const modifiers::Overlay& x) { placeSecondary(x.alignment); },
-                        [&](const modifiers::Mask&) { placeSecondary(std::nullopt); },
-                        [&](const auto&) { place(child, local); }},
-             *e.mod);
+  e.mod->visit(Overloaded{[&](const modifiers::Padding& x) { place(child, local.inset(x.insets)); },
+                          [&](const modifiers::Frame& x) { frame(x); },
+                          [&](const modifiers::FlexFrame& x) { frame(x); },
+                          [&](const modifiers::FixedSize& x) {
+                            Size c = measure(child, {x.horizontal ? std::nullopt : std::optional<double>(size.width),
+                                                     x.vertical ? std::nullopt : std::optional<double>(size.height)});
+                            place(child, align(c, local, Alignment::center()));
+                          },
+                          [&](const modifiers::Offset& x) { place(child, local.offsetBy(x.x, x.y)); },
+                          [&](const modifiers::AspectRatio&) {
+                            Size c = measureModifier(e, proposal);
+                            place(child, align(c, local, Alignment::center()));
+                          },
+                          [&](const modifiers::SafeAreaInset& x) {
+                            Size inset = e.secondary ? measure(*e.secondary, {size.width, std::nullopt}) : Size{};
+                            double mainHeight = std::max(0.0, size.height - inset.height - x.spacing);
+                            bool top = x.edge & Edge::top;
+                            place(child, {0, top ? inset.height + x.spacing : 0, size.width, mainHeight});
+                            if (e.secondary) {
+                              place(*e.secondary, {0, top ? 0 : size.height - inset.height, size.width, inset.height});
+                            }
+                          },
+                          [&](const modifiers::Background& x) { placeSecondary(x.alignment); },
+                          [&](const modifiers::Overlay& x) { placeSecondary(x.alignment); },
+                          [&](const modifiers::Mask&) { placeSecondary(std::nullopt); },
+                          [&](const auto&) { place(child, local); }});
 }
 
 void HostPasses::collectPreferences(

@@ -107,10 +107,10 @@ bool sameIdAround(const NodeImpl& was, const NodeImpl& next) {
 
 bool sameEnvironmentEffect(const Modifier& was, const Modifier& next) {
   if (was.index() != next.index()) return false;
-  return std::visit(
+  return was.visit(
       [&](const auto& a) {
         using M = std::decay_t<decltype(a)>;
-        const M& b = std::get<M>(next);
+        const M& b = *next.getIf<M>();
         if constexpr (std::is_same_v<M, modifiers::ForegroundColor> || std::is_same_v<M, modifiers::ShapeFill> ||
                       std::is_same_v<M, modifiers::Tint>) {
           return a.color == b.color;
@@ -135,8 +135,7 @@ bool sameEnvironmentEffect(const Modifier& was, const Modifier& next) {
         } else {
           return true;  // the environment only learns the modifier's kind
         }
-      },
-      was);
+      });
 }
 
 // What an element must visit on every evaluation, and how long its sizes hold.
@@ -198,27 +197,26 @@ EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m
     if (!out) out = std::make_shared<Environment>(*env);
     return *out;
   };
-  std::visit(Overloaded{[&](const modifiers::ForegroundColor& x) { edit().foreground = x.color; },
-                        [&](const modifiers::ShapeFill& x) { edit().shapeFill = x.color; },
-                        [&](const modifiers::ShapeStroke& x) {
-                          Environment& o = edit();
-                          o.shapeStroke = x.color;
-                          o.strokeWidth = x.lineWidth;
-                          o.strokeStyle = x.style;
-                        },
-                        [&](const modifiers::Font& x) { edit().font = x.font; },
-                        [&](const modifiers::FontWeight& x) { edit().weight = x.weight; },
-                        [&](const modifiers::LineLimit& x) { edit().lineLimit = x.lines; },
-                        [&](const modifiers::MultilineTextAlignment& x) { edit().textAlignment = x.alignment; },
-                        [&](const modifiers::TruncationMode& x) { edit().truncation = x.mode; },
-                        [&](const modifiers::Tint& x) { edit().tint = x.color; },
-                        [&](const modifiers::Disabled& x) { edit().enabled = env->enabled && !x.disabled; },
-                        [&](const modifiers::Environment& x) { edit().values[x.key] = x.value; },
-                        [&](const modifiers::Animation& x) { edit().animation = x.animation; },
-                        [](const auto&) {}},
-             m);
+  m.visit(Overloaded{[&](const modifiers::ForegroundColor& x) { edit().foreground = x.color; },
+                     [&](const modifiers::ShapeFill& x) { edit().shapeFill = x.color; },
+                     [&](const modifiers::ShapeStroke& x) {
+                       Environment& o = edit();
+                       o.shapeStroke = x.color;
+                       o.strokeWidth = x.lineWidth;
+                       o.strokeStyle = x.style;
+                     },
+                     [&](const modifiers::Font& x) { edit().font = x.font; },
+                     [&](const modifiers::FontWeight& x) { edit().weight = x.weight; },
+                     [&](const modifiers::LineLimit& x) { edit().lineLimit = x.lines; },
+                     [&](const modifiers::MultilineTextAlignment& x) { edit().textAlignment = x.alignment; },
+                     [&](const modifiers::TruncationMode& x) { edit().truncation = x.mode; },
+                     [&](const modifiers::Tint& x) { edit().tint = x.color; },
+                     [&](const modifiers::Disabled& x) { edit().enabled = env->enabled && !x.disabled; },
+                     [&](const modifiers::Environment& x) { edit().values[x.key] = x.value; },
+                     [&](const modifiers::Animation& x) { edit().animation = x.animation; },
+                     [](const auto&) {}});
   // .resizable() reaches only the image it wraps.
-  bool resizable = std::holds_alternative<modifiers::Resizable>(m);
+  bool resizable = m.holds<modifiers::Resizable>();
   if (!out && resizable == env->resizable) return env;
   edit().resizable = resizable;
   return out;
@@ -307,6 +305,15 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   clearMeasurements(e);
   const NodeImpl& n = *node;
   if (n.kind != NodeKind::component) e.dirty = false;
+  // A modifier equal in effect to the one before hands down the same
+  // environment.
+  const bool sameEffect = n.kind == NodeKind::modifier && before && was && sameEnvironmentEffect(*was->mod(), *n.mod());
+  // Nothing below reads the node this element held: let it go now, while
+  // the lines just read of it are still in the caches. Held to the end, an
+  // old tree would be freed a whole subtree at a time once every node of
+  // it had left the caches; let go here, each node goes as its element is
+  // evaluated (its children's elements still hold them).
+  was.reset();
   switch (n.kind) {
     case NodeKind::component: {
       if (changed || e.dirty || !e.bodyResult || traitsChanged) {
@@ -319,10 +326,10 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       break;
     }
     case NodeKind::modifier: {
-      EnvironmentRef inner = before && was && sameEnvironmentEffect(*was->mod, *n.mod) ? before : modified(env, *n.mod);
+      EnvironmentRef inner = sameEffect ? before : modified(env, *n.mod());
       e.env = inner;
       reconcileChildren(e, {n.child}, inner);
-      if (const auto* content = secondaryContent(*n.mod)) {
+      if (const auto* content = secondaryContent(*n.mod())) {
         reconcileOne(e.secondary, e, "secondary", *content, inner);
       } else if (e.secondary) {
         destroy(*e.secondary);
@@ -731,64 +738,64 @@ void HostPasses::configureView(Element& e) {
             !e.secondary || n.modifierAs<modifiers::Mask>() || passesEmptyTouches(*e.secondary);
         nv.emptyPassesTouches = secondaryEmpty && passesEmptyTouches(*e.children.front());
       }
-      std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
-                            [&](const modifiers::ZIndex& x) {
-                              // The index orders the node among its container's
-                              // children: the components and modifiers wrapping
-                              // it up to there take it too (a wrapper's one child
-                              // joins its children once it is configured).
-                              setZPosition(e, x.value);
-                              for (Element* p = e.parent; p && p->view && p->children.size() <= 1 &&
-                                                          (p->node->kind == NodeKind::modifier ||
-                                                           p->node->kind == NodeKind::component);
-                                   p = p->parent) {
-                                setZPosition(*p, x.value);
-                              }
-                            },
-                            [&](const modifiers::Hidden&) { v.setHidden(true); },
-                            [&](const modifiers::AllowsHitTesting& x) { v.setUserInteractionEnabled(x.enabled); },
-                            [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
-                            [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
-                            [&](const modifiers::HueRotation& x) {
-                              // A hue that turns redraws the view as a move does.
-                              if (x.radians != nv.hueRotation && ViewChangeJournal::listening()) {
-                                ViewChangeJournal::noteChange(v);
-                              }
-                              nv.hueRotation = x.radians;
-                            },
-                            [&](const modifiers::DrawingGroup&) { nv.drawingGroup = true; },
-                            [&](const modifiers::ContentTransition& x) { nv.contentTransition = x.transition; },
-                            [&](const modifiers::SymbolEffect& x) {
-                              nv.symbolEffect = x.effect;
-                              nv.symbolEffectActive = x.isActive;
-                            },
-                            [&](const modifiers::BlendMode& x) { nv.blendMode = x.mode; },
-                            [&](const modifiers::CoordinateSpace& x) { nv.coordinateSpaceName = x.name; },
-                            [&](const modifiers::ClipShape&) { v.setClipsToBounds(true); },
-                            // The views below (hosted ones too) inherit it as their tint colour.
-                            [&](const modifiers::Tint& x) { v.setTintColor(x.color); },
-                            [&](const modifiers::Shadow& x) {
-                              const Layer& now = std::as_const(v).layer();
-                              const Point offset{x.x, x.y};
-                              if (now.shadowColor != x.color || now.shadowOpacity != 1 || now.shadowRadius != x.radius ||
-                                  now.shadowOffset != offset) {
-                                Layer& layer = v.layer();
-                                layer.shadowColor = x.color;
-                                layer.shadowOpacity = 1;
-                                layer.shadowRadius = x.radius;
-                                layer.shadowOffset = offset;
-                              }
-                            },
-                            [&](const modifiers::Accessibility& x) {
-                              if (!x.label.empty()) {
-                                v.setAccessibilityLabel(x.label);
-                                v.setIsAccessibilityElement(true);
-                              }
-                              if (!x.identifier.empty()) v.setAccessibilityIdentifier(x.identifier);
-                              if (x.hidden) v.setIsAccessibilityElement(false);
-                            },
-                            [](const auto&) {}},
-                 *n.mod);
+      const Modifier& m = *n.mod();
+      m.visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
+                         [&](const modifiers::ZIndex& x) {
+                           // The index orders the node among its container's
+                           // children: the components and modifiers wrapping
+                           // it up to there take it too (a wrapper's one child
+                           // joins its children once it is configured).
+                           setZPosition(e, x.value);
+                           for (Element* p = e.parent; p && p->view && p->children.size() <= 1 &&
+                                                       (p->node->kind == NodeKind::modifier ||
+                                                        p->node->kind == NodeKind::component);
+                                p = p->parent) {
+                             setZPosition(*p, x.value);
+                           }
+                         },
+                         [&](const modifiers::Hidden&) { v.setHidden(true); },
+                         [&](const modifiers::AllowsHitTesting& x) { v.setUserInteractionEnabled(x.enabled); },
+                         [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
+                         [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
+                         [&](const modifiers::HueRotation& x) {
+                           // A hue that turns redraws the view as a move does.
+                           if (x.radians != nv.hueRotation && ViewChangeJournal::listening()) {
+                             ViewChangeJournal::noteChange(v);
+                           }
+                           nv.hueRotation = x.radians;
+                         },
+                         [&](const modifiers::DrawingGroup&) { nv.drawingGroup = true; },
+                         [&](const modifiers::ContentTransition& x) { nv.contentTransition = x.transition; },
+                         [&](const modifiers::SymbolEffect& x) {
+                           nv.symbolEffect = x.effect;
+                           nv.symbolEffectActive = x.isActive;
+                         },
+                         [&](const modifiers::BlendMode& x) { nv.blendMode = x.mode; },
+                         [&](const modifiers::CoordinateSpace& x) { nv.coordinateSpaceName = x.name; },
+                         [&](const modifiers::ClipShape&) { v.setClipsToBounds(true); },
+                         // The views below (hosted ones too) inherit it as their tint colour.
+                         [&](const modifiers::Tint& x) { v.setTintColor(x.color); },
+                         [&](const modifiers::Shadow& x) {
+                           const Layer& now = std::as_const(v).layer();
+                           const Point offset{x.x, x.y};
+                           if (now.shadowColor != x.color || now.shadowOpacity != 1 || now.shadowRadius != x.radius ||
+                               now.shadowOffset != offset) {
+                             Layer& layer = v.layer();
+                             layer.shadowColor = x.color;
+                             layer.shadowOpacity = 1;
+                             layer.shadowRadius = x.radius;
+                             layer.shadowOffset = offset;
+                           }
+                         },
+                         [&](const modifiers::Accessibility& x) {
+                           if (!x.label.empty()) {
+                             v.setAccessibilityLabel(x.label);
+                             v.setIsAccessibilityElement(true);
+                           }
+                           if (!x.identifier.empty()) v.setAccessibilityIdentifier(x.identifier);
+                           if (x.hidden) v.setIsAccessibilityElement(false);
+                         },
+                         [](const auto&) {}});
       break;
     }
     case NodeKind::stack:
@@ -842,46 +849,46 @@ void HostPasses::syncSubviews(Element& e) {
 
 void HostPasses::applyModifierEvents(Element& e, bool created, bool changed) {
   HostingView& host = host_;
-  std::visit(Overloaded{[&](const modifiers::OnAppear& x) {
-                          if (created) host.afterPass().push_back(x.action);
-                        },
-                        [&](const modifiers::OnDisappear& x) { e.disappear = x.action; },
-                        [&](const modifiers::Transition& x) {
-                          if (created && !x.transition.insertion.empty()) inserted.push_back({e.view, x.transition, e.view});
-                        },
-                        [&](const modifiers::Animation& x) {
-                          if (!x.equal) {
-                            // No value: the node made or changed animates.
-                            if ((created || changed) && x.animation && !implicitAnimation) {
-                              implicitAnimation = x.animation;
-                            }
-                            return;
-                          }
-                          if (e.animationValue && !x.equal(*e.animationValue, x.value) && x.animation &&
-                              !implicitAnimation) {
-                            implicitAnimation = x.animation;
-                          }
-                          e.animationValue = x.value;
-                        },
-                        [&](const modifiers::OnChange& x) {
-                          if (e.changeValue && !x.equal(*e.changeValue, x.value)) {
-                            host.afterPass().push_back([action = x.action, before = *e.changeValue,
-                                                        after = x.value] { action(before, after); });
-                          }
-                          e.changeValue = x.value;
-                        },
-                        [&](const modifiers::OnReceive& x) {
-                          if (created && x.subscribe) e.unsubscribe = x.subscribe();
-                        },
-                        [&](const modifiers::Task& x) {
-                          if (created) startTask(e, x);
-                        },
-                        [&](const modifiers::ContextMenu& x) { attachContextMenu(e, x); },
-                        [&](const modifiers::Gesture& x) {
-                          if (created) attachGesture(e, x.gesture);
-                        },
-                        [](const auto&) {}},
-             *e.node->mod);
+  const Modifier& m = *e.node->mod();
+  m.visit(Overloaded{[&](const modifiers::OnAppear& x) {
+                       if (created) host.afterPass().push_back(x.action);
+                     },
+                     [&](const modifiers::OnDisappear& x) { e.disappear = x.action; },
+                     [&](const modifiers::Transition& x) {
+                       if (created && !x.transition.insertion.empty()) inserted.push_back({e.view, x.transition, e.view});
+                     },
+                     [&](const modifiers::Animation& x) {
+                       if (!x.equal) {
+                         // No value: the node made or changed animates.
+                         if ((created || changed) && x.animation && !implicitAnimation) {
+                           implicitAnimation = x.animation;
+                         }
+                         return;
+                       }
+                       if (e.animationValue && !x.equal(*e.animationValue, x.value) && x.animation &&
+                           !implicitAnimation) {
+                         implicitAnimation = x.animation;
+                       }
+                       e.animationValue = x.value;
+                     },
+                     [&](const modifiers::OnChange& x) {
+                       if (e.changeValue && !x.equal(*e.changeValue, x.value)) {
+                         host.afterPass().push_back([action = x.action, before = *e.changeValue,
+                                                     after = x.value] { action(before, after); });
+                       }
+                       e.changeValue = x.value;
+                     },
+                     [&](const modifiers::OnReceive& x) {
+                       if (created && x.subscribe) e.unsubscribe = x.subscribe();
+                     },
+                     [&](const modifiers::Task& x) {
+                       if (created) startTask(e, x);
+                     },
+                     [&](const modifiers::ContextMenu& x) { attachContextMenu(e, x); },
+                     [&](const modifiers::Gesture& x) {
+                       if (created) attachGesture(e, x.gesture);
+                     },
+                     [](const auto&) {}});
 }
 
 void HostPasses::startTask(Element& e, const modifiers::Task& task) {

@@ -68,10 +68,10 @@ const std::function<Node(BuildContext&)>& NodeImpl::body() const {
 }
 
 const std::shared_ptr<const NodeImpl>* secondaryContent(const Modifier& m) {
-  if (auto* b = std::get_if<modifiers::Background>(&m)) return &b->content;
-  if (auto* o = std::get_if<modifiers::Overlay>(&m)) return &o->content;
-  if (auto* k = std::get_if<modifiers::Mask>(&m)) return &k->content;
-  if (auto* i = std::get_if<modifiers::SafeAreaInset>(&m)) return &i->content;
+  if (auto* b = m.getIf<modifiers::Background>()) return &b->content;
+  if (auto* o = m.getIf<modifiers::Overlay>()) return &o->content;
+  if (auto* k = m.getIf<modifiers::Mask>()) return &k->content;
+  if (auto* i = m.getIf<modifiers::SafeAreaInset>()) return &i->content;
   return nullptr;
 }
 

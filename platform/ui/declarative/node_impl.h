@@ -366,7 +366,47 @@ struct Accessibility {
 
 }  // namespace modifiers
 
-using Modifier = std::variant<
+// A modifier value held out of line, for the large ones most trees never
+// use (gestures, presentations, alerts, preferences...): every Modifier
+// stays as small as the common ones, small enough to lie in its node
+// (see NodeImpl). Copies copy the value.
+template <typename M>
+class ModifierBox {
+ public:
+  explicit ModifierBox(M value) : value_(std::make_unique<M>(std::move(value))) {}
+  ModifierBox(const ModifierBox& other) : value_(std::make_unique<M>(*other.value_)) {}
+  ModifierBox(ModifierBox&&) noexcept = default;
+  ModifierBox& operator=(const ModifierBox& other) {
+    value_ = std::make_unique<M>(*other.value_);
+    return *this;
+  }
+  ModifierBox& operator=(ModifierBox&&) noexcept = default;
+  const M& get() const { return *value_; }
+
+ private:
+  std::unique_ptr<M> value_;
+};
+
+namespace modifiers {
+
+// The modifiers in the order of their indices.
+template <typename... M>
+struct List {
+  static constexpr std::size_t size = sizeof...(M);
+  // The position of `T` in the list; `size` when it is none of them.
+  template <typename T>
+  static constexpr std::size_t indexOf() {
+    constexpr bool same[] = {std::is_same_v<T, M>...};
+    for (std::size_t i = 0; i < size; ++i) {
+      if (same[i]) return i;
+    }
+    return size;
+  }
+  template <template <typename> class Stored>
+  using Variant = std::variant<Stored<M>...>;
+};
+
+using All = List<
     modifiers::Padding, modifiers::Frame, modifiers::FlexFrame, modifiers::FixedSize, modifiers::LayoutPriority,
     modifiers::Offset, modifiers::AspectRatio, modifiers::IgnoresSafeArea, modifiers::SafeAreaInset,
     modifiers::Resizable, modifiers::Background, modifiers::Overlay, modifiers::Mask, modifiers::ForegroundColor,
@@ -379,6 +419,70 @@ using Modifier = std::variant<
     modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,
     modifiers::OnPreferenceChange, modifiers::CoordinateSpace, modifiers::Transition, modifiers::Animation,
     modifiers::Id, modifiers::Accessibility, modifiers::HueRotation, modifiers::DrawingGroup, modifiers::ZIndex>;
+
+// A modifier of at most this many bytes is held in place, a larger one in a
+// ModifierBox: the largest common ones (fonts, colours, transforms) fit.
+inline constexpr std::size_t kInlineBytes = 64;
+template <typename M>
+inline constexpr bool kBoxed = sizeof(M) > kInlineBytes;
+template <typename M>
+using Stored = std::conditional_t<kBoxed<M>, ModifierBox<M>, M>;
+
+}  // namespace modifiers
+
+// One modifier, of any of the kinds above. Read through getIf and visit,
+// which hand out the modifier's own type whether it is boxed or not; the
+// storage stays private so that no visitor can be handed a box by mistake.
+class Modifier {
+ public:
+  // The position of modifier `M` among the kinds (modifiers::All).
+  template <typename M>
+  static constexpr std::uint8_t indexOf() {
+    constexpr std::size_t i = modifiers::All::indexOf<M>();
+    static_assert(i < modifiers::All::size, "not a modifier");
+    return static_cast<std::uint8_t>(i);
+  }
+
+  template <typename M>
+    requires(modifiers::All::indexOf<M>() < modifiers::All::size)
+  Modifier(M value)  // NOLINT: implicit, as a modifier value is one
+      : value_(std::in_place_index<indexOf<M>()>, modifiers::Stored<M>(std::move(value))) {}
+
+  std::uint8_t index() const { return static_cast<std::uint8_t>(value_.index()); }
+  template <typename M>
+  bool holds() const {
+    return value_.index() == indexOf<M>();
+  }
+  // The modifier as `M`; null when it is another.
+  template <typename M>
+  const M* getIf() const {
+    const auto* stored = std::get_if<indexOf<M>()>(&value_);
+    if constexpr (modifiers::kBoxed<M>) {
+      return stored ? &stored->get() : nullptr;
+    } else {
+      return stored;
+    }
+  }
+  // Calls `visitor` with the modifier as its own type.
+  template <typename Visitor>
+  decltype(auto) visit(Visitor&& visitor) const {
+    return std::visit([&](const auto& stored) -> decltype(auto) { return visitor(unboxed(stored)); }, value_);
+  }
+
+ private:
+  template <typename M>
+  static const M& unboxed(const M& m) {
+    return m;
+  }
+  template <typename M>
+  static const M& unboxed(const ModifierBox<M>& box) {
+    return box.get();
+  }
+  modifiers::All::Variant<modifiers::Stored> value_;
+};
+// A modifier lies in its node, in the room a text or a shape takes there:
+// it must not make every node larger.
+static_assert(sizeof(Modifier) <= sizeof(ShapeSpec));
 
 // The node drawn beside a modifier's child (background, overlay, mask or
 // inset content); null for other modifiers.
@@ -408,40 +512,32 @@ struct NodeDetails {
   std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits;
 };
 
-// The position of modifier `M` among the alternatives of Modifier.
-template <typename M, std::size_t I = 0>
+// The position of modifier `M` among the kinds of Modifier.
+template <typename M>
 constexpr std::uint8_t modifierIndexOf() {
-  if constexpr (I == std::variant_size_v<Modifier>) {
-    return 0xff;
-  } else if constexpr (std::is_same_v<M, std::variant_alternative_t<I, Modifier>>) {
-    return static_cast<std::uint8_t>(I);
-  } else {
-    return modifierIndexOf<M, I + 1>();
-  }
+  return Modifier::indexOf<M>();
 }
 
 struct NodeImpl {
   static constexpr std::uint8_t kNoModifier = 0xff;
-  static_assert(std::variant_size_v<Modifier> < kNoModifier);
+  static_assert(modifiers::All::size < kNoModifier);
 
   NodeKind kind = NodeKind::empty;
-  // Which modifier `mod` holds (its index in Modifier), beside the kind: a
-  // modifier's own index lies at the end of the variant, lines past what
-  // most modifiers hold, and asking a node which modifier it is reads its
-  // first line alone.
+  // Which modifier mod() holds (its index in Modifier), beside the kind:
+  // asking a node which modifier it is reads its first line alone.
   std::uint8_t modIndex = kNoModifier;
   std::shared_ptr<const NodeImpl> child;  // modifiers
-  // Only modifier nodes carry one; kept apart so other nodes stay small.
-  std::unique_ptr<const Modifier> mod;
+  // The modifier of a modifier node; null for other nodes.
+  const Modifier* mod() const { return std::get_if<Modifier>(&content_); }
   // The modifier of a modifier node as `M`; null for other nodes and other
   // modifiers.
   template <typename M>
   const M* modifierAs() const {
-    return modIndex == modifierIndexOf<M>() ? std::get_if<M>(mod.get()) : nullptr;
+    return modIndex == modifierIndexOf<M>() ? mod()->getIf<M>() : nullptr;
   }
   void setModifier(Modifier m) {
-    modIndex = static_cast<std::uint8_t>(m.index());
-    mod = std::make_unique<const Modifier>(std::move(m));
+    modIndex = m.index();
+    content_ = std::move(m);
   }
   std::vector<Node> children;
   std::optional<double> length;
@@ -451,8 +547,10 @@ struct NodeImpl {
   ScrollAxis axis = ScrollAxis::vertical;
 
   // What a text, a colour, a shape or a component holds; the empty value
-  // for a node of another kind. One of them at a time: a node holds room
-  // for the largest alone, and makes and frees only the one it has.
+  // for a node of another kind. One of them at a time, or a modifier's
+  // (above): a node holds room for the largest alone, and makes and frees
+  // only the one it has. A modifier thus lies in its node, with no block of
+  // its own to make, read and free.
   const AttributedString& text() const;
   const Color& color() const;
   const ShapeSpec& shape() const;
@@ -473,7 +571,8 @@ struct NodeImpl {
 
  private:
   static const NodeDetails& emptyDetails();
-  std::variant<std::monostate, AttributedString, Color, ShapeSpec, std::function<Node(BuildContext&)>> content_;
+  std::variant<std::monostate, AttributedString, Color, ShapeSpec, std::function<Node(BuildContext&)>, Modifier>
+      content_;
   std::unique_ptr<NodeDetails> details_;
 };
 

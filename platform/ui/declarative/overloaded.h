@@ -1,9 +1,8 @@
-// Overloaded: one visitor made of several lambdas, for std::visit over the
-// declarative layer's variants (modifiers above all).
+// Overloaded: one visitor made of several lambdas, for Modifier::visit and
+// std::visit over the declarative layer's variants.
 //
-//   std::visit(Overloaded{[](const modifiers::Padding& p) { ... },
-//                         [](const auto&) {}},  // every other modifier
-//              modifier);
+//   modifier.visit(Overloaded{[](const modifiers::Padding& p) { ... },
+//                             [](const auto&) {}});  // every other modifier
 #pragma once
 
 namespace zorb::ui {

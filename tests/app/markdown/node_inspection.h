@@ -20,7 +20,7 @@ inline const ui::NodeImpl& unwrapped(const ui::Node& node) {
 inline std::vector<std::size_t> modifierIndices(const ui::Node& node) {
   std::vector<std::size_t> indices;
   for (const ui::NodeImpl* n = &node.impl(); n->kind == ui::NodeKind::modifier && n->child; n = n->child.get()) {
-    indices.push_back(n->mod->index());
+    indices.push_back(n->mod()->index());
   }
   return indices;
 }
