@@ -107,7 +107,15 @@ Result<std::unique_ptr<Mp4Writer>> Mp4Writer::create(const Options& options) {
   // clip on a 15-core machine, 7 MB for a 128-pixel square. Four threads
   // still encode a clip faster than it plays (111 MB at 1080×1920); a video
   // of a few macroblock rows gains nothing from threads (3 MB on one).
-  s.video->thread_count = options.width * options.height <= kSingleThreadPixels ? 1 : 4;
+  const bool small = options.width * options.height <= kSingleThreadPixels;
+  s.video->thread_count = small ? 1 : 4;
+  // A clip of a few macroblock rows (a generated 128-pixel square) is
+  // encoded without frames held back: x264's lookahead and B-frames keep
+  // some twenty frames of planes, lower-resolution copies and motion
+  // vectors each (6.2 MB for a 128-pixel square, 3.8 MB without), to save
+  // a few hundred bytes on a clip of tens of kilobytes. The macroblock tree
+  // needs the lookahead, so it is off too.
+  if (small) av_opt_set(s.video->priv_data, "x264-params", "rc-lookahead=0:bframes=0:mbtree=0", 0);
   if ((rc = avcodec_open2(s.video, h264, nullptr)) < 0) return avError("cannot open the H.264 encoder", rc);
   avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
   s.videoStream->time_base = s.video->time_base;
@@ -145,7 +153,7 @@ Result<std::unique_ptr<Mp4Writer>> Mp4Writer::create(const Options& options) {
 
 Result<void> Mp4Writer::writeAudio(std::span<const float> samples) {
   State& s = *state_;
-  if (!s.audio || s.audioWritten || s.closed) return Error("media", "no audio track to write");
+  if (!s.audioStream || s.audioWritten || s.closed) return Error("media", "no audio track to write");
   s.audioWritten = true;
   const int frameSize = s.audio->frame_size > 0 ? s.audio->frame_size : 1024;
   AVFrame* f = av_frame_alloc();
@@ -172,6 +180,9 @@ Result<void> Mp4Writer::writeAudio(std::span<const float> samples) {
   }
   av_frame_free(&f);
   if (result) result = s.encode(s.audio, s.audioStream, nullptr);
+  // The track is whole and flushed: the encoder's tables (some 1.5 MB) go
+  // now rather than through the video's frames.
+  avcodec_free_context(&s.audio);
   return result;
 }
 

@@ -5,7 +5,9 @@
 // Frames are placed by index on a timescale of the frame rate; an index not
 // above the last one written is refused. The audio track is AAC: Debian 12's
 // FFmpeg cannot store linear PCM in an MPEG-4 file. Odd frame sizes are
-// encoded as 4:4:4, even ones as 4:2:0.
+// encoded as 4:4:4, even ones as 4:2:0. Frames of at most 256 × 256 pixels
+// are encoded on one thread, each as it comes (no lookahead, no B-frames);
+// the audio encoder is let go once its track is written.
 //
 // Threading: one thread at a time. `cancel()` deletes the partial file.
 //   auto writer = Mp4Writer::create({.path = out, .width = 640, .height = 360, .frameRate = 30,

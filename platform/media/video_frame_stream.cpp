@@ -98,6 +98,13 @@ Result<std::unique_ptr<VideoFrameStream>> VideoFrameStream::open(const std::file
   int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);
   if (rc < 0) return avError("cannot open " + file.filename().string(), rc);
   s.format.reset(raw);
+  // Only the pictures are decoded: the other tracks the header names (a
+  // clip's sound) are neither probed nor read, so no decoder or parser of
+  // theirs stays with the stream (some 190 kB for a clip's AAC track).
+  for (unsigned i = 0; i < raw->nb_streams; ++i) {
+    const AVMediaType type = raw->streams[i]->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_UNKNOWN) raw->streams[i]->discard = AVDISCARD_ALL;
+  }
   if ((rc = avformat_find_stream_info(raw, nullptr)) < 0) return avError("cannot read the streams", rc);
   s.index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (s.index < 0) return Error("media", file.filename().string() + " has no video track");

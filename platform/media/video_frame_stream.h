@@ -8,8 +8,10 @@
 // are decoded (later pictures depend on them) but never converted.
 //
 // `open` probes the file (container, streams, the picture track's size, rate
-// and duration) and fails for a file that cannot be read or holds no picture
-// track. A broken packet in the middle fails `next`; the end is no frame.
+// and duration; a sound track's rate and length as the header gives them,
+// the track itself neither probed nor read) and fails for a file that cannot
+// be read or holds no picture track. A broken packet in the middle fails
+// `next`; the end is no frame.
 //
 // Threading: one thread at a time, any thread.
 //

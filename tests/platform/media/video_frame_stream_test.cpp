@@ -97,6 +97,47 @@ TEST_F(VideoFrameStreamTest, FramesComeInOrderFittedIntoTheBoxAndNeverEnlarged) 
   EXPECT_EQ((*first)->bgra[0], 0) << "the first frame's grey";
 }
 
+// A generated clip's shape: a 128-pixel square with a sound track. Its
+// pictures come one by one, all of them and in order, while the sound
+// track, never read, is still named with its rate and length.
+TEST_F(VideoFrameStreamTest, AClipWithSoundGivesEveryPictureAndNamesItsSound) {
+  const fs::path path = folder_ / "with-sound.mp4";
+  {
+    auto writer = Mp4Writer::create({.path = path, .width = 128, .height = 128, .frameRate = 12, .audioSampleRate = 44100});
+    ASSERT_TRUE(writer.ok());
+    std::vector<float> hum(44100 * 2);
+    for (std::size_t i = 0; i < hum.size(); ++i) hum[i] = i % 100 < 50 ? 0.2f : -0.2f;
+    ASSERT_TRUE((*writer)->writeAudio(hum).ok());
+    for (int i = 0; i < 24; ++i) {
+      std::vector<std::uint8_t> bgra(128 * 128 * 4, static_cast<std::uint8_t>(i * 10));
+      ASSERT_TRUE((*writer)->writeFrame(bgra.data(), 128 * 4, i).ok());
+    }
+    ASSERT_TRUE((*writer)->finish().ok());
+  }
+  auto stream = VideoFrameStream::open(path);
+  ASSERT_TRUE(stream) << stream.error().message();
+  const MediaInfo& info = (*stream)->info();
+  EXPECT_TRUE(info.hasAudio);
+  EXPECT_EQ(info.audioCodec, "aac");
+  EXPECT_EQ(info.audioSampleRate, 44100);
+  EXPECT_NEAR(info.audioDurationSeconds, 2.0, 0.05);
+  EXPECT_NEAR(info.durationSeconds, 2.0, 0.1);
+  EXPECT_NEAR(info.frameRate, 12, 1e-6);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "from the start" : "after a rewind");
+    for (int i = 0; i < 24; ++i) {
+      auto frame = (*stream)->next({});
+      ASSERT_TRUE(frame && *frame) << "frame " << i;
+      EXPECT_NEAR((*frame)->time, i / 12.0, 1e-3);
+      EXPECT_NEAR((*frame)->bgra[0], i * 10, 3) << "frame " << i << "'s grey";
+    }
+    auto end = (*stream)->next({});
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(*end);
+    ASSERT_TRUE((*stream)->rewind());
+  }
+}
+
 // The scaler writes the byte order asked for; its rows, kept from frame to
 // frame, are made again when the size or the order changes, so each frame
 // is the one a fresh stream gives for the same request.
