@@ -191,6 +191,35 @@ ui::Node contextMenuCard(const std::vector<std::string>& items, std::function<vo
       .accessibilityIdentifier("row-context-menu");
 }
 
+// The first view in `root`'s tree (depth first) with the identifier.
+const ui::View* descendantWithIdentifier(const ui::View& root, const std::string& identifier) {
+  if (root.accessibilityIdentifier() == identifier) return &root;
+  for (const auto& sub : root.subviews()) {
+    if (const ui::View* found = descendantWithIdentifier(*sub, identifier)) return found;
+  }
+  return nullptr;
+}
+
+// Between a lifted row and its context menu.
+constexpr double kMenuGap = 10;
+// A context menu's entry: its line of body text and 11 points above and
+// below.
+constexpr double kMenuEntryHeight = 44;
+
+// The lifted row and its menu (`lifted`) with the row where it lies in the
+// sidebar (`row`): the row stays in place and the menu hangs below it, and
+// only when the menu would reach past the sidebar's foot do both move up,
+// never above its head.
+ui::Node liftedInPlace(ui::Node lifted, ui::Rect row, std::size_t entries) {
+  return GeometryReader([lifted = std::move(lifted), row, entries](const ui::GeometryProxy& proxy) {
+    const double menu = kMenuGap + kMenuEntryHeight * static_cast<double>(entries);
+    const double lowest = proxy.size.height - proxy.safeAreaInsets.bottom - menu - row.height();
+    const double top = std::max(proxy.safeAreaInsets.top, std::min(row.minY(), lowest));
+    return lifted.padding(Edge::top, top)
+        .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300, ui::Alignment::topLeading());
+  }).ignoresSafeArea();
+}
+
 // The alert as the system draws it, for the pictures of an open alert.
 ui::Node alertCard(const std::string& title, const std::string& message, std::optional<std::string> field,
                    const std::vector<std::pair<std::string, bool>>& buttons) {
@@ -569,7 +598,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
     if (look.contextMenuFor != row.localID()) continue;
     // The lifted row and its menu, as the platform shows a context menu.
     contextMenu = true;
-    alert = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
+    alert = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = kMenuGap},
                    {SidebarConversationRow(row, actions)
                         .background(RoundedRectangle(12, true).fill(Color::system(ui::SystemColor::systemBackground)))
                         .scaleEffect(1.02),
@@ -577,6 +606,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                       if (actions.menuItem) actions.menuItem(row, item);
                     })})
                 .padding(Edge::horizontal, kOuter);
+    if (look.contextMenuRowFrame) alert = liftedInPlace(*alert, *look.contextMenuRowFrame, look.contextMenuItems.size());
   }
   for (const auto& t : content.companionTiles) {
     const std::string id = t.companion.id;
@@ -611,6 +641,7 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     auto revision = ctx.state<int>(0);
     auto shown = ctx.state<double>(1.0);
     auto menuFor = ctx.state<std::optional<std::string>>(std::nullopt);
+    auto menuRow = ctx.state<std::optional<ui::Rect>>(std::nullopt);
     auto renameFor = ctx.state<std::optional<std::string>>(std::nullopt);
     auto deleteFor = ctx.state<std::optional<std::string>>(std::nullopt);
     auto companionMenuFor = ctx.state<std::optional<std::string>>(std::nullopt);
@@ -636,6 +667,7 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     look.searchFocused = controller->searchFocused();
     look.sidebarShownPercent = shown.get();
     look.contextMenuFor = menuFor.get();
+    look.contextMenuRowFrame = menuRow.get();
     look.renameAlertFor = renameFor.get();
     look.deleteAlertFor = deleteFor.get();
     const SidebarContent content = controller->content(now(), utcOffsetSeconds);
@@ -665,7 +697,17 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
       menuFor.set(std::nullopt);
       if (auto c = weak.lock()) c->openConversation(row);
     };
-    actions.showMenu = [menuFor](const ConversationRow& row) { menuFor.set(row.localID()); };
+    actions.showMenu = [menuFor, menuRow, column](const ConversationRow& row) {
+      // The row's place in the sidebar, for its menu to open there.
+      std::optional<ui::Rect> frame;
+      if (const std::shared_ptr<ui::View> host = column.lock()) {
+        if (const ui::View* shown = descendantWithIdentifier(*host, "row-" + row.conversationID())) {
+          frame = shown->convert(shown->bounds(), host.get());
+        }
+      }
+      menuRow.set(frame);
+      menuFor.set(row.localID());
+    };
     actions.menuItem = [weak, menuFor, renameFor, deleteFor](const ConversationRow& row, const std::string& item) {
       menuFor.set(std::nullopt);
       auto c = weak.lock();

@@ -44,6 +44,10 @@ struct SidebarLook {
   std::optional<std::string> deleteAlertFor;
   std::optional<std::string> contextMenuFor;
   std::vector<std::string> contextMenuItems;
+  // Where the row of the open context menu lies, in the sidebar's own
+  // coordinates: it lifts in place there, with its menu below it, as the
+  // system lifts a context menu's view; centred when unknown.
+  std::optional<ui::Rect> contextMenuRowFrame;
   // A companion tile whose context menu or erase alert is open.
   std::optional<std::string> companionMenuFor;
   std::vector<std::string> companionMenuItems;

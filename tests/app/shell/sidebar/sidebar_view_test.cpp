@@ -278,10 +278,18 @@ TEST_F(SidebarRootTest, TapsReachTheControllerAndTheHost) {
   EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "open c2"), host->calls.end());
   EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "last c2"), host->calls.end());
 
+  const ui::Rect row = app.frameInWindow(*find("row-c3"));
   app.longPress(*find("row-c3"));
   app.advance(0.1);
   ASSERT_NE(find("menu-Delete Conversation"), nullptr);
   EXPECT_NE(find("menu-Pin Conversation"), nullptr);
+  // The row lifts where it lies, its menu just below it.
+  const auto copies = app.findAll(ui::byId("row-c3"));
+  ASSERT_EQ(copies.size(), 2u);
+  const ui::Rect lifted = app.frameInWindow(*copies.back());
+  EXPECT_NEAR(lifted.midY(), row.midY(), 0.5);
+  EXPECT_NEAR(lifted.midX(), row.midX(), 0.5);
+  EXPECT_NEAR(app.frameInWindow(*find("row-context-menu")).minY(), lifted.maxY() + 10, 1.5);
   app.tap(*find("menu-Delete Conversation"));
   app.advance(0.1);
   EXPECT_NE(app.find(ui::byText("Delete Conversation?")), nullptr);
