@@ -51,6 +51,19 @@ class DemoClipPlayer {
   DemoClipPlayer& operator=(const DemoClipPlayer&) = delete;
 
   const std::string& path() const { return path_; }
+  // The most pixels a side of its pictures has (kDemoFrameSide at first).
+  // A new side takes effect from the next picture decoded; a clip that has
+  // not played decodes its first picture again at that side.
+  void setFrameSide(int pixels);
+  int frameSide() const { return frameSide_; }
+  // The side its pictures need for a tile of `tile` points drawn at
+  // `scale` pixels a point: the tile's pixels, at most kDemoFrameSide; 0
+  // for a tile not laid out yet.
+  static int frameSideFor(ui::Size tile, double scale);
+  // The container's flag applied when it differs from the one applied
+  // last (update below); a view built again with the same flag changes
+  // nothing.
+  void apply(bool shouldPlay, double now);
   // The container's flag: true starts playing (from the start on the first
   // time or after the end), false pauses; `now` is the timeline's time.
   void update(bool shouldPlay, double now);
@@ -83,6 +96,8 @@ class DemoClipPlayer {
 
   std::string path_;
   ui::Timeline* timeline_ = nullptr;
+  int frameSide_;
+  std::optional<bool> applied_;
   // Comes due when the clip's time runs out while it plays.
   ui::TimerHandle end_;
   bool hasStarted_ = false;
@@ -98,6 +113,9 @@ class DemoClipPlayer {
   std::optional<ui::Image> firstFrame_;
   bool triedFirstFrame_ = false;
 };
+// The most pixels a side of a tile's pictures has: a phone's tile at its
+// screen's scale shows no more than this.
+inline constexpr int kDemoFrameSide = 160;
 inline constexpr double kFlashingTileCornerRadius = 4;
 inline constexpr double kFlashIn = 0.05;
 inline constexpr double kFlashHold = 0.12;
@@ -108,6 +126,8 @@ inline constexpr double kLowerRowDelay = 999;
 // with no beat given, on a beat of its own.
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay,
                             std::shared_ptr<DemoWallBeat> beat = nullptr);
+// Its clip's pictures are decoded at the tile's size in the pixels its
+// window draws (its traits' display scale), at most kDemoFrameSide.
 ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing = true,
                            std::shared_ptr<DemoWallBeat> beat = nullptr);
 // The rows of `wall` as they stand; empty rows before it starts. Its tiles

@@ -376,6 +376,41 @@ TEST(DemoClipPlayerTest, ATilesPicturesAreTheClipsFramesAtTileSizeInTheirOwnColo
   }
 }
 
+// A tile's pictures are as large as the tile is in its window's pixels, no
+// larger, up to the most a phone's tile shows: its first picture, and the
+// ones it plays after the window's scale changed.
+TEST(DemoClipPlayerTest, ATileDecodesItsClipAtTheSizeItsWindowDrawsItUpToAPhonesTile) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  static const struct {
+    double tile, scale;
+    int side;
+  } cases[] = {{100, 1, 100}, {100, 1.5, 150}, {100, 3, kDemoFrameSide}, {40, 3, 120}, {51.2, 1, 52}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tile << " points at " << c.scale);
+    ui::TraitCollection traits;
+    traits.displayScale = c.scale;
+    ui::TestApp app({.screen = {c.tile, c.tile}, .safeArea = {}, .traits = traits});
+    app.setRoot(FlashingVideoView(urls[0], 0.1, kFlashingTileCornerRadius).aspectRatio(1, true));
+    const ui::PixelBuffer* first = tilePicture(app);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::max(first->width, first->height), c.side);
+  }
+  // Playing, a window's new scale gives the pictures that follow its side.
+  ui::TraitCollection traits;
+  traits.displayScale = 3;
+  ui::TestApp app({.screen = {100, 100}, .safeArea = {}, .traits = traits});
+  app.setRoot(FlashingVideoView(urls[0], 0.1, kFlashingTileCornerRadius).aspectRatio(1, true));
+  app.advance(0.5);
+  ASSERT_TRUE(tilePicture(app));
+  EXPECT_EQ(std::max(tilePicture(app)->width, tilePicture(app)->height), kDemoFrameSide);
+  traits.displayScale = 1;
+  app.window().setWindowTraits(traits);
+  app.advance(0.2);
+  ASSERT_TRUE(tilePicture(app));
+  EXPECT_EQ(std::max(tilePicture(app)->width, tilePicture(app)->height), 100);
+}
+
 TEST(DemoClipPlayerTest, ATileDrawsFramesWhileItsClipPlaysAndNoneOnceItEndedOrCannotBeRead) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_FALSE(urls.empty());
