@@ -13,6 +13,7 @@
 #include "platform/media/video_frame_stream.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/box_blur.h"
 #include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -565,6 +566,43 @@ TEST(LumoraAnimatedBackgroundsTest, TheGlowSitsOnTheBottomCornersAndNothingShows
   EXPECT_GT(bottomTrailing[1], bottomTrailing[0]);
   EXPECT_LT(top[0] + top[1] + top[2], 30);
   EXPECT_GT(px.at(180, 295)[2], top[2]);
+}
+
+// The glow's hue turns on every beat over the same three blurred shapes: a
+// frame drawn from the bitmaps kept from the frame before blurs nothing
+// again, and draws what drawing the card afresh at that hue draws.
+TEST(LumoraAnimatedBackgroundsTest, AStepOfTheGlowsHueBlursNothingAgainAndDrawsWhatAFreshDrawDoes) {
+  ui::TestApp app({.screen = {360, 300}, .safeArea = {}});
+  app.setRoot(ui::nodes::ColorNode(ui::Color::clear())
+                  .frame(360, 300)
+                  .background(LumoraAnimatedBackground())
+                  .overlay(LumoraAnimatedForeground()));
+  const foundation::testing::TempFolder folder;
+  auto draw = [&](bool reusesBitmaps) {
+    const fs::path file = folder / "card.png";
+    EXPECT_TRUE(ui::ViewRenderer::writePng(app.window(), file,
+                                           {.scale = 1, .background = ui::Color::white(), .reusesBitmaps = reusesBitmaps}));
+    auto drawn = ui::readImageFile(file);
+    EXPECT_TRUE(drawn.ok());
+    return drawn.ok() ? *drawn->pixels() : ui::PixelBuffer{};
+  };
+  app.advance(1);
+  ui::PixelBuffer before = draw(true);
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    app.advance(1.0 / DemoWallBeat::kFramesPerSecond);
+    const std::uint64_t blurred = ui::gaussianBlurredPixels();
+    const ui::PixelBuffer kept = draw(true);
+    EXPECT_EQ(ui::gaussianBlurredPixels(), blurred) << "pixels blurred again for a new hue";
+    const ui::PixelBuffer fresh = draw(false);
+    EXPECT_GT(ui::gaussianBlurredPixels(), blurred) << "a fresh draw blurs its shapes";
+    ASSERT_EQ(kept.rgba.size(), fresh.rgba.size());
+    int most = 0;
+    for (std::size_t i = 0; i < kept.rgba.size(); ++i) most = std::max(most, std::abs(kept.rgba[i] - fresh.rgba[i]));
+    EXPECT_LE(most, 1) << "the kept frame differs from a fresh one";
+    EXPECT_NE(kept.rgba, before.rgba) << "the hue did not turn";
+    before = kept;
+  }
 }
 
 TEST(LumoraAnimatedBackgroundsTest, EachFrameOfTheGlowDrawsOnlyTheBandAlongTheBottomThatItLights) {
