@@ -30,6 +30,7 @@ namespace {
 constexpr double kTickTolerance = 1e-6;
 
 std::size_t gDecodersOpen = 0;
+std::size_t gFirstFramesDecoded = 0;
 
 // The decoder writes a frame in a picture's own byte order (RGBA), so its
 // bytes become the picture as they are.
@@ -50,6 +51,7 @@ media::VideoFrameStream::Request tileRequest(int side) {
 // A clip's first picture alone, at tile size: what a tile shows until it
 // plays (the wall's lower rows never do).
 std::optional<ui::Image> decodeFirstFrame(const std::string& path, int side) {
+  ++gFirstFramesDecoded;
   auto stream = media::VideoFrameStream::open(path);
   if (!stream) return std::nullopt;
   auto next = (*stream)->next(tileRequest(side));
@@ -58,6 +60,16 @@ std::optional<ui::Image> decodeFirstFrame(const std::string& path, int side) {
 }
 
 }  // namespace
+
+std::optional<ui::Image> DemoClipFirstFrames::get(const std::string& path, int side) {
+  auto found = frames_.find(path);
+  if (found != frames_.end() && found->second.first == side) return found->second.second;
+  auto frame = decodeFirstFrame(path, side);
+  frames_[path] = {side, frame};
+  return frame;
+}
+
+std::size_t DemoClipFirstFrames::decoded() { return gFirstFramesDecoded; }
 
 // The clip's pictures as it plays: decoded one at a time, at tile size,
 // when they fall due, and the one decoded ahead of its time.
@@ -180,7 +192,7 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
   if (!hasStarted_ || (!decoder_ && !shown_)) {
     if (!triedFirstFrame_) {
       triedFirstFrame_ = true;
-      firstFrame_ = decodeFirstFrame(path_, frameSide_);
+      firstFrame_ = firstFrames_ ? firstFrames_->get(path_, frameSide_) : decodeFirstFrame(path_, frameSide_);
     }
     if (!hasStarted_ || !decoder_) return firstFrame_;
   }
@@ -230,12 +242,13 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
 }
 
 ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing,
-                           std::shared_ptr<DemoWallBeat> beat) {
-  return Component([url, delay, cornerRadius, playing, beat](ui::BuildContext& ctx) {
+                           std::shared_ptr<DemoWallBeat> beat, std::shared_ptr<DemoClipFirstFrames> firstFrames) {
+  return Component([url, delay, cornerRadius, playing, beat, firstFrames](ui::BuildContext& ctx) {
     auto shouldPlay = ctx.state(false);
     auto flash = ctx.state(false);
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     auto player = ctx.state(std::make_shared<DemoClipPlayer>(url, timeline)).get();
+    player->setFirstFrames(firstFrames);
     // The pending flash steps, kept as long as the tile is: the steps hold
     // them weakly, so a tile the wall's next arrangement discards takes its
     // steps with it (a lower row's flash, 999 seconds off, would otherwise
@@ -275,24 +288,28 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, b
 }
 
 ui::Node VideosView(const DemoVideoWall& wall, bool playing, std::shared_ptr<DemoWallBeat> beat) {
-  const auto rows = wall.rows();
-  std::vector<ui::Node> rowNodes;
-  std::string identity;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::vector<ui::Node> tiles;
-    for (std::size_t i = 0; i < rows[r].size(); ++i) {
-      const double delay = r == 0 ? 1.5 + 0.15 * static_cast<double>(i) : kLowerRowDelay;
-      tiles.push_back(
-          FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius, playing, beat).aspectRatio(1, true).id(rows[r][i]));
-      if (r == 0) identity += rows[r][i];
+  return Component([rows = wall.rows(), playing, beat](ui::BuildContext& ctx) {
+    // Kept while the wall's view is, over its arrangements.
+    auto firstFrames = ctx.state(std::make_shared<DemoClipFirstFrames>()).get();
+    std::vector<ui::Node> rowNodes;
+    std::string identity;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<ui::Node> tiles;
+      for (std::size_t i = 0; i < rows[r].size(); ++i) {
+        const double delay = r == 0 ? 1.5 + 0.15 * static_cast<double>(i) : kLowerRowDelay;
+        tiles.push_back(FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius, playing, beat, firstFrames)
+                            .aspectRatio(1, true)
+                            .id(rows[r][i]));
+        if (r == 0) identity += rows[r][i];
+      }
+      rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));
     }
-    rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));
-  }
-  // A new arrangement replaces every tile, which then starts over. The
-  // identity sits inside the wall's own view: on a node's chain it would
-  // stand for the whole chain, so the views its container wraps the wall in
-  // (a clip, a frame) would be replaced too.
-  return ZStack({VStack({.spacing = 2}, std::move(rowNodes)).maxWidth().id(identity)})
+    // A new arrangement replaces every tile, which then starts over. The
+    // identity sits inside the wall's own view: on a node's chain it would
+    // stand for the whole chain, so the views its container wraps the wall
+    // in (a clip, a frame) would be replaced too.
+    return ZStack({VStack({.spacing = 2}, std::move(rowNodes)).maxWidth().id(identity)});
+  })
       .accessibilityIdentifier("videosView");
 }
 

@@ -256,20 +256,24 @@ TEST(DemoClipPlayerTest, ATurningWallDecodesOnlyItsPlayingRowAndNoTileOutlivesIt
   wall->setOnChange([redraw](bool) { redraw->objectWillChange(); });
   wall->setShouldAnimate(true);
   DemoVideoWall* shown = wall.get();
+  const std::size_t firstFrames = DemoClipFirstFrames::decoded();
   app.setRoot(ui::nodes::Component([&shown, redraw](ui::BuildContext& ctx) {
     ctx.observe(redraw);
     return shown ? VideosView(*shown) : ui::nodes::EmptyNode();
   }));
   // Mid-way through each arrangement of four cycles: only the top row's
   // clips are decoded, and what the timeline still holds is the
-  // arrangement's own.
+  // arrangement's own. Each clip's first picture is decoded once: the
+  // tiles of each new arrangement take theirs from the wall's view.
   app.advance(3);
+  EXPECT_EQ(DemoClipFirstFrames::decoded(), firstFrames + 9);
   const std::size_t pending = app.clock().pendingCount();
   for (int arrangement = 1; arrangement < 12; ++arrangement) {
     app.advance(DemoVideoWall::kDuration);
     EXPECT_LE(DemoClipPlayer::decodersOpen(), 3u) << arrangement;
     EXPECT_LE(app.clock().pendingCount(), pending) << arrangement;
   }
+  EXPECT_EQ(DemoClipFirstFrames::decoded(), firstFrames + 9) << "first pictures decoded again";
   // The wall gone, no decoder is left.
   shown = nullptr;
   redraw->objectWillChange();
