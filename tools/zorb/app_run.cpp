@@ -69,6 +69,7 @@ void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
   options.screen = look.size;
   options.traits = tablet ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
   options.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  if (look.displayScale > 0) options.traits.displayScale = look.displayScale;
   options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
 }
 

@@ -47,6 +47,9 @@ namespace zorb::tools {
 struct ScreenLook {
   bool dark = false;
   ui::Size size{390, 844};  // phone; a width from 600 up is drawn as a tablet
+  // Device pixels a point the screen is drawn at; 0: the device's own (a
+  // phone's 3, a tablet's 2), as the PNG renderers draw it.
+  double displayScale = 0;
 };
 
 inline constexpr ui::Size kPhoneSize{390, 844};

@@ -84,6 +84,7 @@ void writeViews(ui::WindowStack& windows, ui::Window& window, bool alertShown, u
 void writeTree(ui::WindowStack& windows, std::uint64_t frames, const std::filesystem::path& path) {
   std::ostringstream out;
   out << "Frames\t" << frames << '\n';
+  if (!windows.windows().empty()) out << "Scale\t" << windows.windows().front()->windowTraits().displayScale << '\n';
   for (const ui::View* shown : windows.visibleWindows()) {
     auto* window = const_cast<ui::Window*>(dynamic_cast<const ui::Window*>(shown));
     if (!window) continue;
@@ -254,8 +255,9 @@ void startWindowJob(JobStart start, const WindowCommand& command) {
         .size = shownLook.size,
         .fonts = run.fonts,
         .resized =
-            [&run, &shownLook](ui::Size size) {
+            [&run, &shownLook, &drawing](ui::Size size) {
               shownLook.size = size;
+              if (drawing) shownLook.displayScale = drawing->scaleFactor();
               setLook(run, shownLook);
             },
         .closed = interrupted,
@@ -272,6 +274,10 @@ void startWindowJob(JobStart start, const WindowCommand& command) {
       co_return failJob("window", host.error().describe());
     }
     drawing = host->get();
+    // The app's views are told the scale the window draws them at, so that
+    // pictures and clips are prepared at the size they are drawn.
+    shownLook.displayScale = drawing->scaleFactor();
+    setLook(run, shownLook);
     pages->attachTo(**host);
     (*host)->setBeforePaint([&run, pages = pages.get()] { pages->place(run.app->windows()); });
     pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);

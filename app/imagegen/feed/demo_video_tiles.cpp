@@ -25,12 +25,12 @@ constexpr double kDefaultFrameRate = 30;
 
 namespace {
 
-constexpr int kFrameSide = 160;
 // A frame's time comes a whole number of frames after the start: the
 // sliver the clock's sums may leave short of it still shows that frame.
 constexpr double kTickTolerance = 1e-6;
 
 std::size_t gDecodersOpen = 0;
+std::size_t gFirstFramesDecoded = 0;
 
 // The decoder writes a frame in a picture's own byte order (RGBA), so its
 // bytes become the picture as they are.
@@ -43,21 +43,33 @@ ui::Image imageOf(media::DecodedFrame f) {
   return ui::Image::fromPixels(std::move(pixels));
 }
 
-// A tile's frames: at most kFrameSide pixels a side, in a picture's byte
-// order.
-constexpr media::VideoFrameStream::Request kTileRequest{.maxWidth = kFrameSide, .maxHeight = kFrameSide, .rgba = true};
+// A tile's frames: at most `side` pixels a side, in a picture's byte order.
+media::VideoFrameStream::Request tileRequest(int side) {
+  return {.maxWidth = side, .maxHeight = side, .rgba = true};
+}
 
 // A clip's first picture alone, at tile size: what a tile shows until it
 // plays (the wall's lower rows never do).
-std::optional<ui::Image> decodeFirstFrame(const std::string& path) {
+std::optional<ui::Image> decodeFirstFrame(const std::string& path, int side) {
+  ++gFirstFramesDecoded;
   auto stream = media::VideoFrameStream::open(path);
   if (!stream) return std::nullopt;
-  auto next = (*stream)->next(kTileRequest);
+  auto next = (*stream)->next(tileRequest(side));
   if (!next || !*next) return std::nullopt;
   return imageOf(std::move(**next));
 }
 
 }  // namespace
+
+std::optional<ui::Image> DemoClipFirstFrames::get(const std::string& path, int side) {
+  auto found = frames_.find(path);
+  if (found != frames_.end() && found->second.first == side) return found->second.second;
+  auto frame = decodeFirstFrame(path, side);
+  frames_[path] = {side, frame};
+  return frame;
+}
+
+std::size_t DemoClipFirstFrames::decoded() { return gFirstFramesDecoded; }
 
 // The clip's pictures as it plays: decoded one at a time, at tile size,
 // when they fall due, and the one decoded ahead of its time.
@@ -72,8 +84,31 @@ struct DemoClipPlayer::Decoder {
 };
 
 DemoClipPlayer::DemoClipPlayer(std::string path, ui::Timeline* timeline)
-    : path_(std::move(path)), timeline_(timeline) {}
+    : path_(std::move(path)), timeline_(timeline), frameSide_(kDemoFrameSide) {}
 DemoClipPlayer::~DemoClipPlayer() = default;
+
+int DemoClipPlayer::frameSideFor(ui::Size tile, double scale) {
+  const double pixels = std::max(tile.width, tile.height) * (scale > 0 ? scale : 1);
+  if (!(pixels > 0)) return 0;
+  return std::min(kDemoFrameSide, static_cast<int>(std::ceil(pixels - 1e-6)));
+}
+
+void DemoClipPlayer::setFrameSide(int pixels) {
+  pixels = std::clamp(pixels, 1, kDemoFrameSide);
+  if (pixels == frameSide_) return;
+  frameSide_ = pixels;
+  // A first picture shown at the old side gives way to one at the new.
+  if (!hasStarted_ && triedFirstFrame_) {
+    triedFirstFrame_ = false;
+    firstFrame_.reset();
+  }
+}
+
+void DemoClipPlayer::apply(bool shouldPlay, double now) {
+  if (applied_ == shouldPlay) return;
+  applied_ = shouldPlay;
+  update(shouldPlay, now);
+}
 
 std::size_t DemoClipPlayer::decodersOpen() { return gDecodersOpen; }
 
@@ -157,7 +192,7 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
   if (!hasStarted_ || (!decoder_ && !shown_)) {
     if (!triedFirstFrame_) {
       triedFirstFrame_ = true;
-      firstFrame_ = decodeFirstFrame(path_);
+      firstFrame_ = firstFrames_ ? firstFrames_->get(path_, frameSide_) : decodeFirstFrame(path_, frameSide_);
     }
     if (!hasStarted_ || !decoder_) return firstFrame_;
   }
@@ -166,7 +201,7 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
     // Every picture due by now, in order; the last of them shows.
     while (!decoder_->ended) {
       if (!decoder_->ahead) {
-        auto next = decoder_->stream->next(kTileRequest);
+        auto next = decoder_->stream->next(tileRequest(frameSide_));
         if (!next || !*next) {
           decoder_->ended = true;
           break;
@@ -188,13 +223,9 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
   // The flag is applied when it changes; every beat draws the position.
   // Beats come only while the clip plays: paused, ended or unreadable it
   // shows one picture, and a change of the flag evaluates it again.
-  auto applied = std::make_shared<std::optional<bool>>();
   auto animating = [player](double now) { return player->duration() > 0 && player->isPlaying(now); };
-  return OnDemoWallBeat(std::move(beat), [player, shouldPlay, applied](double now) -> ui::Node {
-           if (*applied != shouldPlay) {
-             *applied = shouldPlay;
-             player->update(shouldPlay, now);
-           }
+  return OnDemoWallBeat(std::move(beat), [player, shouldPlay](double now) -> ui::Node {
+           player->apply(shouldPlay, now);
            auto picture = player->frame(now);
            if (!picture) return ColorNode(ui::Color::gray(0.15));
            // The picture fills the tile (aspect fill, its frames opaque):
@@ -211,12 +242,13 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
 }
 
 ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing,
-                           std::shared_ptr<DemoWallBeat> beat) {
-  return Component([url, delay, cornerRadius, playing, beat](ui::BuildContext& ctx) {
+                           std::shared_ptr<DemoWallBeat> beat, std::shared_ptr<DemoClipFirstFrames> firstFrames) {
+  return Component([url, delay, cornerRadius, playing, beat, firstFrames](ui::BuildContext& ctx) {
     auto shouldPlay = ctx.state(false);
     auto flash = ctx.state(false);
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     auto player = ctx.state(std::make_shared<DemoClipPlayer>(url, timeline)).get();
+    player->setFirstFrames(firstFrames);
     // The pending flash steps, kept as long as the tile is: the steps hold
     // them weakly, so a tile the wall's next arrangement discards takes its
     // steps with it (a lower row's flash, 999 seconds off, would otherwise
@@ -225,7 +257,14 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, b
     std::weak_ptr<std::vector<ui::TimerHandle>> steps = timers;
     const ui::ShapeSpec outline{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = cornerRadius,
                                 .continuous = true};
-    return DemoClipPlayerView(player, shouldPlay.get() && playing, beat)
+    // The pictures are decoded at the tile's size in the pixels its window
+    // draws, so that none is scaled again on its way to the screen.
+    const double scale = ctx.traits().displayScale;
+    const bool plays = shouldPlay.get() && playing;
+    return GeometryReader([player, plays, beat, scale](const ui::GeometryProxy& tile) {
+             if (const int side = DemoClipPlayer::frameSideFor(tile.size, scale); side > 0) player->setFrameSide(side);
+             return DemoClipPlayerView(player, plays, beat);
+           })
         .overlay(ColorNode(ui::Color::white())
                      .accessibilityIdentifier("demoClip.flash")
                      .opacity(0.5 * (flash.get() ? 1 : 0)))
@@ -249,24 +288,28 @@ ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, b
 }
 
 ui::Node VideosView(const DemoVideoWall& wall, bool playing, std::shared_ptr<DemoWallBeat> beat) {
-  const auto rows = wall.rows();
-  std::vector<ui::Node> rowNodes;
-  std::string identity;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::vector<ui::Node> tiles;
-    for (std::size_t i = 0; i < rows[r].size(); ++i) {
-      const double delay = r == 0 ? 1.5 + 0.15 * static_cast<double>(i) : kLowerRowDelay;
-      tiles.push_back(
-          FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius, playing, beat).aspectRatio(1, true).id(rows[r][i]));
-      if (r == 0) identity += rows[r][i];
+  return Component([rows = wall.rows(), playing, beat](ui::BuildContext& ctx) {
+    // Kept while the wall's view is, over its arrangements.
+    auto firstFrames = ctx.state(std::make_shared<DemoClipFirstFrames>()).get();
+    std::vector<ui::Node> rowNodes;
+    std::string identity;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<ui::Node> tiles;
+      for (std::size_t i = 0; i < rows[r].size(); ++i) {
+        const double delay = r == 0 ? 1.5 + 0.15 * static_cast<double>(i) : kLowerRowDelay;
+        tiles.push_back(FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius, playing, beat, firstFrames)
+                            .aspectRatio(1, true)
+                            .id(rows[r][i]));
+        if (r == 0) identity += rows[r][i];
+      }
+      rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));
     }
-    rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));
-  }
-  // A new arrangement replaces every tile, which then starts over. The
-  // identity sits inside the wall's own view: on a node's chain it would
-  // stand for the whole chain, so the views its container wraps the wall in
-  // (a clip, a frame) would be replaced too.
-  return ZStack({VStack({.spacing = 2}, std::move(rowNodes)).maxWidth().id(identity)})
+    // A new arrangement replaces every tile, which then starts over. The
+    // identity sits inside the wall's own view: on a node's chain it would
+    // stand for the whole chain, so the views its container wraps the wall
+    // in (a clip, a frame) would be replaced too.
+    return ZStack({VStack({.spacing = 2}, std::move(rowNodes)).maxWidth().id(identity)});
+  })
       .accessibilityIdentifier("videosView");
 }
 

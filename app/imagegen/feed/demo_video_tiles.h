@@ -28,9 +28,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/imagegen/feed/demo_video_wall.h"
@@ -40,6 +42,24 @@
 #include "platform/ui/views/timeline.h"
 
 namespace zorb::imagegen {
+
+// The first pictures of a wall's clips, each decoded once at the side its
+// tiles ask for and kept while the wall's view is: the tiles of each new
+// arrangement, made after the ones they replace are gone, take theirs
+// from here instead of opening the file again. The wall's lower rows show
+// these pictures anyway, so keeping them holds no more than they do.
+class DemoClipFirstFrames {
+ public:
+  // `path`'s first picture at most `side` pixels a side (none for a clip
+  // that cannot be read); a new side for a path replaces its picture.
+  std::optional<ui::Image> get(const std::string& path, int side);
+  // How many first pictures have been decoded, a file opened for each,
+  // by any player.
+  static std::size_t decoded();
+
+ private:
+  std::map<std::string, std::pair<int, std::optional<ui::Image>>> frames_;
+};
 
 class DemoClipPlayer {
  public:
@@ -51,6 +71,19 @@ class DemoClipPlayer {
   DemoClipPlayer& operator=(const DemoClipPlayer&) = delete;
 
   const std::string& path() const { return path_; }
+  // The most pixels a side of its pictures has (kDemoFrameSide at first).
+  // A new side takes effect from the next picture decoded; a clip that has
+  // not played decodes its first picture again at that side.
+  void setFrameSide(int pixels);
+  int frameSide() const { return frameSide_; }
+  // The side its pictures need for a tile of `tile` points drawn at
+  // `scale` pixels a point: the tile's pixels, at most kDemoFrameSide; 0
+  // for a tile not laid out yet.
+  static int frameSideFor(ui::Size tile, double scale);
+  // The container's flag applied when it differs from the one applied
+  // last (update below); a view built again with the same flag changes
+  // nothing.
+  void apply(bool shouldPlay, double now);
   // The container's flag: true starts playing (from the start on the first
   // time or after the end), false pauses; `now` is the timeline's time.
   void update(bool shouldPlay, double now);
@@ -67,6 +100,8 @@ class DemoClipPlayer {
   // The clip's frames a second (the file is read for it; 30 for a clip
   // that cannot be read).
   double frameRate();
+  // Where its first picture comes from (by default, its own decoder).
+  void setFirstFrames(std::shared_ptr<DemoClipFirstFrames> frames) { firstFrames_ = std::move(frames); }
   // The frame at `now`: the first frame until the clip plays; then the one
   // due, decoded as it falls due; none for a clip that cannot be read.
   std::optional<ui::Image> frame(double now);
@@ -83,6 +118,8 @@ class DemoClipPlayer {
 
   std::string path_;
   ui::Timeline* timeline_ = nullptr;
+  int frameSide_;
+  std::optional<bool> applied_;
   // Comes due when the clip's time runs out while it plays.
   ui::TimerHandle end_;
   bool hasStarted_ = false;
@@ -95,9 +132,13 @@ class DemoClipPlayer {
   std::unique_ptr<Decoder> decoder_;
   bool unreadable_ = false;
   std::optional<ui::Image> shown_;
+  std::shared_ptr<DemoClipFirstFrames> firstFrames_;
   std::optional<ui::Image> firstFrame_;
   bool triedFirstFrame_ = false;
 };
+// The most pixels a side of a tile's pictures has: a phone's tile at its
+// screen's scale shows no more than this.
+inline constexpr int kDemoFrameSide = 160;
 inline constexpr double kFlashingTileCornerRadius = 4;
 inline constexpr double kFlashIn = 0.05;
 inline constexpr double kFlashHold = 0.12;
@@ -108,8 +149,11 @@ inline constexpr double kLowerRowDelay = 999;
 // with no beat given, on a beat of its own.
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay,
                             std::shared_ptr<DemoWallBeat> beat = nullptr);
+// Its clip's pictures are decoded at the tile's size in the pixels its
+// window draws (its traits' display scale), at most kDemoFrameSide.
 ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius, bool playing = true,
-                           std::shared_ptr<DemoWallBeat> beat = nullptr);
+                           std::shared_ptr<DemoWallBeat> beat = nullptr,
+                           std::shared_ptr<DemoClipFirstFrames> firstFrames = nullptr);
 // The rows of `wall` as they stand; empty rows before it starts. Its tiles
 // draw on `beat`.
 ui::Node VideosView(const DemoVideoWall& wall, bool playing = true, std::shared_ptr<DemoWallBeat> beat = nullptr);

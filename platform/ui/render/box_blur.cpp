@@ -8,6 +8,9 @@ namespace zorb::ui {
 
 namespace {
 
+// The pixels blurred on this thread, for gaussianBlurredPixels.
+thread_local std::uint64_t gBlurredPixels = 0;
+
 // Widths of three boxes whose repeated blur approximates the gaussian.
 std::vector<int> boxesForGauss(double sigma) {
   const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
@@ -74,9 +77,12 @@ void boxPassColumns(const std::vector<float>& src, std::vector<float>& dst, int 
 
 }  // namespace
 
+std::uint64_t gaussianBlurredPixels() { return gBlurredPixels; }
+
 void gaussianBlur(PixelBuffer& px, double sigma) {
   if (px.isEmpty() || !(sigma > 0.5)) return;
   const std::size_t n = static_cast<std::size_t>(px.width) * static_cast<std::size_t>(px.height);
+  gBlurredPixels += n;
   std::vector<float> a(n * 4), b(n * 4);
   for (std::size_t i = 0; i < n; ++i) {
     const float alpha = px.rgba[i * 4 + 3] / 255.0f;

@@ -9,11 +9,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/ui/core/pixel_buffer.h"
 
 namespace zorb::ui {
 
 void gaussianBlur(PixelBuffer& pixels, double sigma);
+
+// How many pixels gaussianBlur has blurred on this thread: what a frame
+// works out afresh, for checks that a frame drawn from kept bitmaps blurs
+// nothing again.
+std::uint64_t gaussianBlurredPixels();
 
 }  // namespace zorb::ui

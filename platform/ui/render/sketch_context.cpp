@@ -116,6 +116,11 @@ void SketchContext::clip(const Path& path, FillRule rule) {
   state_.clipHash = combine(combine(state_.clipHash, hashPath(path)), static_cast<std::uint64_t>(rule));
   const Rect box = state_.ctm.apply(path.boundingBox());
   state_.clipBox = state_.clipBox ? state_.clipBox->intersection(box) : box;
+  // Set inside a blur or a shadow, a clip bounds what is drawn before it
+  // spreads; inside a mask or a group alone, what lands in the end.
+  if (std::all_of(spreads_.begin(), spreads_.end(), [](const Spread& s) { return s.margin == 0; })) {
+    state_.settledClip = state_.settledClip ? state_.settledClip->intersection(box) : box;
+  }
 }
 
 void SketchContext::setShadow(const std::optional<Shadow>& shadow) { state_.shadow = shadow; }
@@ -186,6 +191,7 @@ void SketchContext::note(std::uint64_t h, const Rect& box) {
     clip = spreads_.front().outerClip;
   }
   if (clip) device = device.intersection(*clip);
+  if (state_.settledClip) device = device.intersection(*state_.settledClip);
   notePixels(combine(stateHash(), h), PixelRect::around(device, kAntialiasMargin));
 }
 

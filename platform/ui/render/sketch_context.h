@@ -207,6 +207,9 @@ class SketchContext final : public GraphicsContext {
     double alpha = 1;
     std::uint64_t clipHash = 0;
     std::optional<Rect> clipBox;  // device pixels; none: unclipped
+    // The clips set while no open spread reached past what it drew: they
+    // bound the pixels that land, spreads or not.
+    std::optional<Rect> settledClip;
     std::optional<Shadow> shadow;
     int spreads = 0;  // spread levels open when this state was saved
   };

@@ -241,6 +241,17 @@ class WindowTest : public ::testing::Test {
     if (parts.size() != 2 || parts[0] != "Frames") return std::nullopt;
     return std::stol(parts[1]);
   }
+  // The display scale the app's views are told, as the views file says
+  // (its second line); none before the first frame.
+  std::optional<double> viewsScale() const {
+    std::ifstream in(tree_);
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto parts = splitTabs(line);
+      if (parts.size() == 2 && parts[0] == "Scale") return std::stod(parts[1]);
+    }
+    return std::nullopt;
+  }
   // Whether the window comes to rest within `limit`: a whole second in
   // which it draws no frame (nothing animates, polls or asks for frames).
   bool restsForASecond(std::chrono::milliseconds limit) {
@@ -535,6 +546,9 @@ TEST_F(WindowJobTest, APromptTypedAndSentShowsItsReplyInTheWindow) {
   Shot shot = screenshot();
   EXPECT_EQ(shot.width, 390);
   EXPECT_EQ(shot.height, 844);
+  // A point is a pixel here, and the app's views are told so (not a
+  // phone's three), so that their pictures are prepared at that size.
+  EXPECT_EQ(viewsScale(), 1.0);
   EXPECT_GT(ink(shot, *reply), 0.03) << "the reply's frame shows no text";
   ShownView below = *reply;
   below.y += 200;

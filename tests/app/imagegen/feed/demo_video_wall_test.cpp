@@ -13,6 +13,7 @@
 #include "platform/media/video_frame_stream.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/box_blur.h"
 #include "platform/ui/render/damage_tracker.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -255,20 +256,24 @@ TEST(DemoClipPlayerTest, ATurningWallDecodesOnlyItsPlayingRowAndNoTileOutlivesIt
   wall->setOnChange([redraw](bool) { redraw->objectWillChange(); });
   wall->setShouldAnimate(true);
   DemoVideoWall* shown = wall.get();
+  const std::size_t firstFrames = DemoClipFirstFrames::decoded();
   app.setRoot(ui::nodes::Component([&shown, redraw](ui::BuildContext& ctx) {
     ctx.observe(redraw);
     return shown ? VideosView(*shown) : ui::nodes::EmptyNode();
   }));
   // Mid-way through each arrangement of four cycles: only the top row's
   // clips are decoded, and what the timeline still holds is the
-  // arrangement's own.
+  // arrangement's own. Each clip's first picture is decoded once: the
+  // tiles of each new arrangement take theirs from the wall's view.
   app.advance(3);
+  EXPECT_EQ(DemoClipFirstFrames::decoded(), firstFrames + 9);
   const std::size_t pending = app.clock().pendingCount();
   for (int arrangement = 1; arrangement < 12; ++arrangement) {
     app.advance(DemoVideoWall::kDuration);
     EXPECT_LE(DemoClipPlayer::decodersOpen(), 3u) << arrangement;
     EXPECT_LE(app.clock().pendingCount(), pending) << arrangement;
   }
+  EXPECT_EQ(DemoClipFirstFrames::decoded(), firstFrames + 9) << "first pictures decoded again";
   // The wall gone, no decoder is left.
   shown = nullptr;
   redraw->objectWillChange();
@@ -374,6 +379,41 @@ TEST(DemoClipPlayerTest, ATilesPicturesAreTheClipsFramesAtTileSizeInTheirOwnColo
     ASSERT_TRUE(picture);
     expectFrame(picture->pixels(), frames[index]);
   }
+}
+
+// A tile's pictures are as large as the tile is in its window's pixels, no
+// larger, up to the most a phone's tile shows: its first picture, and the
+// ones it plays after the window's scale changed.
+TEST(DemoClipPlayerTest, ATileDecodesItsClipAtTheSizeItsWindowDrawsItUpToAPhonesTile) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  static const struct {
+    double tile, scale;
+    int side;
+  } cases[] = {{100, 1, 100}, {100, 1.5, 150}, {100, 3, kDemoFrameSide}, {40, 3, 120}, {51.2, 1, 52}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tile << " points at " << c.scale);
+    ui::TraitCollection traits;
+    traits.displayScale = c.scale;
+    ui::TestApp app({.screen = {c.tile, c.tile}, .safeArea = {}, .traits = traits});
+    app.setRoot(FlashingVideoView(urls[0], 0.1, kFlashingTileCornerRadius).aspectRatio(1, true));
+    const ui::PixelBuffer* first = tilePicture(app);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::max(first->width, first->height), c.side);
+  }
+  // Playing, a window's new scale gives the pictures that follow its side.
+  ui::TraitCollection traits;
+  traits.displayScale = 3;
+  ui::TestApp app({.screen = {100, 100}, .safeArea = {}, .traits = traits});
+  app.setRoot(FlashingVideoView(urls[0], 0.1, kFlashingTileCornerRadius).aspectRatio(1, true));
+  app.advance(0.5);
+  ASSERT_TRUE(tilePicture(app));
+  EXPECT_EQ(std::max(tilePicture(app)->width, tilePicture(app)->height), kDemoFrameSide);
+  traits.displayScale = 1;
+  app.window().setWindowTraits(traits);
+  app.advance(0.2);
+  ASSERT_TRUE(tilePicture(app));
+  EXPECT_EQ(std::max(tilePicture(app)->width, tilePicture(app)->height), 100);
 }
 
 TEST(DemoClipPlayerTest, ATileDrawsFramesWhileItsClipPlaysAndNoneOnceItEndedOrCannotBeRead) {
@@ -530,6 +570,43 @@ TEST(LumoraAnimatedBackgroundsTest, TheGlowSitsOnTheBottomCornersAndNothingShows
   EXPECT_GT(bottomTrailing[1], bottomTrailing[0]);
   EXPECT_LT(top[0] + top[1] + top[2], 30);
   EXPECT_GT(px.at(180, 295)[2], top[2]);
+}
+
+// The glow's hue turns on every beat over the same three blurred shapes: a
+// frame drawn from the bitmaps kept from the frame before blurs nothing
+// again, and draws what drawing the card afresh at that hue draws.
+TEST(LumoraAnimatedBackgroundsTest, AStepOfTheGlowsHueBlursNothingAgainAndDrawsWhatAFreshDrawDoes) {
+  ui::TestApp app({.screen = {360, 300}, .safeArea = {}});
+  app.setRoot(ui::nodes::ColorNode(ui::Color::clear())
+                  .frame(360, 300)
+                  .background(LumoraAnimatedBackground())
+                  .overlay(LumoraAnimatedForeground()));
+  const foundation::testing::TempFolder folder;
+  auto draw = [&](bool reusesBitmaps) {
+    const fs::path file = folder / "card.png";
+    EXPECT_TRUE(ui::ViewRenderer::writePng(app.window(), file,
+                                           {.scale = 1, .background = ui::Color::white(), .reusesBitmaps = reusesBitmaps}));
+    auto drawn = ui::readImageFile(file);
+    EXPECT_TRUE(drawn.ok());
+    return drawn.ok() ? *drawn->pixels() : ui::PixelBuffer{};
+  };
+  app.advance(1);
+  ui::PixelBuffer before = draw(true);
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    app.advance(1.0 / DemoWallBeat::kFramesPerSecond);
+    const std::uint64_t blurred = ui::gaussianBlurredPixels();
+    const ui::PixelBuffer kept = draw(true);
+    EXPECT_EQ(ui::gaussianBlurredPixels(), blurred) << "pixels blurred again for a new hue";
+    const ui::PixelBuffer fresh = draw(false);
+    EXPECT_GT(ui::gaussianBlurredPixels(), blurred) << "a fresh draw blurs its shapes";
+    ASSERT_EQ(kept.rgba.size(), fresh.rgba.size());
+    int most = 0;
+    for (std::size_t i = 0; i < kept.rgba.size(); ++i) most = std::max(most, std::abs(kept.rgba[i] - fresh.rgba[i]));
+    EXPECT_LE(most, 1) << "the kept frame differs from a fresh one";
+    EXPECT_NE(kept.rgba, before.rgba) << "the hue did not turn";
+    before = kept;
+  }
 }
 
 TEST(LumoraAnimatedBackgroundsTest, EachFrameOfTheGlowDrawsOnlyTheBandAlongTheBottomThatItLights) {

@@ -13,6 +13,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/render/box_blur.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/attributed_text_view.h"
@@ -192,6 +193,73 @@ TEST(DamageTrackerTest, AFrameDrawnWhereTheDamageIsEqualsAWholeFrame) {
     afresh.reusesBitmaps = false;
     whole->fillRect(scene.window->bounds(), afresh.background);
     drawLayered(scene.windows(), *whole, afresh);
+    EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+  }
+}
+
+// A page kept apart from the frame (masked, or drawn as one group) holding
+// a card that clips a tile reaching above it, under a material above the
+// card: the tile's change damages what the card lets it draw, and the
+// material, which reads nothing the clip cuts off, keeps the pixels its
+// blur gave (no blur is worked out again); the damaged frame equals a
+// whole one.
+TEST(DamageTrackerTest, AClipInsideAMaskedOrGroupedViewBoundsItsSubviewsDamage) {
+  static const struct {
+    const char* name;
+    bool masked;
+  } cases[] = {{"masked page", true}, {"grouped page", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime::MainLoop loop;
+    MainLoopTimeline timeline{loop};
+    auto window = Window::make({200, 300}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    auto page = std::make_shared<NodeView>("Modifier");
+    page->setFrame({0, 0, 200, 300});
+    if (c.masked) {
+      auto mask = std::make_shared<GradientView>();
+      mask->setFrame({0, 0, 200, 300});
+      mask->stops = GradientView::evenStops({Color::black(), Color::black().opacity(0.5)});
+      page->layer().mask = mask;
+    } else {
+      page->drawingGroup = true;
+    }
+    auto card = box({0, 100, 200, 120}, *Color::fromHex("#5AC8FA"));
+    card->setClipsToBounds(true);
+    // Its frame starts 50 points above the card, under what the material reads.
+    auto tile = box({10, -50, 60, 100}, *Color::fromHex("#FF3B30"));
+    card->addSubview(tile);
+    page->addSubview(card);
+    page->addSubview(box({120, 20, 60, 40}, *Color::fromHex("#34C759")));
+    window->addSubview(page);
+    auto material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 10.0});
+    material->setFrame({0, 0, 200, 80});
+    window->addSubview(material);
+    window->layoutIfNeeded();
+    const std::vector<const View*> windows{window.get()};
+    RenderOptions options = optionsFor(*window);
+    const PixelRect pixels = pixelsOf(*window, options.scale);
+    DamageTracker tracker;
+    const auto first = tracker.update(windows, options, pixels);
+    auto kept = frameFor(*window, options);
+    drawDamaged(windows, *kept, options, tracker, first.rects, true);
+
+    tile->setBackgroundColor(Color::black());
+    const auto damage = tracker.update(windows, options, pixels);
+    ASSERT_FALSE(damage.isEmpty());
+    ASSERT_FALSE(damage.full);
+    // Within the card (at scale 2, a pixel or two for smoothing).
+    for (const PixelRect& r : damage.rects) EXPECT_GE(r.y0, 198) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+    const std::uint64_t blurred = gaussianBlurredPixels();
+    drawDamaged(windows, *kept, options, tracker, damage.rects, false);
+    EXPECT_EQ(gaussianBlurredPixels(), blurred) << "the material blurred again";
+
+    auto whole = frameFor(*window, options);
+    RenderOptions afresh = options;
+    afresh.reusesBitmaps = false;
+    whole->fillRect(window->bounds(), afresh.background);
+    drawLayered(windows, *whole, afresh);
     EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
   }
 }
