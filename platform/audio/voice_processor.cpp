@@ -120,7 +120,19 @@ void VoiceProcessor::processFrame() {
   } else {
     std::copy(speex_->captured.begin(), speex_->captured.end(), speex_->cleaned.begin());
   }
-  speex_preprocess_run(speex_->preprocess, speex_->cleaned.data());
+  // Digital silence (a muted microphone, or a device with nothing to
+  // record) comes out as silence. Once the suppressor has taken two silent
+  // frames in a row, its window and overlap hold only zeros and it would
+  // hand back zeros: it does no work until sound comes, which then finds it
+  // as it would have. Only its noise and loudness estimates stay where they
+  // were rather than settle on the silence.
+  const bool cleanedSilent =
+      std::all_of(speex_->cleaned.begin(), speex_->cleaned.end(), [](spx_int16_t v) { return v == 0; });
+  silentCleanedFrames_ = cleanedSilent ? silentCleanedFrames_ + 1 : 0;
+  if (silentCleanedFrames_ <= 2) {
+    speex_preprocess_run(speex_->preprocess, speex_->cleaned.data());
+    ++framesSuppressed_;
+  }
   for (std::size_t i = 0; i < frame_; ++i) pendingOut_.push_back(static_cast<float>(speex_->cleaned[i]) / 32767.0f);
   pendingIn_.erase(pendingIn_.begin(), pendingIn_.begin() + static_cast<long>(frame_));
 }

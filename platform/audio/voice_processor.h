@@ -12,6 +12,7 @@
 // been silent for longer than the canceller's tail there is no echo to
 // remove, and the canceller does no work: the capture goes on to the
 // suppression and gain control as it is, until the reference sounds again.
+// Digital silence from the microphone passes as silence without their work.
 //
 // Threading: one processor belongs to the capture thread; `pushReference`
 // may be called from the render side, it takes a lock.
@@ -49,8 +50,10 @@ class VoiceProcessor {
   std::size_t frameSize() const { return frame_; }
   // The echo canceller's tail, in frames.
   static constexpr std::size_t kTailFrames = 13;
-  // How many frames the echo canceller has worked on so far.
+  // How many frames the echo canceller, and the suppression and gain
+  // control after it, have worked on so far.
   std::uint64_t framesCancelled() const { return framesCancelled_; }
+  std::uint64_t framesSuppressed() const { return framesSuppressed_; }
 
  private:
   void processFrame();
@@ -59,7 +62,9 @@ class VoiceProcessor {
   bool agc_ = false;
   bool agcApplied_ = false;  // off while the far end plays
   std::size_t silentReferenceFrames_ = 0;  // in a row, up to the last frame
+  std::size_t silentCleanedFrames_ = 0;  // the same for the canceller's output
   std::uint64_t framesCancelled_ = 0;
+  std::uint64_t framesSuppressed_ = 0;
   struct Speex;
   std::unique_ptr<Speex> speex_;
   std::mutex referenceMutex_;

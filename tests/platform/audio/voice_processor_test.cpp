@@ -56,13 +56,17 @@ struct Call {
     return out;
   }
   // The processor's output, moved back by its two frames of delay (see its
-  // header) so that it lines up with the capture.
-  std::vector<float> process(VoiceProcessor& processor, std::vector<std::uint64_t>* cancelledAtEachSecond = nullptr) const {
+  // header) so that it lines up with the capture; the processor's counts
+  // are taken at the end of each second.
+  std::vector<float> process(VoiceProcessor& processor, std::vector<std::uint64_t>* cancelledAtEachSecond = nullptr,
+                             std::vector<std::uint64_t>* suppressedAtEachSecond = nullptr) const {
     std::vector<float> out = captured();
     for (std::size_t at = 0; at + kFrame <= out.size(); at += kFrame) {
       processor.pushReference(std::span(played).subspan(at, kFrame));
       processor.process(std::span(out).subspan(at, kFrame));
-      if (cancelledAtEachSecond && (at + kFrame) % kRate == 0) cancelledAtEachSecond->push_back(processor.framesCancelled());
+      if ((at + kFrame) % kRate != 0) continue;
+      if (cancelledAtEachSecond) cancelledAtEachSecond->push_back(processor.framesCancelled());
+      if (suppressedAtEachSecond) suppressedAtEachSecond->push_back(processor.framesSuppressed());
     }
     out.erase(out.begin(), out.begin() + 2 * kFrame);
     return out;
@@ -78,23 +82,29 @@ TEST_F(VoiceProcessorTest, TheCaptureGoesThroughUntouchedOnceTheLoudspeakerHasBe
   ASSERT_GT(reply.size(), static_cast<std::size_t>(3 * kRate));
   Call call;
   call.add(3, reply, {});
-  call.add(4, {}, question);  // the person speaks up into the silence
+  call.add(1, {}, {});        // nobody speaks: the microphone hands zeros
+  call.add(4, {}, question);  // then the person speaks up into the silence
   VoiceProcessor processor(kRate);
   std::vector<std::uint64_t> cancelled;
-  const std::vector<float> out = call.process(processor, &cancelled);
+  std::vector<std::uint64_t> suppressed;
+  const std::vector<float> out = call.process(processor, &cancelled, &suppressed);
 
   // The canceller works through the reply and at most the tail after it,
-  // then not at all.
+  // then not at all; the suppressor rests through the zeros only.
   EXPECT_GT(cancelled[2], 250u);
   EXPECT_LE(cancelled[3], cancelled[2] + VoiceProcessor::kTailFrames + 1);
   EXPECT_EQ(cancelled.back(), cancelled[3]);
-  // What the person says reaches the output whole, from its first word.
+  EXPECT_LT(suppressed[3], suppressed[2] + 100);
+  EXPECT_GT(suppressed[4], suppressed[3] + 50);
+  // The zeros come out as zeros, and what the person says reaches the
+  // output whole, from its first word.
   const std::vector<float> captured = call.captured();
   const std::size_t from = 3 * kRate + 2 * kFrame * VoiceProcessor::kTailFrames;
   double largest = 0;
   for (std::size_t i = from; i < out.size(); ++i) largest = std::max(largest, std::fabs(static_cast<double>(out[i] - captured[i])));
   EXPECT_LT(largest, 2.0 / 32767) << "the question was changed on its way";
-  EXPECT_GT(energy(out, 3 * kRate, out.size()), 0.98 * energy(captured, 3 * kRate, out.size()));
+  EXPECT_TRUE(std::all_of(out.begin() + 3 * kRate + kRate / 2, out.begin() + 4 * kRate, [](float v) { return v == 0; }));
+  EXPECT_GT(energy(out, 4 * kRate, out.size()), 0.98 * energy(captured, 4 * kRate, out.size()));
 }
 
 TEST_F(VoiceProcessorTest, TheEchoIsCancelledFromTheFirstFrameWhenTheLoudspeakerSoundsAgain) {
