@@ -251,7 +251,9 @@ void AudioEngine::step() {
 }
 
 void AudioEngine::flushPlayback(State& s) {
-  if (s.playback && !s.toPlayback.empty()) s.playback->append(*PcmBuffer::mono(s.devices.outputSampleRate, s.toPlayback));
+  if (s.playback && !s.toPlayback.empty()) {
+    s.playback->append(*PcmBuffer::mono(s.devices.outputSampleRate, s.toPlayback));
+  }
   s.toPlayback.clear();
 }
 
@@ -268,11 +270,11 @@ std::uint32_t AudioEngine::stepsUntilATapFills(State& s) const {
   auto stepsFor = [](std::size_t missing, std::uint32_t perStep) {
     return static_cast<std::uint32_t>((missing + perStep - 1) / perStep);
   };
-  std::uint32_t steps = stepsFor(s.tap->size - std::min<std::size_t>(s.tap->size, s.tap->gathered.size()), in);
+  auto missing = [](std::uint32_t size, std::size_t gathered) { return size - std::min<std::size_t>(size, gathered); };
+  std::uint32_t steps = stepsFor(missing(s.tap->size, s.tap->gathered.size()), in);
   const std::uint32_t out = framesPerStep(s.devices.outputSampleRate, s.devices.step);
   if (s.outputTap && s.outputTap->size > 0 && out > 0) {
-    const std::size_t missing = s.outputTap->size - std::min<std::size_t>(s.outputTap->size, s.outputTap->gathered.size());
-    steps = std::min(steps, stepsFor(missing, out));
+    steps = std::min(steps, stepsFor(missing(s.outputTap->size, s.outputTap->gathered.size()), out));
   }
   return steps;
 }
@@ -287,16 +289,18 @@ void AudioEngine::pace(State& s) {
   if (!s.ticking) arm(s, loop_.clock().now() + s.devices.step, true);
 }
 
-void AudioEngine::arm(State& s, runtime::Clock::TimePoint due, bool ticking) {
+void AudioEngine::arm(State& s, runtime::Clock::TimePoint first, bool ticking) {
   std::weak_ptr<State> weak = state_;
-  const auto wait = std::max(due - loop_.clock().now(), runtime::Clock::Duration::zero());
-  s.ticking = ticking;
-  s.timer = ticking ? loop_.scheduleTimer(s.devices.step, true, [this, weak] {
+  auto tick = [this, weak] {
     if (weak.lock()) step();
-  })
-                    : loop_.scheduleTimer(wait, false, [this, weak] {
-                        if (weak.lock()) step();
-                      });
+  };
+  s.ticking = ticking;
+  if (ticking) {
+    s.timer = loop_.scheduleTimer(s.devices.step, true, std::move(tick));
+  } else {
+    s.timer = loop_.scheduleTimer(std::max(first - loop_.clock().now(), runtime::Clock::Duration::zero()), false,
+                                  std::move(tick));
+  }
 }
 
 void AudioEngine::catchUp(State& s) {

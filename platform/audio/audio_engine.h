@@ -176,8 +176,9 @@ class AudioEngine {
   std::uint32_t stepsUntilATapFills(State& s) const;
   // Arms the timer for the next step, or for the steps of a rest.
   void pace(State& s);
-  // One step (or a rest's steps) when `due`, or, ticking, a step every step.
-  void arm(State& s, runtime::Clock::TimePoint due, bool ticking);
+  // The timer: one step (or a rest's steps) due at `first`; or, ticking, a
+  // step every step from now (`first` is then one step from now).
+  void arm(State& s, runtime::Clock::TimePoint first, bool ticking);
   // At rest: runs the steps due by now, short of the rest's last.
   void catchUp(State& s);
   // Ends a rest: the steps due run, and the steps tick again.
