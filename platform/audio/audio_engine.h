@@ -11,6 +11,15 @@
 // `loop.advance`. The tap handler runs on that loop: it stands for the
 // engine's capture thread.
 //
+// At rest (a tap installed, nothing scheduled, no player with anything to
+// play, no voice waiting to be spoken in) the virtual devices do not wake
+// the loop every step: the steps up to the one where a tap fills run
+// together when that one is due, so taps get the same buffers at the same
+// times. Whatever may sound or change the steps (scheduling, a player's
+// buffer or play, a tap, a voice, the processing switches, stopping) first
+// runs the steps due by then and sets them ticking again; the output's
+// level and frame count catch up when read.
+//
 // On the desktop's sound server (`devices.soundServer`), `start` connects and
 // opens the loudspeaker (and the microphone once a tap is installed); each
 // step then renders what the server's buffer takes, converted to the sink's
@@ -158,7 +167,22 @@ class AudioEngine {
   struct State;  // the graph and the devices, shared with the device steps
 
  private:
+  struct Delivery;
   void step();
+  // One device step, with the lock held; what it hands out goes to `delivery`.
+  void stepOnce(State& s, Delivery& delivery);
+  void flushPlayback(State& s);
+  // At rest, the steps from now to the one where a tap fills; else 0.
+  std::uint32_t stepsUntilATapFills(State& s) const;
+  // Arms the timer for the next step, or for the steps of a rest.
+  void pace(State& s);
+  // The timer: one step (or a rest's steps) due at `first`; or, ticking, a
+  // step every step from now (`first` is then one step from now).
+  void arm(State& s, runtime::Clock::TimePoint first, bool ticking);
+  // At rest: runs the steps due by now, short of the rest's last.
+  void catchUp(State& s);
+  // Ends a rest: the steps due run, and the steps tick again.
+  void wake(State& s);
   void writeToSink(State& s, const std::vector<float>& out);
   std::vector<float> readFromSource(State& s);
   void failDevices(const Error& error);

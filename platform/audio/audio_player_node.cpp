@@ -5,9 +5,10 @@
 
 namespace zorb::audio {
 
-AudioPlayerNode::AudioPlayerNode(AudioFormat format, double outputSampleRate)
+AudioPlayerNode::AudioPlayerNode(AudioFormat format, double outputSampleRate, std::function<void()> waking)
     : format_(format),
       outputRate_(outputSampleRate),
+      waking_(std::move(waking)),
       timePitch_(std::make_unique<AudioTimePitch>(format.sampleRate, 1)) {
   if (auto converter = AudioConverter::make({format.sampleRate, 1}, {outputSampleRate, 1})) {
     toOutput_ = std::move(*converter);
@@ -33,12 +34,14 @@ void AudioPlayerNode::setFormat(AudioFormat format) {
 
 bool AudioPlayerNode::scheduleBuffer(const SharedPcmBuffer& buffer, Completion playedBack) {
   if (!buffer || buffer->format() != format_ || !buffer->hasFloatData()) return false;
+  if (waking_) waking_();
   std::lock_guard lock(mutex_);
   queue_.push_back({buffer, 0, std::move(playedBack)});
   return true;
 }
 
 void AudioPlayerNode::play() {
+  if (waking_) waking_();
   std::lock_guard lock(mutex_);
   playing_ = true;
   hasPlayed_ = true;
@@ -57,6 +60,11 @@ void AudioPlayerNode::stop() {
   ready_.clear();
   framesPlayed_ = 0;
   timePitch_->reset();
+}
+
+bool AudioPlayerNode::isSilent() const {
+  std::lock_guard lock(mutex_);
+  return !playing_ || (queue_.empty() && ready_.empty());
 }
 
 bool AudioPlayerNode::isPlaying() const {

@@ -36,7 +36,9 @@ class AudioPlayerNode {
  public:
   using Completion = std::function<void()>;
 
-  AudioPlayerNode(AudioFormat format, double outputSampleRate);
+  // `waking`, when set, runs before each `scheduleBuffer` and `play` takes
+  // effect, outside the node's lock: the engine's devices catch up then.
+  AudioPlayerNode(AudioFormat format, double outputSampleRate, std::function<void()> waking = nullptr);
   ~AudioPlayerNode();
   AudioPlayerNode(const AudioPlayerNode&) = delete;
   AudioPlayerNode& operator=(const AudioPlayerNode&) = delete;
@@ -62,6 +64,8 @@ class AudioPlayerNode {
   // Frames scheduled and not yet played.
   std::size_t queuedFrames() const;
 
+  // Whether rendering adds nothing now: paused, or nothing left to play.
+  bool isSilent() const;
   // Called by the engine: the next `frames` at the output rate, mixed into
   // `out`; completions of buffers that finished are appended to `finished`.
   void render(std::vector<float>& out, std::vector<Completion>& finished);
@@ -74,6 +78,7 @@ class AudioPlayerNode {
   };
   AudioFormat format_;
   double outputRate_;
+  std::function<void()> waking_;
   mutable std::mutex mutex_;
   std::deque<Item> queue_;
   std::deque<float> ready_;  // at the output rate

@@ -31,7 +31,7 @@ VoiceProcessor::VoiceProcessor(double sampleRate)
     : frame_(static_cast<std::size_t>(std::max(80.0, sampleRate / 100.0))), speex_(std::make_unique<Speex>()) {
   const int rate = static_cast<int>(sampleRate);
   // A tail of about 128 ms covers a device's own loudspeaker-to-microphone path.
-  speex_->echo = speex_echo_state_init(static_cast<int>(frame_), static_cast<int>(frame_) * 13);
+  speex_->echo = speex_echo_state_init(static_cast<int>(frame_), static_cast<int>(frame_ * kTailFrames));
   speex_echo_ctl(speex_->echo, SPEEX_ECHO_SET_SAMPLING_RATE, const_cast<int*>(&rate));
   speex_->preprocess = speex_preprocess_state_init(static_cast<int>(frame_), rate);
   speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_ECHO_STATE, speex_->echo);
@@ -103,8 +103,36 @@ void VoiceProcessor::processFrame() {
     }
   }
   for (std::size_t i = 0; i < frame_; ++i) speex_->captured[i] = toInt16(pendingIn_[i]);
-  speex_echo_cancellation(speex_->echo, speex_->captured.data(), speex_->played.data(), speex_->cleaned.data());
-  speex_preprocess_run(speex_->preprocess, speex_->cleaned.data());
+  // Once the loudspeaker has been silent for longer than the tail, nothing
+  // it played can still reach the microphone: the capture goes on as it is.
+  // The canceller keeps the far end's last frames (the tail's, and the one
+  // before them, which its window overlaps); fed silence for all of them,
+  // every one is silent and its filter cannot move, so skipping it from then
+  // on leaves it just as continuing would have. It keeps what it learnt of
+  // the echo path, and the first frame of sound cancels as before. Only its
+  // DC filter on the capture pauses with it.
+  const bool referenceSilent =
+      std::all_of(speex_->played.begin(), speex_->played.end(), [](spx_int16_t v) { return v == 0; });
+  silentReferenceFrames_ = referenceSilent ? silentReferenceFrames_ + 1 : 0;
+  if (silentReferenceFrames_ <= kTailFrames + 1) {
+    speex_echo_cancellation(speex_->echo, speex_->captured.data(), speex_->played.data(), speex_->cleaned.data());
+    ++framesCancelled_;
+  } else {
+    std::copy(speex_->captured.begin(), speex_->captured.end(), speex_->cleaned.begin());
+  }
+  // Digital silence (a muted microphone, or a device with nothing to
+  // record) comes out as silence. Once the suppressor has taken two silent
+  // frames in a row, its window and overlap hold only zeros and it would
+  // hand back zeros: it does no work until sound comes, which then finds it
+  // as it would have. Only its noise and loudness estimates stay where they
+  // were rather than settle on the silence.
+  const bool cleanedSilent =
+      std::all_of(speex_->cleaned.begin(), speex_->cleaned.end(), [](spx_int16_t v) { return v == 0; });
+  silentCleanedFrames_ = cleanedSilent ? silentCleanedFrames_ + 1 : 0;
+  if (silentCleanedFrames_ <= 2) {
+    speex_preprocess_run(speex_->preprocess, speex_->cleaned.data());
+    ++framesSuppressed_;
+  }
   for (std::size_t i = 0; i < frame_; ++i) pendingOut_.push_back(static_cast<float>(speex_->cleaned[i]) / 32767.0f);
   pendingIn_.erase(pendingIn_.begin(), pendingIn_.begin() + static_cast<long>(frame_));
 }

@@ -8,7 +8,9 @@
 // pause of its presses after a swipe ends without drawing it. The image page's
 // moving parts (its demo wall's clips, its glow) stop once the page is off
 // screen: back on the chat page, on the companions page or with the
-// sidebar open, the views ask for no frame.
+// sidebar open, the views ask for no frame. Live voice mode listening to a
+// silent room asks for none either, and its microphone wakes the main loop
+// only when a buffer is full for the session, not at every 10 ms step.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "app/input/composition_manager.h"
+#include "app/root/voice_mode.h"
+#include "app/voice/session/voice_manager.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "tests/app/root/running_app_fixture.h"
 
@@ -67,6 +71,29 @@ TEST_F(RestingAppTest, SignedInWithTheSidebarOpenTheAppAsksForNoFrames) {
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("sidebar-settings")) != nullptr; })) << hands_->dump();
   std::uint64_t timers = 0;
   EXPECT_TRUE(restsForASecond(15s, &timers)) << "still asking for frames: " << timers << " timers a second";
+}
+
+TEST_F(RestingAppTest, InLiveVoiceModeListeningToSilenceTheAppAsksForNoFramesAndTheLoopRests) {
+  ASSERT_TRUE(signInWithGoogle());
+  // The Lumora tab's badge pulses until its page has been shown once.
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(tapWhenShown(ui::byText("Ask")));
+  ASSERT_TRUE(tapOnScreen(ui::byId("preset:Talk to Nolu"))) << hands_->dump();
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return voice->status().isConnected().value(); }, 30s)) << "no voice session began";
+  std::uint64_t timers = 0;
+  EXPECT_TRUE(restsForASecond(15s, &timers)) << "still asking for frames: " << timers << " timers a second";
+  int turns = 0;
+  loop_.setTurnObserver([&turns] { ++turns; });
+  loop_.runFor(1s);
+  loop_.setTurnObserver(nullptr);
+  // A step per 10 ms would be a hundred; the microphone's buffers for the
+  // session, their levels and the loudspeaker's meter come a few times a
+  // second.
+  EXPECT_LT(turns, 40) << "the main loop woke " << turns << " times in a second";
+  EXPECT_TRUE(voice->isActiveSession());
 }
 
 // The toolbar's pauses draw it again only where they change what it shows:

@@ -125,6 +125,80 @@ TEST_F(EngineFixture, VoiceProcessingCancelsTheLoudspeakerEcho) {
   EXPECT_LT(processed / raw, 0.05) << "echo return loss enhancement too small: " << processed / raw;
 }
 
+TEST_F(EngineFixture, AtRestTheDevicesWakeTheLoopOnlyWhenATapFillsAndASoundWakesThemAtOnce) {
+  // Voice mode listening to a silent room: the microphone hears a tone, the
+  // loudspeaker plays nothing, both are tapped with the app's buffer sizes.
+  const auto path = std::filesystem::temp_directory_path() / ("zorb-engine-rest-" + std::to_string(::getpid()) + ".wav");
+  VirtualAudioDevices devices;
+  devices.capture.kind = CaptureSource::Kind::tone;
+  devices.outputSampleRate = 24000;
+  devices.playbackWavPath = path.string();
+  AudioEngine engine(loop, devices);
+  std::vector<std::pair<runtime::Clock::TimePoint, SharedPcmBuffer>> captured;
+  std::vector<runtime::Clock::TimePoint> metered;
+  engine.inputNode().installTap(0, 8196, engine.inputNode().outputFormat(0), [&](const SharedPcmBuffer& b) {
+    captured.emplace_back(clock.now(), b);
+  });
+  engine.outputNode().installTap(8192, [&](const SharedPcmBuffer&) { metered.push_back(clock.now()); });
+  const auto started = clock.now();
+  ASSERT_TRUE(engine.start().ok());
+  // Each wake-up of the loop, one at a time.
+  auto wakesOver = [&](runtime::Clock::Duration span) {
+    const auto end = clock.now() + span;
+    int wakes = 0;
+    for (auto due = loop.nextDueTime(); due && *due <= end; due = loop.nextDueTime()) {
+      loop.advance(std::max(*due - clock.now(), runtime::Clock::Duration::zero()));
+      ++wakes;
+    }
+    loop.advance(end - clock.now());
+    return wakes;
+  };
+  EXPECT_LE(wakesOver(2s), 20);  // ten steps a second would be two hundred
+
+  // The taps get every buffer at the step that fills it, 10 ms apart.
+  ASSERT_EQ(captured.size(), 11u);
+  for (std::size_t k = 0; k < captured.size(); ++k) {
+    const auto steps = ((k + 1) * 8196 + 479) / 480;
+    EXPECT_EQ(captured[k].first - started, steps * 10ms) << "buffer " << k;
+  }
+  ASSERT_EQ(metered.size(), 5u);
+  EXPECT_EQ(metered[0] - started, ((8192 + 239) / 240) * 10ms);
+  // And no step is lost or run twice: the tone runs on unbroken.
+  std::size_t n = 0;
+  float worst = 0;
+  for (const auto& [at, buffer] : captured) {
+    for (float v : buffer->samples(0)) {
+      const auto expected = static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(n++) / 48000));
+      worst = std::max(worst, std::fabs(v - expected));
+    }
+  }
+  EXPECT_LT(worst, 1e-3f);
+
+  // A reply scheduled in the middle of a rest plays from the next step, on
+  // the steps' grid, and what the rest stepped through is counted and
+  // recorded.
+  loop.advance(45ms);
+  EXPECT_EQ(engine.outputNode().framesRendered(), 204u * 240u);
+  bool played = false;
+  engine.outputNode().schedule(PcmBuffer::mono(24000, std::vector<float>(2400, 0.25f)), [&] { played = true; });
+  loop.advance(5ms);
+  EXPECT_NEAR(engine.outputNode().level(), 0.25f, 1e-3);
+  loop.advance(80ms);
+  EXPECT_FALSE(played);
+  loop.advance(10ms);  // its tenth step
+  EXPECT_TRUE(played);
+  loop.advance(1s);
+  engine.stop();
+  const std::uint64_t rendered = engine.outputNode().framesRendered();
+  auto recorded = AudioFile::read(path.string());
+  ASSERT_TRUE(recorded.ok());
+  EXPECT_EQ((*recorded)->frameLength(), rendered);
+  const auto samples = (*recorded)->samples(0);
+  const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v > 0.2f; }) - samples.begin();
+  EXPECT_EQ(first, 204 * 240);
+  std::filesystem::remove(path);
+}
+
 TEST_F(EngineFixture, DeviceWithoutRateOrChannelsDoesNotStart) {
   for (AudioFormat format : {AudioFormat{0, 1}, AudioFormat{48000, 0}}) {
     VirtualAudioDevices devices;
