@@ -300,13 +300,14 @@ std::uint64_t SketchContext::enteredHash() const {
 }
 
 void SketchContext::beginView(const void* key, const void* parent, std::size_t index, std::uint64_t generation,
-                              bool reports) {
+                              bool reports, std::uint64_t ownGeneration) {
   ++sketched_;
   // Where it stands is part of it even when it draws nothing (what the
   // desktop places over a view follows it).
   ViewSketch sketch{combine(0x7, stateHash()), parent, index, {}, {}};
   if (keeps_) {
     sketch.generation = generation;
+    sketch.ownGeneration = ownGeneration;
     sketch.entered = enteredHash();
     sketch.reusable = reports;
     sketch.stamp = stamp_;
@@ -346,6 +347,36 @@ bool SketchContext::reuses(const void* key, const void* parent, std::size_t inde
     parent.sketch.subtree = parent.sketch.subtree.unionWith(was.subtree);
     parent.subviews = combine(parent.subviews, was.digest);
   }
+  return true;
+}
+
+bool SketchContext::passesThrough(const void* key, const void* parent, std::size_t index, std::uint64_t generation,
+                                  std::uint64_t ownGeneration) {
+  if (!inPlace_) return false;
+  auto it = frame_.views.find(key);
+  if (it == frame_.views.end()) return false;
+  const ViewSketch& was = it->second;
+  // Drew something itself: what it draws is among the operations a
+  // material drawn after it reads, noted only by sketching it.
+  if (!was.own.isEmpty() || !was.images.empty() || was.stamp == stamp_ || was.ownGeneration != ownGeneration || was.parent != parent ||
+      was.index != index) {
+    return false;
+  }
+  const std::uint64_t entered = enteredHash();
+  if (was.entered != entered) return false;
+  ViewSketch sketch{was.hash, parent, index, {}, {}};
+  sketch.generation = generation;
+  sketch.ownGeneration = ownGeneration;
+  sketch.entered = entered;
+  sketch.reusable = true;
+  sketch.stamp = stamp_;
+  sketch.children.reserve(was.children.size());
+  if (open_.empty()) {
+    roots_.push_back(key);
+  } else {
+    open_.back().sketch.children.push_back(key);
+  }
+  open_.push_back({key, std::move(sketch), 0, frame_.backdrops.size()});
   return true;
 }
 
