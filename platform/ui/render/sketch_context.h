@@ -234,6 +234,9 @@ class SketchContext final : public GraphicsContext {
     std::uint64_t subviews = 0;
     // Where its subtree's materials begin in the frame's.
     std::size_t backdropsFrom = 0;
+    // Of a sketch made in place: its entry in the sketch before, when it
+    // had one (entries stay where they are until the sketch finishes).
+    ViewSketch* entry = nullptr;
   };
   struct Layer {
     PixelRect reach;
@@ -262,6 +265,12 @@ class SketchContext final : public GraphicsContext {
   void finish();
   // A value of all the state a view begun now is drawn in.
   std::uint64_t enteredHash() const;
+  // Of a sketch made in place: `key`'s entry, or null. The last one asked
+  // for is kept, as a view is asked for whether it is reused, passed
+  // through and begun in turn.
+  ViewSketch* entryOf(const void* key);
+  const void* foundKey_ = nullptr;
+  ViewSketch* found_ = nullptr;
   // Of a sketch made in place: the entry `key` had before, noted once.
   void noteOld(const void* key, const ViewSketch* old);
   // Of a sketch made in place: removes the views drawn before under the
