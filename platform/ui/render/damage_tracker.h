@@ -6,8 +6,11 @@
 // shown windows (SketchContext) and compares the sketch with the last one.
 // Views report their changes (ViewAppearance::drawingGeneration): a
 // subtree nothing in which changed, drawn in the same state as before, is
-// taken from the last sketch without being sketched, so a frame costs what
-// changed in it, not the whole tree. Comparing the sketches:
+// taken from the last sketch without being sketched, and a view above a
+// change that draws nothing itself and did not change itself (a wrapper)
+// is only walked through to it (ViewAppearance::ownDrawingGeneration), so
+// a frame costs what changed in it, not the whole tree nor the views it
+// lies in. Comparing the sketches:
 // a view whose own drawing changed damages where it reached before and
 // where it reaches now; one that came or went, where it reaches; one that
 // moved among its superview's subviews, its whole subtree, before and
@@ -41,8 +44,9 @@ class DamageTracker {
     // A view that draws nothing moved, came or went (what the desktop
     // places over views may have to follow), whether or not pixels changed.
     bool placesChanged = false;
-    // How many views the update sketched (those whose subtree nothing
-    // changed in are taken from the sketch before, and do not count).
+    // How many views the update sketched (those taken from the sketch
+    // before, whose subtree nothing changed in, and those passed through
+    // on the way to a change do not count).
     std::size_t viewsSketched = 0;
     bool isEmpty() const { return !full && rects.empty(); }
   };

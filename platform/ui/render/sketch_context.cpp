@@ -306,13 +306,14 @@ std::uint64_t SketchContext::enteredHash() const {
 }
 
 void SketchContext::beginView(const void* key, const void* parent, std::size_t index, std::uint64_t generation,
-                              bool reports) {
+                              bool reports, std::uint64_t ownGeneration) {
   ++sketched_;
   // Where it stands is part of it even when it draws nothing (what the
   // desktop places over a view follows it).
   ViewSketch sketch{combine(0x7, stateHash()), parent, index, {}, {}};
   if (keeps_) {
     sketch.generation = generation;
+    sketch.ownGeneration = ownGeneration;
     sketch.entered = enteredHash();
     sketch.reusable = reports;
     sketch.stamp = stamp_;
@@ -322,14 +323,23 @@ void SketchContext::beginView(const void* key, const void* parent, std::size_t i
       open_.back().sketch.children.push_back(key);
     }
   }
-  open_.push_back({key, std::move(sketch), 0, frame_.backdrops.size()});
+  open_.push_back({key, std::move(sketch), 0, frame_.backdrops.size(), inPlace_ ? entryOf(key) : nullptr});
+}
+
+ViewSketch* SketchContext::entryOf(const void* key) {
+  if (key != foundKey_) {
+    auto it = frame_.views.find(key);
+    foundKey_ = key;
+    found_ = it == frame_.views.end() ? nullptr : &it->second;
+  }
+  return found_;
 }
 
 bool SketchContext::reuses(const void* key, const void* parent, std::size_t index, std::uint64_t generation) {
   if (!inPlace_) return false;
-  auto it = frame_.views.find(key);
-  if (it == frame_.views.end()) return false;
-  ViewSketch& was = it->second;
+  ViewSketch* entry = entryOf(key);
+  if (!entry) return false;
+  ViewSketch& was = *entry;
   if (!was.reusable || was.stamp == stamp_ || was.generation != generation || was.parent != parent ||
       was.index != index || was.entered != enteredHash()) {
     return false;
@@ -355,6 +365,36 @@ bool SketchContext::reuses(const void* key, const void* parent, std::size_t inde
   return true;
 }
 
+bool SketchContext::passesThrough(const void* key, const void* parent, std::size_t index, std::uint64_t generation,
+                                  std::uint64_t ownGeneration) {
+  if (!inPlace_) return false;
+  ViewSketch* entry = entryOf(key);
+  if (!entry) return false;
+  const ViewSketch& was = *entry;
+  // Drew something itself: what it draws is among the operations a
+  // material drawn after it reads, noted only by sketching it.
+  if (!was.own.isEmpty() || !was.images.empty() || was.stamp == stamp_ || was.ownGeneration != ownGeneration || was.parent != parent ||
+      was.index != index) {
+    return false;
+  }
+  const std::uint64_t entered = enteredHash();
+  if (was.entered != entered) return false;
+  ViewSketch sketch{was.hash, parent, index, {}, {}};
+  sketch.generation = generation;
+  sketch.ownGeneration = ownGeneration;
+  sketch.entered = entered;
+  sketch.reusable = true;
+  sketch.stamp = stamp_;
+  sketch.children.reserve(was.children.size());
+  if (open_.empty()) {
+    roots_.push_back(key);
+  } else {
+    open_.back().sketch.children.push_back(key);
+  }
+  open_.push_back({key, std::move(sketch), 0, frame_.backdrops.size(), entry});
+  return true;
+}
+
 void SketchContext::endView() {
   if (open_.empty()) return;
   OpenView v = std::move(open_.back());
@@ -372,34 +412,40 @@ void SketchContext::endView() {
     parent.sketch.reusable = parent.sketch.reusable && v.sketch.reusable;
     parent.subviews = combine(parent.subviews, v.sketch.digest);
   }
-  auto it = frame_.views.find(v.key);
+  ViewSketch* entry = v.entry;
+  if (!inPlace_) {
+    auto it = frame_.views.find(v.key);
+    entry = it == frame_.views.end() ? nullptr : &it->second;
+  }
   // A view drawn twice (a mask drawn for its view) keeps both.
-  if (it != frame_.views.end() && (!inPlace_ || it->second.stamp == stamp_)) {
-    it->second.hash = combine(it->second.hash, v.sketch.hash);
-    it->second.own = it->second.own.unionWith(v.sketch.own);
-    it->second.subtree = it->second.subtree.unionWith(v.sketch.subtree);
-    it->second.reusable = false;
+  if (entry && (!inPlace_ || entry->stamp == stamp_)) {
+    entry->hash = combine(entry->hash, v.sketch.hash);
+    entry->own = entry->own.unionWith(v.sketch.own);
+    entry->subtree = entry->subtree.unionWith(v.sketch.subtree);
+    entry->reusable = false;
     return;
   }
   if (!inPlace_) {
     frame_.views.emplace(v.key, std::move(v.sketch));
     return;
   }
-  if (it == frame_.views.end()) {
+  if (!entry) {
     noteOld(v.key, nullptr);
     frame_.views.emplace(v.key, std::move(v.sketch));
+    // A key asked for before it had an entry has one now.
+    foundKey_ = nullptr;
     return;
   }
   // Sketched again as it was (the view above a change drawn again, its own
   // drawing and place the same): nothing of it is a change to compare.
-  const ViewSketch& was = it->second;
+  const ViewSketch& was = *entry;
   const bool same = was.hash == v.sketch.hash && was.own == v.sketch.own && was.parent == v.sketch.parent &&
                     was.index == v.sketch.index && was.children == v.sketch.children;
   if (!same) {
-    noteOld(v.key, &it->second);
-    if (it->second.children != v.sketch.children) reshuffled_.push_back(v.key);
+    noteOld(v.key, entry);
+    if (entry->children != v.sketch.children) reshuffled_.push_back(v.key);
   }
-  it->second = std::move(v.sketch);
+  *entry = std::move(v.sketch);
 }
 
 void SketchContext::noteOld(const void* key, const ViewSketch* old) {
@@ -417,11 +463,13 @@ void SketchContext::dropUndrawn(std::vector<const void*> gone) {
     noteOld(key, &it->second);
     gone.insert(gone.end(), it->second.children.begin(), it->second.children.end());
     frame_.views.erase(it);
+    foundKey_ = nullptr;
   }
 }
 
 void SketchContext::updateInPlace(FrameSketch last) {
   frame_ = std::move(last);
+  foundKey_ = nullptr;
   oldBackdrops_ = std::move(frame_.backdrops);
   frame_.backdrops.clear();
   frame_.images.clear();

@@ -75,11 +75,12 @@ struct ViewSketch {
   PixelRect subtree;
 
   // Kept by a sketch that keeps for the next (SketchContext::keepForNext):
-  // the view's drawing generation, a value of the state it was drawn in,
+  // the view's drawing generation and its own, a value of the state it was drawn in,
   // whether its whole subtree reports its changes (and so may be taken as
   // it was while its generation stays), its subviews drawn in order, the
   // images it drew itself, and the sketch that last drew it.
   std::uint64_t generation = 0;
+  std::uint64_t ownGeneration = 0;
   std::uint64_t entered = 0;
   bool reusable = false;
   std::vector<const void*> children;
@@ -142,10 +143,11 @@ class SketchContext final : public GraphicsContext {
 
   // What `key` draws from here to the matching endView is its own (views
   // nest; a subview's drawing is not its superview's). It is drawn as the
-  // `index`th of `parent`'s. `generation`: its drawing generation;
-  // `reports`: whether it reports every change of its own drawing.
+  // `index`th of `parent`'s. `generation`: its drawing generation, and
+  // `ownGeneration` its own; `reports`: whether it reports every change of
+  // its own drawing.
   void beginView(const void* key, const void* parent, std::size_t index, std::uint64_t generation = 0,
-                 bool reports = false);
+                 bool reports = false, std::uint64_t ownGeneration = 0);
   void endView();
 
   // Keeps in each view's entry what the next frame's sketch needs to take
@@ -166,7 +168,17 @@ class SketchContext final : public GraphicsContext {
   // before it now, over what it read when it was sketched); false: it is
   // to be sketched.
   bool reuses(const void* key, const void* parent, std::size_t index, std::uint64_t generation);
-  // The views sketched (begun) so far; those taken as they were do not count.
+  // Whether `key`, which draws nothing itself and reports every change of
+  // its own, can be passed through on the way to a change below it: it
+  // drew nothing when it was last sketched, at `ownGeneration`, as the
+  // `index`th of `parent`'s in the current state. Then it is begun with
+  // its own drawing as it was (none) and `generation`, and only its
+  // subviews are to be drawn before the matching endView (the renderer
+  // places them as the view does); it does not count as sketched.
+  bool passesThrough(const void* key, const void* parent, std::size_t index, std::uint64_t generation,
+                     std::uint64_t ownGeneration);
+  // The views sketched (begun) so far; those taken as they were, or passed
+  // through, do not count.
   std::size_t sketchedViews() const { return sketched_; }
   // Until the matching endSpread, every operation reaches `margin` points
   // further (a blur of the subtree, a shadow it casts) and carries `salt`
@@ -225,6 +237,9 @@ class SketchContext final : public GraphicsContext {
     std::uint64_t subviews = 0;
     // Where its subtree's materials begin in the frame's.
     std::size_t backdropsFrom = 0;
+    // Of a sketch made in place: its entry in the sketch before, when it
+    // had one (entries stay where they are until the sketch finishes).
+    ViewSketch* entry = nullptr;
   };
   struct Layer {
     PixelRect reach;
@@ -253,6 +268,12 @@ class SketchContext final : public GraphicsContext {
   void finish();
   // A value of all the state a view begun now is drawn in.
   std::uint64_t enteredHash() const;
+  // Of a sketch made in place: `key`'s entry, or null. The last one asked
+  // for is kept, as a view is asked for whether it is reused, passed
+  // through and begun in turn.
+  ViewSketch* entryOf(const void* key);
+  const void* foundKey_ = nullptr;
+  ViewSketch* found_ = nullptr;
   // Of a sketch made in place: the entry `key` had before, noted once.
   void noteOld(const void* key, const ViewSketch* old);
   // Of a sketch made in place: removes the views drawn before under the

@@ -395,6 +395,26 @@ bool reportsAllChanges(const View& v) {
                      [](const auto& s) { return reportsAllChanges(*s); });
 }
 
+// Whether what `v` adds to its subviews' drawing is only where they stand,
+// their alpha and their clip (a wrapper's place in a declarative tree, a
+// controller's view): none of its own effects, materials, mask, tint,
+// appearance (its own or its controller's, nor the elevated level) or
+// border, and every change of its own drawing reported. Whether it draws
+// anything itself (a sheet's grabber) its last sketch tells
+// (SketchContext::passesThrough).
+bool onlyPlacesItsSubviews(const View& v) {
+  const Layer& layer = v.layer();
+  const auto sets = [](const std::optional<UserInterfaceStyle>& style) {
+    return style && *style != UserInterfaceStyle::unspecified;
+  };
+  if (const ViewController* vc = v.viewController(); vc && (sets(vc->overrideUserInterfaceStyle()) || vc->isElevated())) {
+    return false;
+  }
+  return v.reportsDrawingChanges() && !layer.mask && !v.ownTintColor() && !sets(v.overrideUserInterfaceStyle()) &&
+         layer.shadowOpacity <= 0 && layer.borderWidth <= 0 && blendModeOf(v) == BlendMode::normal &&
+         blurRadiusOf(v) <= 0 && !drawsAsGroup(v) && !asMaterial(v);
+}
+
 // What `v`'s controller adds to its drawing, as one value: the grabber, the
 // appearance the controller overrides and whether it presents elevated.
 std::uint64_t controllerDrawingValue(const ViewController& vc, const View& v) {
@@ -1261,6 +1281,50 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
   frame.drawContents(content, area);
 }
 
+void ViewRenderer::drawSubviews(const View& v, GraphicsContext& ctx) {
+  // The subviews in drawing order, in a buffer kept for this depth of the
+  // tree: walking a screen allocates nothing once it has been walked.
+  if (gSubviewBuffers.size() <= gDepth) gSubviewBuffers.resize(gDepth + 1);
+  std::vector<View*>& subviews = gSubviewBuffers[gDepth];
+  subviews.clear();
+  for (const auto& sub : v.subviews()) subviews.push_back(sub.get());
+  const auto byZ = [](const View* a, const View* b) { return a->layer().zPosition < b->layer().zPosition; };
+  if (!std::is_sorted(subviews.begin(), subviews.end(), byZ)) std::stable_sort(subviews.begin(), subviews.end(), byZ);
+  ++gDepth;
+  std::size_t first = 0;
+  // The views under one that hides the whole window are not drawn
+  // (offscreen bitmaps and shadows draw all they hold).
+  if (gBitmapOptions && !gDrawingOffscreen && !gShadowing) {
+    for (std::size_t i = subviews.size(); i-- > 1;) {
+      if (coversItsWindow(*subviews[i], ctx.traits())) {
+        first = i;
+        break;
+      }
+    }
+  }
+  for (std::size_t i = first; i < subviews.size(); ++i) {
+    gParent = &v;
+    gIndex = i;
+    drawTree(*subviews[i], ctx, false);
+  }
+  --gDepth;
+}
+
+void ViewRenderer::sketchThrough(const View& v, SketchContext& sketch) {
+  const Layer& layer = v.layer();
+  const Size s = v.bounds().size;
+  sketch.save();
+  sketch.translate(v.center().x, v.center().y);
+  if (!v.transform().isIdentity()) sketch.concatenate(v.transform());
+  if (!layer.drawingTransform.isIdentity()) sketch.concatenate(layer.drawingTransform);
+  sketch.translate(-layer.anchorPoint.x * s.width, -layer.anchorPoint.y * s.height);
+  if (v.alpha() < 1) sketch.setAlpha(v.alpha());
+  if (v.clipsToBounds() || layer.drawingClipsToBounds) sketch.clip(roundedPath({0, 0, s.width, s.height}, layer));
+  sketch.translate(-v.bounds().minX(), -v.bounds().minY());
+  drawSubviews(v, sketch);
+  sketch.restore();
+}
+
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   if (v.isHidden() || v.alpha() < 0.01) return;
   // A view squashed flat (scaled by 0 on an axis) covers nothing; drawing
@@ -1284,8 +1348,17 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
     const View* mask = v.layer().mask.get();
     if (mask) generation = SketchContext::combine(generation, mask->drawingGeneration());
     if (gSketch->reuses(&v, gParent, gIndex, generation)) return;
+    // Above a change, a view that draws nothing itself and did not change
+    // is only walked through to it.
+    std::uint64_t own = v.ownDrawingGeneration();
+    if (const ViewController* vc = v.viewController()) own = SketchContext::combine(own, controllerDrawingValue(*vc, v));
+    if (!root && onlyPlacesItsSubviews(v) && gSketch->passesThrough(&v, gParent, gIndex, generation, own)) {
+      sketchThrough(v, *gSketch);
+      gSketch->endView();
+      return;
+    }
     const bool reports = v.reportsDrawingChanges() && (!mask || reportsAllChanges(*mask));
-    gSketch->beginView(&v, gParent, gIndex, generation, reports);
+    gSketch->beginView(&v, gParent, gIndex, generation, reports, own);
     gSketch->mix(SketchContext::combine(SketchContext::hashDouble(v.bounds().width()),
                                         SketchContext::hashDouble(v.bounds().height())));
   }
@@ -1415,32 +1488,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
-  // The subviews in drawing order, in a buffer kept for this depth of the
-  // tree: walking a screen allocates nothing once it has been walked.
-  if (gSubviewBuffers.size() <= gDepth) gSubviewBuffers.resize(gDepth + 1);
-  std::vector<View*>& subviews = gSubviewBuffers[gDepth];
-  subviews.clear();
-  for (const auto& sub : v.subviews()) subviews.push_back(sub.get());
-  const auto byZ = [](const View* a, const View* b) { return a->layer().zPosition < b->layer().zPosition; };
-  if (!std::is_sorted(subviews.begin(), subviews.end(), byZ)) std::stable_sort(subviews.begin(), subviews.end(), byZ);
-  ++gDepth;
-  std::size_t first = 0;
-  // The views under one that hides the whole window are not drawn
-  // (offscreen bitmaps and shadows draw all they hold).
-  if (gBitmapOptions && !gDrawingOffscreen && !gShadowing) {
-    for (std::size_t i = subviews.size(); i-- > 1;) {
-      if (coversItsWindow(*subviews[i], ctx.traits())) {
-        first = i;
-        break;
-      }
-    }
-  }
-  for (std::size_t i = first; i < subviews.size(); ++i) {
-    gParent = &v;
-    gIndex = i;
-    drawTree(*subviews[i], ctx, false);
-  }
-  --gDepth;
+  drawSubviews(v, ctx);
   ctx.restore();
   if (showsGrabber(v)) {
     ctx.fill(Path::capsule({(s.width - kGrabberSize.width) / 2, kGrabberTop, kGrabberSize.width, kGrabberSize.height}),

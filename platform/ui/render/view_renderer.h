@@ -83,6 +83,13 @@ class ViewRenderer {
                                  bool root = true);
   // drawTreeInTraits while sketching: the effects' reach and parameters.
   static void sketchEffects(const View& view, SketchContext& sketch);
+  // While sketching, of a view that passes through (SketchContext::
+  // passesThrough): its subviews, placed, faded and clipped as drawLayer
+  // places them, and nothing of its own.
+  static void sketchThrough(const View& view, SketchContext& sketch);
+  // The subviews of `view` in drawing order, from the last that covers the
+  // window (the context's origin at the view's bounds' origin).
+  static void drawSubviews(const View& view, GraphicsContext& ctx);
 };
 
 }  // namespace zorb::ui

@@ -57,6 +57,7 @@ void ViewAppearance::beginDrawingSketch() {
 void ViewAppearance::noteDrawingChange() {
   const std::uint64_t next = ++generations_;
   drawingGeneration_ = next;
+  ownDrawingGeneration_ = next;
   for (View* v = self().superview(); v && v->drawingGeneration_ <= sketchedGeneration_; v = v->superview()) {
     v->drawingGeneration_ = next;
   }

@@ -12,7 +12,10 @@
 // (geometry, alpha, hidden, clipping, layer, colours, subviews and their
 // order, traits), stamps the view and its ancestors with a new drawing
 // generation: a frame's sketch that saw a subtree at the generation it
-// still has may take its drawing as it was (DamageTracker).
+// still has may take its drawing as it was (DamageTracker). A change of the
+// view itself also stamps its own drawing generation, which a change below
+// it leaves as it was: a view that draws nothing itself, above a change,
+// is passed through without being sketched again.
 //
 //   card->setBackgroundColor(Color::white());
 //   card->layer().cornerRadius = 12;
@@ -77,6 +80,10 @@ class ViewAppearance {
   // The drawing generation of this view's subtree: it grows whenever the
   // view or one below it changes anything its drawing reads (see above).
   std::uint64_t drawingGeneration() const { return drawingGeneration_; }
+  // The generation of the last change of the view itself (what it draws,
+  // where and how it is drawn): changes below it leave it as it was. (Its
+  // subviews, which may come and go without it, are walked anew.)
+  std::uint64_t ownDrawingGeneration() const { return ownDrawingGeneration_; }
   // Stamps this view and its ancestors with a new generation. Views whose
   // drawing reads state of their own call it when that state changes.
   void noteDrawingChange();
@@ -116,6 +123,7 @@ class ViewAppearance {
   Layer layer_;  // its anchor point first
   // A view made anew is at a generation no sketch has seen.
   std::uint64_t drawingGeneration_ = ++generations_;
+  std::uint64_t ownDrawingGeneration_ = drawingGeneration_;
   double alpha_ = 1;
   std::optional<Color> tintColor_;
   std::optional<Color> backgroundColor_;

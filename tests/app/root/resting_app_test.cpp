@@ -23,6 +23,7 @@
 #include "app/root/voice_mode.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/render/damage_tracker.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -197,5 +198,43 @@ TEST_F(RestingAppTest, TheComposersDraftRestsWhileItsTypeaheadsAreHandedOutAgain
   EXPECT_EQ(handedOut, resting) << "the same typeaheads again asked for frames";
 }
 
+// Signed in, on the chat page, the Lumora tab's badge pulses: each frame of
+// its ring, as the desktop window sketches it, sketches the ring alone (and
+// each shown window with its system overlays), not the forty-odd views of
+// the top bar it lies in (wrappers and controllers' views that draw
+// nothing themselves), and damages only where the ring reaches.
+TEST_F(RestingAppTest, SignedInEachFrameOfTheBadgesRingSketchesTheRingAlone) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ui::View* ring = hands_->find(ui::byType("PulseRingView"));
+  ASSERT_NE(ring, nullptr) << hands_->dump();
+  const auto shown = app_->windows().visibleWindows();
+  const std::vector<const ui::View*> windows(shown.begin(), shown.end());
+  ui::RenderOptions options{.scale = 2};
+  options.traits = windows.front()->traitCollection();
+  const ui::Size size = windows.front()->bounds().size;
+  const ui::PixelRect pixels{0, 0, static_cast<int>(size.width * 2), static_cast<int>(size.height * 2)};
+  ui::DamageTracker tracker;
+  ASSERT_GT(tracker.update(windows, options, pixels).viewsSketched, 100u);
+  // The first frame brought up to date from a whole one finds what the top
+  // bar's material reads in another form (the still subtrees as one value
+  // each), and draws the bar again once.
+  settle(1.0 / 30);
+  tracker.update(windows, options, pixels);
+  const ui::Rect reach = hands_->frameInWindow(*ring).insetBy(-ring->bounds().width(), -ring->bounds().height());
+  for (int frame = 0; frame < 5; ++frame) {
+    SCOPED_TRACE(frame);
+    settle(1.0 / 30);
+    const ui::DamageTracker::Damage damage = tracker.update(windows, options, pixels);
+    ASSERT_EQ(damage.rects.size(), 1u);
+    EXPECT_FALSE(damage.full);
+    EXPECT_EQ(damage.viewsSketched, 2 * windows.size() + 1) << "views around the ring were sketched";
+    const ui::PixelRect around =
+        ui::PixelRect::around({reach.minX() * 2, reach.minY() * 2, reach.width() * 2, reach.height() * 2});
+    EXPECT_EQ(around.unionWith(damage.rects[0]), around) << "the damage reaches past the ring";
+  }
+}
+
 }  // namespace
 }  // namespace zorb::root
+

@@ -702,5 +702,122 @@ TEST(DamageTrackerTest, ADeclarativePulseSketchesItsBranchAloneBesideStillRows) 
   EXPECT_LE(sketched[1], 12u);
 }
 
+// A ring deep in views that draw nothing themselves (a declarative tree's
+// wrappers: they place, fade, turn, scroll and clip it), under a material
+// that blurs where it pulses, beside a box that fills: each frame steps the
+// ring, and some change a wrapper, or what a wrapper holds, with it. A step
+// of the ring alone sketches the window, the ring and the window's system
+// overlays, however deep the ring lies (and a wrapper above it only while
+// it draws or sets the look); every frame drawn where it changed equals
+// one drawn whole.
+struct NestedPulseScene {
+  NestedPulseScene() {
+    window = Window::make({200, 200}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    window->addSubview(box({0, 0, 200, 40}, *Color::fromHex("#FFCC00")));
+    View* outer = window.get();
+    for (int i = 0; i < 12; ++i) {
+      auto wrapper = std::make_shared<View>(Rect{i == 0 ? 20.0 : 1.0, i == 0 ? 20.0 : 1.0, 140, 140});
+      outer->addSubview(wrapper);
+      wrappers.push_back(wrapper);
+      outer = wrapper.get();
+    }
+    ring = box({40, 40, 20, 20}, Color::system(SystemColor::systemBlue));
+    ring->layer().cornerRadius = 10;
+    outer->addSubview(ring);
+    material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 6.0});
+    material->setFrame({70, 60, 80, 40});
+    window->addSubview(material);
+    window->layoutIfNeeded();
+  }
+
+  std::vector<const View*> windows() const { return {window.get()}; }
+
+  // The ring's next frame: it grows and fades, as a badge's ring pulses.
+  void stepRing() {
+    ++steps;
+    const double t = static_cast<double>(steps % 8) / 8;
+    ring->setTransform(AffineTransform::scale(1 + t, 1 + t));
+    ring->setAlpha(1 - 0.8 * t);
+  }
+
+  runtime::MainLoop loop;
+  MainLoopTimeline timeline{loop};
+  std::shared_ptr<Window> window;
+  std::vector<std::shared_ptr<View>> wrappers;
+  std::shared_ptr<View> ring;
+  std::shared_ptr<VisualEffectView> material;
+  int steps = 0;
+};
+
+TEST(DamageTrackerTest, APulseDeepInViewsThatDrawNothingSketchesTheRingAloneAndEqualsAWholeFrame) {
+  // Views sketched by a frame that steps the ring alone: the window, the
+  // ring and the window's system overlays, and a wrapper that draws itself.
+  constexpr std::size_t kRingAlone = 3;
+  static const struct {
+    const char* name;
+    std::function<void(NestedPulseScene&)> change;
+    std::size_t sketched = 0;  // none: not counted
+  } frames[] = {
+      {"the ring alone", [](NestedPulseScene&) {}, kRingAlone},
+      {"the ring alone again", [](NestedPulseScene&) {}, kRingAlone},
+      {"a wrapper faded", [](NestedPulseScene& s) { s.wrappers[4]->setAlpha(0.5); }},
+      {"a wrapper moved", [](NestedPulseScene& s) { s.wrappers[6]->setFrame({12, 4, 140, 140}); }},
+      {"a wrapper turned", [](NestedPulseScene& s) { s.wrappers[8]->setTransform(AffineTransform::rotation(0.3)); }},
+      {"a wrapper scrolled", [](NestedPulseScene& s) { s.wrappers[9]->setBounds({6, -8, 140, 140}); }},
+      {"a wrapper clips", [](NestedPulseScene& s) {
+         s.wrappers[10]->setBounds({0, 0, 60, 55});
+         s.wrappers[10]->setClipsToBounds(true);
+       }},
+      {"a wrapper rounds its clip", [](NestedPulseScene& s) { s.wrappers[10]->layer().cornerRadius = 20; }},
+      {"a view added beside the ring", [](NestedPulseScene& s) {
+         s.wrappers[11]->insertSubview(box({20, 30, 30, 30}, *Color::fromHex("#34C759")), 0);
+       }},
+      {"the view beside the ring removed", [](NestedPulseScene& s) { s.wrappers[11]->subviews()[0]->removeFromSuperview(); }},
+      {"a wrapper filled", [](NestedPulseScene& s) { s.wrappers[3]->setBackgroundColor(*Color::fromHex("#5AC8FA")); }},
+      {"the ring alone over the filled wrapper", [](NestedPulseScene&) {}, kRingAlone + 1},
+      {"the wrapper's fill taken away", [](NestedPulseScene& s) { s.wrappers[3]->setBackgroundColor(std::nullopt); }},
+      {"the ring alone without the fill", [](NestedPulseScene&) {}, kRingAlone},
+      {"a wrapper took the dark look", [](NestedPulseScene& s) {
+         s.wrappers[2]->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
+       }},
+      {"the ring alone in the dark look", [](NestedPulseScene&) {}, kRingAlone + 1},
+      {"the wrapper's look given back", [](NestedPulseScene& s) {
+         s.wrappers[2]->setOverrideUserInterfaceStyle(UserInterfaceStyle::unspecified);
+       }},
+      {"a wrapper hidden and shown", [](NestedPulseScene& s) {
+         s.wrappers[5]->setHidden(true);
+         s.wrappers[5]->setHidden(false);
+       }},
+      {"the ring alone at last", [](NestedPulseScene&) {}, kRingAlone},
+  };
+  NestedPulseScene scene;
+  const RenderOptions options = optionsFor(*scene.window);
+  const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+  DamageTracker tracker;
+  auto kept = frameFor(*scene.window, options);
+  drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+  for (const auto& frame : frames) {
+    SCOPED_TRACE(frame.name);
+    scene.stepRing();
+    frame.change(scene);
+    scene.window->layoutIfNeeded();
+    const auto damage = tracker.update(scene.windows(), options, pixels);
+    ASSERT_FALSE(damage.isEmpty()) << "a step found no damage";
+    EXPECT_FALSE(damage.full);
+    if (frame.sketched) {
+      EXPECT_EQ(damage.viewsSketched, frame.sketched) << "views above the ring were sketched";
+    }
+    drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+    auto whole = frameFor(*scene.window, options);
+    RenderOptions afresh = options;
+    afresh.reusesBitmaps = false;
+    whole->fillRect(scene.window->bounds(), afresh.background);
+    drawLayered(scene.windows(), *whole, afresh);
+    ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+  }
+}
+
 }  // namespace damage_tracker_test
 }  // namespace zorb::ui
