@@ -111,6 +111,17 @@ std::unique_ptr<CairoContext> frameFor(const Window& w, const RenderOptions& o) 
                                         o.scale, fonts(), *o.traits, true);
 }
 
+// The frame drawn whole, afresh, without the bitmaps kept from frames
+// before: what a partial frame must equal.
+std::unique_ptr<CairoContext> wholeFrame(const std::vector<const View*>& windows, const Window& w, const RenderOptions& o) {
+  auto whole = frameFor(w, o);
+  RenderOptions afresh = o;
+  afresh.reusesBitmaps = false;
+  whole->fillRect(w.bounds(), afresh.background);
+  drawLayered(windows, *whole, afresh);
+  return whole;
+}
+
 // The first pixel where two frames differ, as "x,y", or empty when equal.
 std::string firstDifference(CairoContext& a, CairoContext& b) {
   cairo_surface_t* sa = cairo_get_target(a.native());
@@ -188,11 +199,7 @@ TEST(DamageTrackerTest, AFrameDrawnWhereTheDamageIsEqualsAWholeFrame) {
     drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, damage.full);
 
     // The whole frame drawn afresh: no pixels kept from before.
-    auto whole = frameFor(*scene.window, options);
-    RenderOptions afresh = options;
-    afresh.reusesBitmaps = false;
-    whole->fillRect(scene.window->bounds(), afresh.background);
-    drawLayered(scene.windows(), *whole, afresh);
+    auto whole = wholeFrame(scene.windows(), *scene.window, options);
     EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
   }
 }
@@ -255,11 +262,7 @@ TEST(DamageTrackerTest, AClipInsideAMaskedOrGroupedViewBoundsItsSubviewsDamage) 
     drawDamaged(windows, *kept, options, tracker, damage.rects, false);
     EXPECT_EQ(gaussianBlurredPixels(), blurred) << "the material blurred again";
 
-    auto whole = frameFor(*window, options);
-    RenderOptions afresh = options;
-    afresh.reusesBitmaps = false;
-    whole->fillRect(window->bounds(), afresh.background);
-    drawLayered(windows, *whole, afresh);
+    auto whole = wholeFrame(windows, *window, options);
     EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
   }
 }
@@ -394,11 +397,7 @@ TEST(DamageTrackerTest, AMaskedViewDrawnAgainWhereItChangedFrameAfterFrameEquals
       ASSERT_FALSE(damage.full) << steps[i].name;
       drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
     }
-    auto whole = frameFor(*scene.window, options);
-    RenderOptions afresh = options;
-    afresh.reusesBitmaps = false;
-    whole->fillRect(scene.window->bounds(), afresh.background);
-    drawLayered(scene.windows(), *whole, afresh);
+    auto whole = wholeFrame(scene.windows(), *scene.window, options);
     EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
   }
 }
@@ -614,11 +613,7 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
     ASSERT_FALSE(damage.isEmpty()) << "a change found no damage";
     EXPECT_FALSE(damage.full);
     drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
-    auto whole = frameFor(*scene.window, options);
-    RenderOptions afresh = options;
-    afresh.reusesBitmaps = false;
-    whole->fillRect(scene.window->bounds(), afresh.background);
-    drawLayered(scene.windows(), *whole, afresh);
+    auto whole = wholeFrame(scene.windows(), *scene.window, options);
     ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
     EXPECT_TRUE(tracker.update(scene.windows(), options, pixels).isEmpty()) << "damage with nothing changed";
   }
@@ -810,11 +805,7 @@ TEST(DamageTrackerTest, APulseDeepInViewsThatDrawNothingSketchesTheRingAloneAndE
       EXPECT_EQ(damage.viewsSketched, frame.sketched) << "views above the ring were sketched";
     }
     drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
-    auto whole = frameFor(*scene.window, options);
-    RenderOptions afresh = options;
-    afresh.reusesBitmaps = false;
-    whole->fillRect(scene.window->bounds(), afresh.background);
-    drawLayered(scene.windows(), *whole, afresh);
+    auto whole = wholeFrame(scene.windows(), *scene.window, options);
     ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
   }
 }
