@@ -537,6 +537,14 @@ TEST(DemoWallBeatTest, ABeatRestsWhileNoneOfItsFollowersMovesAndRunsOnlyWhileIts
   EXPECT_NEAR(static_cast<double>(beat->beats() - back), 30, 1);
 }
 
+// The Lumora card's glow on its black background, 360 by 300 points.
+ui::Node glowCard() {
+  return ui::nodes::ColorNode(ui::Color::clear())
+      .frame(360, 300)
+      .background(LumoraAnimatedBackground())
+      .overlay(LumoraAnimatedForeground());
+}
+
 TEST(LumoraAnimatedBackgroundsTest, TheGlowsHueWaitsHalfASecondThenTurnsOnceEveryFiveSeconds) {
   static const struct {
     double since;
@@ -547,10 +555,7 @@ TEST(LumoraAnimatedBackgroundsTest, TheGlowsHueWaitsHalfASecondThenTurnsOnceEver
 
 TEST(LumoraAnimatedBackgroundsTest, TheGlowSitsOnTheBottomCornersAndNothingShowsOutsideTheRoundedCard) {
   ui::TestApp app({.screen = {360, 300}, .safeArea = {}});
-  app.setRoot(ui::nodes::ColorNode(ui::Color::clear())
-                  .frame(360, 300)
-                  .background(LumoraAnimatedBackground())
-                  .overlay(LumoraAnimatedForeground()));
+  app.setRoot(glowCard());
   app.advance(0.2);
   const foundation::testing::TempFolder folder;
   const fs::path file = folder / "lumora-glow.png";
@@ -577,10 +582,7 @@ TEST(LumoraAnimatedBackgroundsTest, TheGlowSitsOnTheBottomCornersAndNothingShows
 // again, and draws what drawing the card afresh at that hue draws.
 TEST(LumoraAnimatedBackgroundsTest, AStepOfTheGlowsHueBlursNothingAgainAndDrawsWhatAFreshDrawDoes) {
   ui::TestApp app({.screen = {360, 300}, .safeArea = {}});
-  app.setRoot(ui::nodes::ColorNode(ui::Color::clear())
-                  .frame(360, 300)
-                  .background(LumoraAnimatedBackground())
-                  .overlay(LumoraAnimatedForeground()));
+  app.setRoot(glowCard());
   const foundation::testing::TempFolder folder;
   auto draw = [&](bool reusesBitmaps) {
     const fs::path file = folder / "card.png";
@@ -611,10 +613,7 @@ TEST(LumoraAnimatedBackgroundsTest, AStepOfTheGlowsHueBlursNothingAgainAndDrawsW
 
 TEST(LumoraAnimatedBackgroundsTest, EachFrameOfTheGlowDrawsOnlyTheBandAlongTheBottomThatItLights) {
   ui::TestApp app({.screen = {360, 300}, .safeArea = {}});
-  app.setRoot(ui::nodes::ColorNode(ui::Color::clear())
-                  .frame(360, 300)
-                  .background(LumoraAnimatedBackground())
-                  .overlay(LumoraAnimatedForeground()));
+  app.setRoot(glowCard());
   app.advance(1);
   EXPECT_NEAR(framesDrawn(app, 1), 30, 1) << "30 frames a second";
   ui::DamageTracker damage;
