@@ -75,34 +75,98 @@ void boxPassColumns(const std::vector<float>& src, std::vector<float>& dst, int 
   }
 }
 
+// Three box passes in each direction over premultiplied floats.
+void blurPremultiplied(std::vector<float>& a, int w, int h, double sigma) {
+  std::vector<float> b(a.size());
+  for (int box : boxesForGauss(sigma)) {
+    const int r = (box - 1) / 2;
+    boxPassRows(a, b, w, h, r);
+    boxPassColumns(b, a, w, h, r);
+  }
+}
+
+// A wide blur keeps no detail finer than a few pixels, so it is worked out
+// on blocks of `shrink` by `shrink` pixels: 1 (none) below a sigma of 10,
+// then one block side for every 5 pixels of sigma, at most 8.
+int shrinkFor(double sigma) { return std::clamp(static_cast<int>(sigma / 5), 1, 8); }
+
 }  // namespace
 
 std::uint64_t gaussianBlurredPixels() { return gBlurredPixels; }
 
 void gaussianBlur(PixelBuffer& px, double sigma) {
   if (px.isEmpty() || !(sigma > 0.5)) return;
-  const std::size_t n = static_cast<std::size_t>(px.width) * static_cast<std::size_t>(px.height);
+  const int w = px.width, h = px.height;
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   gBlurredPixels += n;
-  std::vector<float> a(n * 4), b(n * 4);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float alpha = px.rgba[i * 4 + 3] / 255.0f;
-    for (int c = 0; c < 3; ++c) a[i * 4 + static_cast<std::size_t>(c)] = px.rgba[i * 4 + static_cast<std::size_t>(c)] * alpha;
-    a[i * 4 + 3] = px.rgba[i * 4 + 3];
-  }
-  for (int box : boxesForGauss(sigma)) {
-    const int r = (box - 1) / 2;
-    boxPassRows(a, b, px.width, px.height, r);
-    boxPassColumns(b, a, px.width, px.height, r);
-  }
   // Rounded half away from zero, as lround does: all values are at least 0.
   const auto rounded = [](float v) { return static_cast<std::uint8_t>(v + 0.5f); };
-  for (std::size_t i = 0; i < n; ++i) {
-    const float alpha = std::clamp(a[i * 4 + 3], 0.0f, 255.0f);
-    px.rgba[i * 4 + 3] = rounded(alpha);
+  // Writes premultiplied colour `p` back as straight colour into `out`.
+  const auto store = [&rounded](const float* p, std::uint8_t* out) {
+    const float alpha = std::clamp(p[3], 0.0f, 255.0f);
+    out[3] = rounded(alpha);
     const float unpremultiply = alpha > 0 ? 255.0f / alpha : 0;
-    for (int c = 0; c < 3; ++c) {
-      const float v = a[i * 4 + static_cast<std::size_t>(c)] * unpremultiply;
-      px.rgba[i * 4 + static_cast<std::size_t>(c)] = rounded(std::clamp(v, 0.0f, 255.0f));
+    for (int c = 0; c < 3; ++c) out[c] = rounded(std::clamp(p[c] * unpremultiply, 0.0f, 255.0f));
+  };
+  const int shrink = shrinkFor(sigma);
+  if (shrink == 1) {
+    std::vector<float> a(n * 4);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float alpha = px.rgba[i * 4 + 3] / 255.0f;
+      for (std::size_t c = 0; c < 3; ++c) a[i * 4 + c] = px.rgba[i * 4 + c] * alpha;
+      a[i * 4 + 3] = px.rgba[i * 4 + 3];
+    }
+    blurPremultiplied(a, w, h, sigma);
+    for (std::size_t i = 0; i < n; ++i) store(&a[i * 4], &px.rgba[i * 4]);
+    return;
+  }
+  // Blocks averaged (what lies past the edges counts as transparent, as in
+  // the passes), blurred, and read back bilinearly between the blocks'
+  // centres. Averaging and reading back spread a pixel by about shrink / 2
+  // themselves, which the small blur leaves out.
+  const int sw = (w + shrink - 1) / shrink, sh = (h + shrink - 1) / shrink;
+  std::vector<float> small(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4, 0.0f);
+  const float perPixel = 1.0f / static_cast<float>(shrink * shrink);
+  for (int y = 0; y < h; ++y) {
+    float* row = &small[static_cast<std::size_t>(y / shrink) * static_cast<std::size_t>(sw) * 4];
+    const std::uint8_t* in = &px.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4];
+    for (int x = 0; x < w; ++x) {
+      float* s = row + static_cast<std::size_t>(x / shrink) * 4;
+      const float alpha = in[x * 4 + 3] * perPixel;
+      for (int c = 0; c < 3; ++c) s[c] += in[x * 4 + c] * alpha / 255.0f;
+      s[3] += alpha;
+    }
+  }
+  const double spread = shrink * shrink / 4.0;
+  blurPremultiplied(small, sw, sh, std::sqrt(std::max(sigma * sigma - spread, 1.0)) / shrink);
+  struct Tap {
+    int a = 0, b = 0;
+    float t = 0;  // the second one's weight
+  };
+  const auto taps = [shrink](int count, int smallCount) {
+    std::vector<Tap> out(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const double f = std::clamp((i + 0.5) / shrink - 0.5, 0.0, smallCount - 1.0);
+      const int i0 = static_cast<int>(f);
+      out[static_cast<std::size_t>(i)] = {i0, std::min(i0 + 1, smallCount - 1), static_cast<float>(f - i0)};
+    }
+    return out;
+  };
+  const std::vector<Tap> columns = taps(w, sw), lines = taps(h, sh);
+  std::vector<float> row(static_cast<std::size_t>(sw) * 4);
+  for (int y = 0; y < h; ++y) {
+    const Tap& line = lines[static_cast<std::size_t>(y)];
+    const float* r0 = &small[static_cast<std::size_t>(line.a) * static_cast<std::size_t>(sw) * 4];
+    const float* r1 = &small[static_cast<std::size_t>(line.b) * static_cast<std::size_t>(sw) * 4];
+    for (std::size_t k = 0; k < row.size(); ++k) row[k] = r0[k] + (r1[k] - r0[k]) * line.t;
+    std::uint8_t* out = &px.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4];
+    for (int x = 0; x < w; ++x) {
+      const Tap& column = columns[static_cast<std::size_t>(x)];
+      const float* p0 = &row[static_cast<std::size_t>(column.a) * 4];
+      const float* p1 = &row[static_cast<std::size_t>(column.b) * 4];
+      float p[4];
+      for (int c = 0; c < 4; ++c) p[c] = p0[c] + (p1[c] - p0[c]) * column.t;
+      store(p, out + static_cast<std::size_t>(x) * 4);
     }
   }
 }

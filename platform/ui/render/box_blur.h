@@ -1,7 +1,9 @@
 // gaussianBlur: blurs an RGBA bitmap in place, approximating a gaussian of
 // standard deviation `sigma` pixels with three box blurs in each direction
 // (on premultiplied colour, so transparent pixels do not darken edges).
-// Pixels beyond the edges count as transparent.
+// Pixels beyond the edges count as transparent. A wide blur keeps no fine
+// detail, so from a sigma of 10 it is worked out on blocks of pixels and
+// read back between them, which costs a fraction as much.
 //
 // Any thread; the buffer is the caller's.
 //

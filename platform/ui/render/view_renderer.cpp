@@ -110,12 +110,26 @@ thread_local std::unordered_map<const View*, KeptDrawing> gKeptDrawings;
 // or of a whole picture.
 thread_local std::uint64_t gDraws = 0;
 
+// The pixels a material's blur gave, by view, with a hash of the pixels it
+// read: drawn again while it reads the same pixels, whatever the frame's
+// sketch says (or where there is none: inside an offscreen bitmap).
+struct KeptReadBackdrop {
+  struct Release {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  };
+  std::uint64_t key = 0;
+  std::unique_ptr<cairo_surface_t, Release> pixels;
+  std::uint64_t used = 0;
+};
+thread_local std::unordered_map<const void*, KeptReadBackdrop> gKeptReadBackdrops;
+
 void dropUnusedBitmaps() {
   ++gFrame;
   for (auto* kept : {&gKeptOffscreens, &gKeptShadows}) {
     std::erase_if(*kept, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
   }
   std::erase_if(gKeptDrawings, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
+  std::erase_if(gKeptReadBackdrops, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
 }
 
 // Where the bitmap of `area` (the current coordinates) at `scale` lies on
@@ -701,6 +715,16 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
   const int right = std::clamp(static_cast<int>(std::ceil(x1)), 0, sw);
   const int bottom = std::clamp(static_cast<int>(std::ceil(y1)), 0, sh);
   if (right - left < 2 || bottom - top < 2) return;
+  // Painting back, through the outline, a region's blurred pixels.
+  const auto paintBack = [&](cairo_surface_t* pixels) {
+    cairo_save(cr);
+    ctx.clip(outline);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pixels, left, top);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  };
   // Reading what it read before: the pixels it gave then.
   KeptBackdrop* kept = nullptr;
   std::uint64_t key = 0;
@@ -709,13 +733,7 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
                                  SketchContext::combine(right, bottom));
     kept = &gKeptBackdrops.byView[&view];
     if (kept->key == key && kept->pixels && kept->left == left && kept->top == top) {
-      cairo_save(cr);
-      ctx.clip(outline);
-      cairo_identity_matrix(cr);
-      cairo_set_source_surface(cr, kept->pixels, left, top);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(cr);
-      cairo_restore(cr);
+      paintBack(kept->pixels);
       return;
     }
   }
@@ -746,6 +764,31 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
                   data + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4, 4);
     }
   }
+  // The pixels read are a key too: without the frame's sketch to tell what
+  // it reads (inside an offscreen bitmap), and where the sketch tells it
+  // afresh in other terms (what lies under it sketched again one frame,
+  // taken as it was the next) while the pixels stay the same.
+  std::uint64_t readKey = SketchContext::combine(hashPixels(padded), SketchContext::hashDouble(sigma));
+  readKey = SketchContext::combine(readKey, SketchContext::combine(SketchContext::combine(left, top),
+                                                                   SketchContext::combine(right, bottom)));
+  if (strength) {
+    readKey = SketchContext::combine(readKey, hashPixels(*strength));
+    for (double d : {mx0, my0, mx1, my1}) readKey = SketchContext::combine(readKey, SketchContext::hashDouble(d));
+  }
+  KeptReadBackdrop& keptRead = gKeptReadBackdrops[&view];
+  keptRead.used = gFrame;
+  if (keptRead.pixels && keptRead.key == readKey) {
+    paintBack(keptRead.pixels.get());
+    if (kept) {
+      if (kept->pixels) cairo_surface_destroy(kept->pixels);
+      kept->pixels = cairo_surface_reference(keptRead.pixels.get());
+      kept->key = key;
+      kept->left = left;
+      kept->top = top;
+    }
+    return;
+  }
+  keptRead.key = readKey;
   PixelBuffer region(right - left, bottom - top);
   if (!strength || !(mx1 > mx0 && my1 > my0)) {
     gaussianBlur(padded, sigma);
@@ -768,15 +811,7 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
   }
   cairo_surface_mark_dirty(blurred);
   // Painted back in device space, through the outline.
-  cairo_save(cr);
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  ctx.clip(outline);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, blurred, left, top);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  paintBack(blurred);
   if (kept) {
     if (kept->pixels) cairo_surface_destroy(kept->pixels);
     kept->pixels = cairo_surface_reference(blurred);
@@ -784,6 +819,7 @@ void blurBehind(const View& view, CairoContext& ctx, const Path& outline, double
     kept->left = left;
     kept->top = top;
   }
+  keptRead.pixels.reset(cairo_surface_reference(blurred));
   cairo_surface_destroy(blurred);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace zorb::ui {
 namespace {
 
@@ -74,6 +77,90 @@ TEST(GaussianBlurTest, ADotSpreadsEvenlyAndKeepsItsColour) {
     EXPECT_NEAR(p[2], 80, 2) << x;
   }
   EXPECT_EQ(px.at(0, 0)[3], 0);
+}
+
+
+// A true gaussian of `sigma`, straight from its formula, on premultiplied
+// colour with transparent pixels past the edges: what the box passes stand for.
+PixelBuffer gaussianByFormula(const PixelBuffer& px, double sigma) {
+  const int reach = static_cast<int>(std::ceil(sigma * 4));
+  std::vector<double> weights(static_cast<std::size_t>(2 * reach + 1));
+  double total = 0;
+  for (int i = -reach; i <= reach; ++i) {
+    total += weights[static_cast<std::size_t>(i + reach)] = std::exp(-i * i / (2 * sigma * sigma));
+  }
+  for (double& w : weights) w /= total;
+  const int w = px.width, h = px.height;
+  std::vector<double> a(static_cast<std::size_t>(w) * h * 4), b(a.size(), 0.0);
+  for (int i = 0; i < w * h; ++i) {
+    const double alpha = px.rgba[static_cast<std::size_t>(i) * 4 + 3];
+    for (int c = 0; c < 3; ++c) {
+      a[static_cast<std::size_t>(i) * 4 + c] = px.rgba[static_cast<std::size_t>(i) * 4 + c] * alpha / 255;
+    }
+    a[static_cast<std::size_t>(i) * 4 + 3] = alpha;
+  }
+  const auto pass = [&](const std::vector<double>& in, std::vector<double>& out, bool alongRows) {
+    std::fill(out.begin(), out.end(), 0.0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int k = -reach; k <= reach; ++k) {
+          const int sx = alongRows ? x + k : x, sy = alongRows ? y : y + k;
+          if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+          for (int c = 0; c < 4; ++c)
+            out[(static_cast<std::size_t>(y) * w + x) * 4 + c] +=
+                weights[static_cast<std::size_t>(k + reach)] * in[(static_cast<std::size_t>(sy) * w + sx) * 4 + c];
+        }
+  };
+  pass(a, b, true);
+  pass(b, a, false);
+  PixelBuffer out(w, h);
+  for (int i = 0; i < w * h; ++i) {
+    const double* p = &a[static_cast<std::size_t>(i) * 4];
+    const double alpha = std::clamp(p[3], 0.0, 255.0);
+    std::uint8_t* q = &out.rgba[static_cast<std::size_t>(i) * 4];
+    q[3] = static_cast<std::uint8_t>(std::lround(alpha));
+    for (int c = 0; c < 3; ++c) {
+      q[c] = static_cast<std::uint8_t>(std::lround(alpha > 0 ? std::clamp(p[c] * 255 / alpha, 0.0, 255.0) : 0.0));
+    }
+  }
+  return out;
+}
+
+// Sharp stripes and a block of colour, detail a wide blur must not leave
+// behind in steps or seams, with `margin` clear pixels around them, as a
+// blurred drawing has room around it to spread into.
+PixelBuffer stripes(int margin) {
+  const int w = 80, h = 60;
+  PixelBuffer px(w + 2 * margin, h + 2 * margin);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if ((x / 7) % 2 == 0) px.set(margin + x, margin + y, {230, 30, 60, 255});
+      if (x > w / 2 && y > h / 3) px.set(margin + x, margin + y, {20, 90, 240, 200});
+    }
+  return px;
+}
+
+// A wide blur, worked out on blocks of pixels, still gives the gaussian: no
+// channel of any pixel more than about 3 % from it, as with a narrow blur's
+// box passes on every pixel (a sigma of 6; they stay within 5 levels).
+TEST(GaussianBlurTest, AWideBlurStaysAsCloseToTheGaussianAsANarrowOne) {
+  for (double sigma : {6.0, 9.0, 12.0, 16.0, 25.0, 40.0}) {
+    SCOPED_TRACE(sigma);
+    const PixelBuffer source = stripes(static_cast<int>(std::ceil(sigma * 3)));
+    PixelBuffer blurred = source;
+    gaussianBlur(blurred, sigma);
+    const PixelBuffer expected = gaussianByFormula(source, sigma);
+    int worstAlpha = 0, worstColour = 0;
+    for (int y = 0; y < source.height; ++y)
+      for (int x = 0; x < source.width; ++x) {
+        const auto p = blurred.at(x, y), q = expected.at(x, y);
+        worstAlpha = std::max(worstAlpha, std::abs(p[3] - q[3]));
+        if (q[3] < 32) continue;
+        for (int c = 0; c < 3; ++c) worstColour = std::max(worstColour, std::abs(p[c] - q[c]));
+      }
+    EXPECT_LE(worstAlpha, 6);
+    EXPECT_LE(worstColour, 8);
+  }
 }
 
 }  // namespace

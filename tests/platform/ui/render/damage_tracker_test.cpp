@@ -267,6 +267,69 @@ TEST(DamageTrackerTest, AClipInsideAMaskedOrGroupedViewBoundsItsSubviewsDamage) 
   }
 }
 
+// A material over a page whose tile changes every other frame, and a ring
+// over the material stepping on the frames between: the page, sketched
+// afresh on one frame and taken as it was on the next, tells the
+// material's input in other terms each time, though what it reads is the
+// same; inside a page drawn as one group, the material has no sketch of
+// what it reads at all. A ring's frame blurs nothing again; a tile's
+// blurs; every frame equals a whole one.
+TEST(DamageTrackerTest, AMaterialBlursAgainOnlyWhenWhatItReadsChanged) {
+  for (const bool inGroup : {false, true}) {
+    SCOPED_TRACE(inGroup ? "inside a grouped page" : "over the page");
+    runtime::MainLoop loop;
+    MainLoopTimeline timeline{loop};
+    auto window = Window::make({200, 300}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    auto page = std::make_shared<NodeView>("Modifier");
+    page->setFrame({0, 0, 200, 300});
+    auto tile = box({10, 10, 80, 60}, *Color::fromHex("#FF3B30"));
+    page->addSubview(tile);
+    page->addSubview(box({100, 150, 80, 80}, *Color::fromHex("#34C759")));
+    window->addSubview(page);
+    auto material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 10.0});
+    material->setFrame({0, 0, 200, 90});
+    if (inGroup) {
+      page->drawingGroup = true;
+      page->addSubview(material);
+    } else {
+      window->addSubview(material);
+    }
+    auto ring = box({150, 30, 12, 12}, *Color::fromHex("#007AFF"));
+    window->addSubview(ring);
+    window->layoutIfNeeded();
+    const std::vector<const View*> windows{window.get()};
+    const RenderOptions options = optionsFor(*window);
+    const PixelRect pixels = pixelsOf(*window, options.scale);
+    DamageTracker tracker;
+    auto kept = frameFor(*window, options);
+    drawDamaged(windows, *kept, options, tracker, tracker.update(windows, options, pixels).rects, true);
+    const Color tileColours[] = {*Color::fromHex("#5856D6"), *Color::fromHex("#FF9500"), *Color::fromHex("#FF3B30")};
+    for (int step = 0; step < 6; ++step) {
+      SCOPED_TRACE(step);
+      const bool tileFrame = step % 2 == 0;
+      if (tileFrame) {
+        tile->setBackgroundColor(tileColours[step / 2]);
+      } else {
+        ring->setAlpha(ring->alpha() > 0.9 ? 0.5 : 1.0);
+      }
+      window->layoutIfNeeded();
+      const auto damage = tracker.update(windows, options, pixels);
+      ASSERT_FALSE(damage.isEmpty());
+      const std::uint64_t blurred = gaussianBlurredPixels();
+      drawDamaged(windows, *kept, options, tracker, damage.rects, damage.full);
+      if (tileFrame) {
+        EXPECT_GT(gaussianBlurredPixels(), blurred) << "the tile under the material changed";
+      } else {
+        EXPECT_EQ(gaussianBlurredPixels(), blurred) << "the material blurred again for the ring over it";
+      }
+      auto whole = wholeFrame(windows, *window, options);
+      ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+    }
+  }
+}
+
 TEST(DamageTrackerTest, NothingChangedIsNoDamage) {
   Scene scene;
   const RenderOptions options = optionsFor(*scene.window);
