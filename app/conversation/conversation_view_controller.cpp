@@ -130,18 +130,22 @@ void ConversationViewController::viewDidLayoutSubviews() {
   const bool widthChanged = scrollView_->frame().width() != frame.width();
   if (scrollView_->frame() != frame) scrollView_->setFrame(frame);
   activityIndicator_->setCenter({bounds.width() / 2, bounds.height() / 2});
-  if (widthChanged && frame.width() > 0) viewWillTransitionToSize(bounds.size);
+  if (widthChanged && frame.width() > 0) {
+    viewWillTransitionToSize(bounds.size);
+  } else if (textSizeChanged_ && frame.width() > 0) {
+    relayoutLoadedRows(bounds.width());
+  }
+  if (frame.width() > 0) textSizeChanged_ = false;
 }
 
 void ConversationViewController::traitCollectionDidChange(const ui::TraitCollection& previous) {
   ui::ViewController::traitCollectionDidChange(previous);
   if (previous.preferredContentSizeCategory == traitCollection().preferredContentSizeCategory) return;
-  if (!conversation_) return;
-  std::unordered_set<std::string> ids;
-  const auto shown = displayedMessageIndexes(*conversation_);
-  const std::size_t from = shown.size() > loadedItemsCount_ ? shown.size() - loadedItemsCount_ : 0;
-  for (std::size_t i = from; i < shown.size(); ++i) ids.insert(messages()[shown[i]].localID);
-  layoutLoadedItems(ids, view()->bounds().width(), true);
+  // The change reaches the cells' text after this call, as it goes down
+  // the views: measured now, the rows would take the text's previous size.
+  // The layout pass the change asks for measures them.
+  textSizeChanged_ = true;
+  view()->setNeedsLayout();
 }
 
 void ConversationViewController::viewWillTransitionToSize(ui::Size size) {
@@ -149,12 +153,20 @@ void ConversationViewController::viewWillTransitionToSize(ui::Size size) {
   // The content keeps the view's width: wider, the transcript would scroll
   // sideways off its rows.
   scrollView_->setContentSize({size.width, scrollView_->contentSize().height});
+  relayoutLoadedRows(size.width);
+}
+
+void ConversationViewController::relayoutLoadedRows(double width) {
   if (!conversation_) return;
   std::unordered_set<std::string> ids;
   const auto shown = displayedMessageIndexes(*conversation_);
   const std::size_t from = shown.size() > loadedItemsCount_ ? shown.size() - loadedItemsCount_ : 0;
   for (std::size_t i = from; i < shown.size(); ++i) ids.insert(messages()[shown[i]].localID);
-  layoutLoadedItems(ids, size.width, true);
+  layoutLoadedItems(ids, width, true);
+  // Measuring attaches a cell to every loaded row, where that cell last
+  // stood (a pooled cell: another row's old place): the windowing pass
+  // puts the cells near the visible area at their rows and takes the
+  // others off.
   updateVisibleCells(&ids, true);
 }
 

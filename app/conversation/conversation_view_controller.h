@@ -107,6 +107,8 @@ class ConversationViewController : public ui::ViewController, public ui::ScrollV
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
+  // A new text size: the rows are measured again in the next layout pass,
+  // once every view below has taken it.
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
   // The margins and the rows for a new size (a rotation, a split).
   void viewWillTransitionToSize(ui::Size size);
@@ -182,6 +184,8 @@ class ConversationViewController : public ui::ViewController, public ui::ScrollV
   // Rows and cells.
   void layoutLoadedItems(const std::unordered_set<std::string>& changedIDs, std::optional<double> width,
                          bool reconfigure);
+  // Every loaded row measured again at `width` and the cells placed.
+  void relayoutLoadedRows(double width);
   void updateContentSize();
   void updateVisibleCells(const std::unordered_set<std::string>* changedIDs, bool reconfigure);
   std::shared_ptr<MessageCell> cellFor(const DisplayItem& row, bool configure);
@@ -251,6 +255,8 @@ class ConversationViewController : public ui::ViewController, public ui::ScrollV
   bool isLoadingPreviousPage_ = false;
   bool scrollForSentMessage_ = false;
   bool isInitialLoad_ = true;
+  // The text size changed since the last layout pass.
+  bool textSizeChanged_ = false;
   std::optional<std::string> sentUserMessage_;
   // The conversation selected when that message was sent. The transcript
   // hears of a selection late (throttled), so a message sent right after a

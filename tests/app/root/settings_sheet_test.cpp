@@ -3,7 +3,8 @@
 // form size in the middle of the window over the dimmed main screen, which
 // a tap beside it closes; turned to a phone's look while open, the sheet
 // lies at the bottom edge as wide as the window, with nothing dimmed. Its
-// terms row opens the terms page.
+// terms row opens the terms page. A text size chosen on its Appearance page
+// reaches the whole app, the transcript laid out again at it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "platform/ui/render/pointer_router.h"
+#include "platform/ui/testing/layout_audit.h"
 #include "platform/ui/views/label.h"
 #include "tests/app/root/running_app_fixture.h"
 #include "tools/devbackend/long_conversation.h"
@@ -130,6 +132,47 @@ TEST_F(SettingsSheetTest, TheTextSizeChosenInAppearanceReachesTheWholeApp) {
   ASSERT_TRUE(tapWhenShown(ui::byText("RESET TO DEFAULT")));
   settle(1);
   EXPECT_EQ(size(), system);
+}
+
+// A text size chosen after the window turned from a tablet to a phone lays
+// the transcript out again at the new size: each row's text fits its row
+// and no row lies over another. The turn leaves the transcript in the
+// middle of a long reply, so the rows after it go back to the transcript's
+// pool with their tablet frames; measured again for the new size, they
+// come back in at those frames unless the rows are placed after.
+TEST_F(SettingsSheetTest, ATextSizeChosenAfterTheWindowTurnedLaysTheTranscriptOutAgain) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Tell a long story"));
+  ASSERT_TRUE(send("What do the sources say?"));
+  ASSERT_TRUE(send("And the other sources?"));
+  // Both replies citing sources show at the transcript's end.
+  auto cites = [](const ui::View& v) { return ui::shownText(v).starts_with("Two sources agree"); };
+  ASSERT_TRUE(waitUntil([&] {
+    const auto replies = hands_->findAll(cites);
+    return replies.size() == 2 && hands_->isVisible(*replies.back());
+  })) << hands_->dump();
+  // Dragged a little back from its end, the transcript keeps its offset
+  // through the turns instead of following its end.
+  hands_->drag(ui::Point{195, 400}, ui::Point{0, 120}, 0.3, 0.2);
+  settle(1);
+  setLook(testing::tabletLook());
+  settle(1);
+  setLook(testing::phoneLook());
+  settle(1);
+
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Appearance")));
+  ui::View* slider = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (slider = shown(ui::byId("appearance.textSize"))) != nullptr; }));
+  const ui::Rect track = hands_->frameInWindow(*slider);
+  hands_->drag(ui::Point{track.midX(), track.midY()}, ui::Point{track.width(), 0}, 0.3);
+  settle(1);
+
+  std::string faults;
+  for (const ui::LayoutFinding& finding : ui::layoutAudit(app_->window())) {
+    if (finding.path.find("MessageCell") != std::string::npos) faults += ui::describe(finding) + "\n";
+  }
+  EXPECT_EQ(faults, "") << "the transcript's rows at the new text size";
 }
 
 // "Terms of Use" opens the web app's terms page in the system's browser.
