@@ -63,6 +63,24 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
     if (waiting) finish();
   }
 
+  // A file's wait answered. The file may have been read since it became
+  // ready: a round begun for another file, or by a look at the round's
+  // start, found both ready and dispatched both, and this answer came
+  // after (an X server's reply read in the round that drew). Then no file
+  // of the round is ready, and the round waits on, the file's wait made
+  // again, instead of looking at the context for nothing.
+  void fileReady() {
+    if (!waiting) return;
+    if (g_poll(fds.data(), static_cast<guint>(fds.size()), 0) > 0) {
+      finish();
+      return;
+    }
+    for (const GPollFD& fd : fds) {
+      auto it = std::find_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.fd == fd.fd; });
+      if (it != watches.end() && it->descriptor) await(*it, fd.events);
+    }
+  }
+
   // Waits of a watch answer through here; a watch gone (the pump with it)
   // drops the answer.
   auto onReady(gint fd, bool write) {
@@ -74,8 +92,20 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
         (write ? w.writing : w.reading) = false;
         break;
       }
-      self->woken();
+      self->fileReady();
     };
+  }
+
+  // Makes the waits for `events` of `w`'s file that are not under way.
+  void await(Watch& w, gushort events) {
+    if ((events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) && !w.reading) {
+      w.reading = true;
+      w.descriptor->async_wait(asio::posix::descriptor_base::wait_read, onReady(w.fd, false));
+    }
+    if ((events & G_IO_OUT) && !w.writing) {
+      w.writing = true;
+      w.descriptor->async_wait(asio::posix::descriptor_base::wait_write, onReady(w.fd, true));
+    }
   }
 
   // Asks the context what it waits for and waits for it on the loop.
@@ -142,14 +172,7 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
         w.inode = st.st_ino;
         w.reading = w.writing = false;
       }
-      if ((fd.events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) && !w.reading) {
-        w.reading = true;
-        w.descriptor->async_wait(asio::posix::descriptor_base::wait_read, onReady(w.fd, false));
-      }
-      if ((fd.events & G_IO_OUT) && !w.writing) {
-        w.writing = true;
-        w.descriptor->async_wait(asio::posix::descriptor_base::wait_write, onReady(w.fd, true));
-      }
+      await(w, fd.events);
     }
     for (Watch& w : watches) {
       if (!w.kept) drop(w);

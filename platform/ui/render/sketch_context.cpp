@@ -320,7 +320,7 @@ void SketchContext::beginView(const void* key, const void* parent, std::size_t i
     if (open_.empty()) {
       roots_.push_back(key);
     } else {
-      open_.back().sketch.children.push_back(key);
+      addChild(open_.back(), key);
     }
   }
   open_.push_back({key, std::move(sketch), 0, frame_.backdrops.size(), inPlace_ ? entryOf(key) : nullptr});
@@ -358,7 +358,7 @@ bool SketchContext::reuses(const void* key, const void* parent, std::size_t inde
     roots_.push_back(key);
   } else {
     OpenView& parent = open_.back();
-    parent.sketch.children.push_back(key);
+    addChild(parent, key);
     parent.sketch.subtree = parent.sketch.subtree.unionWith(was.subtree);
     parent.subviews = combine(parent.subviews, was.digest);
   }
@@ -385,11 +385,10 @@ bool SketchContext::passesThrough(const void* key, const void* parent, std::size
   sketch.entered = entered;
   sketch.reusable = true;
   sketch.stamp = stamp_;
-  sketch.children.reserve(was.children.size());
   if (open_.empty()) {
     roots_.push_back(key);
   } else {
-    open_.back().sketch.children.push_back(key);
+    addChild(open_.back(), key);
   }
   open_.push_back({key, std::move(sketch), 0, frame_.backdrops.size(), entry});
   return true;
@@ -439,13 +438,38 @@ void SketchContext::endView() {
   // Sketched again as it was (the view above a change drawn again, its own
   // drawing and place the same): nothing of it is a change to compare.
   const ViewSketch& was = *entry;
+  // Fewer subviews than before, the first ones the same: they differ.
+  if (!v.childrenDiffer && v.childCount != was.children.size()) {
+    v.sketch.children.assign(was.children.begin(), was.children.begin() + static_cast<std::ptrdiff_t>(v.childCount));
+    v.childrenDiffer = true;
+  }
   const bool same = was.hash == v.sketch.hash && was.own == v.sketch.own && was.parent == v.sketch.parent &&
-                    was.index == v.sketch.index && was.children == v.sketch.children;
+                    was.index == v.sketch.index && !v.childrenDiffer;
   if (!same) {
     noteOld(v.key, entry);
-    if (entry->children != v.sketch.children) reshuffled_.push_back(v.key);
+    if (v.childrenDiffer) reshuffled_.push_back(v.key);
   }
+  // The same subviews: the entry keeps its list of them.
+  if (!v.childrenDiffer) v.sketch.children = std::move(entry->children);
   *entry = std::move(v.sketch);
+}
+
+void SketchContext::addChild(OpenView& parent, const void* key) {
+  ++parent.childCount;
+  if (parent.childrenDiffer) {
+    parent.sketch.children.push_back(key);
+    return;
+  }
+  // Brought up to date in place, a view's subviews that come as its entry
+  // before lists them are only counted: that list stands for them.
+  const std::size_t at = parent.childCount - 1;
+  if (parent.entry && inPlace_) {
+    const std::vector<const void*>& was = parent.entry->children;
+    if (at < was.size() && was[at] == key) return;
+    parent.sketch.children.assign(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(std::min(at, was.size())));
+  }
+  parent.childrenDiffer = true;
+  parent.sketch.children.push_back(key);
 }
 
 void SketchContext::noteOld(const void* key, const ViewSketch* old) {

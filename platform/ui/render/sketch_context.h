@@ -240,6 +240,12 @@ class SketchContext final : public GraphicsContext {
     // Of a sketch made in place: its entry in the sketch before, when it
     // had one (entries stay where they are until the sketch finishes).
     ViewSketch* entry = nullptr;
+    // Its subviews so far. While they are the first of those its entry
+    // lists, in that order, `sketch.children` stays empty (a frame's walk
+    // makes no list for a view whose subviews stayed); once one differs,
+    // it holds them all.
+    std::size_t childCount = 0;
+    bool childrenDiffer = false;
   };
   struct Layer {
     PixelRect reach;
@@ -274,6 +280,8 @@ class SketchContext final : public GraphicsContext {
   ViewSketch* entryOf(const void* key);
   const void* foundKey_ = nullptr;
   ViewSketch* found_ = nullptr;
+  // Notes `key` as the next of `parent`'s subviews.
+  void addChild(OpenView& parent, const void* key);
   // Of a sketch made in place: the entry `key` had before, noted once.
   void noteOld(const void* key, const ViewSketch* old);
   // Of a sketch made in place: removes the views drawn before under the

@@ -187,6 +187,35 @@ TEST_F(GlibLoopPumpPipe, AFileWatchedOverManyRoundsIsHandedToTheReactorOnceAndSt
   g_source_remove(watch);
 }
 
+TEST_F(GlibLoopPumpPipe, AFileReadInARoundWokenForAnotherStartsNoRoundOfItsOwn) {
+  std::function<void()> readable = [&] { got += readSome(p.fds[0]); };
+  // A source that may recurse, as GDK's X events' is: its dispatch leaves
+  // its file with the context (one that may not wakes the context when it
+  // gives the file back, which is a round of its own).
+  GSource* watch = g_io_create_watch(p.channel, G_IO_IN);
+  g_source_set_can_recurse(watch, TRUE);
+  g_source_set_callback(watch, G_SOURCE_FUNC(callWatch), &readable, nullptr);
+  g_source_attach(watch, nullptr);
+  std::uint64_t roundsBefore = 0;
+  std::uint64_t roundsAfter = 0;
+  // The job's write makes the pipe ready, and its turn wakes the context:
+  // one round finds both and reads the pipe; the pipe's own wait, answered
+  // after, finds nothing left to read.
+  loop.asyncAfter(50ms, [&] {
+    roundsBefore = pump.rounds();
+    EXPECT_EQ(write(p.fds[1], "ping", 4), 4);
+  });
+  loop.asyncAfter(150ms, [&] {
+    roundsAfter = pump.rounds();
+    loop.stop();
+  });
+  runWithLimit(loop);
+  EXPECT_EQ(got, "ping");
+  EXPECT_EQ(roundsAfter - roundsBefore, 1u);
+  g_source_destroy(watch);
+  g_source_unref(watch);
+}
+
 TEST(GlibLoopPump, ADescriptorNumberClosedAndOpenedAgainIsHandedToTheReactorAsTheNewFile) {
   // Within one dispatch, the watch of one pipe is removed and the pipe
   // closed, and a new pipe is watched under the same number: the next

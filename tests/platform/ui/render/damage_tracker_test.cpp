@@ -766,8 +766,8 @@ TEST(DamageTrackerTest, ADeclarativePulseSketchesItsBranchAloneBesideStillRows) 
 // ring, and some change a wrapper, or what a wrapper holds, with it. A step
 // of the ring alone sketches the window, the ring and the window's system
 // overlays, however deep the ring lies (and a wrapper above it only while
-// it draws or sets the look); every frame drawn where it changed equals
-// one drawn whole.
+// it draws or sets the look, keeping the list of its subviews); every
+// frame drawn where it changed equals one drawn whole.
 struct NestedPulseScene {
   NestedPulseScene() {
     window = Window::make({200, 200}, {}, timeline);
@@ -861,11 +861,21 @@ TEST(DamageTrackerTest, APulseDeepInViewsThatDrawNothingSketchesTheRingAloneAndE
     scene.stepRing();
     frame.change(scene);
     scene.window->layoutIfNeeded();
+    // The lists of subviews of the views above the ring, whose subviews
+    // stay: a step keeps them as they are, making none anew.
+    std::vector<const View*> above{scene.window.get()};
+    for (const auto& w : scene.wrappers) above.push_back(w.get());
+    std::vector<const void* const*> lists;
+    for (const View* v : above) lists.push_back(tracker.last().views.at(v).children.data());
     const auto damage = tracker.update(scene.windows(), options, pixels);
     ASSERT_FALSE(damage.isEmpty()) << "a step found no damage";
     EXPECT_FALSE(damage.full);
     if (frame.sketched) {
       EXPECT_EQ(damage.viewsSketched, frame.sketched) << "views above the ring were sketched";
+      for (std::size_t i = 0; i < above.size(); ++i) {
+        EXPECT_EQ(tracker.last().views.at(above[i]).children.data(), lists[i]) << "the subviews of view " << i
+                                                                              << " were listed anew";
+      }
     }
     drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
     auto whole = wholeFrame(scene.windows(), *scene.window, options);
