@@ -51,7 +51,9 @@ Node MenuPicker(std::string label, Binding<int> selection, std::vector<std::stri
     return Button(title, [open] { open.set(true); })
         .buttonStyle(pressDims())
         .disabled(!options.enabled)
-        .popover(open.binding(), [list, width] { return VStack({.spacing = 0}, list).frame(width, std::nullopt); })
+        .popover(
+            open.binding(), [list, width] { return VStack({.spacing = 0}, list).frame(width, std::nullopt); },
+            Node::PopoverAdaptation::popover)
         .accessibilityLabel(label)
         .accessibilityIdentifier(options.identifier);
   });

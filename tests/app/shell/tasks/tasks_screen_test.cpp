@@ -262,7 +262,8 @@ TEST_F(TasksScreenFlow, AProposalOpensTheScreenThenTheFilledEditor) {
 }
 
 // A weekday proposal's cadence is not among the Frequency choices, so the
-// picker shows no title; its chevron still takes the tap that changes it.
+// picker shows no title; its chevron still takes the tap that changes it,
+// and the choices show as a menu beside it.
 TEST_F(TasksScreenFlow, AWeekdayProposalsFrequencyIsStillChosenWithItsPicker) {
   ui::TestApp app({.loop = &loop_});
   app.setRoot(TasksContainerView(manager_));
@@ -277,6 +278,9 @@ TEST_F(TasksScreenFlow, AWeekdayProposalsFrequencyIsStillChosenWithItsPicker) {
   app.advance(0.5);
   ui::View* daily = app.find(ui::byId("taskEditor.frequency:Daily"));
   ASSERT_NE(daily, nullptr) << app.dump();
+  // A menu: its choices listed just under the picker, not in a sheet of
+  // their own.
+  EXPECT_LT(app.frameInWindow(*daily).minY() - app.frameInWindow(*frequency).maxY(), 80) << app.dump();
   ASSERT_TRUE(app.tap(*daily));
   ASSERT_TRUE(waitFor(app, [&] { return app.find(ui::byId("taskEditor.row:Time")) != nullptr; }));
   EXPECT_NE(app.find(ui::byText("Daily")), nullptr);
