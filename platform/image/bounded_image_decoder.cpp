@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/image/image_load_error.h"
 #include "platform/ui/core/image_codec.h"
@@ -90,7 +91,7 @@ std::optional<PixelSize> BoundedImageDecoder::readPixelSize(std::span<const std:
   return std::nullopt;
 }
 
-ui::PixelBuffer BoundedImageDecoder::downscaled(const ui::PixelBuffer& in, int maxDimension) {
+ui::PixelBuffer BoundedImageDecoder::downscaled(ui::PixelBuffer in, int maxDimension) {
   const int longer = std::max(in.width, in.height);
   if (in.isEmpty() || maxDimension <= 0 || longer <= maxDimension) return in;
   const double factor = static_cast<double>(maxDimension) / longer;
@@ -143,7 +144,9 @@ Result<ui::Image> BoundedImageDecoder::decode(std::span<const std::uint8_t> byte
   if (!pixels) return pixels.error();
   // Headers may lie or be unreadable: the decoded size decides.
   if (auto fits = checkSize({pixels->width, pixels->height}); !fits) return fits.error();
-  return ui::Image::fromPixels(downscaled(*pixels, limits_.maxDimension), scale);
+  // A picture that fits is handed on as decoded: a copy of it doubled
+  // each decode's peak for a moment.
+  return ui::Image::fromPixels(downscaled(std::move(*pixels), limits_.maxDimension), scale);
 }
 
 }  // namespace zorb::image

@@ -54,8 +54,9 @@ class BoundedImageDecoder {
   static std::optional<PixelSize> readPixelSize(std::span<const std::uint8_t> bytes);
 
   // `pixels` shrunk to fit `maxDimension` on its longer side by averaging
-  // the source pixels each target pixel covers; unchanged when it fits.
-  static ui::PixelBuffer downscaled(const ui::PixelBuffer& pixels, int maxDimension);
+  // the source pixels each target pixel covers; unchanged when it fits
+  // (given as a temporary, the same pixels, not a copy of them).
+  static ui::PixelBuffer downscaled(ui::PixelBuffer pixels, int maxDimension);
 
  private:
   PixelLimits limits_;

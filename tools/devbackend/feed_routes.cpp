@@ -61,26 +61,39 @@ std::optional<std::string> faultOf(const std::string& prompt) {
 }  // namespace
 
 // The final pictures the feed has sent, by name, served by the web server
-// under "/lumora/pictures/"; the newest kKept of them.
+// under "/lumora/pictures/"; the newest kKept of them. A picture is kept as
+// what it was drawn from (its prompt, index, aspect ratio and size) and drawn
+// again when asked for: drawing is deterministic, and a long session's
+// hundreds of PNGs held in memory outweighed the rest of the backend.
 struct LumoraFeedPeer::Pictures {
   static constexpr std::size_t kKept = 512;
+  struct Drawing {
+    std::string prompt;
+    int index = 0;
+    double aspectRatio = 1;
+    int size = 0;
+  };
   std::mutex mutex;
-  std::map<std::string, std::string> byName;
+  std::map<std::string, Drawing> byName;
   std::deque<std::string> order;
 
-  void keep(const std::string& name, std::string png) {
+  void keep(const std::string& name, Drawing drawing) {
     std::lock_guard lock(mutex);
-    if (byName.emplace(name, std::move(png)).second) order.push_back(name);
+    if (byName.emplace(name, std::move(drawing)).second) order.push_back(name);
     while (order.size() > kKept) {
       byName.erase(order.front());
       order.pop_front();
     }
   }
   std::optional<std::string> find(const std::string& name) {
-    std::lock_guard lock(mutex);
-    auto it = byName.find(name);
-    if (it == byName.end()) return std::nullopt;
-    return it->second;
+    Drawing drawing;
+    {
+      std::lock_guard lock(mutex);
+      auto it = byName.find(name);
+      if (it == byName.end()) return std::nullopt;
+      drawing = it->second;
+    }
+    return LumoraFeedPeer::drawPicture(drawing.prompt, drawing.index, drawing.aspectRatio, drawing.size);
   }
 };
 
@@ -232,7 +245,7 @@ struct FeedConnection {
                       {"percentage_complete", 100}, {"request_id", requestId}};
         if (pictures) {
           const std::string name = job + "-" + std::to_string(i) + "-" + std::to_string(fnv1a(prompt)) + ".png";
-          pictures->keep(name, std::move(png));
+          pictures->keep(name, {prompt, order, aspect, options.pictureSize});
           chunk["url"] = baseURL + "/lumora/pictures/" + name;
         }
         send(chunk);

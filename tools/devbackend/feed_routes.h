@@ -10,7 +10,8 @@
 // and its words, at the "aspect_ratio" flag, default 1) and a 100 progress
 // chunk that ends the job; with `pictureURLs` each final picture also
 // carries a "url" under "/lumora/pictures/" on the same web server, which
-// serves it (an unknown name gets a 404 page). "update_session" and "reset" are accepted
+// serves it, drawn again from what it was drawn from (an unknown name gets
+// a 404 page). "update_session" and "reset" are accepted
 // silently; anything else gets an error chunk "bad_request".
 //
 // Binary frames are the microphone (16-bit little-endian mono at 24 kHz): an

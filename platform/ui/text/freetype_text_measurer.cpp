@@ -38,6 +38,9 @@ constexpr const char* kFallbackFiles[] = {
     "NotoSansSymbols2-Regular.ttf",   "NotoSansMath-Regular.ttf",
 };
 constexpr const char* kEmojiFile = "NotoColorEmoji.ttf";
+// HarfBuzz positions glyphs in 1/1024 point: rounding far below what
+// layout can see, and whole units the shaping cache keeps as they are.
+constexpr double kUnitsPerPoint = 1024;
 
 // Characters that never start a piece of their own: they attach to the
 // character before them and are set in its face.
@@ -197,7 +200,7 @@ void FreeTypeTextMeasurer::useShaped(const Font& font, std::u16string_view text,
       ++shapeHits_;
       // Read where the cache holds them: a label measured at a new width
       // copies no glyphs.
-      return useCached(std::span<const ShapedGlyph>(it->second->glyphs));
+      return useCached(std::span<const KeptGlyph>(it->second->glyphs));
     }
   }
   // About one glyph for each unit: no growing of the vector on the way.
@@ -213,7 +216,10 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
   std::vector<ShapedGlyph> out;
   useShaped(
       font, text, direction,
-      [&](std::span<const ShapedGlyph> cached) { out.assign(cached.begin(), cached.end()); },
+      [&](std::span<const KeptGlyph> cached) {
+        out.reserve(cached.size());
+        for (const KeptGlyph& kept : cached) out.push_back(unpack(kept));
+      },
       [&](std::vector<ShapedGlyph>&& fresh) { out = std::move(fresh); });
   return out;
 }
@@ -256,8 +262,6 @@ void FreeTypeTextMeasurer::shapeEach(const Font& font, std::u16string_view text,
   if (rtl) std::reverse(pieces.begin(), pieces.end());
 
   std::lock_guard lock(mutex_);
-  // 1024 units per point keeps rounding far below what layout can see.
-  constexpr double kUnitsPerPoint = 1024;
   int scale = static_cast<int>(std::lround(font.pointSize() * kUnitsPerPoint));
   hb_feature_t tnum;
   hb_feature_from_string("tnum", -1, &tnum);
@@ -285,11 +289,46 @@ void FreeTypeTextMeasurer::shapeEach(const Font& font, std::u16string_view text,
   }
 }
 
+const FreeTypeTextMeasurer::Face& FreeTypeTextMeasurer::faceAt(uint8_t index) const {
+  return index < kFaces ? faces_[index] : fallbacks_[index - kFaces];
+}
+
+uint8_t FreeTypeTextMeasurer::indexOf(FT_Face face) const {
+  for (size_t i = 0; i < faces_.size(); ++i) {
+    if (faces_[i].ft == face) return static_cast<uint8_t>(i);
+  }
+  for (size_t i = 0; i < fallbacks_.size(); ++i) {
+    if (fallbacks_[i].ft == face) return static_cast<uint8_t>(kFaces + i);
+  }
+  return 0;
+}
+
+FreeTypeTextMeasurer::ShapedGlyph FreeTypeTextMeasurer::unpack(const KeptGlyph& kept) const {
+  const Face& face = faceAt(kept.face);
+  return {kept.glyph, kept.cluster, kept.advance / kUnitsPerPoint,
+          {kept.offsetX / kUnitsPerPoint, kept.offsetY / kUnitsPerPoint}, face.ft, &face == emoji_};
+}
+
 void FreeTypeTextMeasurer::remember(std::u16string key, const std::vector<ShapedGlyph>& glyphs) const {
   // The entry's own bytes and a share for the list and map nodes around it.
   constexpr size_t kEntryOverhead = sizeof(ShapeEntry) + 8 * sizeof(void*);
-  const size_t bytes = key.size() * sizeof(char16_t) + glyphs.size() * sizeof(ShapedGlyph) + kEntryOverhead;
+  const size_t bytes = key.size() * sizeof(char16_t) + glyphs.size() * sizeof(KeptGlyph) + kEntryOverhead;
   if (bytes > shapeCacheLimit_ / 8 || shaped_.contains(key)) return;
+  // A face's index is looked up when it changes, which is seldom along a
+  // text. Positions are whole HarfBuzz units, so they go back exactly.
+  std::vector<KeptGlyph> kept;
+  kept.reserve(glyphs.size());
+  FT_Face lastFace = nullptr;
+  uint8_t lastIndex = 0;
+  for (const ShapedGlyph& g : glyphs) {
+    if (g.face != lastFace) {
+      lastFace = g.face;
+      lastIndex = indexOf(g.face);
+    }
+    const auto units = [](double points) { return static_cast<int32_t>(std::lround(points * kUnitsPerPoint)); };
+    kept.push_back({g.glyph, static_cast<uint32_t>(g.cluster), units(g.advance), units(g.offset.x), units(g.offset.y),
+                    lastIndex});
+  }
   // A text that grows as it streams is shaped again at every length it
   // reaches, and only its latest length is drawn again: the entry kept
   // last makes way for a text that extends it, rather than every length
@@ -300,7 +339,7 @@ void FreeTypeTextMeasurer::remember(std::u16string key, const std::vector<Shaped
     shapedBytes_ -= lastKept_->bytes;
     shapedOrder_.erase(lastKept_);
   }
-  shapedOrder_.push_front({std::move(key), glyphs, bytes});
+  shapedOrder_.push_front({std::move(key), std::move(kept), bytes});
   shaped_.emplace(shapedOrder_.front().key, shapedOrder_.begin());
   lastKept_ = shapedOrder_.begin();
   shapedBytes_ += bytes;
@@ -341,15 +380,21 @@ void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,
     std::lock_guard lock(mutex_);
     limit = shapeCacheLimit_;
   }
-  if (text.size() * (sizeof(char16_t) + sizeof(ShapedGlyph)) > limit / 8) {
+  if (text.size() * (sizeof(char16_t) + sizeof(KeptGlyph)) > limit / 8) {
     const auto* units = reinterpret_cast<const UChar*>(text.data());
     shapeEach(font, text, ubidi_getBaseDirection(units, static_cast<int32_t>(text.size())) == UBIDI_RTL, add);
     return;
   }
-  const auto sum = [&](std::span<const ShapedGlyph> glyphs) {
-    for (const ShapedGlyph& g : glyphs) add(g);
-  };
-  useShaped(font, text, Direction::automatic, sum, [&](std::vector<ShapedGlyph>&& fresh) { sum(fresh); });
+  useShaped(
+      font, text, Direction::automatic,
+      [&](std::span<const KeptGlyph> cached) {
+        for (const KeptGlyph& g : cached) {
+          if (g.cluster < out.size()) out[g.cluster] += g.advance / kUnitsPerPoint;
+        }
+      },
+      [&](std::vector<ShapedGlyph>&& fresh) {
+        for (const ShapedGlyph& g : fresh) add(g);
+      });
 }
 
 }  // namespace zorb::ui

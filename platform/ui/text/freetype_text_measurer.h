@@ -90,8 +90,11 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   // text whose entry would take more than an eighth of that is shaped each
   // time and never kept, so a long text that grows (a streamed reply) costs
   // no more than one shaping of it; a text that extends the one kept last
-  // (the next length of a streamed reply) takes its place.
-  static constexpr size_t kDefaultShapeCacheBytes = 16 << 20;
+  // (the next length of a streamed reply) takes its place. It keeps each
+  // glyph in 24 bytes (a ShapedGlyph takes 56): its 7 MB hold about as many
+  // glyphs, and texts about as long (some 35,000 units), as 16 MB of
+  // ShapedGlyphs did.
+  static constexpr size_t kDefaultShapeCacheBytes = 7 << 20;
   struct ShapeCacheUse {
     size_t entries = 0;
     size_t bytes = 0;
@@ -123,8 +126,8 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   // Shapes `text` and hands each glyph, in visual order, to `emit`.
   template <typename Emit>
   void shapeEach(const Font& font, std::u16string_view text, bool rtl, Emit emit) const;
-  // Hands the glyphs of `text` (as shape() makes them) to `useCached`, as
-  // a span into the cache and under `mutex_`, when the cache holds them;
+  // Hands the glyphs of `text` to `useCached`, as a span of the cache's
+  // KeptGlyphs and under `mutex_`, when the cache holds them;
   // otherwise shapes the text, keeps it when it fits and hands the glyphs
   // to `useFresh`. Either is called exactly once.
   template <typename UseCached, typename UseFresh>
@@ -137,6 +140,23 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   // under `mutex_`.
   void trimShapeCache() const;
 
+  // A glyph as the cache keeps it: HarfBuzz's own positions (in 1/1024
+  // point), which give a ShapedGlyph's exactly, and its face by index
+  // (faceAt).
+  struct KeptGlyph {
+    uint32_t glyph = 0;
+    uint32_t cluster = 0;
+    int32_t advance = 0;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    uint8_t face = 0;
+  };
+  static_assert(sizeof(KeptGlyph) == 24);
+  // Faces by a KeptGlyph's index: faces_, then fallbacks_.
+  const Face& faceAt(uint8_t index) const;
+  uint8_t indexOf(FT_Face face) const;
+  ShapedGlyph unpack(const KeptGlyph& kept) const;
+
   mutable std::mutex mutex_;
   // Shaped text by face slot, size, digits, direction and text: a screen
   // drawn again (and the layout before a draw) shapes nothing twice. The
@@ -144,7 +164,7 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   // key (its views point into the list's keys).
   struct ShapeEntry {
     std::u16string key;
-    std::vector<ShapedGlyph> glyphs;
+    std::vector<KeptGlyph> glyphs;
     size_t bytes = 0;
   };
   mutable std::list<ShapeEntry> shapedOrder_;

@@ -122,6 +122,13 @@ TEST(BoundedImageDecoderTest, DownscalingAveragesTheCoveredPixelsWeightedByAlpha
   auto sliver = BoundedImageDecoder::downscaled(filled(1000, 1, {1, 2, 3, 255}), 10);
   EXPECT_EQ(sliver.width, 10);
   EXPECT_EQ(sliver.height, 1);
+  // A picture that fits, handed over, comes back as the same pixels: no
+  // second copy of a decoded picture is made on its way to an image.
+  ui::PixelBuffer fits = filled(64, 32, {1, 2, 3, 255});
+  const std::uint8_t* pixels = fits.rgba.data();
+  const ui::PixelBuffer same = BoundedImageDecoder::downscaled(std::move(fits), 64);
+  EXPECT_EQ(same.rgba.data(), pixels);
+  EXPECT_EQ(same.width, 64);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
+#include "tests/tools/devbackend/loopback_get.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -107,6 +108,32 @@ TEST_F(LumoraFeedBackendTest, APromptComesBackAsAnnouncedJobsAndPictures) {
   // The same prompt draws the same pictures.
   EXPECT_EQ(LumoraFeedPeer::drawPicture("a blue heron", 0, 0.5, 96), LumoraFeedPeer::drawPicture("a blue heron", 0, 0.5, 96));
   EXPECT_NE(LumoraFeedPeer::drawPicture("a blue heron", 0, 0.5, 96), LumoraFeedPeer::drawPicture("a red heron", 0, 0.5, 96));
+}
+
+// The feed keeps how it drew each final picture, not its PNG: the web server
+// and the lookup draw it again, byte for byte the picture the feed sent,
+// after later prompts as well.
+TEST_F(LumoraFeedBackendTest, AFinalPictureIsServedUnderItsURLAsTheFeedSentIt) {
+  auto c = client("sso=dev");
+  c->connect();
+  ASSERT_TRUE(waitUntil([&] { return c->isConnected(); }));
+  sendPrompt(*c, "a blue heron");
+  ASSERT_TRUE(waitUntil([&] { return count<Event::JobEnded>() == 1; }));
+  sendPrompt(*c, "a red fox");
+  ASSERT_TRUE(waitUntil([&] { return count<Event::JobEnded>() == 2; }));
+  ASSERT_EQ(count<Event::Image>(), 8u);
+  const auto lookup = feed_.pictureLookup();
+  for (const auto& e : events_) {
+    const auto* image = e.get<Event::Image>();
+    if (!image) continue;
+    ASSERT_TRUE(image->info.imageData && image->info.imageURL);
+    const std::string& url = *image->info.imageURL;
+    const std::string answer = devbackend::testing::fetchTarget(web_.port(), url.substr(web_.baseURL().size()));
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 200")) << url;
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), *image->info.imageData) << url;
+    EXPECT_EQ(lookup(url), image->info.imageData) << url;
+  }
+  EXPECT_EQ(lookup(web_.baseURL() + "/lumora/pictures/job-9-0-1.png"), std::nullopt);
 }
 
 TEST_F(LumoraFeedBackendTest, WithoutCredentialsTheUpgradeIsRefused) {

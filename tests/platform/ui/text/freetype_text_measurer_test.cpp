@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -226,6 +227,42 @@ TEST_F(FreeTypeTextMeasurerTest, ShapeCacheKeepsRecentTextsAndNoneTooLarge) {
   for (const FreeTypeTextMeasurer::ShapedGlyph& g : m->shape(body, large)) expected[g.cluster] += g.advance;
   EXPECT_EQ(summed, expected);
   EXPECT_EQ(m->shapeCacheUse().entries, before.entries);
+}
+
+TEST_F(FreeTypeTextMeasurerTest, ShapeCacheGivesBackEachGlyphAsShapedAndKeepsItCompactly) {
+  // The first shaping of a text is fresh, the second read from the cache:
+  // every field of every glyph, fallback faces and colour glyphs included,
+  // must come back as it was shaped.
+  const Font body = Font::preferred(TextStyle::body);
+  for (const std::u16string& text : {std::u16string(u"Hello, world"), std::u16string(u"Привет, 日本語 and ελληνικά"),
+                                     std::u16string(u"مرحبا بالعالم"), std::u16string(u"ok 👍🏽 done ✅"),
+                                     std::u16string(u"e\u0301 and x\u0308 combined")}) {
+    SCOPED_TRACE(::testing::Message() << "text of " << text.size() << " units");
+    const size_t hits = m->shapeCacheUse().hits;
+    const std::vector<FreeTypeTextMeasurer::ShapedGlyph> fresh = m->shape(body.withSize(15.5), text);
+    const std::vector<FreeTypeTextMeasurer::ShapedGlyph> cached = m->shape(body.withSize(15.5), text);
+    ASSERT_EQ(m->shapeCacheUse().hits, hits + 1);
+    ASSERT_EQ(cached.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      EXPECT_EQ(cached[i].glyph, fresh[i].glyph);
+      EXPECT_EQ(cached[i].cluster, fresh[i].cluster);
+      EXPECT_EQ(cached[i].advance, fresh[i].advance);
+      EXPECT_EQ(cached[i].offset, fresh[i].offset);
+      EXPECT_EQ(cached[i].face, fresh[i].face);
+      EXPECT_EQ(cached[i].color, fresh[i].color);
+    }
+  }
+  // The heap the cache takes for its glyphs: 200 texts of 500 glyphs, kept
+  // in under 40 bytes a glyph, their keys and entries included (a
+  // ShapedGlyph alone takes 56).
+  const size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    m->shape(body, u"#" + std::u16string(n.begin(), n.end()) + prose(495));
+  }
+  const size_t kept = mallinfo2().uordblks - before;
+  EXPECT_EQ(m->shapeCacheUse().entries, 5u + 200u);
+  EXPECT_LT(kept, 200u * 500u * 40u);
 }
 
 TEST_F(FreeTypeTextMeasurerTest, AdvancesReadFromTheCacheAreThoseOfTheTextsGlyphs) {
