@@ -418,7 +418,7 @@ std::vector<ui::Window*> shownWindowsTopFirst(const ui::WindowStack& stack) {
 }
 
 // Whether the branch the touch went to draws something at `c` over `v`,
-// or draws on both sides of `c`, a gap narrower than a fingertip apart: a
+// or draws on both sides of `c`, at most a fingertip apart: a
 // finger there lands on what the branch draws as much as on the gap
 // (the 8-point gap between two chips of the toolbar's follow-up row, over
 // a message that scrolled under it).

@@ -16,7 +16,7 @@
 //    a repeating timer) keeps the app from resting. A restless app names
 //    where its timers were scheduled from;
 //  - "hittable": every view that is shown, uncovered (nothing drawn over its
-//    centre, nor on both sides of it closer than a fingertip) and declares
+//    centre, nor on both sides of it at most a fingertip apart) and declares
 //    it takes touches (an enabled control, an enabled gesture recogniser)
 //    gets the touch at its centre; while the system shows an alert or a
 //    menu, nothing under it takes touches;
@@ -173,7 +173,7 @@ class ExploredApp {
 // that shows uncovered at its centre and takes touches but does not get a
 // touch there, with `explain` (when given) telling what the touch meets.
 // Uncovered means that the branch the touch goes to draws nothing at the
-// centre, nor on both sides of it closer than a fingertip (16 points): a
+// centre, nor on both sides of it at most a fingertip (16 points) apart: a
 // finger in such a gap lands on what the branch draws beside it.
 std::optional<Failure> hittableFailure(ui::WindowStack& stack,
                                        const std::function<std::string(const ui::View&)>& explain = {});

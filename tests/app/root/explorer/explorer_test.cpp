@@ -3,7 +3,7 @@
 // views' clock) run before rest is judged, while a job that keeps coming
 // back (a poll, a repeating timer that changes nothing) still keeps the
 // app from resting; a known fault met at rest leaves a step's other checks
-// to run. Its touch check counts a view under a gap narrower than a
+// to run. Its touch check counts a view under a gap of at most a
 // fingertip, between two things drawn in front of it, as covered.
 #include "tests/app/root/explorer/explorer.h"
 
@@ -110,10 +110,10 @@ TEST(ExplorerRestCheckTest, AKnownFaultAtRestLeavesTheStepsOtherChecksToRun) {
 // A button whose centre lies under a row that scrolls sideways in front of
 // it (the toolbar's follow-up chips over the transcript): the row's scroll
 // view takes the touch wherever its chips leave a gap. Seen through a gap
-// narrower than a fingertip, the button is covered by the chips beside it,
+// of at most a fingertip, the button is covered by the chips beside it,
 // as a finger there lands on them; through a wider one it shows and must
 // get its touch.
-TEST(ExplorerTouchCheckTest, AViewUnderAGapNarrowerThanAFingertipIsCovered) {
+TEST(ExplorerTouchCheckTest, AViewUnderAGapOfAtMostAFingertipIsCovered) {
   static const struct {
     const char* what;
     double gap;  // between the two chips, centred on the button's centre
