@@ -73,8 +73,16 @@ class LibraryScreen final : public ui::ViewController, public imagegen::LumoraSt
   }
   const std::shared_ptr<imagegen::LumoraLibraryView>& library() const { return library_; }
 
-  bool acceptPrompt(const imagegen::LumoraPrompt&) override { return false; }
-  bool acceptImageSection(const imagegen::LumoraImageSection&) override { return false; }
+  // The prompts and pictures the feed answers go on to the viewer opened
+  // above the library, which asked for them; the library itself shows none.
+  bool acceptPrompt(const imagegen::LumoraPrompt& prompt) override {
+    auto* above = dynamic_cast<imagegen::LumoraStackViewController*>(presentedViewController());
+    return above && above->acceptPrompt(prompt);
+  }
+  bool acceptImageSection(const imagegen::LumoraImageSection& section) override {
+    auto* above = dynamic_cast<imagegen::LumoraStackViewController*>(presentedViewController());
+    return above && above->acceptImageSection(section);
+  }
   void openLibrary() override {}
 
  private:

@@ -3,7 +3,8 @@
 // LightboxEngineLink) and the saved-media library (a LumoraLibraryView in a
 // controller of its own), made for the feed screen as it asks. A lightbox
 // the feed opens reports its likes and its closing to the feed; one opened
-// over another lightbox or over the library reports to that screen. The
+// over another lightbox or over the library reports to that screen, and the
+// prompts and pictures the feed answers reach it through that screen. The
 // library asks with the viewer's unfavourite sheet before it removes a
 // favourite.
 //

@@ -71,6 +71,11 @@ void LightboxPromptSections::makeInitialRequest() {
         if (request) request(prompt);
         self->prompts().connectionWait_.reset();
       });
+      // Nothing else may open it: the feed closes its connection when its
+      // page goes, and the library's viewers open over it. Without a
+      // connection the placeholder row would pulse for pictures that never
+      // come.
+      if (services.generation.startConnectionIfNotConnected) services.generation.startConnectionIfNotConnected();
     }
   }
   hasMadeInitialRequest_ = true;

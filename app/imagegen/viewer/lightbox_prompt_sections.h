@@ -61,7 +61,9 @@ class LightboxPromptSections : public LumoraPromptSectionDelegate {
   std::shared_ptr<ui::View> tileViewForImage(const LumoraImage& item) const;
   void forEachTile(const std::function<void(LumoraImageSectionView& row, LumoraImageView& tile)>& visit) const;
 
-  // The first request for the prompt's images, once the feed is connected.
+  // The first request for the prompt's images, once the feed is connected;
+  // a feed that is not connected (closed when its page went away, the
+  // viewer opened from the library) is asked to connect.
   void makeInitialRequest();
   // More images when the scroll nears the end of the tiles.
   void loadMoreIfNeeded(ui::ScrollView& scroll);

@@ -16,6 +16,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/viewer/custom_spinner_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/imagegen/viewer/lumora_prompt_section.h"
 #include "app/root/image_engine.h"
 #include "platform/foundation/url.h"
 #include "platform/photos/photo_library.h"
@@ -179,6 +180,35 @@ TEST_F(ImageViewerTest, TheLibraryButtonShowsTheSavedPictureOnItsStack) {
     return false;
   };
   EXPECT_TRUE(waitUntil(pictured, 10s)) << "the library button's thumbnail stayed empty\n" << hands_->dump();
+}
+
+// A saved picture opened from the library asks the feed for more of its
+// prompt, and the pictures the feed answers reach that viewer through the
+// library under it: the row under the picture fills in and stops pulsing.
+TEST_F(ImageViewerTest, ASavedPictureOpenedFromTheLibraryGetsThePicturesOfItsPrompt) {
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
+  hands_->tap(*shown->actionsView()->claimButton());
+  ASSERT_TRUE(waitUntil([&] { return !engine.posts().savedPosts().empty(); })) << "the like saved nothing";
+  hands_->tap(*shown->views().backButton);
+  ASSERT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
+  ASSERT_TRUE(tapOnScreen(ui::byId("library-button"))) << whatTakes(ui::byId("library-button"));
+  ui::View* tile = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    ui::View* library = hands_->findVisible(ui::byType("LumoraLibraryView"));
+    if (!library) return false;
+    for (ui::View* v : ui::WindowDriver(*library->window()).findAll(ui::byType("LumoraImageView"), library)) {
+      if (hands_->isVisible(*v)) tile = v;
+    }
+    return tile != nullptr;
+  })) << "the library showed no saved picture";
+  hands_->tap(*tile);
+  ASSERT_TRUE(waitUntil([&] { return (shown = viewer()) != nullptr && !shown->prompts().sections().empty(); }))
+      << "the saved picture opened no viewer with its prompt";
+  const imagegen::LumoraPromptSection& section = *shown->prompts().sections().back();
+  EXPECT_TRUE(waitUntil([&] { return !section.imageSections().empty(); }, 30s))
+      << "the pictures of the viewer's prompt never reached it";
 }
 
 // On a tablet, whose sidebar shows beside the pages, a conversation opened

@@ -1,13 +1,18 @@
 // The library on the real engine against the development backend on
 // loopback: it removes a favourite on the server only once its unfavourite
-// sheet is confirmed.
+// sheet is confirmed, and a picture it opens while the feed's connection is
+// closed opens it to ask for the pictures of its prompt.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/library/library_engine_link.h"
 #include "app/imagegen/library/media_tile_engine_link.h"
 #include "app/imagegen/viewer/lightbox_backend_fixture.h"
 #include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
+#include "platform/websocket/scripted_web_socket.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -69,6 +74,27 @@ TEST_F(LightboxBackendTest, TheLibraryRemovesAFavouriteOnTheServerOnlyOnceTheShe
   EXPECT_TRUE(posts.savedPosts().empty());
   EXPECT_TRUE(library->visibleViews().empty());
   window_->setRootViewController(nullptr);
+}
+
+// The feed closes its connection when its page goes; the library opens its
+// viewers over it. The viewer's row under the picture pulses until the
+// pictures of its prompt come, so the viewer opens the connection to ask
+// for them (the feed's socket is scripted here: the test plays its server).
+TEST_F(LightboxBackendTest, APictureOpenedWhileTheFeedIsClosedOpensItToAskForThePicturesOfItsPrompt) {
+  ASSERT_NE(manager_->feed().isConnected.value(), ImageGenerationConnectionState::connected);
+  const std::size_t before = sockets_->count();
+  open(picture(), services());
+  ASSERT_EQ(lightbox_->prompts().sections().size(), 1u);
+  ASSERT_TRUE(runUntil([&] { return sockets_->count() > before && sockets_->latest()->connects > 0; },
+                       std::chrono::seconds(5)))
+      << "the viewer opened no connection to ask for its prompt's pictures";
+  auto feed = sockets_->latest();
+  feed->deliver(websocket::WebSocketEvent::Connected{});
+  auto asked = [&] {
+    return std::any_of(feed->written.begin(), feed->written.end(),
+                       [](const std::string& frame) { return frame.find("a heron in the reeds") != std::string::npos; });
+  };
+  EXPECT_TRUE(runUntil(asked, std::chrono::seconds(5))) << "connected, the viewer asked for nothing";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The lightbox's prompt sections: the first prompt at construction, the
-// first request once connected, new prompts collapsing the older sections,
+// first request once connected (a closed feed asked to connect), new prompts collapsing the older sections,
 // rows for known prompts only, sections removed by request, more images
 // near the end, sticky headers showing the controls, and what a closing
 // child or the library hands back.
@@ -69,7 +69,8 @@ TEST_F(LightboxPromptsTest, TheItemsPromptBecomesTheCurrentOneAndIsAskedForOnceC
   };
   const Case cases[] = {
       {"connected", true, false, "a fox", {"lastPrompt a fox", "settings", "request a fox", "refresh saved posts"}},
-      {"waiting for the feed", false, false, "a fox", {"lastPrompt a fox", "settings", "refresh saved posts"}},
+      {"waiting for the feed, which it asks to connect", false, false, "a fox",
+       {"lastPrompt a fox", "settings", "connect", "refresh saved posts"}},
       {"user upload: no request", true, true, "a fox", {"lastPrompt a fox", "settings", "refresh saved posts"}},
       {"empty prompt: nothing", true, false, "", {"refresh saved posts"}},
   };
@@ -79,6 +80,7 @@ TEST_F(LightboxPromptsTest, TheItemsPromptBecomesTheCurrentOneAndIsAskedForOnceC
     std::function<void()> connect;
     LightboxServices s = services();
     s.generation.isConnected = [&] { return c.connected; };
+    s.generation.startConnectionIfNotConnected = [this] { calls_.push_back("connect"); };
     s.generation.onNextConnection = [&](std::function<void()> connected) {
       connect = std::move(connected);
       return runtime::Cancellable([] {});

@@ -174,6 +174,20 @@ std::string place(const ui::View& v) {
   return where;
 }
 
+// Whether the scroll view at or around `v` is still moving, for a failure's
+// message: a touch that a moving scroll view keeps, to stop itself, differs
+// from one its content misses at rest.
+std::string motion(const ui::View& v) {
+  for (const ui::View* a = &v; a; a = a->superview()) {
+    auto* scroll = dynamic_cast<const ui::ScrollView*>(a);
+    if (!scroll) continue;
+    if (scroll->isDragging()) return " (its scroll view is being dragged)";
+    if (scroll->isDecelerating()) return " (its scroll view is decelerating)";
+    return " (its scroll view rests)";
+  }
+  return {};
+}
+
 bool takesTouches(const ui::View& v) {
   if (auto* control = dynamic_cast<const ui::Control*>(&v)) return control->isEnabled();
   for (const auto& g : v.gestureRecognizers()) {
@@ -392,6 +406,94 @@ class CountingTimeline final : public ui::Timeline {
   ui::ManualTimeline& base_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// The shown windows, front first.
+std::vector<ui::Window*> shownWindowsTopFirst(const ui::WindowStack& stack) {
+  std::vector<ui::Window*> out;
+  auto windows = stack.windows();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    if (!(*w)->isHidden() && (*w)->alpha() >= 0.01) out.push_back(*w);
+  }
+  return out;
+}
+
+// Whether the branch the touch went to draws something at `c` over `v`,
+// or draws on both sides of `c`, at most a fingertip apart: a
+// finger there lands on what the branch draws as much as on the gap
+// (the 8-point gap between two chips of the toolbar's follow-up row, over
+// a message that scrolled under it).
+bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
+  constexpr double kFingertip = 16;
+  if (v.isDescendant(&hit)) return false;  // its own ancestor kept the touch
+  ui::View* branch = &hit;
+  while (branch->superview() && !v.isDescendant(branch->superview())) branch = branch->superview();
+  bool painted = false;
+  // The nearest edge of what the branch draws on each side of `c`, in
+  // line with it: left, right, above, below.
+  double left = -1e9, right = 1e9, above = -1e9, below = 1e9;
+  std::function<void(const ui::View&)> walk = [&](const ui::View& x) {
+    if (painted || x.isHidden() || x.alpha() < 0.01) return;
+    if (paints(x)) {
+      const ui::Rect f = hands.frameInWindow(x);
+      if (contains(f, c)) {
+        painted = true;
+        return;
+      }
+      if (c.y >= f.minY() && c.y < f.maxY()) {
+        if (f.maxX() <= c.x) left = std::max(left, f.maxX());
+        if (f.minX() > c.x) right = std::min(right, f.minX());
+      }
+      if (c.x >= f.minX() && c.x < f.maxX()) {
+        if (f.maxY() <= c.y) above = std::max(above, f.maxY());
+        if (f.minY() > c.y) below = std::min(below, f.minY());
+      }
+    }
+    for (const auto& s : x.subviews()) walk(*s);
+  };
+  walk(*branch);
+  return painted || right - left <= kFingertip || below - above <= kFingertip;
+}
+
+}  // namespace
+
+std::optional<Failure> hittableFailure(ui::WindowStack& stack, const std::function<std::string(const ui::View&)>& explain) {
+  // While an alert or a menu shows, no view under it takes a touch.
+  if (ui::PointerRouter::modal(stack)) return std::nullopt;
+  const auto windows = stack.windows();
+  auto level = [&](const ui::Window* w) { return std::find(windows.begin(), windows.end(), w) - windows.begin(); };
+  for (ui::Window* w : shownWindowsTopFirst(stack)) {
+    ui::WindowDriver hands(*w);
+    for (ui::View* v : hands.findAll([](const ui::View& v) { return takesTouches(v); })) {
+      if (v == w || !touchable(*v) || !hands.isVisible(*v)) continue;
+      const ui::Rect f = hands.frameInWindow(*v);
+      if (f.width() < 1 || f.height() < 1) continue;
+      const ui::Point c{f.midX(), f.midY()};
+      // Its centre must itself show: inside the window and every
+      // clipping view around it.
+      bool centreShows = contains(w->bounds(), c);
+      // A scroll view takes touches within its bounds only: what of its
+      // content shows beyond them draws but takes none, as on the platform.
+      for (const ui::View* a = v->superview(); a && centreShows; a = a->superview()) {
+        const bool limits = a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a);
+        if (limits && !contains(hands.frameInWindow(*a), c)) centreShows = false;
+      }
+      if (!centreShows) continue;
+      ui::Window* front = stack.windowAt(c);
+      if (front && front != w && level(front) > level(w)) continue;  // a window in front covers it
+      ui::View* hit = front == w ? w->hitTest(c) : nullptr;
+      if (hit && hit->isDescendant(v)) continue;
+      if (hit && coveredAt(*hit, *v, c, hands)) continue;
+      return Failure{"hittable", place(*v) + " shows uncovered at " + std::to_string(static_cast<int>(c.x)) + "," +
+                                     std::to_string(static_cast<int>(c.y)) + " but " +
+                                     (hit ? "the touch goes to " + place(*hit) + motion(*hit)
+                                          : std::string("nothing takes the touch")) +
+                                     (explain ? "\n  " + explain(*v) : std::string())};
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
 
 struct Frame {
   std::uint64_t fires = 0;
@@ -655,14 +757,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
  private:
   void prepareApp(ZorbAppOptions& options, foundation::UserDefaults&) override { options.timeline = &counting_; }
 
-  std::vector<ui::Window*> shownWindowsTopFirst() {
-    std::vector<ui::Window*> out;
-    auto windows = app_->windows().windows();
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-      if (!(*w)->isHidden() && (*w)->alpha() >= 0.01) out.push_back(*w);
-    }
-    return out;
-  }
+  std::vector<ui::Window*> shownWindowsTopFirst() { return explorer::shownWindowsTopFirst(app_->windows()); }
 
   // Views a touch at their centre reaches, that take touches, topmost
   // window first, leaving out the excluded ones.
@@ -1066,58 +1161,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
 
   std::optional<Failure> checkHittable() {
-    ui::WindowStack& stack = app_->windows();
-    // While an alert or a menu shows, no view under it takes a touch.
-    if (ui::PointerRouter::modal(stack)) return std::nullopt;
-    const auto windows = stack.windows();
-    auto level = [&](const ui::Window* w) { return std::find(windows.begin(), windows.end(), w) - windows.begin(); };
-    for (ui::Window* w : shownWindowsTopFirst()) {
-      ui::WindowDriver hands(*w);
-      for (ui::View* v : hands.findAll([](const ui::View& v) { return takesTouches(v); })) {
-        if (v == w || !touchable(*v) || !hands.isVisible(*v)) continue;
-        const ui::Rect f = hands.frameInWindow(*v);
-        if (f.width() < 1 || f.height() < 1) continue;
-        const ui::Point c{f.midX(), f.midY()};
-        // Its centre must itself show: inside the window and every
-        // clipping view around it.
-        bool centreShows = contains(w->bounds(), c);
-        // A scroll view takes touches within its bounds only: what of its
-        // content shows beyond them draws but takes none, as on the platform.
-        for (const ui::View* a = v->superview(); a && centreShows; a = a->superview()) {
-          const bool limits = a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a);
-          if (limits && !contains(hands.frameInWindow(*a), c)) centreShows = false;
-        }
-        if (!centreShows) continue;
-        ui::Window* front = stack.windowAt(c);
-        if (front && front != w && level(front) > level(w)) continue;  // a window in front covers it
-        ui::View* hit = front == w ? w->hitTest(c) : nullptr;
-        if (hit && hit->isDescendant(v)) continue;
-        if (hit && coveredAt(*hit, *v, c, hands)) continue;
-        return Failure{"hittable", place(*v) + " shows uncovered at " + std::to_string(static_cast<int>(c.x)) + "," +
-                                       std::to_string(static_cast<int>(c.y)) + " but " +
-                                       (hit ? "the touch goes to " + identity(*hit) : std::string("nothing takes the touch")) +
-                                       "\n  " + whatTakes(*v)};
-      }
-    }
-    return std::nullopt;
-  }
-
-  // Whether the branch the touch went to draws something at `c` over `v`.
-  static bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
-    if (v.isDescendant(&hit)) return false;  // its own ancestor kept the touch
-    ui::View* branch = &hit;
-    while (branch->superview() && !v.isDescendant(branch->superview())) branch = branch->superview();
-    bool painted = false;
-    std::function<void(const ui::View&)> walk = [&](const ui::View& x) {
-      if (painted || x.isHidden() || x.alpha() < 0.01) return;
-      if (paints(x) && contains(hands.frameInWindow(x), c)) {
-        painted = true;
-        return;
-      }
-      for (const auto& s : x.subviews()) walk(*s);
-    };
-    walk(*branch);
-    return painted;
+    return hittableFailure(app_->windows(), [this](const ui::View& v) { return whatTakes(v); });
   }
 
   std::optional<Failure> checkPager() {

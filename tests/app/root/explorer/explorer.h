@@ -16,9 +16,10 @@
 //    a repeating timer) keeps the app from resting. A restless app names
 //    where its timers were scheduled from;
 //  - "hittable": every view that is shown, uncovered (nothing drawn over its
-//    centre) and declares it takes touches (an enabled control, an enabled
-//    gesture recogniser) gets the touch at its centre; while the system
-//    shows an alert or a menu, nothing under it takes touches;
+//    centre, nor on both sides of it at most a fingertip apart) and declares
+//    it takes touches (an enabled control, an enabled gesture recogniser)
+//    gets the touch at its centre; while the system shows an alert or a
+//    menu, nothing under it takes touches;
 //  - "pager": the main screen's pager rests on a page, and each main page
 //    is as wide as the window;
 //  - "typing": every character typed into the focused field arrives in it,
@@ -64,6 +65,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,8 @@ class MainLoop;
 }
 namespace zorb::ui {
 class Timeline;
+class View;
+class WindowStack;
 }
 
 namespace zorb::root::explorer {
@@ -164,6 +168,15 @@ class ExploredApp {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The "hittable" invariant over the shown windows of `stack`: the first view
+// that shows uncovered at its centre and takes touches but does not get a
+// touch there, with `explain` (when given) telling what the touch meets.
+// Uncovered means that the branch the touch goes to draws nothing at the
+// centre, nor on both sides of it at most a fingertip (16 points) apart: a
+// finger in such a gap lands on what the branch draws beside it.
+std::optional<Failure> hittableFailure(ui::WindowStack& stack,
+                                       const std::function<std::string(const ui::View&)>& explain = {});
 
 // Whether failures the known faults match pass (true unless told).
 extern bool knownFaultsAllowed;

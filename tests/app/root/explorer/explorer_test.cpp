@@ -3,7 +3,8 @@
 // views' clock) run before rest is judged, while a job that keeps coming
 // back (a poll, a repeating timer that changes nothing) still keeps the
 // app from resting; a known fault met at rest leaves a step's other checks
-// to run.
+// to run. Its touch check counts a view under a gap of at most a
+// fingertip, between two things drawn in front of it, as covered.
 #include "tests/app/root/explorer/explorer.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,12 @@
 #include <memory>
 
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/core/color.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/timeline.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
 
 namespace zorb::root::explorer {
 namespace {
@@ -99,6 +105,48 @@ TEST(ExplorerRestCheckTest, AKnownFaultAtRestLeavesTheStepsOtherChecksToRun) {
   const auto later = app.run(Step{.kind = StepKind::settle});
   EXPECT_FALSE(later) << later->invariant << ": " << later->message;
   everyFrame.timer.cancel();
+}
+
+// A button whose centre lies under a row that scrolls sideways in front of
+// it (the toolbar's follow-up chips over the transcript): the row's scroll
+// view takes the touch wherever its chips leave a gap. Seen through a gap
+// of at most a fingertip, the button is covered by the chips beside it,
+// as a finger there lands on them; through a wider one it shows and must
+// get its touch.
+TEST(ExplorerTouchCheckTest, AViewUnderAGapOfAtMostAFingertipIsCovered) {
+  static const struct {
+    const char* what;
+    double gap;  // between the two chips, centred on the button's centre
+    bool fails;
+  } cases[] = {
+      {"the 8-point gap between two follow-up chips", 8, false},
+      {"a gap of a fingertip", 16, false},
+      {"a gap wider than a fingertip", 40, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::ManualTimeline timeline;
+    auto window = ui::Window::make({390, 844}, {}, timeline);
+    auto button = std::make_shared<ui::Button>(ui::Rect{100, 100, 200, 40});
+    window->addSubview(button);
+    auto row = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 40});
+    row->setContentSize({800, 40});
+    for (const ui::Rect chip : {ui::Rect{0, 0, 200 - c.gap / 2, 40}, ui::Rect{200 + c.gap / 2, 0, 200, 40}}) {
+      auto v = ui::View::make(chip);
+      v->setBackgroundColor(ui::Color::white());
+      row->addSubview(v);
+    }
+    window->addSubview(row);
+    ui::WindowStack stack;
+    stack.add(window);
+    const auto failure = hittableFailure(stack);
+    ASSERT_EQ(failure.has_value(), c.fails) << (failure ? failure->message : "no failure");
+    if (failure) {
+      EXPECT_EQ(failure->invariant, "hittable");
+      EXPECT_NE(failure->message.find("the touch goes to ScrollView (its scroll view rests)"), std::string::npos)
+          << failure->message;
+    }
+  }
 }
 
 }  // namespace
