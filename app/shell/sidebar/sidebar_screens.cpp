@@ -150,6 +150,7 @@ ui::Node sidebarScreen(SidebarScreenState state) {
   return ui::nodes::GeometryReader([state](const ui::GeometryProxy& proxy) {
     SidebarLook look = sampleSidebarLook(state);
     look.pageWidth = sidebarPageWidth({{0, 0, proxy.size.width, proxy.size.height}, {}});
+    look.drawsAlerts = true;
     return SidebarView(sampleSidebarContent(state), look);
   });
 }

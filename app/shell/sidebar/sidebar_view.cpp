@@ -581,10 +581,11 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                         // column is one panel over whatever page it opened from.
                         .background(Rectangle().fill(Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea())
                         .accessibilityIdentifier("sidebar");
-  // An open alert of a row, drawn over the dimmed column.
+  // An open alert of a row, drawn over the dimmed column in a picture.
   std::optional<ui::Node> alert;
   bool contextMenu = false;
   for (const auto& row : content.rows) {
+    if (!look.drawsAlerts) break;
     if (look.deleteAlertFor == row.localID()) {
       alert = alertCard("Delete Conversation?",
                         "This conversation will be deleted from your account. It will be in Recently Deleted for 30 days.",
@@ -610,7 +611,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
   }
   for (const auto& t : content.companionTiles) {
     const std::string id = t.companion.id;
-    if (look.eraseAlertFor == id) {
+    if (look.drawsAlerts && look.eraseAlertFor == id) {
       alert = alertCard("Erase Conversation?",
                         "This conversation will be erased from your account. It will be in Recently Deleted for 30 days.",
                         std::nullopt, {{"Erase", true}, {"Cancel", false}});

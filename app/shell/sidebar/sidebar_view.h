@@ -60,6 +60,10 @@ struct SidebarLook {
   // menu dims the whole screen, the alert centred on it and the menu over
   // the column.
   std::optional<double> pageWidth;
+  // A picture of the column: an open alert is drawn over it as a card, as
+  // the system shows it. In the app the system presents the rows' alerts
+  // itself, over the whole window, and the column draws none.
+  bool drawsAlerts = false;
 };
 
 struct SidebarActions {

@@ -292,7 +292,13 @@ TEST_F(SidebarRootTest, TapsReachTheControllerAndTheHost) {
   EXPECT_NEAR(app.frameInWindow(*find("row-context-menu")).minY(), lifted.maxY() + 10, 1.5);
   app.tap(*find("menu-Delete Conversation"));
   app.advance(0.1);
-  EXPECT_NE(app.find(ui::byText("Delete Conversation?")), nullptr);
+  // The system's alert, over the whole window, and no picture of one in
+  // the column beside it.
+  std::size_t open = 0;
+  for (const auto& alert : app.window().system().alerts) open += !alert.dismissed && alert.title == "Delete Conversation?";
+  EXPECT_EQ(open, 1u);
+  EXPECT_EQ(app.find(ui::byText("Delete Conversation?")), nullptr) << "a second alert drawn in the column";
+  EXPECT_EQ(find("sidebar-alert"), nullptr);
 }
 
 TEST_F(SidebarRootTest, TypingSearchesAndCancelEndsTheSearch) {
@@ -337,17 +343,18 @@ TEST_F(SidebarRootTest, CompanionTilesTheirMenuTheEraseAlertAndTheHeader) {
   ASSERT_NE(find("menu-Erase Conversation"), nullptr);
   app.tap(*find("menu-Erase Conversation"));
   app.advance(0.1);
-  ASSERT_NE(app.find(ui::byText("Erase Conversation?")), nullptr);
-  // The system alert's "Erase".
+  // The system's alert alone, none drawn in the column; its "Erase".
+  EXPECT_EQ(app.find(ui::byText("Erase Conversation?")), nullptr);
   auto& alerts = app.window().system().alerts;
   auto erase = std::find_if(alerts.begin(), alerts.end(), [](const auto& a) { return a.title == "Erase Conversation?"; });
   ASSERT_NE(erase, alerts.end());
   ASSERT_EQ(erase->actions.size(), 2u);
   EXPECT_EQ(erase->actions[1].title, "Cancel");
-  erase->actions[0].handler();
+  ASSERT_TRUE(app.window().system().chooseAlertAction(static_cast<std::size_t>(erase - alerts.begin()), "Erase"));
   app.advance(0.1);
   EXPECT_EQ(host->calls.back(), "erase ani");
-  EXPECT_EQ(app.find(ui::byText("Erase Conversation?")), nullptr);
+  EXPECT_TRUE(std::none_of(alerts.begin(), alerts.end(),
+                           [](const auto& a) { return a.title == "Erase Conversation?" && !a.dismissed; }));
 
   // The header folds the strip away and keeps that.
   ASSERT_NE(find("companions-header"), nullptr);
