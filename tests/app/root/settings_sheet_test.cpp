@@ -34,6 +34,20 @@ class SettingsSheetTest : public testing::RunningAppFixture {
     settle(1);
     return ::testing::AssertionSuccess();
   }
+  // The settings opened and Appearance's text-size slider dragged to its
+  // largest step.
+  ::testing::AssertionResult chooseTheLargestTextSize() {
+    if (auto opened = openSettings(); !opened) return opened;
+    if (!tapWhenShown(ui::byText("Appearance"))) return ::testing::AssertionFailure() << "no Appearance row";
+    ui::View* slider = nullptr;
+    if (!waitUntil([&] { return (slider = shown(ui::byId("appearance.textSize"))) != nullptr; })) {
+      return ::testing::AssertionFailure() << "no text-size slider\n" << hands_->dump();
+    }
+    const ui::Rect track = hands_->frameInWindow(*slider);
+    hands_->drag(ui::Point{track.midX(), track.midY()}, ui::Point{track.width(), 0}, 0.3);
+    settle(1);
+    return ::testing::AssertionSuccess();
+  }
   // The sheet's own view: the settings' ancestor that lies in the window.
   ui::View* sheet() {
     ui::View* v = hands_->find(ui::byId("settings.section:General"));
@@ -119,13 +133,7 @@ TEST_F(SettingsSheetTest, TheTextSizeChosenInAppearanceReachesTheWholeApp) {
   const auto size = [&] { return app_->window().traitCollection().preferredContentSizeCategory; };
   const ui::ContentSizeCategory system = size();
 
-  ASSERT_TRUE(openSettings());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Appearance")));
-  ui::View* slider = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (slider = shown(ui::byId("appearance.textSize"))) != nullptr; }));
-  const ui::Rect track = hands_->frameInWindow(*slider);
-  hands_->drag(ui::Point{track.midX(), track.midY()}, ui::Point{track.width(), 0}, 0.3);
-  settle(1);
+  ASSERT_TRUE(chooseTheLargestTextSize());
   EXPECT_EQ(size(), ui::ContentSizeCategory::extraExtraExtraLarge) << "the app's window keeps the system's size";
   EXPECT_EQ(pointSize(ui::byText("Lumora")), tab) << "the page names grow past the medium size";
 
@@ -160,13 +168,7 @@ TEST_F(SettingsSheetTest, ATextSizeChosenAfterTheWindowTurnedLaysTheTranscriptOu
   setLook(testing::phoneLook());
   settle(1);
 
-  ASSERT_TRUE(openSettings());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Appearance")));
-  ui::View* slider = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (slider = shown(ui::byId("appearance.textSize"))) != nullptr; }));
-  const ui::Rect track = hands_->frameInWindow(*slider);
-  hands_->drag(ui::Point{track.midX(), track.midY()}, ui::Point{track.width(), 0}, 0.3);
-  settle(1);
+  ASSERT_TRUE(chooseTheLargestTextSize());
 
   std::string faults;
   for (const ui::LayoutFinding& finding : ui::layoutAudit(app_->window())) {

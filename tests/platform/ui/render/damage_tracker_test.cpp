@@ -111,6 +111,26 @@ std::unique_ptr<CairoContext> frameFor(const Window& w, const RenderOptions& o) 
                                         o.scale, fonts(), *o.traits, true);
 }
 
+// A white window of 200 × 300 points on a main loop of its own, a page of
+// the declarative tree's plain views filling it.
+struct PagedWindow {
+  runtime::MainLoop loop;
+  MainLoopTimeline timeline{loop};
+  std::shared_ptr<Window> window = made(timeline);
+  std::shared_ptr<NodeView> page = std::make_shared<NodeView>("Modifier");
+
+  PagedWindow() {
+    page->setFrame({0, 0, 200, 300});
+    window->addSubview(page);
+  }
+  static std::shared_ptr<Window> made(Timeline& timeline) {
+    auto w = Window::make({200, 300}, {}, timeline);
+    w->setTextMeasurer(fonts());
+    w->setBackgroundColor(Color::white());
+    return w;
+  }
+};
+
 // The frame drawn whole, afresh, without the bitmaps kept from frames
 // before: what a partial frame must equal.
 std::unique_ptr<CairoContext> wholeFrame(const std::vector<const View*>& windows, const Window& w, const RenderOptions& o) {
@@ -217,13 +237,9 @@ TEST(DamageTrackerTest, AClipInsideAMaskedOrGroupedViewBoundsItsSubviewsDamage) 
   } cases[] = {{"masked page", true}, {"grouped page", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    runtime::MainLoop loop;
-    MainLoopTimeline timeline{loop};
-    auto window = Window::make({200, 300}, {}, timeline);
-    window->setTextMeasurer(fonts());
-    window->setBackgroundColor(Color::white());
-    auto page = std::make_shared<NodeView>("Modifier");
-    page->setFrame({0, 0, 200, 300});
+    PagedWindow paged;
+    const auto& window = paged.window;
+    const auto& page = paged.page;
     if (c.masked) {
       auto mask = std::make_shared<GradientView>();
       mask->setFrame({0, 0, 200, 300});
@@ -239,7 +255,6 @@ TEST(DamageTrackerTest, AClipInsideAMaskedOrGroupedViewBoundsItsSubviewsDamage) 
     card->addSubview(tile);
     page->addSubview(card);
     page->addSubview(box({120, 20, 60, 40}, *Color::fromHex("#34C759")));
-    window->addSubview(page);
     auto material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 10.0});
     material->setFrame({0, 0, 200, 80});
     window->addSubview(material);
@@ -277,17 +292,12 @@ TEST(DamageTrackerTest, AClipInsideAMaskedOrGroupedViewBoundsItsSubviewsDamage) 
 TEST(DamageTrackerTest, AMaterialBlursAgainOnlyWhenWhatItReadsChanged) {
   for (const bool inGroup : {false, true}) {
     SCOPED_TRACE(inGroup ? "inside a grouped page" : "over the page");
-    runtime::MainLoop loop;
-    MainLoopTimeline timeline{loop};
-    auto window = Window::make({200, 300}, {}, timeline);
-    window->setTextMeasurer(fonts());
-    window->setBackgroundColor(Color::white());
-    auto page = std::make_shared<NodeView>("Modifier");
-    page->setFrame({0, 0, 200, 300});
+    PagedWindow paged;
+    const auto& window = paged.window;
+    const auto& page = paged.page;
     auto tile = box({10, 10, 80, 60}, *Color::fromHex("#FF3B30"));
     page->addSubview(tile);
     page->addSubview(box({100, 150, 80, 80}, *Color::fromHex("#34C759")));
-    window->addSubview(page);
     auto material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 10.0});
     material->setFrame({0, 0, 200, 90});
     if (inGroup) {
