@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/text/utf16.h"
@@ -113,14 +114,21 @@ bool deliverKeyToAlert(ui::Window& window, const KeyPress& key, std::size_t& fie
   const std::vector<ui::OverlayField> fields = ui::shownAlertFields(window);
   if (fields.empty()) return !ui::shownAlertButtons(window).empty();
   if (field >= fields.size()) field = 0;
-  if (key.edit == EditKey::none && key.input == "\t") {
-    field = (field + 1) % fields.size();
-    return true;
-  }
   ui::SystemRecorder& system = window.system();
   const std::size_t alert = fields[field].alert;
-  const std::vector<std::string>& texts = system.alerts[alert].textFieldTexts;
-  std::string text = field < texts.size() ? texts[field] : std::string();
+  ui::AlertRecord& record = system.alerts[alert];
+  if (key.edit == EditKey::none && key.input == "\t") {
+    field = (field + 1) % fields.size();
+    record.editingField = field;
+    record.editingTextSelected = false;
+    return true;
+  }
+  record.editingField = field;
+  // Typing happens at the text's end; select all makes the next edit
+  // replace the whole text.
+  const bool selected = std::exchange(record.editingTextSelected, false);
+  const std::vector<std::string>& texts = record.textFieldTexts;
+  std::string text = selected || field >= texts.size() ? std::string() : texts[field];
   switch (key.edit) {
     case EditKey::text:
       text += key.input;
@@ -129,12 +137,16 @@ bool deliverKeyToAlert(ui::Window& window, const KeyPress& key, std::size_t& fie
       if (auto s = system.pasteboard.string()) text += *s;
       break;
     case EditKey::deleteBackward: {
+      if (selected) break;
       // The last character a reader sees goes, with all its code points.
       const std::u16string units = ui::toUtf16(text);
       if (units.empty()) return true;
       text = ui::toUtf8(std::u16string_view(units).substr(0, previousBoundary(ui::graphemeBoundaries(units), units.size())));
       break;
     }
+    case EditKey::selectAll:
+      record.editingTextSelected = field < texts.size() && !texts[field].empty();
+      return true;
     default:
       return true;
   }

@@ -395,7 +395,10 @@ struct WindowHost::Impl {
     if (ui::Window* w = ui::PointerRouter::windowWithAlert(windows)) {
       followShownAlert(*w);
       for (const ui::OverlayField& field : ui::shownAlertFields(*w)) {
-        if (field.frame.contains(p)) alertField.field = field.field;
+        if (!field.frame.contains(p)) continue;
+        alertField.field = field.field;
+        w->system().alerts[field.alert].editingField = field.field;
+        w->system().alerts[field.alert].editingTextSelected = false;
       }
     }
     router.down(p);

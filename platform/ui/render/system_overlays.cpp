@@ -83,7 +83,7 @@ Color card() { return Color::system(SystemColor::secondarySystemBackground); }
 // `origin`; answers its height.
 double drawLine(const Window& window, GraphicsContext& ctx, const std::string& text, const Font& font,
                 const Color& color, Point origin, double width, TextAlignment alignment = TextAlignment::natural,
-                int lines = 1) {
+                int lines = 1, LineBreakMode breaks = LineBreakMode::byTruncatingTail) {
   if (text.empty()) return 0;
   TextAttributes a;
   a.font = font;
@@ -94,11 +94,18 @@ double drawLine(const Window& window, GraphicsContext& ctx, const std::string& t
   TextContainer c;
   c.size = {width, 0};
   c.maximumNumberOfLines = lines;
-  c.lineBreakMode = LineBreakMode::byTruncatingTail;
+  c.lineBreakMode = breaks;
   c.defaultFont = font;
   const TextLayout layout = measurerFor(&window).layout(AttributedString(text, a), c);
   ctx.drawText(layout, origin, color);
   return layout.size.height;
+}
+
+// The width of `text` on one line.
+double lineWidth(const Window& window, const std::string& text, const Font& font) {
+  TextAttributes a;
+  a.font = font;
+  return measurerFor(&window).boundingSize(AttributedString(text, a), 1e9).width;
 }
 
 double textHeight(const Window& window, const std::string& text, const Font& font, double width) {
@@ -278,9 +285,29 @@ void drawAlert(const Window& window, GraphicsContext& ctx, const AlertRecord& al
     const Rect& field = fieldFrames[f];
     ctx.fill(Path::roundedRect(field, 6), Color::system(SystemColor::systemBackground));
     const std::string shown = alert.shownFieldText(f);
-    drawLine(window, ctx, shown.empty() ? alert.textFieldPlaceholders[f] : shown, messageFont,
-             Color::system(shown.empty() ? SystemColor::placeholderText : SystemColor::label),
-             {field.minX() + 6, field.minY() + 6}, field.width() - 12);
+    const Point origin{field.minX() + 6, field.minY() + 6};
+    const double room = field.width() - 12;
+    if (f != alert.editingField) {
+      drawLine(window, ctx, shown.empty() ? alert.textFieldPlaceholders[f] : shown, messageFont,
+               Color::system(shown.empty() ? SystemColor::placeholderText : SystemColor::label), origin, room);
+      continue;
+    }
+    // The field typed into shows where typing goes: the text's end, the
+    // head cut off when it is too long, with the caret after it, or the
+    // whole text marked when it is selected.
+    const Color tint = Color::system(SystemColor::systemBlue);
+    const double caret = 2;
+    double width = 0;
+    if (!shown.empty()) {
+      width = std::min(lineWidth(window, shown, messageFont), room - caret);
+      if (alert.editingTextSelected) ctx.fillRect({origin.x, field.minY() + 4, width, field.height() - 8}, tint.opacity(0.25));
+      drawLine(window, ctx, shown, messageFont, Color::system(SystemColor::label), origin, room - caret,
+               TextAlignment::natural, 1, LineBreakMode::byTruncatingHead);
+    } else {
+      drawLine(window, ctx, alert.textFieldPlaceholders[f], messageFont, Color::system(SystemColor::placeholderText),
+               origin, room);
+    }
+    if (!alert.editingTextSelected) ctx.fillRect({origin.x + width, field.minY() + 5, caret, field.height() - 10}, tint);
   }
   const Color line = Color::system(SystemColor::separator);
   const std::vector<Rect> frames = alertButtonFrames(alert, frame);

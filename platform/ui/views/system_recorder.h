@@ -42,6 +42,10 @@ struct AlertRecord {
   std::vector<std::function<void(const std::string&)>> textFieldChanged;
   // Whether each field is a secure entry, which never shows what is typed.
   std::vector<bool> textFieldSecure;
+  // The field typed into, whose text's end shows with the caret, and
+  // whether its whole text is selected (what is typed next replaces it).
+  std::size_t editingField = 0;
+  bool editingTextSelected = false;
   bool dismissed = false;
 
   bool isSecureField(std::size_t field) const { return field < textFieldSecure.size() && textFieldSecure[field]; }

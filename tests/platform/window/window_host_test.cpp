@@ -338,8 +338,8 @@ TEST_F(WindowHostTest, TheSystemsAlertAndMenuTakeTheClicksOnThem) {
 
 // Keys typed while the system shows an alert go to the alert's text
 // fields, never to the field focused under it: to the first field, to the
-// next after Tab, to the one clicked; once the alert is answered they reach
-// the views again.
+// next after Tab, to the one clicked, replacing its text after select all;
+// once the alert is answered they reach the views again.
 TEST_F(WindowHostTest, KeysTypedUnderAnAlertGoToItsTextFields) {
   GlibLoopPump pump(loop);
   auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
@@ -381,6 +381,11 @@ TEST_F(WindowHostTest, KeysTypedUnderAnAlertGoToItsTextFields) {
   EXPECT_TRUE(runUntil([&] { return texts[0] == "abc"; })) << texts[0];
   back.join();
   EXPECT_EQ(under->text(), "") << "a key reached the field under the alert";
+  EXPECT_EQ(window->system().alerts[0].editingField, 0u) << "the field clicked is the one typed into";
+  // Select all: what is typed next replaces the whole name.
+  std::thread replace([&] { xdotool("key --delay 20 ctrl+a type --delay 20 x"); });
+  EXPECT_TRUE(runUntil([&] { return texts[0] == "x"; })) << texts[0];
+  replace.join();
 
   const auto buttons = ui::shownAlertButtons(*window);
   ASSERT_EQ(buttons.size(), 2u);
@@ -393,7 +398,8 @@ TEST_F(WindowHostTest, KeysTypedUnderAnAlertGoToItsTextFields) {
   std::thread after([&] { xdotool("type --delay 20 z"); });
   EXPECT_TRUE(runUntil([&] { return under->text() == "z"; })) << under->text();
   after.join();
-  EXPECT_EQ(heard, (std::vector<std::string>{"name a", "name ab", "pin 1", "pin 12", "pin 123", "pin 12", "name abc"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"name a", "name ab", "pin 1", "pin 12", "pin 123", "pin 12", "name abc", "name x"}));
 }
 
 TEST_F(WindowHostTest, ResizingTheWindowIsToldInPoints) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -135,6 +136,51 @@ TEST(ViewRendererTest, ViewsUnderOneThatHidesTheWholeWindowAreNotDrawn) {
       EXPECT_EQ(px.at(195, 422)[0], 0) << "the cover itself still draws";
     }
   }
+}
+
+// The system alert's field typed into shows where typing goes: a text too
+// long for it ends at the caret, at the field's trailing end; the other
+// field shows no caret; after select all its whole text is marked instead.
+TEST(ViewRendererTest, AnAlertsFieldTypedIntoShowsItsTextsEndAndTheCaret) {
+  ManualTimeline timeline;
+  auto window = Window::make({390, 844}, {}, timeline);
+  window->setTextMeasurer(fonts());
+  const std::string title = "Remind me every Monday at nine in the morning to water the plants";
+  window->system().alerts.push_back(AlertRecord{.title = "Rename Conversation",
+                                                .actions = {{"Cancel", AlertActionStyle::cancel, {}}},
+                                                .textFieldPlaceholders = {"Title", "Note"},
+                                                .textFieldTexts = {title, title}});
+  const auto fields = shownAlertFields(*window);
+  ASSERT_EQ(fields.size(), 2u);
+  // The caret and the selection are the tint's blue; nothing else in a field is.
+  const auto bluest = [](const PixelBuffer& px, const Rect& r) {
+    int column = -1, count = 0;
+    for (int y = static_cast<int>(r.minY()); y < static_cast<int>(r.maxY()); ++y) {
+      for (int x = static_cast<int>(r.minX()); x < static_cast<int>(r.maxX()); ++x) {
+        const auto p = px.at(x, y);
+        if (p[2] > 200 && p[0] < 120 && p[1] < 180) {
+          column = std::max(column, x);
+          ++count;
+        }
+      }
+    }
+    return std::pair{column, count};
+  };
+  PixelBuffer px = render(*window, fonts());
+  const auto [caret, caretPixels] = bluest(px, fields[0].frame);
+  EXPECT_GT(caretPixels, 0) << "no caret in the field typed into";
+  EXPECT_GT(caret, fields[0].frame.maxX() - 12) << "the caret is not at the long text's end";
+  EXPECT_EQ(bluest(px, fields[1].frame).second, 0) << "a caret in the other field";
+
+  window->system().alerts[0].editingTextSelected = true;
+  px = render(*window, fonts());
+  int marked = 0;
+  const Rect& f = fields[0].frame;
+  for (int x = static_cast<int>(f.minX()) + 8; x < static_cast<int>(f.maxX()) - 8; ++x) {
+    const auto p = px.at(x, static_cast<int>(f.midY()) - 4);
+    marked += p[2] > p[0] + 20;
+  }
+  EXPECT_GT(marked, static_cast<int>(f.width()) / 2) << "the selected text is not marked";
 }
 
 TEST(ViewRendererTest, MaterialsBlurWhatLiesBehindThem) {
