@@ -20,6 +20,7 @@
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/drawing/asset_placeholders.h"
 #include "platform/ui/text/utf16.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/window.h"
@@ -141,8 +142,12 @@ void ZorbMessageCell::contentStep(bool sameMessage) {
   if (auto chat = chatViewModel()) components = chat->newContentLoader()->cached(message_->localID, message_->message);
   if (components) {
     if (companionBody) {
+      // The companion's picture is the app's asset of its name; a name the
+      // app holds no asset for shows no picture, not the missing-artwork mark.
       const std::optional<std::string> name = messageViewModel_ ? messageViewModel_->companionName : std::nullopt;
-      companionBody->imageView->setImage(name ? std::optional<ui::Image>(ui::Image::named(*name, {32, 32})) : std::nullopt);
+      const bool catalogued = name && ui::AssetPlaceholders::find(*name);
+      companionBody->imageView->setImage(catalogued ? std::optional<ui::Image>(ui::Image::named(*name, {32, 32}))
+                                                    : std::nullopt);
     }
     markdownView->update(*components, isStreaming() && endOfBodyInSight());
   } else {

@@ -84,6 +84,9 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"companion-mirel", K::portrait, "", 0x3AA7A3},
       {"companion-rudi", K::portrait, "", 0xE08A3C},
       {"mirel", K::portrait, "", 0x3AA7A3},
+      {"domric", K::portrait, "", 0x5A4A6E},
+      {"tolbek", K::portrait, "", 0xD9A520},
+      {"bad_tolbek", K::portrait, "", 0x9C2F5E},
       // Hair styles of the appearance editor, in the hair's colour.
       {"hair_long", K::portrait, "", 0x8A5A3B},
       {"hair_bob", K::portrait, "", 0x2F2A28},

@@ -51,6 +51,38 @@ class ReplyCellsPictureTest : public chat::testing::ChatViewModelFixture {
   }
 };
 
+TEST_F(ReplyCellsPictureTest, ACompanionReplyShowsTheCompanionsPictureOnlyWhenTheAppHoldsOne) {
+  ui::TestApp app;
+  auto screen = std::make_shared<testing::MessageCellTestHost>();
+  screen->chatViewModel = vm_;
+  ZorbMessageCell::Services services;
+  services.markdown = markdown::testing::testMarkdownServices();
+  services.checkGate = [](const std::string&) { return false; };
+  services.print = [](const std::string&) {};
+  const models::Message said = reply("said", "Hey there.");
+  render(said);
+  static const struct {
+    const char* companion;
+    std::optional<std::string> picture;
+  } cases[] = {
+      {"mirel", "mirel"},
+      {"bad_tolbek", "bad_tolbek"},
+      // The app holds no asset of that name: no picture, not the mark of missing artwork.
+      {"someone-new", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.companion);
+    auto cell = CompanionMessageCell::make(app.clock(), services);
+    cell->setDelegate(screen);
+    app.window().addSubview(cell);
+    cell->configure(ZorbMessageCellViewModel(said, 1, std::string(c.companion)));
+    auto body = std::dynamic_pointer_cast<CompanionMessageContentView>(cell->contentView());
+    ASSERT_TRUE(body);
+    const auto image = body->imageView->image();
+    EXPECT_EQ(image ? std::optional<std::string>(image->name()) : std::nullopt, c.picture);
+  }
+}
+
 TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTabletWidths) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ASSERT_TRUE(fonts.ok());
@@ -122,7 +154,7 @@ TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTab
     brontal.brontalProgress = {{.index = 0, .percentage = 0.8}, {.index = 1, .percentage = 0.45}};
     auto agents = add(brontal);
     auto withSurvey = add(surveyed, 1, true);
-    auto buddy = add(companion, 1, false, "mira");
+    auto buddy = add(companion, 1, false, "mirel");
     auto last = add(finished, 1, /*last=*/true);
 
     app.advance(5);  // the still-loading line shows; grids and chips have settled
