@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ui/render/pointer_router.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/text/utf16.h"
 #include "platform/ui/views/key_command.h"
 #include "platform/ui/views/text_input.h"
+#include "platform/ui/views/view_controller.h"
 
 namespace zorb::window {
 
@@ -215,6 +217,27 @@ std::optional<KeyPress> keyPressFor(unsigned keyval, unsigned state) {
     return key(input, edit);
   }
   return KeyPress::typed(utf8Of(c));
+}
+
+bool isEscape(const KeyPress& key) {
+  return key.edit == EditKey::none && key.modifierFlags == 0 && key.input == "UIKeyInputEscape";
+}
+
+bool dismissWithEscape(const ui::WindowStack& stack) {
+  if (ui::Window* w = ui::PointerRouter::windowWithMenu(stack)) {
+    w->system().dismissMenu();
+    return true;
+  }
+  auto all = stack.windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if ((*it)->isHidden()) continue;
+    ui::ViewController* top = (*it)->topViewController();
+    if (!top || top == (*it)->rootViewController()) continue;  // nothing presented here
+    // The frontmost presentation: a popover closes, as on a tap beside
+    // it; a sheet or a cover keeps its place.
+    return top->effectivePresentationStyle() == ui::ModalPresentationStyle::popover && top->interactiveDismiss();
+  }
+  return false;
 }
 
 bool deliverKey(ui::Window& window, const KeyPress& key) {

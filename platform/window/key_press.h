@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
 
 namespace zorb::window {
 
@@ -57,6 +58,16 @@ std::optional<KeyPress> keyPressFor(unsigned keyval, unsigned state);
 // Gives `key` to `window`: its key commands first, then the first
 // responder's text. False when nothing took it.
 bool deliverKey(ui::Window& window, const KeyPress& key);
+
+// Whether `key` is Escape with no modifier held.
+bool isEscape(const KeyPress& key);
+
+// Escape pressed over `stack`: closes what a tap outside it would close,
+// the topmost first: the menu the system shows (a context menu or a
+// button's), else the popover presented last in the frontmost shown window
+// (unless it is modal in presentation). Sheets and alerts stay: a sheet is
+// swiped down and an alert answered. False when nothing closed.
+bool dismissWithEscape(const ui::WindowStack& stack);
 
 // Gives `key` to the alert the system shows over `window`, which is modal:
 // the views under it hear no key. Text typed, pasted or deleted backward

@@ -560,6 +560,10 @@ struct WindowHost::Impl {
     if (event->type != GDK_KEY_PRESS) return false;
     auto key = keyPressFor(event->keyval, event->state);
     if (key && typeIntoAlert(*key)) return true;
+    if (key && isEscape(*key) && dismissWithEscape(windows)) {
+      requestFrame();
+      return true;
+    }
     ui::Window* target = keyWindow();
     if (!key || !target) return false;
     const bool taken = deliverKey(*target, *key);

@@ -25,11 +25,23 @@ inline const chat::keys::BoolSetting friendsConversationsExpandedSetting{"friend
 // The touch-passing container with the column at its leading edge, as wide
 // as the pager's sidebar page (the whole container until the pager has
 // resolved its pages).
+//
+// While the column shows a context menu, the width beside it is dimmed as
+// the column dims itself under the menu: the system's context menu dims
+// the whole window, the page beside the open sidebar too. The dimming
+// takes no touch.
 class SidebarContainerView final : public sidebar::SidebarPassthroughView {
  public:
-  SidebarContainerView(std::shared_ptr<sidebar::SidebarHost> host, std::shared_ptr<ui::View> column)
-      : SidebarPassthroughView(host), host_(std::move(host)), column_(std::move(column)) {
+  SidebarContainerView(std::shared_ptr<MainSidebarHost> host, std::shared_ptr<ui::View> column)
+      : SidebarPassthroughView(host), host_(std::move(host)), column_(std::move(column)),
+        dimming_(std::make_shared<ui::View>()) {
     addSubview(column_);
+    dimming_->setBackgroundColor(ui::Color::black().withAlphaComponent(sidebar::kContextMenuDimming));
+    dimming_->setUserInteractionEnabled(false);
+    dimming_->setAccessibilityIdentifier("sidebar-menu-dimming");
+    dimming_->setHidden(true);
+    addSubview(dimming_);
+    menuShown_ = host_->contextMenuShown().sink([this](bool shown) { dimming_->setHidden(!shown); });
   }
   std::string className() const override { return "SidebarPassthroughView"; }
 
@@ -37,7 +49,9 @@ class SidebarContainerView final : public sidebar::SidebarPassthroughView {
     SidebarPassthroughView::layoutSubviews();
     const ui::Rect b = bounds();
     const double width = host_->sidebarWidth();
-    column_->setFrame({0, 0, width > 0 && width < b.width() ? width : b.width(), b.height()});
+    const double columnWidth = width > 0 && width < b.width() ? width : b.width();
+    column_->setFrame({0, 0, columnWidth, b.height()});
+    dimming_->setFrame({columnWidth, 0, b.width() - columnWidth, b.height()});
     keepRestingSafeArea();
   }
 
@@ -63,8 +77,10 @@ class SidebarContainerView final : public sidebar::SidebarPassthroughView {
     if (wanted != added) column_->setAdditionalSafeAreaInsets(wanted);
   }
 
-  std::shared_ptr<sidebar::SidebarHost> host_;
+  std::shared_ptr<MainSidebarHost> host_;
   std::shared_ptr<ui::View> column_;
+  std::shared_ptr<ui::View> dimming_;
+  runtime::Cancellable menuShown_;
 };
 
 }  // namespace
@@ -244,7 +260,7 @@ void MainSidebarHost::markPagerMovedByProgram() {
 
 SidebarViewController::SidebarViewController(runtime::MainLoop& loop,
                                              std::shared_ptr<sidebar::SidebarController> sidebar,
-                                             std::shared_ptr<sidebar::SidebarHost> host,
+                                             std::shared_ptr<MainSidebarHost> host,
                                              appui::TextSizeOverride textSize)
     : loop_(&loop), sidebar_(std::move(sidebar)), host_(std::move(host)), textSize_(std::move(textSize)) {}
 

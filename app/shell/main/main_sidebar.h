@@ -122,6 +122,9 @@ class MainSidebarHost final : public sidebar::SidebarHost {
   void setOverrideMainDetentID(std::optional<appui::HorizontalPagerDetentID> detent) override;
   void showLayoutWithoutAnimation(appui::SidebarLayout layout) override;
   void markPagerMovedByProgram() override;
+  void setContextMenuShown(bool shown) override { contextMenuShown_.send(shown); }
+  // Whether the column shows a context menu, as it last told.
+  const runtime::CurrentValuePublisher<bool>& contextMenuShown() const { return contextMenuShown_; }
 
  private:
   std::shared_ptr<MainViewModel> main_;
@@ -129,6 +132,7 @@ class MainSidebarHost final : public sidebar::SidebarHost {
   MainSidebarDependencies deps_;
   runtime::CurrentValueSubject<bool> signedIn_{false};
   runtime::CurrentValueSubject<std::optional<models::UserProfile>> profile_{std::nullopt};
+  runtime::CurrentValueSubject<bool> contextMenuShown_{false};
   runtime::Cancellable credentialsSubscription_;
   runtime::Cancellable profileSubscription_;
 };
@@ -138,7 +142,7 @@ class MainSidebarHost final : public sidebar::SidebarHost {
 class SidebarViewController final : public ui::ViewController {
  public:
   SidebarViewController(runtime::MainLoop& loop, std::shared_ptr<sidebar::SidebarController> sidebar,
-                        std::shared_ptr<sidebar::SidebarHost> host, appui::TextSizeOverride textSize = {});
+                        std::shared_ptr<MainSidebarHost> host, appui::TextSizeOverride textSize = {});
   std::string className() const override { return "SidebarViewController"; }
   void loadView() override;
 
@@ -147,7 +151,7 @@ class SidebarViewController final : public ui::ViewController {
  private:
   runtime::MainLoop* loop_;
   std::shared_ptr<sidebar::SidebarController> sidebar_;
-  std::shared_ptr<sidebar::SidebarHost> host_;
+  std::shared_ptr<MainSidebarHost> host_;
   appui::TextSizeOverride textSize_;
 };
 

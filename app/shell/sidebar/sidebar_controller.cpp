@@ -199,6 +199,12 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
   return c;
 }
 
+void SidebarController::setContextMenuShown(bool shown) {
+  if (shown == contextMenuShown_) return;
+  contextMenuShown_ = shown;
+  host_->setContextMenuShown(shown);
+}
+
 void SidebarController::loadNextPage() {
   ZORB_ASSERT_UI_THREAD();
   // The store's state, not the copy this controller holds.

@@ -126,6 +126,8 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   const SidebarHost& host() const { return *host_; }
   SidebarContent content(models::Date now, long utcOffsetSeconds) const;
 
+  // The column's context menu opened or closed; the host hears of each change.
+  void setContextMenuShown(bool shown);
   // The list's footer came into view: asks for the next page once per token.
   void loadNextPage();
   // Pull-to-refresh and the first-page spinner: the first page again,
@@ -203,6 +205,7 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   std::shared_ptr<chat::ConversationsManager> store_;
   std::shared_ptr<SidebarViewModel> viewModel_;
   std::shared_ptr<SidebarHost> host_;
+  bool contextMenuShown_ = false;
   runtime::CurrentValueSubject<SidebarState> state_{SidebarState{}};
   std::vector<runtime::Cancellable> cancellables_;
   std::vector<runtime::TaskHandle<void>> tasks_;

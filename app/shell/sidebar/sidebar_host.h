@@ -56,6 +56,11 @@ class SidebarHost {
   virtual void clearOverrideMainDetent() = 0;
   virtual void closeSidebarSheet() = 0;
   virtual void hideImageGallery() = 0;
+  // Whether the column in the main screen's sidebar shows a row's or a
+  // companion's context menu: told by the column, followed by the main
+  // screen, which dims the page beside the column meanwhile (the system's
+  // context menu dims the whole window). Nobody follows by default.
+  virtual void setContextMenuShown(bool shown) { (void)shown; }
 
   // ---- Main view model ----
   // Returns at once when the selected conversation has this id; otherwise

@@ -632,7 +632,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
         .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300, ui::Alignment::leading());
   };
   if (!alert) return onPage(column);
-  ui::Node dimming = Rectangle().fill(Color::black().withAlphaComponent(0.35)).ignoresSafeArea();
+  ui::Node dimming = Rectangle().fill(Color::black().withAlphaComponent(kContextMenuDimming)).ignoresSafeArea();
   return ZStack({onPage(column), dimming, contextMenu ? onPage(*alert) : *alert});
 }
 
@@ -686,6 +686,9 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
         }
       }
     }
+
+    // The main screen dims the page beside the column while its menu shows.
+    if (isInSidebar) controller->setContextMenuShown(menuFor.get().has_value() || companionMenuFor.get().has_value());
 
     SidebarActions actions;
     auto with = [weak, bump](auto fn) {

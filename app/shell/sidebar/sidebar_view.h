@@ -66,6 +66,9 @@ struct SidebarLook {
   bool drawsAlerts = false;
 };
 
+// How dark the screen is under an open alert or context menu.
+inline constexpr double kContextMenuDimming = 0.35;
+
 struct SidebarActions {
   std::function<void(const ConversationRow&)> open;
   std::function<void(const ConversationRow&)> showMenu;

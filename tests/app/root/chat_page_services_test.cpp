@@ -149,6 +149,9 @@ TEST_F(ChatPageServicesTest, AReplysPictureIsDownloadedIntoThePhotoLibraryWithDo
   ASSERT_NE(downloaded, nullptr);
   EXPECT_TRUE(downloaded->properties.contains("response_chat_item_id")) << downloaded->properties.dump();
   // Done: the button's label says so and a second tap saves nothing more.
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byText("Downloaded")) != nullptr; }))
+      << "the button gave no word of the save\n" << hands_->dump();
+  EXPECT_EQ(shown(ui::byText("Download")), nullptr);
   ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.download")));
   settle(0.5);
   EXPECT_EQ(libraryPictures(), before + 1) << "a finished Download saved again";

@@ -50,9 +50,15 @@ TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThrough
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(hands_->isHittable(*field)) << whatTakes(ui::byId("imageInput.field"));
   const std::size_t before = libraryPictures();
-  hands_->tap(*shown->actionsView()->saveButton());
-  EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s))
-      << "the save button put nothing into the photo library";
+  auto save = shown->actionsView()->saveButton();
+  hands_->tap(*save);
+  // Saved, and the button says so with its checkmark for a moment.
+  bool checked = false;
+  EXPECT_TRUE(waitUntil([&] {
+    checked = checked || hands_->isVisible(*save->checkmarkImageView());
+    return checked && libraryPictures() == before + 1;
+  }, 30s)) << "the save button put nothing into the photo library, or gave no word of it (checkmark seen: " << checked
+           << ")";
 
   auto& shares = app_->window().system().shares;
   const std::size_t sheets = shares.size();

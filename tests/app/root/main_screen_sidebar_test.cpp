@@ -308,6 +308,36 @@ TEST_F(MainScreenSidebarTest, TouchesWhereTheSidebarDrawsNothingReachThePageBesi
   }
 }
 
+// A row's context menu dims the whole window, as the system's does: the
+// column under the lifted row and the page beside the open sidebar alike;
+// once an item is chosen, the page is not dimmed by it.
+TEST_F(MainScreenSidebarTest, ARowsContextMenuDimsThePageBesideTheSidebarToo) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("hello there"));
+  const std::string id = openConversationID();
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(openSidebar());
+  ui::View* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("row-" + id))) != nullptr; })) << "no row for " << id;
+  hands_->longPress(*row);
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("menu-Rename Conversation")) != nullptr; }))
+      << "the row's menu did not open\n" << hands_->dump();
+  const ui::Rect column = hands_->frameInWindow(*main().sidebarViewController()->view()->subviews().front());
+  const ui::Rect window = app_->window().bounds();
+  ASSERT_LT(column.maxX(), window.maxX());
+  ui::View* dimming = hands_->find(ui::byId("sidebar-menu-dimming"));
+  ASSERT_NE(dimming, nullptr) << "nothing dims the page beside the sidebar";
+  EXPECT_TRUE(hands_->isVisible(*dimming)) << "the page beside the sidebar is not dimmed under the menu";
+  const ui::Rect dimmed = hands_->frameInWindow(*dimming);
+  EXPECT_NEAR(dimmed.minX(), column.maxX(), 0.5);
+  EXPECT_NEAR(dimmed.maxX(), window.maxX(), 0.5);
+  EXPECT_NEAR(dimmed.minY(), window.minY(), 0.5);
+  EXPECT_NEAR(dimmed.maxY(), window.maxY(), 0.5);
+
+  ASSERT_TRUE(tapOnScreen(ui::byId("menu-Rename Conversation"))) << whatTakes(ui::byId("menu-Rename Conversation"));
+  EXPECT_TRUE(waitUntil([&] { return !hands_->isVisible(*dimming); })) << "the page stays dimmed after the menu";
+}
+
 // Route one: a search in the sidebar cancelled, then a drag across the
 // window from its trailing side to its leading side.
 TEST_F(MainScreenSidebarTest, ADragAfterASearchsCancelComesToRestOnAPage) {

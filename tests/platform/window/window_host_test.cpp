@@ -19,6 +19,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/text_field.h"
+#include "platform/ui/views/view_controller.h"
 #include "platform/window/glib_loop_pump.h"
 #include "tests/platform/window/shared_display.h"
 
@@ -400,6 +401,54 @@ TEST_F(WindowHostTest, KeysTypedUnderAnAlertGoToItsTextFields) {
   after.join();
   EXPECT_EQ(heard,
             (std::vector<std::string>{"name a", "name ab", "pin 1", "pin 12", "pin 123", "pin 12", "name abc", "name x"}));
+}
+
+// Escape closes what a click beside it closes, the topmost first: the
+// system's menu, then a popover. A sheet and an alert stay for their own
+// answers; the keys after Escape still reach their fields.
+TEST_F(WindowHostTest, EscapeClosesTheMenuAndThePopoverButNeitherASheetNorAnAlert) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  auto root = std::make_shared<ui::ViewController>();
+  window->setRootViewController(root);
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  auto keys = [&](const std::string& args, std::function<bool()> done) {
+    std::thread pressing([&] { xdotool("key --delay 20 " + args); });
+    const bool met = runUntil(std::move(done));
+    pressing.join();
+    return met;
+  };
+
+  auto popover = std::make_shared<ui::ViewController>();
+  popover->modalPresentationStyle = ui::ModalPresentationStyle::popover;
+  popover->popoverPresentationController().sourceView = button.get();
+  popover->popoverPresentationController().sourceRect = button->bounds();
+  popover->popoverPresentationController().preventAdaptation = true;
+  root->present(popover, false);
+  bool menuEnded = false;
+  window->system().showMenu(ui::Menu::make("", {ui::MenuAction::make("One", {})}), [&] { menuEnded = true; });
+  EXPECT_TRUE(keys("Escape", [&] { return menuEnded; })) << "Escape left the menu open";
+  EXPECT_FALSE(window->system().menuOpen);
+  EXPECT_EQ(root->presentedViewController(), popover.get()) << "one Escape closed the popover under the menu too";
+  EXPECT_TRUE(keys("Escape", [&] { return root->presentedViewController() == nullptr; })) << "the popover stayed";
+
+  auto sheet = std::make_shared<ui::ViewController>();
+  auto field = std::make_shared<ui::TextField>(ui::Rect{20, 20, 160, 40});
+  sheet->view()->addSubview(field);
+  root->present(sheet, false);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_TRUE(keys("Escape z", [&] { return field->text() == "z"; })) << field->text();
+  EXPECT_EQ(root->presentedViewController(), sheet.get()) << "Escape closed a sheet";
+
+  window->system().alerts.push_back({.title = "Name it",
+                                     .actions = {{"Cancel", ui::AlertActionStyle::cancel, {}}},
+                                     .textFieldPlaceholders = {"Name"},
+                                     .textFieldTexts = {""}});
+  const auto& alert = window->system().alerts.back();
+  EXPECT_TRUE(keys("Escape q", [&] { return alert.textFieldTexts[0] == "q"; })) << alert.textFieldTexts[0];
+  EXPECT_FALSE(alert.dismissed) << "Escape answered the alert";
 }
 
 TEST_F(WindowHostTest, ResizingTheWindowIsToldInPoints) {
