@@ -762,7 +762,7 @@ void HostPasses::place(Element& e, const Rect& f) {
       proxy.view = &v;
       proxy.hostView = &host_;
       Node content = n.details().geometry(proxy);
-      reconcileChildren(e, {content.shared()}, e.env);
+      reconcileChildren(e, {&content.shared(), 1}, e.env);
       syncSubviews(e);
       if (!e.children.empty()) {
         Size c = measure(*e.children[0], {size.width, size.height});
