@@ -462,6 +462,7 @@ void HostPasses::reconcileChildren(Element& e, std::span<const std::shared_ptr<c
     Element& c = *e.children[inPlace];
     const NodeImpl& node = *nodes[inPlace];
     if (c.key != keyOf(node, inPlace) || !sameKind(*c.node, node)) break;
+    prefetchAhead(e, inPlace);
     reconcile(c, nodes[inPlace], env);
   }
   if (inPlace == nodes.size() && inPlace == e.children.size()) {

@@ -104,6 +104,7 @@ class HostPasses {
   // Whether a view that sizes itself keeps its measurements this pass.
   bool leafHolds(Element& e);
   static void clearMeasurements(Element& e);
+  static void prefetchAhead(const Element& stack, std::size_t i);
   void reconcileChildren(Element& e, std::span<const std::shared_ptr<const NodeImpl>> nodes,
                          const EnvironmentRef& env);
   void reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
