@@ -10,17 +10,27 @@
 // round is given its own number, one no earlier round was given (warm-up
 // rounds included), so that a round can offer what no earlier one offered.
 //
+// A round's time is the processor time of the thread that runs it, not the
+// time that passes: on a loaded machine the thread waits its turn among
+// others', a wait that falls on a long round many times for each time it
+// falls on a short one, and so grows the ratio with the load rather than
+// with the code. (The caches the other programs share with it still count,
+// as they do for the code in use.)
+//
 // Counters: the mean time of a round on each input (`small_ms`,
 // `large_ms`), the ratio of the totals (`ratio`, large over small) and the
 // median of the ratios of the two rounds of each iteration (`pair_ratio`),
 // which a stall of the machine landing on one round hardly moves: the
-// figure to read, linear growth being 10.
+// figure to read, linear growth being 10. `wall_pair_ratio` is that median
+// from the time that passed, for comparison.
 //
 //   runScalingPair(state, [&](std::int64_t round) { layOut(small, round); },
 //                  [&](std::int64_t round) { layOut(large, round); });
 #pragma once
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +41,20 @@ namespace zorb::ui {
 
 inline constexpr int kScalingWarmRounds = 3;
 
+// The processor time the calling thread has used, in milliseconds.
+inline double threadMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The median of `values` (reordered).
+inline double medianOf(std::vector<double>& values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
 template <class Small, class Large>
 void runScalingPair(benchmark::State& state, Small small, Large large) {
   using Clock = std::chrono::steady_clock;
@@ -39,11 +63,16 @@ void runScalingPair(benchmark::State& state, Small small, Large large) {
     small(round++);
     large(round++);
   }
-  std::vector<double> smallTimes, largeTimes;
-  auto timed = [](auto& work, std::int64_t r, std::vector<double>& times) {
+  struct Times {
+    std::vector<double> cpu, wall;
+  };
+  Times smallTimes, largeTimes;
+  auto timed = [](auto& work, std::int64_t r, Times& times) {
     const auto start = Clock::now();
+    const double cpuStart = threadMilliseconds();
     work(r);
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.cpu.push_back(threadMilliseconds() - cpuStart);
+    times.wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   };
   bool smallLeads = true;
   for (auto _ : state) {
@@ -60,20 +89,21 @@ void runScalingPair(benchmark::State& state, Small small, Large large) {
     }
     smallLeads = !smallLeads;
   }
-  const std::size_t pairs = smallTimes.size();
+  const std::size_t pairs = smallTimes.cpu.size();
   if (pairs == 0) return;
   double smallTotal = 0, largeTotal = 0;
-  std::vector<double> ratios(pairs);
+  std::vector<double> ratios(pairs), wallRatios(pairs);
   for (std::size_t i = 0; i < pairs; ++i) {
-    smallTotal += smallTimes[i];
-    largeTotal += largeTimes[i];
-    ratios[i] = largeTimes[i] / smallTimes[i];
+    smallTotal += smallTimes.cpu[i];
+    largeTotal += largeTimes.cpu[i];
+    ratios[i] = largeTimes.cpu[i] / smallTimes.cpu[i];
+    wallRatios[i] = largeTimes.wall[i] / smallTimes.wall[i];
   }
-  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(pairs / 2), ratios.end());
   state.counters["small_ms"] = smallTotal / static_cast<double>(pairs);
   state.counters["large_ms"] = largeTotal / static_cast<double>(pairs);
   state.counters["ratio"] = largeTotal / smallTotal;
-  state.counters["pair_ratio"] = ratios[pairs / 2];
+  state.counters["pair_ratio"] = medianOf(ratios);
+  state.counters["wall_pair_ratio"] = medianOf(wallRatios);
 }
 
 }  // namespace zorb::ui

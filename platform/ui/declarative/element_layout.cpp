@@ -46,15 +46,46 @@ bool sizesOwnContent(const Element& e) {
 // of a list and its content, about.
 constexpr std::size_t kPrefetchedElements = 12;
 
-// Before a stack's child `i` is measured or placed, the next child and the
-// elements made right after it (most often those below it) are fetched:
-// in a stack longer than the caches hold, each would otherwise be a wait
-// on memory, one after another down its subtree. A hint only.
-void prefetchNext(const Element& stack, std::size_t i) {
+// Fetches what a pass reads of the views (their first line, where they lie
+// and their layer's first line) and nodes of `e` and the elements below
+// it, in the order a pass visits them, up to `budget` elements. Reads the
+// elements alone, which the caller has fetched before.
+void prefetchViewsBelow(const Element& e, std::size_t& budget) {
+  if (budget == 0) return;
+  --budget;
+  if (const View* v = e.view.get()) {
+    __builtin_prefetch(v);
+    __builtin_prefetch(static_cast<const ViewGeometry*>(v));
+    __builtin_prefetch(&v->layer());
+  }
+  __builtin_prefetch(e.node.get());
+  if (e.firstChild && e.children.size() == 1) {
+    prefetchViewsBelow(*e.firstChild, budget);
+  } else {
+    for (const auto& c : e.children) prefetchViewsBelow(*c, budget);
+  }
+  if (e.secondary) prefetchViewsBelow(*e.secondary, budget);
+}
+
+}  // namespace
+
+// Before a stack's child `i` is measured, placed or evaluated, the child
+// after the next and the elements made right after it (most often those
+// below it) are fetched, and so are the views and nodes below the next
+// child, whose elements the step before fetched: in a stack longer than
+// the caches hold, each would otherwise be a wait on memory, one after
+// another down its subtree. A hint only.
+void HostPasses::prefetchAhead(const Element& stack, std::size_t i) {
+  if (i + 2 < stack.children.size()) {
+    ElementStorage::prefetch(stack.children[i + 2].get(), kPrefetchedElements, 2);
+  }
   if (i + 1 < stack.children.size()) {
-    ElementStorage::prefetch(stack.children[i + 1].get(), kPrefetchedElements, 2);
+    std::size_t budget = kPrefetchedElements;
+    prefetchViewsBelow(*stack.children[i + 1], budget);
   }
 }
+
+namespace {
 
 // What a frame offers its child, and the frame's own size around the
 // child's answer.
@@ -307,7 +338,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     Size total;
     for (std::size_t i = 0; i < count; ++i) {
       e.children[i]->enclosingStack = n.stack;
-      prefetchNext(e, i);
+      prefetchAhead(e, i);
       sizes[i] = measure(*e.children[i], p);
       total = {std::max(total.width, sizes[i].width), std::max(total.height, sizes[i].height)};
     }
@@ -332,7 +363,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   if (!along) {
     for (std::size_t i = 0; i < count; ++i) {
       e.children[i]->enclosingStack = n.stack;
-      prefetchNext(e, i);
+      prefetchAhead(e, i);
       sizes[i] = measure(*e.children[i], proposal(std::nullopt));
     }
   } else {
@@ -340,7 +371,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     std::vector<bool> spacer(count);
     for (std::size_t i = 0; i < count; ++i) {
       e.children[i]->enclosingStack = n.stack;
-      prefetchNext(e, i);
+      prefetchAhead(e, i);
       double lo = alongOf(measure(*e.children[i], proposal(0.0)));
       double hi = alongOf(measure(*e.children[i], proposal(kInf)));
       minimum[i] = lo;
@@ -698,7 +729,7 @@ void HostPasses::place(Element& e, const Rect& f) {
       double spacing = n.spacing.value_or(metrics::kStackSpacing);
       double pos = 0;
       for (std::size_t i = 0; i < e.children.size(); ++i) {
-        prefetchNext(e, i);
+        prefetchAhead(e, i);
         Size s = sizes[i];
         Rect r;
         if (vert) {
@@ -762,7 +793,7 @@ void HostPasses::place(Element& e, const Rect& f) {
       proxy.view = &v;
       proxy.hostView = &host_;
       Node content = n.details().geometry(proxy);
-      reconcileChildren(e, {content.shared()}, e.env);
+      reconcileChildren(e, {&content.shared(), 1}, e.env);
       syncSubviews(e);
       if (!e.children.empty()) {
         Size c = measure(*e.children[0], {size.width, size.height});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -322,13 +323,13 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
         e.bodyResult = n.body()(ctx).shared();
         ++host_.bodyCounter();
       }
-      reconcileChildren(e, {e.bodyResult}, env);
+      reconcileChildren(e, {&e.bodyResult, 1}, env);
       break;
     }
     case NodeKind::modifier: {
       EnvironmentRef inner = sameEffect ? before : modified(env, *n.mod());
       e.env = inner;
-      reconcileChildren(e, {n.child}, inner);
+      reconcileChildren(e, {&n.child, 1}, inner);
       if (const auto* content = secondaryContent(*n.mod())) {
         reconcileOne(e.secondary, e, "secondary", *content, inner);
       } else if (e.secondary) {
@@ -445,19 +446,41 @@ void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, c
   reconcile(*slot, node, env);
 }
 
-void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
+void HostPasses::reconcileChildren(Element& e, std::span<const std::shared_ptr<const NodeImpl>> nodes,
                                    const EnvironmentRef& env) {
+  auto keyOf = [](const NodeImpl& node, std::size_t i) {
+    auto id = explicitId(&node);
+    return id ? "id:" + *id : "#" + std::to_string(i) + kindName(node);
+  };
+  // Most evaluations find each child where it was, with its key and kind:
+  // those are evaluated where they lie in the list, which then stays as it
+  // is. Made anew at each evaluation, each element's list would be one more
+  // block taken from the heap and one given back, both scattered over
+  // memory in a large tree.
+  std::size_t inPlace = 0;
+  for (; inPlace < nodes.size() && inPlace < e.children.size(); ++inPlace) {
+    Element& c = *e.children[inPlace];
+    const NodeImpl& node = *nodes[inPlace];
+    if (c.key != keyOf(node, inPlace) || !sameKind(*c.node, node)) break;
+    prefetchAhead(e, inPlace);
+    reconcile(c, nodes[inPlace], env);
+  }
+  if (inPlace == nodes.size() && inPlace == e.children.size()) {
+    e.firstChild = e.children.empty() ? nullptr : e.children.front().get();
+    return;
+  }
   std::vector<std::unique_ptr<Element>> old = std::move(e.children);
   e.children.clear();
   e.firstChild = nullptr;
   e.children.reserve(nodes.size());
-  // Children mostly keep their places: each is first looked for where it
-  // was, and the others by key, through an index made at the first miss.
+  for (std::size_t i = 0; i < inPlace; ++i) e.children.push_back(std::move(old[i]));
+  // The other children mostly keep their places too: each is first looked
+  // for where it was, and the others by key, through an index made at the
+  // first miss.
   std::unordered_map<std::string_view, std::size_t> byKey;
   bool indexed = false;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    auto id = explicitId(nodes[i].get());
-    std::string key = id ? "id:" + *id : "#" + std::to_string(i) + kindName(*nodes[i]);
+  for (std::size_t i = inPlace; i < nodes.size(); ++i) {
+    std::string key = keyOf(*nodes[i], i);
     std::unique_ptr<Element>* found = nullptr;
     if (i < old.size() && old[i] && old[i]->key == key) {
       found = &old[i];
@@ -826,24 +849,30 @@ void HostPasses::configureView(Element& e) {
 }
 
 void HostPasses::syncSubviews(Element& e) {
-  std::vector<View*> wanted;
   bool secondaryBehind = false;
   bool secondaryIsMask = e.node->modifierAs<modifiers::Mask>() != nullptr;
   if (e.secondary) {
     secondaryBehind = e.node->modifierAs<modifiers::Background>() != nullptr;
     if (secondaryIsMask && std::as_const(*e.view).layer().mask != e.secondary->view) e.view->layer().mask = e.secondary->view;
   }
-  bool secondaryIsSubview = e.secondary && !secondaryIsMask;
-  if (secondaryIsSubview && secondaryBehind) wanted.push_back(e.secondary->view.get());
-  for (auto& c : e.children) wanted.push_back(c->view.get());
-  if (secondaryIsSubview && !secondaryBehind) wanted.push_back(e.secondary->view.get());
   if (e.node->kind == NodeKind::hosted) return;
+  // The views wanted, in order: a background's behind the children's, any
+  // other secondary content's in front. Read from the elements as they are
+  // compared, with no list of their own to make for each element.
+  const bool secondaryIsSubview = e.secondary && !secondaryIsMask;
+  const std::size_t first = secondaryIsSubview && secondaryBehind ? 1 : 0;
+  const std::size_t count = e.children.size() + (secondaryIsSubview ? 1 : 0);
+  auto wanted = [&](std::size_t i) -> View* {
+    if (i >= first && i - first < e.children.size()) return e.children[i - first]->view.get();
+    return e.secondary->view.get();
+  };
   View& parent = *e.view;
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
+    View* want = wanted(i);
     const auto& subs = parent.subviews();
     // Views of the control itself (a button's own label) stay below ours.
-    if (i < subs.size() && subs[i].get() == wanted[i]) continue;
-    parent.insertSubview(wanted[i]->sharedSelf(), i);
+    if (i < subs.size() && subs[i].get() == want) continue;
+    parent.insertSubview(want->sharedSelf(), i);
   }
 }
 

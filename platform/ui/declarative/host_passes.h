@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,8 @@ class HostPasses {
   // Whether a view that sizes itself keeps its measurements this pass.
   bool leafHolds(Element& e);
   static void clearMeasurements(Element& e);
-  void reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
+  static void prefetchAhead(const Element& stack, std::size_t i);
+  void reconcileChildren(Element& e, std::span<const std::shared_ptr<const NodeImpl>> nodes,
                          const EnvironmentRef& env);
   void reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
                     const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env);

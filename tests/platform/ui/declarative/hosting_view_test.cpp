@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/testing/window_driver.h"
@@ -307,6 +309,42 @@ TEST_F(HostingTest, PresentersAskingAtOnceActInTheOrderOfTheTree) {
   std::vector<std::string> titles;
   for (const auto& alert : window->system().alerts) titles.push_back(alert.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"a", "inner", "b"}));
+}
+
+// Rows named by id keep their views wherever they move among their
+// siblings: those that stay in place, those moved, inserted or dropped
+// around them, in any mix, and each is drawn in the list's order.
+TEST_F(HostingTest, RowsNamedByIdKeepTheirViewsAsTheListChangesAroundThem) {
+  auto list = [](const std::vector<std::string>& names) {
+    std::vector<Node> rows;
+    for (const auto& name : names) rows.push_back(Text(name).frame(100, 20).id(name).accessibilityIdentifier(name));
+    return VStack({.spacing = 0}, std::move(rows));
+  };
+  const std::vector<std::vector<std::string>> steps = {
+      {"a", "b", "c"}, {"a", "b", "c"}, {"a", "c", "b", "d"}, {"x", "a", "c"},
+      {"x", "a", "c", "y"}, {"c"}, {"c", "a"}, {"c"},
+  };
+  auto h = host(list(steps[0]));
+  std::map<std::string, View*> seen;
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    const auto& names = steps[step];
+    h->setRoot(list(names));
+    h->update();
+    std::map<std::string, View*> now;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      View* row = find(h.get(), names[i]);
+      ASSERT_TRUE(row) << names[i] << " at step " << step;
+      now[names[i]] = row;
+      EXPECT_EQ(labelText(row), names[i]) << "at step " << step;
+      EXPECT_EQ(row->convert(Point{0, 0}, h.get()).y - find(h.get(), names[0])->convert(Point{0, 0}, h.get()).y,
+                20.0 * static_cast<double>(i))
+          << names[i] << " is drawn in its place at step " << step;
+      if (seen.contains(names[i])) EXPECT_EQ(row, seen[names[i]]) << names[i] << " kept its view at step " << step;
+    }
+    const View* stack = now[names[0]]->superview();
+    EXPECT_EQ(stack->subviews().size(), names.size()) << "the rows dropped left at step " << step;
+    seen = std::move(now);
+  }
 }
 
 TEST_F(HostingTest, ChangesInsideWithAnimationMoveFrameByFrame) {
