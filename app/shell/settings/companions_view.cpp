@@ -63,7 +63,7 @@ ui::Node CompanionsView(std::shared_ptr<const CompanionsServices> services) {
                             })));
     }
     std::vector<ui::Node> padded;
-    for (auto& r : rows) padded.push_back(r.padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44));
+    for (auto& r : rows) padded.push_back(settingsListRow(r));
     return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(padded))
                           .background(ui::Color::system(ui::SystemColor::secondarySystemGroupedBackground))
                           .cornerRadius(10)

@@ -125,7 +125,7 @@ ui::Node footer(const std::string& text) {
 
 ui::Node controlsSection(std::vector<ui::Node> rows, std::optional<std::string> footerText, const std::string& id) {
   std::vector<ui::Node> parts;
-  for (auto& r : rows) parts.push_back(r.padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44));
+  for (auto& r : rows) parts.push_back(settingsListRow(r));
   std::vector<ui::Node> column = {VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(parts))
                                       .background(ui::Color::system(ui::SystemColor::secondarySystemGroupedBackground))
                                       .cornerRadius(10)};

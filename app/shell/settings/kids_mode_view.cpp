@@ -315,7 +315,7 @@ ui::Node KidsModeView(std::shared_ptr<KidsModeController> controller) {
     auto revision = ctx.state<int>(0);
     auto c = controller;
     c->changed = [revision] { revision.set(revision.get() + 1); };
-    auto row = [](ui::Node r) { return r.padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44); };
+    auto row = [](ui::Node r) { return settingsListRow(r); };
     auto group = [](std::vector<ui::Node> rows) {
       return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(rows))
           .background(ui::Color::system(ui::SystemColor::secondarySystemGroupedBackground))

@@ -82,6 +82,11 @@ ui::Node SettingsButtonView(SettingsButtonOptions o) {
       .accessibilityIdentifier("settings.row:" + o.label);
 }
 
+ui::Node settingsListRow(ui::Node row) {
+  return row.padding(ui::EdgeInsets{0, 4, 0, 4})
+      .frame(std::nullopt, std::nullopt, std::nullopt, 44, std::nullopt, std::nullopt);
+}
+
 ui::Node SettingsBuildVersionView(const std::string& shortVersion, const std::string& build) {
   return VStack({.spacing = 14},
                 {ImageNode(ui::Image::named("orda_logo", {20, 20}))

@@ -40,6 +40,10 @@ struct SettingsButtonOptions {
 };
 ui::Node SettingsButtonView(SettingsButtonOptions options);
 
+// A row of a settings list: inset 4 points at its sides and 44 points tall,
+// or taller where its text takes more lines (a large text size).
+ui::Node settingsListRow(ui::Node row);
+
 // The logo over "Version <short> (build <build>)", upper-cased.
 ui::Node SettingsBuildVersionView(const std::string& shortVersion, const std::string& build);
 

@@ -119,9 +119,7 @@ ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& ro
                  std::function<void(SettingsDestination)> push, ui::Binding<bool> issueReport,
                  std::function<void()> dismiss) {
   if (row.switchSetting) {
-    return SettingsToggleView(row.icon, row.label, switchBinding(c, *row.switchSetting, std::move(changed)))
-        .padding(ui::EdgeInsets{0, 4, 0, 4})
-        .frame(std::nullopt, 44);
+    return settingsListRow(SettingsToggleView(row.icon, row.label, switchBinding(c, *row.switchSetting, std::move(changed))));
   }
   std::function<void()> action;
   const SettingsRow r = row;
@@ -156,7 +154,7 @@ ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& ro
   o.showChevron = row.showChevron;
   if (row.destructive) o.color = destructiveRed();
   o.action = action;
-  return SettingsButtonView(std::move(o)).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
+  return settingsListRow(SettingsButtonView(std::move(o)));
 }
 
 }  // namespace

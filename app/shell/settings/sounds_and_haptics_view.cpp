@@ -22,7 +22,7 @@ ui::Node SoundsAndHapticsView(std::shared_ptr<chat::UserManager> userManager) {
                              userManager->set(setting, v);
                              revision.set(revision.get() + 1);
                            });
-      return SettingsToggleView(icon, label, on).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
+      return settingsListRow(SettingsToggleView(icon, label, on));
     };
     namespace keys = chat::keys;
     return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0},

@@ -267,8 +267,13 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
     case NodeKind::button:
       return e.children.empty() ? Size{} : measure(*e.children[0], p);
     case NodeKind::toggle: {
-      Size label = e.children.empty() ? Size{} : measure(*e.children[0], {std::nullopt, p.height});
-      double w = p.width.value_or(label.width + metrics::kStackSpacing + metrics::kToggleWidth);
+      // The label as wide as it is placed, beside the switch: a label that
+      // wraps there is measured with all its lines.
+      const double beside = metrics::kStackSpacing + metrics::kToggleWidth;
+      const std::optional<double> labelWidth =
+          p.width ? std::optional<double>(std::max(0.0, *p.width - beside)) : std::nullopt;
+      Size label = e.children.empty() ? Size{} : measure(*e.children[0], {labelWidth, p.height});
+      double w = p.width.value_or(label.width + beside);
       return {w, std::max(label.height, metrics::kToggleHeight)};
     }
     case NodeKind::textField: {

@@ -4,7 +4,8 @@
 // a tap beside it closes; turned to a phone's look while open, the sheet
 // lies at the bottom edge as wide as the window, with nothing dimmed. Its
 // terms row opens the terms page. A text size chosen on its Appearance page
-// reaches the whole app, the transcript laid out again at it.
+// reaches the whole app, the transcript laid out again at it; at the
+// largest size each page's rows grow to hold their texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +176,32 @@ TEST_F(SettingsSheetTest, ATextSizeChosenAfterTheWindowTurnedLaysTheTranscriptOu
     if (finding.path.find("MessageCell") != std::string::npos) faults += ui::describe(finding) + "\n";
   }
   EXPECT_EQ(faults, "") << "the transcript's rows at the new text size";
+}
+
+// At the largest text size a row whose text takes two lines grows to hold
+// it: each page's rows, switches and buttons, show their texts whole, none
+// over the row below it.
+TEST_F(SettingsSheetTest, AtTheLargestTextSizeEachPagesRowsHoldTheirTexts) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(chooseTheLargestTextSize());
+  for (const char* page : {"Haptics", "Kids Mode", "Data Controls"}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Back"))) << hands_->dump();
+    ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("settings.section:General")) != nullptr; })) << hands_->dump();
+    for (int i = 0; i < 8 && !shown(ui::byText(page)); ++i) {
+      hands_->drag(ui::Point{195, 700}, ui::Point{0, -300}, 0.3);
+      settle(1);
+    }
+    ASSERT_TRUE(tapWhenShown(ui::byText(page))) << hands_->dump();
+    settle(1);
+    std::string faults;
+    for (const ui::LayoutFinding& finding : ui::layoutAudit(app_->window())) {
+      if (finding.kind == ui::LayoutFindingKind::textOverlap || finding.kind == ui::LayoutFindingKind::textCut) {
+        faults += ui::describe(finding) + "\n";
+      }
+    }
+    EXPECT_EQ(faults, "") << hands_->dump();
+  }
 }
 
 // "Terms of Use" opens the web app's terms page in the system's browser.
