@@ -185,7 +185,9 @@ void UnityRenderingEngine::setDisplayLinkRate(int framesPerSecond) {
   loop_.assertCurrent();
   if (framesPerSecond <= 0) return;
   displayRate_ = framesPerSecond;
-  if (!loaded_) return;
+  // A paused engine does nothing on a tick: its link stands still until it
+  // resumes, so that a paused engine never wakes the app.
+  if (!loaded_ || isUnityPaused_) return;
   const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(
       std::chrono::duration<double>(1.0 / framesPerSecond));
   const float dt = 1.0f / static_cast<float>(framesPerSecond);
@@ -221,6 +223,11 @@ void UnityRenderingEngine::setPaused(bool paused) {
   if (loaded_ && paused != isUnityPaused_) {
     isUnityPaused_ = paused;
     entry_->pause(framework_, paused);
+    if (paused) {
+      displayLink_ = {};
+    } else {
+      setDisplayLinkRate(displayRate_);
+    }
   }
 }
 

@@ -19,7 +19,8 @@
 // way; once the holder is gone, a new bridge takes the instance again.
 //
 // The engine advances only on the display link: a main-loop timer ticking it
-// at the link's rate (30 frames per second unless a recording sets another).
+// at the link's rate (30 frames per second unless a recording sets another)
+// while the engine runs unpaused; a paused engine's link stands still.
 //
 // Lives on the main loop; owned by the RenderingEngineManager.
 //   UnityRenderingEngine bridge(loop, [&](EngineEvents e) { events.send(e); }, pluginPath);

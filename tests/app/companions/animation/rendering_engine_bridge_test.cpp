@@ -277,6 +277,22 @@ TEST(UnityRenderingEngineTest, TheEngineRestsHalfASecondAfterAnUnload) {
   }
 }
 
+TEST(UnityRenderingEngineTest, APausedEngineLeavesTheLoopAsleepUntilItResumes) {
+  EngineHarness h;
+  h.show(1);
+  ASSERT_TRUE(h.loop.nextDueTime()) << "a running engine is ticked";
+  h.manager->unloadCharacter();
+  h.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(h.bridge().isPaused());
+  EXPECT_FALSE(h.loop.nextDueTime()) << "something still wakes the loop for a paused engine";
+  h.bridge().setDisplayLinkRate(60);  // a rate set meanwhile is kept for the resume
+  EXPECT_FALSE(h.loop.nextDueTime());
+  h.manager->loadCharacter(2, std::nullopt);
+  h.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(h.manager->isUnityViewReady()) << "a resumed engine is ticked again";
+  EXPECT_EQ(h.bridge().displayLinkRate(), 60);
+}
+
 }  // namespace
 }  // namespace zorb::companions
 
