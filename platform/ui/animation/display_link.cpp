@@ -48,6 +48,24 @@ bool DisplayLink::canBeSeen(const View& view) {
   return shown.width() > 0 && shown.height() > 0;
 }
 
+bool DisplayLink::canBeSeenSinceLastLook(const View& view) {
+  std::size_t i = 0;
+  bool same = true;
+  for (const View* v = &view; v; v = v->superview(), ++i) {
+    if (i == looked_.size() || looked_[i].first != v || looked_[i].second != v->ownDrawingGeneration()) {
+      same = false;
+      break;
+    }
+  }
+  if (same && i == looked_.size() && !looked_.empty()) return lookedSeen_;
+  looked_.clear();
+  for (const View* v = &view; v; v = v->superview()) looked_.emplace_back(v, v->ownDrawingGeneration());
+  lookedSeen_ = canBeSeen(view);
+  return lookedSeen_;
+}
+
+bool DisplayLink::seen(const View& view) { return canBeSeenSinceLastLook(view) && !(covered_ && covered_(view)); }
+
 void DisplayLink::start() {
   if (running_ || !tick_) return;
   running_ = true;
@@ -65,6 +83,7 @@ void DisplayLink::setPaused(bool paused) {
 
 void DisplayLink::invalidate() {
   running_ = false;
+  looked_.clear();
   timer_.cancel();
   tick_ = nullptr;
   sightObserver_ = ObserverToken();

@@ -10,8 +10,11 @@
 //   link_->start();
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/window.h"
@@ -51,7 +54,11 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   // A later call watches another view; a view that has gone holds nothing
   // back. `covered`, when given, tells of a view that canBeSeen finds but
   // that lies hidden all the same (under an opaque screen drawn over it):
-  // it counts as not seen.
+  // it counts as not seen. A frame's look at the view is the look before
+  // while neither it nor any view above it changed itself since (their
+  // own drawing generations, which every change of where and how a view
+  // is drawn stamps): a view pulsing under a deep tree is not placed
+  // through all of it again each frame.
   void runWhileSeen(std::weak_ptr<View> view, std::function<bool(const View&)> covered = {});
   // Looks at once whether the watched view can be seen (it moved into a
   // window).
@@ -71,7 +78,11 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   DisplayLink(Timeline& timeline, double fps) : timeline_(timeline), fps_(fps) {}
   void schedule();
   void waitForSight(Window* window);
-  bool seen(const View& view) const { return canBeSeen(view) && !(covered_ && covered_(view)); }
+  bool seen(const View& view);
+  // canBeSeen(view), from the last look while the views from `view` to
+  // the root are those it walked, each at the own drawing generation it
+  // had then.
+  bool canBeSeenSinceLastLook(const View& view);
   Timeline& timeline_;
   double fps_;
   std::function<bool(double)> tick_;
@@ -85,6 +96,10 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   std::weak_ptr<View> sightWindow_;  // whose layout passes it hears
   std::weak_ptr<View> seenIn_;       // the window the view was last seen in
   ObserverToken sightObserver_;
+  // The last look: the views it walked, with their own drawing
+  // generations, and what it found.
+  std::vector<std::pair<const View*, std::uint64_t>> looked_;
+  bool lookedSeen_ = false;
   double timestamp_ = 0;
 };
 

@@ -116,56 +116,128 @@ std::vector<const void*> reordered(const FrameSketch& before, const FrameSketch&
   return moved;
 }
 
+// Where `key` stands in the drawing, from its window down: each view on
+// the way with its place among its superview's subviews, as `now` has it
+// (a view gone from it, as `was` had it). Empty when that cannot be told.
+std::vector<std::pair<const void*, std::size_t>> placeOf(const void* key, const FrameSketch& now,
+                                                          const FrameSketch* was) {
+  std::vector<std::pair<const void*, std::size_t>> path;
+  for (const void* at = key; at;) {
+    auto it = now.views.find(at);
+    const ViewSketch* entry = it != now.views.end() ? &it->second : nullptr;
+    if (!entry && was) {
+      auto old = was->views.find(at);
+      if (old != was->views.end()) entry = &old->second;
+    }
+    // Not drawn, or a tree that does not end (never in a sketch).
+    if (!entry || path.size() > now.views.size() + 1) return {};
+    path.emplace_back(at, entry->index);
+    at = entry->parent;
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// Whether what `key` draws itself is drawn before the backdrop of the
+// material `material` (which a material's blur then reads): true when it
+// stands before it in the drawing order or above it, false when after it
+// or in its subtree (drawn over its blur); true when either's place cannot
+// be told.
+bool drawnBeforeBackdrop(const void* key, const void* material, const FrameSketch& now, const FrameSketch& was) {
+  const auto at = placeOf(key, now, &was);
+  const auto mine = placeOf(material, now, nullptr);
+  if (at.empty() || mine.empty()) return true;
+  std::size_t i = 0;
+  while (i < at.size() && i < mine.size() && at[i].first == mine[i].first) ++i;
+  if (i == at.size()) return true;     // the material itself, or a view it lies in
+  if (i == mine.size()) return false;  // in the material's subtree
+  return at[i].second <= mine[i].second;
+}
+
 }  // namespace
 
 std::vector<PixelRect> DamageTracker::compare(const FrameSketch& before, const FrameSketch& after, PixelRect pixels,
-                                              bool& placesChanged) {
+                                              bool& placesChanged, const FrameSketch* whole,
+                                              std::vector<std::uint64_t>* inputs) {
   std::vector<PixelRect> damage;
   placesChanged = false;
+  // What changed, by view: where its drawing reached before and reaches now.
+  std::vector<std::pair<const void*, PixelRect>> changed;
   auto add = [&](const PixelRect& r) {
     const PixelRect in = r.intersection(pixels);
     if (!in.isEmpty()) damage.push_back(in);
   };
+  auto change = [&](const void* key, const PixelRect& r) {
+    add(r);
+    if (!r.isEmpty()) changed.emplace_back(key, r);
+  };
   for (const auto& [key, now] : after.views) {
     auto it = before.views.find(key);
     if (it == before.views.end()) {
-      add(now.own);
+      change(key, now.own);
       placesChanged = true;
       continue;
     }
     const ViewSketch& was = it->second;
     if (was.hash != now.hash || was.own != now.own) {
-      add(was.own);
-      add(now.own);
+      change(key, was.own);
+      change(key, now.own);
       placesChanged = true;
     }
   }
   for (const auto& [key, was] : before.views) {
     if (!after.views.contains(key)) {
-      add(was.own);
+      change(key, was.own);
       placesChanged = true;
     }
   }
   // Moved in the drawing order: what it and its subviews cover lies over
   // (or under) other views than before.
   for (const void* key : reordered(before, after)) {
-    add(before.views.at(key).subtree);
-    add(after.views.at(key).subtree);
+    change(key, before.views.at(key).subtree);
+    change(key, after.views.at(key).subtree);
   }
-  if (damage.empty()) return damage;
+  if (inputs) {
+    inputs->clear();
+    for (const BackdropSketch& b : after.backdrops) inputs->push_back(b.input);
+  }
   // A blur of what lies under a material reads more than it writes: when
   // any pixel it reads is drawn again, all it reads is, so that it reads
   // what a whole frame gives it there (and not what the last frame left
   // over it).
   // One whose input stayed the same is drawn from the pixels it gave last
   // (kept by the renderer): it reads nothing.
+  // So is one drawn straight into the frame, of the same parameters
+  // where it was, that no view drawn before it changed where it reads: its subtree taken as it was or
+  // sketched again, what a change drew before it is all it reads, and
+  // its input stays the one it had (`inputs`), which the renderer keeps
+  // its pixels by.
   std::vector<const BackdropSketch*> backdrops;
-  for (const BackdropSketch& b : after.backdrops) {
-    const bool same = std::any_of(before.backdrops.begin(), before.backdrops.end(), [&](const BackdropSketch& was) {
-      return was.view == b.view && was.input == b.input && was.box == b.box && was.reads == b.reads;
-    });
-    if (!same) backdrops.push_back(&b);
+  for (std::size_t i = 0; i < after.backdrops.size(); ++i) {
+    const BackdropSketch& b = after.backdrops[i];
+    const BackdropSketch* kept = nullptr;
+    for (const BackdropSketch& was : before.backdrops) {
+      if (was.view == b.view && was.box == b.box && was.reads == b.reads && was.own == b.own) {
+        kept = &was;
+        if (was.input == b.input) break;
+      }
+    }
+    if (kept && kept->input == b.input) continue;
+    if (kept && whole && b.view && !b.inBitmap) {
+      const bool readsAChange = std::any_of(changed.begin(), changed.end(), [&](const auto& c) {
+        return c.second.intersects(b.reads) && drawnBeforeBackdrop(c.first, b.view, *whole, before);
+      });
+      if (!readsAChange) {
+        if (inputs) (*inputs)[i] = kept->input;
+        continue;
+      }
+    }
+    backdrops.push_back(&b);
+    // What it writes changes with what it reads: a material after it that
+    // reads there reads a change.
+    changed.emplace_back(b.view, b.box);
   }
+  if (damage.empty()) return damage;
   std::vector<bool> taken(backdrops.size(), false);
   for (bool grew = true; grew;) {
     grew = false;
@@ -200,8 +272,10 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
     sketchLayered(windows, sketch, options);
     const SketchChanges changes = sketch.takeChanges();
     damage.viewsSketched = sketch.sketchedViews();
-    damage.rects = compare(changes.before, changes.after, pixels, damage.placesChanged);
     last_ = sketch.take();
+    std::vector<std::uint64_t> inputs;
+    damage.rects = compare(changes.before, changes.after, pixels, damage.placesChanged, &last_, &inputs);
+    for (std::size_t i = 0; i < inputs.size() && i < last_.backdrops.size(); ++i) last_.backdrops[i].input = inputs[i];
   } else {
     SketchContext sketch(options.scale, traits);
     sketch.keepForNext();

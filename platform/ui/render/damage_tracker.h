@@ -61,9 +61,14 @@ class DamageTracker {
   const FrameSketch& last() const { return last_; }
 
   // The damage between two sketches of frames of `pixels`, merged into a
-  // few rectangles; `placesChanged` as Damage's.
+  // few rectangles; `placesChanged` as Damage's. With `whole` (the whole
+  // sketch `after` is part of, which tells where each view stands), a
+  // material that no change drawn before it reached the pixels it reads
+  // of keeps its input from `before`: `inputs` takes each of `after`'s
+  // materials' inputs, so kept.
   static std::vector<PixelRect> compare(const FrameSketch& before, const FrameSketch& after, PixelRect pixels,
-                                        bool& placesChanged);
+                                        bool& placesChanged, const FrameSketch* whole = nullptr,
+                                        std::vector<std::uint64_t>* inputs = nullptr);
 
  private:
   FrameSketch last_;

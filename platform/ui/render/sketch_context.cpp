@@ -533,8 +533,9 @@ void SketchContext::backdrop(const Path& outline, double radius, std::uint64_t s
   }
   const std::uint64_t own =
       combine(combine(combine(stateHash(), 0xbd), hashPath(outline)), combine(hashDouble(radius), salt));
-  const std::uint64_t input = readsHash(reads, combine(own, static_cast<std::uint64_t>(traits().userInterfaceStyle)));
-  frame_.backdrops.push_back({open_.empty() ? nullptr : open_.back().key, written, reads, input});
+  const std::uint64_t params = combine(own, static_cast<std::uint64_t>(traits().userInterfaceStyle));
+  const std::uint64_t input = readsHash(reads, params);
+  frame_.backdrops.push_back({open_.empty() ? nullptr : open_.back().key, written, reads, input, params, !spreads_.empty()});
   notePixels(own, written);
 }
 

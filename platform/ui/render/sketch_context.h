@@ -60,6 +60,11 @@ struct BackdropSketch {
   // What it reads: every operation drawn before it that reaches `reads`,
   // and its own parameters. The same input blurs to the same pixels.
   std::uint64_t input = 0;
+  // Its own parameters alone (its outline, radius, state and look).
+  std::uint64_t own = 0;
+  // Drawn inside an offscreen bitmap or a shadow (beginSpread), whose
+  // blur reads the bitmap's pixels, not the frame's.
+  bool inBitmap = false;
 };
 
 // What one view draws itself (its subviews are views of their own).

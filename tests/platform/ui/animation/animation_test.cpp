@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/animation/animation_curve.h"
 #include "platform/ui/animation/display_link.h"
@@ -186,6 +187,62 @@ TEST_F(AnimatorTest, ALinkWhoseViewLeftItsWindowGoesOnWhenItRejoins) {
   EXPECT_FALSE(link->isWaitingForSight());
   clock.advance(0.5);
   EXPECT_EQ(owner->frames, 10) << "back in its window the frames come again";
+}
+
+// A link's frames follow each change above its view, far or near, made
+// between two frames: each frame looks at the view again only as far as
+// what changed, and never keeps a look that no longer holds.
+TEST_F(AnimatorTest, ALinksSightFollowsEachChangeAboveItsViewFrameAfterFrame) {
+  auto window = Window::make({400, 400}, {}, clock);
+  std::vector<std::shared_ptr<View>> chain{View::make({50, 50, 200, 200})};
+  window->addSubview(chain.back());
+  for (int i = 0; i < 8; ++i) {
+    chain.push_back(View::make({0, 0, 200, 200}));
+    chain[chain.size() - 2]->addSubview(chain.back());
+  }
+  auto dot = View::make({10, 10, 20, 20});
+  chain.back()->addSubview(dot);
+  struct Owner {
+    int frames = 0;
+  };
+  auto owner = std::make_shared<Owner>();
+  auto link = DisplayLink::make<Owner>(clock, owner, [](Owner& o, double) { ++o.frames; }, 10);
+  link->runWhileSeen(dot);
+  link->start();
+  static const struct {
+    const char* name;
+    std::function<void(std::vector<std::shared_ptr<View>>&, View& dot)> change;
+    bool seen;
+  } steps[] = {
+      {"as it was", [](auto&, View&) {}, true},
+      {"the dot itself pulsing", [](auto&, View& dot) { dot.setAlpha(0.5); }, true},
+      {"a far ancestor hidden", [](auto& c, View&) { c[0]->setHidden(true); }, false},
+      {"shown again", [](auto& c, View&) { c[0]->setHidden(false); }, true},
+      {"a near ancestor faded out", [](auto& c, View&) { c[7]->setAlpha(0); }, false},
+      {"faded in", [](auto& c, View&) { c[7]->setAlpha(1); }, true},
+      {"clipped away by a middle ancestor",
+       [](auto& c, View&) {
+         c[4]->setClipsToBounds(true);
+         c[5]->setCenter({400, 100});
+       },
+       false},
+      {"brought back inside it", [](auto& c, View&) { c[5]->setCenter({100, 100}); }, true},
+      {"turned out of the window", [](auto& c, View&) { c[2]->setTransform(AffineTransform::translation(500, 0)); }, false},
+      {"turned back", [](auto& c, View&) { c[2]->setTransform(AffineTransform::identity()); }, true},
+      {"the window scrolled off it", [](auto& c, View&) { c[0]->superview()->setBounds({0, 1000, 400, 400}); }, false},
+      {"scrolled back", [](auto& c, View&) { c[0]->superview()->setBounds({0, 0, 400, 400}); }, true},
+      {"an ancestor taken out of the window", [](auto& c, View&) { c[3]->removeFromSuperview(); }, false},
+      {"put back", [](auto& c, View&) { c[2]->addSubview(c[3]); }, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(chain, *dot);
+    window->layoutIfNeeded();
+    const int before = owner->frames;
+    clock.advance(0.3);
+    EXPECT_EQ(owner->frames > before, step.seen);
+    EXPECT_EQ(link->isWaitingForSight(), !step.seen);
+  }
 }
 
 // Whether any of a view deep in a window shows, through the clips,

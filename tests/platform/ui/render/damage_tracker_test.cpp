@@ -327,6 +327,13 @@ TEST(DamageTrackerTest, AMaterialBlursAgainOnlyWhenWhatItReadsChanged) {
       window->layoutIfNeeded();
       const auto damage = tracker.update(windows, options, pixels);
       ASSERT_FALSE(damage.isEmpty());
+      // Over the page, a frame of the ring alone damages only where the
+      // ring is, whether the page's sketch was taken as it was or made
+      // again the frame before (the material's input is the same).
+      if (!tileFrame && !inGroup) {
+        const PixelRect ringArea = PixelRect::around({296, 56, 32, 32});
+        for (const PixelRect& r : damage.rects) EXPECT_EQ(ringArea.unionWith(r), ringArea) << "a ring frame damaged past the ring";
+      }
       const std::uint64_t blurred = gaussianBlurredPixels();
       drawDamaged(windows, *kept, options, tracker, damage.rects, damage.full);
       if (tileFrame) {
