@@ -297,6 +297,8 @@ namespace {
 // Set once the process has made a context: the engine's options are read
 // then, and changing them afterwards breaks its compiler threads.
 std::atomic<bool> contextMade{false};
+// The memory the engine's collector sizes its heaps by.
+constexpr gsize kAssumedMemory = gsize{4} << 30;
 }  // namespace
 
 bool JsContext::useInterpreterOnly() {
@@ -309,6 +311,13 @@ bool JsContext::useInterpreterOnly() {
   std::call_once(once, [] {
     if (contextMade.load()) return;
     jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE);
+    // The collector sizes each engine's heap by the machine's memory: on a
+    // machine of 24 GB it let a heap grow by 8 MB over what it kept before
+    // collecting (with 16 GB or less, by some 1.7 MB), which for the
+    // typesetter (some 10 MB kept) was a third of its resident memory. As
+    // on a 4 GB device, over 300 formulas the typesetter's peak is some
+    // 8 MB lower, for a formula about 2 ms slower (some 12 ms before).
+    jsc_options_set_size("forceRAMSize", kAssumedMemory);
     applied = true;
   });
   return applied;

@@ -50,7 +50,9 @@ class JsContext {
   // A context with the console routed to `sink` (discarded when null).
   static std::unique_ptr<JsContext> create(ConsoleSink sink = nullptr);
   // Turns the engine's compilers off for the whole process: its scripts run
-  // in the interpreter, which keeps far less memory for many short calls.
+  // in the interpreter, which keeps far less memory for many short calls;
+  // and has its collector size heaps as on a device of 4 GB, whatever the
+  // machine's memory, so that it collects before a heap grows by megabytes.
   // Only before the process's first JavaScriptCore machine (its first
   // context here, its first web page): the engine reads its options then,
   // and changing them later breaks its compiler threads. False (and

@@ -6,7 +6,12 @@
 // after the first formula and after the last ("resident_first_mb",
 // "resident_last_mb"), and "memory_ratio", the second over the first,
 // expected under 1.5: once started, the typesetter's engine keeps little
-// for each formula it has converted. The engine runs in its interpreter, as
+// for each formula it has converted. Also "resident_peak_mb", the
+// process's peak resident memory by the end, and "peak_ratio", that peak
+// over the first figure, expected under 1.15: the engine's collector runs
+// before its heap grows far past what it keeps (sized by the memory of a
+// machine of 24 GB, it let the heap grow by 8 MB between collections, and
+// the peak was some 8 MB higher). The engine runs in its interpreter, as
 // the app's process sets it (with the compilers on, which keep the code
 // they compiled, it grew from 65 MB to 145 MB).
 #include <benchmark/benchmark.h>
@@ -21,6 +26,15 @@ namespace zorb::markdown {
 namespace {
 
 constexpr int kFormulas = 300;
+
+// The peak resident memory of this process so far, in bytes.
+double peakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+  }
+  return 0;
+}
 
 // The resident memory of this process now, in bytes.
 double residentBytes() {
@@ -39,7 +53,7 @@ std::string formula(int i) {
 
 void BM_TypesetterMemory(benchmark::State& state) {
   javascript::JsContext::useInterpreterOnly();
-  double first = 0, last = 0;
+  double first = 0, last = 0, peak = 0;
   for (auto _ : state) {
     LaTeXRenderer renderer(LaTeXRendererSettings{.bundle = std::string(ZORB_JS_BUNDLE_DIR) + "/mathjax.js"});
     if (!renderer.typeset(formula(0)).ok()) {
@@ -56,10 +70,13 @@ void BM_TypesetterMemory(benchmark::State& state) {
       benchmark::DoNotOptimize(markup);
     }
     last = residentBytes();
+    peak = peakResidentBytes();
   }
   state.counters["resident_first_mb"] = first / (1 << 20);
   state.counters["resident_last_mb"] = last / (1 << 20);
   state.counters["memory_ratio"] = last / first;
+  state.counters["resident_peak_mb"] = peak / (1 << 20);
+  state.counters["peak_ratio"] = peak / first;
 }
 BENCHMARK(BM_TypesetterMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
