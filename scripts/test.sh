@@ -19,8 +19,12 @@ jobs=${ZORB_JOBS:-$(nproc)}
 # gallery's workers take gigabytes each), a compile per core in both ran
 # the machine out of memory.
 side_jobs=$((jobs > 4 ? jobs / 2 : jobs))
+# The three builds treat compiler warnings as errors wherever they run, not
+# only where CI is set: a warning passed on a developer's machine and failed
+# the same commit in CI.
+werror=-DZORB_WERROR=ON
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" "$werror"
 
 # The test programs of everything that reads outside input: files, the
 # keychain, the network transports, the wire schema, the backend, the
@@ -49,7 +53,7 @@ sanitized_build_failed=90  # the exit status of the group when its build fails
 sanitized_output=$sanitized/test-output.txt
 set -m
 (
-  nice -n 19 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON \
+  nice -n 19 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON "$werror" \
     -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null || exit "$sanitized_build_failed"
   nice -n 19 cmake --build "$sanitized" --parallel "$side_jobs" --target "${sanitized_tests[@]}" || exit "$sanitized_build_failed"
   cd "$sanitized"
@@ -62,7 +66,7 @@ sanitized_run=$!
 mkdir -p "$fuzzing"
 fuzz_build_output=$fuzzing/build-output.txt
 (
-  nice -n 19 cmake -S "$root" -B "$fuzzing" -G Ninja -DCMAKE_BUILD_TYPE=Check -DCMAKE_C_COMPILER=clang \
+  nice -n 19 cmake -S "$root" -B "$fuzzing" -G Ninja -DCMAKE_BUILD_TYPE=Check "$werror" -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DZORB_FUZZ=ON -DZORB_BUILD_TESTS=OFF -DZORB_BUILD_BENCHMARKS=OFF >/dev/null &&
     nice -n 19 cmake --build "$fuzzing" --parallel "$side_jobs" --target zorb_fuzzers
 ) < /dev/null > "$fuzz_build_output" 2>&1 &

@@ -339,7 +339,9 @@ TEST_F(HostingTest, RowsNamedByIdKeepTheirViewsAsTheListChangesAroundThem) {
       EXPECT_EQ(row->convert(Point{0, 0}, h.get()).y - find(h.get(), names[0])->convert(Point{0, 0}, h.get()).y,
                 20.0 * static_cast<double>(i))
           << names[i] << " is drawn in its place at step " << step;
-      if (seen.contains(names[i])) EXPECT_EQ(row, seen[names[i]]) << names[i] << " kept its view at step " << step;
+      if (seen.contains(names[i])) {
+        EXPECT_EQ(row, seen[names[i]]) << names[i] << " kept its view at step " << step;
+      }
     }
     const View* stack = now[names[0]]->superview();
     EXPECT_EQ(stack->subviews().size(), names.size()) << "the rows dropped left at step " << step;
