@@ -57,6 +57,22 @@ constexpr const char* kLongAccount = "ann@example.com";
 
 bool shown(AppRun& run, const std::string& text) { return run.hands->findVisible(ui::byText(text)) != nullptr; }
 
+// The earliest of the long conversation's turns that shows, the messages
+// the transcript holds and the alerts open: what a failed paging left.
+std::string whatTheTranscriptShows(AppRun& run, int turns) {
+  std::string earliest = "no turn";
+  for (int i = 0; i < turns; ++i) {
+    if (shown(run, devbackend::LongConversationSeeder::prompt(i))) {
+      earliest = "turn " + std::to_string(i + 1) + " of " + std::to_string(turns);
+      break;
+    }
+  }
+  std::size_t open = 0;
+  for (const auto& alert : run.app->window().system().alerts) open += alert.dismissed ? 0 : 1;
+  return "the earliest shown is " + earliest + ", " + std::to_string(root::shownMessages(*run.app).size()) +
+         " messages shown, " + std::to_string(open) + " alert(s) open";
+}
+
 runtime::Task<Result<void>> drawLongConversation(AppRun& run, const SceneRun& scene) {
   auto signedIn = co_await signInWithGoogleAsAPersonWould(run, kLongAccount, /*say=*/false);
   if (!signedIn) co_return signedIn.error();
@@ -86,10 +102,15 @@ runtime::Task<Result<void>> drawLongConversation(AppRun& run, const SceneRun& sc
   const std::string first = devbackend::LongConversationSeeder::prompt(0);
   const double screen = run.app->window().bounds().height();
   for (int flick = 0; flick < turns * 4 && !shown(run, first); ++flick) {
+    // A prompt the app puts up meanwhile is answered, as a person does
+    // before flicking on: under it the transcript takes no touch.
+    answerAppPrompts(run);
     pullDown(run, screen);
     (void)co_await run.waitUntil([&] { return shown(run, first); }, 100ms);
   }
-  if (!shown(run, first)) co_return Error("zorb", "paging did not reach the first turn");
+  if (!shown(run, first)) {
+    co_return Error("zorb", "paging did not reach the first turn (" + whatTheTranscriptShows(run, turns) + ")");
+  }
   // Once more, to the very top of the transcript.
   pullDown(run, screen);
   co_return co_await drawLooks(run, scene, "conversation-long-paged");

@@ -79,10 +79,21 @@ bool WindowDriver::isVisible(const View& v) const {
   return !visible.isNull() && visible.width() > 0 && visible.height() > 0;
 }
 
-bool WindowDriver::tap(const View& v) {
+std::optional<Point> WindowDriver::centreAfterLayout(const View& v) {
+  // Held through the layout, which may take it out of the window and free
+  // it: a view rebuilt by that layout is a new view, to be looked up again.
+  const auto held = v.weak_from_this().lock();
+  const bool wasShown = v.window() == window_;
   layout();
-  Rect f = frameInWindow(v);
-  Point p{f.midX(), f.midY()};
+  if (held && wasShown && v.window() != window_) return std::nullopt;
+  const Rect f = frameInWindow(v);
+  return Point{f.midX(), f.midY()};
+}
+
+bool WindowDriver::tap(const View& v) {
+  const std::optional<Point> centre = centreAfterLayout(v);
+  if (!centre) return false;
+  const Point p = *centre;
   // Asked before the tap: what the tap does may free the views it hit.
   View* hit = window_->hitTest(p);
   const bool onView = hit && hit->isDescendant(&v);
@@ -98,9 +109,7 @@ void WindowDriver::tap(Point p) {
 }
 
 void WindowDriver::longPress(const View& v, double seconds) {
-  layout();
-  Rect f = frameInWindow(v);
-  longPress(Point{f.midX(), f.midY()}, seconds);
+  if (const auto centre = centreAfterLayout(v)) longPress(*centre, seconds);
 }
 
 void WindowDriver::longPress(Point p, double seconds) {
@@ -129,15 +138,13 @@ void WindowDriver::drag(Point from, Point t, double seconds, double hold) {
 }
 
 void WindowDriver::drag(const View& v, Point t, double seconds) {
-  layout();
-  Rect f = frameInWindow(v);
-  drag({f.midX(), f.midY()}, t, seconds);
+  if (const auto centre = centreAfterLayout(v)) drag(*centre, t, seconds);
 }
 
 void WindowDriver::pinch(const View& v, double scale, double seconds) {
-  layout();
-  Rect f = frameInWindow(v);
-  Point c{f.midX(), f.midY()};
+  if (!centreAfterLayout(v)) return;
+  const Rect f = frameInWindow(v);
+  const Point c{f.midX(), f.midY()};
   double d0 = std::max(10.0, std::min(f.width(), f.height()) / 4);
   int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
   window_->touchDown(1, {c.x - d0, c.y});

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,10 @@ class WindowDriver {
   // takes the touch, it is not still coming in).
   bool isHittable(const View& v) const;
 
-  // Touches at the centre of `v` (or a point in window coordinates). A tap
-  // answers whether the hit view was `v` or inside it.
+  // Touches at the centre of `v` (or a point in window coordinates), once
+  // what needs it is laid out. A tap answers whether the hit view was `v` or
+  // inside it; when that layout took `v` out of the window (a view rebuilt
+  // is a new one), nothing is touched and a tap answers false.
   bool tap(const View& v);
   void tap(Point p);
   void longPress(const View& v, double seconds = 0.6);
@@ -84,6 +87,7 @@ class WindowDriver {
 
  private:
   void step(double seconds);
+  std::optional<Point> centreAfterLayout(const View& v);
 
   Window* window_;
   std::function<void(double)> step_;

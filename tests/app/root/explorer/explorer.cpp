@@ -710,20 +710,28 @@ class ExplorerApp final : public testing::RunningAppFixture {
     return std::nullopt;
   }
   // The system's own choosers (files, photos, the camera) closed as a
-  // person closes them: headless they draw nothing of their own to tap.
+  // person closes them: headless they draw nothing of their own to tap. The
+  // screen then settles for a few frames, as a person sees it before acting:
+  // what the app does on the close (the composer leaving its image mode
+  // builds its field anew) is laid out before the step looks for views.
   void closeSystemChoosers() {
+    bool closed = false;
     for (ui::Window* w : app_->windows().windows()) {
       ui::ViewController* top = w->rootViewController();
       while (top && top->presentedViewController()) top = top->presentedViewController();
       if (!top) continue;
       if (auto* files = dynamic_cast<ui::DocumentPickerViewController*>(top)) {
         files->cancel();
+        closed = true;
       } else if (auto* photos = dynamic_cast<ui::PhotosPickerController*>(top)) {
         photos->pick({});
+        closed = true;
       } else if (auto* camera = dynamic_cast<ui::ImagePickerController*>(top)) {
         camera->cancel();
+        closed = true;
       }
     }
+    if (closed) settleFrames(2);
   }
   // Every window's views, as the driver dumps them.
   std::string tree() {
