@@ -3,6 +3,8 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/ui/render/pointer_router.h"
@@ -112,7 +114,34 @@ bool edit(ui::TextInput& text, ui::Window& window, const KeyPress& key) {
 
 }  // namespace
 
+namespace {
+
+// The title of the alert's one action of the default style, which Return
+// chooses as a dialog's default button; none for an action sheet, or when
+// two actions could be meant, or only Cancel and a destructive one are
+// offered (a key never deletes).
+std::optional<std::string> returnAction(const ui::AlertRecord& alert) {
+  if (alert.actionSheet) return std::nullopt;
+  std::optional<std::string> chosen;
+  for (const ui::AlertAction& action : alert.actions) {
+    if (action.style != ui::AlertActionStyle::defaultStyle) continue;
+    if (chosen) return std::nullopt;
+    chosen = action.title;
+  }
+  return chosen;
+}
+
+}  // namespace
+
 bool deliverKeyToAlert(ui::Window& window, const KeyPress& key, std::size_t& field) {
+  if (key.edit == EditKey::none && key.input == "\r") {
+    const std::vector<ui::OverlayButton> buttons = ui::shownAlertButtons(window);
+    if (buttons.empty()) return false;
+    ui::SystemRecorder& system = window.system();
+    const std::size_t alert = buttons.front().alert;
+    if (auto title = returnAction(system.alerts[alert])) system.chooseAlertAction(alert, *title);
+    return true;
+  }
   const std::vector<ui::OverlayField> fields = ui::shownAlertFields(window);
   if (fields.empty()) return !ui::shownAlertButtons(window).empty();
   if (field >= fields.size()) field = 0;

@@ -72,7 +72,9 @@ bool dismissWithEscape(const ui::WindowStack& stack);
 // Gives `key` to the alert the system shows over `window`, which is modal:
 // the views under it hear no key. Text typed, pasted or deleted backward
 // edits its text field `field` (SystemRecorder::typeInAlert), and Tab moves
-// `field` on to the next field. False when `window` shows no alert.
+// `field` on to the next field. Return chooses the alert's one action of
+// the default style, if it has one (not in an action sheet). False when
+// `window` shows no alert.
 bool deliverKeyToAlert(ui::Window& window, const KeyPress& key, std::size_t& field);
 
 }  // namespace zorb::window

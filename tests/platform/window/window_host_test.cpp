@@ -451,6 +451,51 @@ TEST_F(WindowHostTest, EscapeClosesTheMenuAndThePopoverButNeitherASheetNorAnAler
   EXPECT_FALSE(alert.dismissed) << "Escape answered the alert";
 }
 
+// Return answers an alert with its one action of the default style, which
+// hears what was typed before it; where two actions could be meant, or only
+// Cancel and a destructive one are offered, it chooses nothing.
+TEST_F(WindowHostTest, ReturnUnderAnAlertChoosesItsOneDefaultAction) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  using Style = ui::AlertActionStyle;
+  struct Case {
+    std::vector<std::pair<std::string, Style>> actions;
+    std::string chosen;
+  };
+  const std::vector<Case> cases = {{{{"Cancel", Style::cancel}, {"Ok", Style::defaultStyle}}, "Ok"},
+                                   {{{"Don't Allow", Style::defaultStyle}, {"Allow", Style::defaultStyle}}, ""},
+                                   {{{"Cancel", Style::cancel}, {"Delete", Style::destructive}}, ""}};
+  for (const Case& c : cases) {
+    std::string chosen;
+    std::string heard;
+    ui::AlertRecord record{.title = "Rename", .textFieldPlaceholders = {"Name"}, .textFieldTexts = {""}};
+    for (const auto& [title, style] : c.actions) {
+      const std::string named = title;
+      record.actions.push_back({title, style, [&chosen, &heard, &record = window->system().alerts, named] {
+                                  chosen = named;
+                                  heard = record.back().textFieldTexts[0];
+                                }});
+    }
+    window->system().alerts.push_back(std::move(record));
+    const auto& alert = window->system().alerts.back();
+    // After an answering Return no key follows: it would reach the next case.
+    std::thread pressing([&] { xdotool(c.chosen.empty() ? "key --delay 20 a Return b" : "key --delay 20 a Return"); });
+    const bool typed = runUntil([&] { return !c.chosen.empty() ? !chosen.empty() : alert.textFieldTexts[0] == "ab"; });
+    pressing.join();
+    EXPECT_TRUE(typed) << c.actions[1].first << ": " << alert.textFieldTexts[0];
+    EXPECT_EQ(chosen, c.chosen) << c.actions[1].first;
+    if (!c.chosen.empty()) {
+      EXPECT_EQ(heard, "a") << "the action did not hear the text typed before Return";
+    } else {
+      EXPECT_FALSE(alert.dismissed) << c.actions[1].first;
+      window->system().chooseAlertAction(window->system().alerts.size() - 1, c.actions[0].first);
+    }
+  }
+}
+
 TEST_F(WindowHostTest, ResizingTheWindowIsToldInPoints) {
   GlibLoopPump pump(loop);
   std::optional<ui::Size> told;
