@@ -252,6 +252,23 @@ bool isEscape(const KeyPress& key) {
   return key.edit == EditKey::none && key.modifierFlags == 0 && key.input == "UIKeyInputEscape";
 }
 
+namespace {
+
+// The controller presented last in `window`, wherever it was presented from
+// (the root's chain or a child's, such as a sheet's editor presenting a
+// popover): presented views lie over the window's others, the frontmost
+// last. Null when nothing is presented or on its way out.
+ui::ViewController* frontmostPresentation(const ui::Window& window) {
+  const auto& views = window.subviews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    ui::ViewController* vc = (*it)->viewController();
+    if (vc && vc->presentingViewController() && !vc->isBeingDismissed()) return vc;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool dismissWithEscape(const ui::WindowStack& stack) {
   if (ui::Window* w = ui::PointerRouter::windowWithMenu(stack)) {
     w->system().dismissMenu();
@@ -260,8 +277,8 @@ bool dismissWithEscape(const ui::WindowStack& stack) {
   auto all = stack.windows();
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     if ((*it)->isHidden()) continue;
-    ui::ViewController* top = (*it)->topViewController();
-    if (!top || top == (*it)->rootViewController()) continue;  // nothing presented here
+    ui::ViewController* top = frontmostPresentation(**it);
+    if (!top) continue;  // nothing presented here
     // The frontmost presentation: a popover closes, as on a tap beside
     // it; a sheet or a cover keeps its place.
     return top->effectivePresentationStyle() == ui::ModalPresentationStyle::popover && top->interactiveDismiss();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/views/label.h"
+#include "platform/window/key_press.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -79,6 +80,14 @@ TEST_F(TasksSheetTest, TheTimeOpensItsWheelsInACardUnderThePillThatFollowTheChoi
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("taskEditor.timeWheels")) == nullptr; }))
       << "a tap beside the card left it open";
   EXPECT_NE(on.findVisible(ui::byText("New Task")), nullptr) << "the editor stays";
+
+  // Escape in the window closes the card as the tap beside it does.
+  ASSERT_TRUE(tapWhenShown(ui::byId("taskEditor.time"), 5s));
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("taskEditor.timeWheels")) != nullptr; }));
+  EXPECT_TRUE(window::dismissWithEscape(app_->windows())) << "Escape found nothing to close";
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("taskEditor.timeWheels")) == nullptr; }))
+      << "Escape left the card open";
+  EXPECT_NE(on.findVisible(ui::byText("New Task")), nullptr) << "Escape closed the editor too";
 }
 
 // A reply proposing a task: its card's button shows the tasks and opens
