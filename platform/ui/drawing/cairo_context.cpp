@@ -386,26 +386,45 @@ void CairoContext::drawShadow(const Path& path, FillRule rule) {
   cairo_translate(cr_, shadow_->offset.width, shadow_->offset.height);
   setPath(path);
   cairo_set_fill_rule(cr_, toCairo(rule));
-  // Soften with widening strokes of falling alpha, then the solid core.
-  constexpr int kSteps = 4;
-  double blur = std::max(0.0, shadow_->blurRadius);
-  if (blur > 0) {
-    cairo_path_t* copy = cairo_copy_path(cr_);
-    for (int i = kSteps; i >= 1; --i) {
-      cairo_new_path(cr_);
-      cairo_append_path(cr_, copy);
-      cairo_set_line_width(cr_, blur * i / kSteps);
-      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-      cairo_set_source_rgba(cr_, c.red(), c.green(), c.blue(),
-                            c.alpha() * alpha_ / (kSteps + 1));
-      cairo_stroke(cr_);
-    }
-    cairo_new_path(cr_);
-    cairo_append_path(cr_, copy);
-    cairo_path_destroy(copy);
-  }
   cairo_set_source_rgba(cr_, c.red(), c.green(), c.blue(), c.alpha() * alpha_);
-  cairo_fill(cr_);
+  const double blur = std::max(0.0, shadow_->blurRadius);
+  // The softened outline: the shape's coverage drawn into a mask of one
+  // pixel per third of the blur (each pixel a box over that width), put
+  // down scaled up with bilinear filtering (a tent over twice that). The
+  // edge lands at half the colour, which fades out within half the blur of
+  // it, and reaches the full colour as far inside. A blur under two points
+  // is a sharp copy.
+  const double cell = blur / 3;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (cell >= 2.0 / 3) cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+  const double pad = 2 * cell;
+  const double across = (x1 - x0 + 2 * pad) / std::max(cell, 1e-9), down = (y1 - y0 + 2 * pad) / std::max(cell, 1e-9);
+  if (cell < 2.0 / 3 || x1 <= x0 || y1 <= y0 || across * down > 16e6) {
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    return;
+  }
+  cairo_surface_t* coverage =
+      cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(across)), static_cast<int>(std::ceil(down)));
+  cairo_path_t* outline = cairo_copy_path(cr_);
+  cairo_new_path(cr_);
+  cairo_t* m = cairo_create(coverage);
+  cairo_scale(m, 1 / cell, 1 / cell);
+  cairo_translate(m, pad - x0, pad - y0);
+  cairo_append_path(m, outline);
+  cairo_set_fill_rule(m, toCairo(rule));
+  cairo_fill(m);
+  cairo_destroy(m);
+  cairo_path_destroy(outline);
+  cairo_pattern_t* mask = cairo_pattern_create_for_surface(coverage);
+  cairo_matrix_t toMask;
+  cairo_matrix_init_scale(&toMask, 1 / cell, 1 / cell);
+  cairo_matrix_translate(&toMask, pad - x0, pad - y0);
+  cairo_pattern_set_matrix(mask, &toMask);
+  cairo_pattern_set_filter(mask, CAIRO_FILTER_BILINEAR);
+  cairo_mask(cr_, mask);
+  cairo_pattern_destroy(mask);
+  cairo_surface_destroy(coverage);
   cairo_restore(cr_);
 }
 

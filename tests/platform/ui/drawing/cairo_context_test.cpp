@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/core/image_codec.h"
 
@@ -49,6 +50,31 @@ TEST(CairoContextTest, DrawsAScreenAndWritesAPng) {
     for (int x = 60; x < 140; ++x) dark += px.at(x, y)[0] < 128 ? 1 : 0;
   }
   EXPECT_GT(dark, 20) << "text left no ink";
+}
+
+// A blurred shadow fades out from where the shape's edge casts it, with no
+// band of its full colour peeking out below a shape it is offset under.
+TEST(CairoContextTest, ABlurredShadowFadesWithoutABand) {
+  CairoContext ctx(200, 200, 1);
+  ctx.fillRect({0, 0, 200, 200}, Color::white());
+  ctx.save();
+  ctx.setShadow(Shadow{{0, 8}, 24, Color::black()});
+  ctx.fill(Path::roundedRect({50, 50, 100, 50}, 12, CornerStyle::continuous), Color::white());
+  ctx.restore();
+  const PixelBuffer px = ctx.pixels();
+  // Down the middle, from the shape's bottom edge at 100: darkest at the
+  // edge, lighter at each pixel, and gone within half the blur past the
+  // shadow's own edge at 108.
+  std::vector<int> column;
+  for (int y = 100; y < 130; ++y) column.push_back(px.at(100, y)[0]);
+  std::string values;
+  for (int v : column) values += std::to_string(v) + " ";
+  for (std::size_t i = 1; i < column.size(); ++i) {
+    EXPECT_GE(column[i], column[i - 1]) << "y " << 100 + i << ": " << values;
+    EXPECT_LE(column[i] - column[i - 1], 40) << "a hard step at y " << 100 + i << ": " << values;
+  }
+  EXPECT_EQ(px.at(100, 122)[0], 255) << "the shadow reaches past half the blur";
+  EXPECT_EQ(px.at(100, 75)[0], 255) << "the shape covers its own shadow";
 }
 
 TEST(CairoContextTest, RedrawsAnImageAtAnotherSize) {
