@@ -91,12 +91,16 @@ std::optional<zorb_api::Conversation> ChatStore::conversation(const std::string&
 std::vector<zorb_api::Conversation> ChatStore::conversations(const std::string& owner,
                                                              const std::string& query,
                                                              std::optional<bool> starred) const {
+  // A title matches a query it holds whatever the case of their letters and
+  // however their accents are written, as a person searching expects.
+  auto folded = [](std::string_view text) { return foundation::lowercased(foundation::toNfc(text)); };
+  const std::string needle = folded(query);
   std::lock_guard lock(mutex_);
   std::vector<const Entry*> matches;
   for (const auto& [id, e] : entries_) {
     if (e.owner != owner || e.conversation.temporary() || e.deleted != 0) continue;
     if (starred && e.conversation.starred() != *starred) continue;
-    if (!query.empty() && e.conversation.title().find(query) == std::string::npos) continue;
+    if (!query.empty() && folded(e.conversation.title()).find(needle) == std::string::npos) continue;
     matches.push_back(&e);
   }
   std::sort(matches.begin(), matches.end(),

@@ -148,14 +148,19 @@ TEST_F(SidebarEndToEndTest, PullToRefreshBringsNewConversationsAndLastsASecond) 
 TEST_F(SidebarEndToEndTest, SearchFindsNoneOneOrMany) {
   auto ids = createOnServer(4);
   titleOnServer(ids[0], "Trip to Rome");
-  titleOnServer(ids[1], "Trip to Oslo");
+  titleOnServer(ids[1], "Trip to Z\u00fcrich");
   titleOnServer(ids[2], "Tax return");
   titleOnServer(ids[3], "Trip *notes*\nwith a line break \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
   const struct {
     const char* text;
     std::size_t count;
     const char* header;
-  } cases[] = {{"zzz", 0, "No results for 'zzz'"}, {"Tax", 1, "1 result for 'Tax'"}, {"Trip", 3, "3 results for 'Trip'"}};
+  } cases[] = {{"zzz", 0, "No results for 'zzz'"},
+               {"Tax", 1, "1 result for 'Tax'"},
+               {"Trip", 3, "3 results for 'Trip'"},
+               // Whatever the case of the letters, however an accent is written.
+               {"trip", 3, "3 results for 'trip'"},
+               {"ZU\u0308RICH", 1, "1 result for 'ZU\u0308RICH'"}};
   for (const auto& c : cases) {
     model_->setSearchText(c.text);
     ASSERT_TRUE(spinUntil([&] {
