@@ -35,6 +35,9 @@ Result<LocalServers> startLocalServers(LocalServersOptions options) {
   if (!servers.backend->start()) return Error("zorb", "the development backend did not start");
   LumoraFeedPeer::Options feed;
   feed.transcribe = std::move(options.transcribe);
+  // Pictures a person looks at: a tablet's feed shows a tile some 600
+  // points wide, where the feed's small default pictures blur.
+  feed.pictureSize = 512;
   servers.feed = servers.backend->makeLumoraFeedPeer(std::move(feed));
   servers.feed->serveOn(*servers.web);
   servers.voice = servers.backend->makeRealtimeVoicePeer({});
