@@ -48,8 +48,12 @@ constexpr std::size_t kPrefetchedElements = 12;
 
 // Fetches what a pass reads of the views (their first line, where they lie
 // and their layer's first line) and nodes of `e` and the elements below
-// it, in the order a pass visits them, up to `budget` elements. Reads the
-// elements alone, which the caller has fetched before.
+// it, in the order a pass visits them, up to `budget` elements; and of the
+// elements, beyond the first lines the caller fetched, the line of their
+// key and environments and their list of children, which evaluation reads
+// of every element it reaches (the key before anything else, to match the
+// element with its new node). Reads the elements alone, which the caller
+// has fetched before.
 void prefetchViewsBelow(const Element& e, std::size_t& budget) {
   if (budget == 0) return;
   --budget;
@@ -59,6 +63,8 @@ void prefetchViewsBelow(const Element& e, std::size_t& budget) {
     __builtin_prefetch(&v->layer());
   }
   __builtin_prefetch(e.node.get());
+  __builtin_prefetch(&e.key);
+  __builtin_prefetch(e.children.data());
   if (e.firstChild && e.children.size() == 1) {
     prefetchViewsBelow(*e.firstChild, budget);
   } else {
