@@ -13,6 +13,7 @@
 #include "tools/devbackend/history_seeding.h"
 #include "tools/devbackend/long_conversation.h"
 #include "tools/devbackend/state_keeper.h"
+#include "tools/devbackend/task_store.h"
 
 namespace zorb::devbackend {
 namespace {
@@ -21,6 +22,7 @@ struct Backend {
   AnonUserRegistry users;
   AccountRegistry accounts;
   ChatStore store;
+  TaskStore tasks;
   HistorySeeder history{0};
   LongConversationSeeder longConversations{0};
 
@@ -30,7 +32,7 @@ struct Backend {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "state.json", std::ios::binary)
         .write(state.data(), static_cast<std::streamsize>(state.size()));
-    StateKeeper keeper(folder, {&users, &accounts, &store, &history, &longConversations}, [](std::string_view) {});
+    StateKeeper keeper(folder, {&users, &accounts, &store, &tasks, &history, &longConversations}, [](std::string_view) {});
     ZORB_FUZZ_CHECK(keeper.start());
     std::string snapshot = keeper.snapshot();
     keeper.stop();
@@ -43,8 +45,8 @@ void restore(std::string_view bytes) {
   const std::string empty = [] {
     Backend fresh;
     const foundation::ScratchFolder scratch("zorb-fuzz-devstate-empty");
-    StateKeeper keeper(scratch / "state", {&fresh.users, &fresh.accounts, &fresh.store, &fresh.history,
-                                           &fresh.longConversations},
+    StateKeeper keeper(scratch / "state", {&fresh.users, &fresh.accounts, &fresh.store, &fresh.tasks,
+                                           &fresh.history, &fresh.longConversations},
                        [](std::string_view) {});
     return keeper.snapshot();
   }();

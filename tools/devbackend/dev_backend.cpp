@@ -84,7 +84,7 @@ void DevBackend::Impl::addRoutes() {
   addReadResponseRoutes(router, store, who);
   addHistoryRoutes(router, store, who);
   addConversationBatchRoutes(router, store, who);
-  addTaskRoutes(router, who);
+  addTaskRoutes(router, tasks, who);
   seedMediaPosts = addMediaRoutes(router, who);
   addAssistantToolRoutes(router, who);
   addModelListRoutes(router, who);
@@ -140,7 +140,8 @@ bool DevBackend::start() {
   if (impl_->options.dataDirectory && !impl_->keeper) {
     impl_->keeper = std::make_unique<StateKeeper>(
         *impl_->options.dataDirectory,
-        StateKeeper::Stores{&impl_->users, &impl_->accounts, &impl_->store, impl_->seeder.get(), impl_->longSeeder.get()},
+        StateKeeper::Stores{&impl_->users, &impl_->accounts, &impl_->store, &impl_->tasks, impl_->seeder.get(),
+                            impl_->longSeeder.get()},
         [](std::string_view line) { std::fprintf(stderr, "devbackend: %.*s\n", static_cast<int>(line.size()), line.data()); });
     impl_->keeper->start();
   }

@@ -61,8 +61,9 @@ class DevBackend {
     // Each new account also gets one conversation of this many finished
     // turns (long_conversation.h); 0: none.
     int longConversationTurns = 0;
-    // Where the accounts, anonymous users and conversations are kept across
-    // runs (state_keeper.h); none: in memory only.
+    // Where the accounts, anonymous users, conversations, scheduled tasks and
+    // saved prompts are kept across runs (state_keeper.h); none: in memory
+    // only.
     std::optional<std::filesystem::path> dataDirectory;
   };
 

@@ -31,6 +31,7 @@
 #include "tools/devbackend/long_conversation.h"
 #include "tools/devbackend/scripted_assistant.h"
 #include "tools/devbackend/state_keeper.h"
+#include "tools/devbackend/task_store.h"
 
 namespace grpc {
 class Server;
@@ -44,6 +45,7 @@ struct DevBackend::Impl {
   AnonUserRegistry users;
   AccountRegistry accounts;
   ChatStore store;
+  TaskStore tasks;
   std::unique_ptr<HistorySeeder> seeder = std::make_unique<HistorySeeder>(0);
   std::unique_ptr<LongConversationSeeder> longSeeder = std::make_unique<LongConversationSeeder>(0);
   FileStore files;

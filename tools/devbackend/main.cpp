@@ -15,8 +15,8 @@
 // drop (replies end the connection halfway), slow:<ms> (a pause before each
 // reply frame). --fail-next makes the next N (default 1) calls of a
 // procedure ("CloneConversation") end with status unavailable. --data keeps
-// the accounts, anonymous users and conversations in DIR from run to run
-// (without it they live in memory only).
+// the accounts, anonymous users, conversations, scheduled tasks and saved
+// prompts in DIR from run to run (without it they live in memory only).
 //
 // Ports are 0 (any free port) to 65535, times 0 to 600000 ms, written as
 // plain decimal numbers; anything else, like an unknown flag, prints what is
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
              "A fault of the voice peer, each flag one: rate-limit, unavailable, close-1008, drop or slow:MS.");
   cli.values("--fail-next", failNextSpecs, "PROCEDURE[:N]",
              "The next N (1) calls of the procedure end with status unavailable.");
-  cli.value("--data", data, "DIR", "Keeps the accounts, anonymous users and conversations in DIR from run to run.");
+  cli.value("--data", data, "DIR",
+            "Keeps the accounts, anonymous users, conversations, tasks and saved prompts in DIR from run to run.");
   if (auto status = cli.parse(argc, argv)) return *status;
   auto bad = [&](const std::string& what) { return cli.usageError(what); };
   constexpr int kMaxMilliseconds = 600000;

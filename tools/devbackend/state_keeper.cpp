@@ -12,6 +12,7 @@
 #include "tools/devbackend/chat_store.h"
 #include "tools/devbackend/history_seeding.h"
 #include "tools/devbackend/long_conversation.h"
+#include "tools/devbackend/task_store.h"
 
 namespace zorb::devbackend {
 namespace {
@@ -152,6 +153,7 @@ std::string StateKeeper::snapshot() const {
                           {"anonymousUsers", stores_.users->saved()},
                           {"accounts", stores_.accounts->saved()},
                           {"conversations", stores_.store->saved()},
+                          {"tasks", stores_.tasks->saved()},
                           {"seeded",
                            {{"history", ownerList(stores_.history->seeded())},
                             {"longConversations", ownerList(stores_.longConversations->seeded())}}}};
@@ -178,17 +180,24 @@ bool StateKeeper::read() {
     AnonUserRegistry users;
     AccountRegistry accounts;
     ChatStore store;
+    TaskStore tasks;
+    // A file from before tasks were kept has no "tasks": it reads, with no
+    // tasks. The member is optional, so the version stays 1 (a backend from
+    // before reads this one's files too, passing over the tasks).
+    const bool hasTasks = state.is_object() && state.contains("tasks");
     if (state.is_discarded()) {
       problem = "not JSON";
     } else if (!known) {
       problem = "not a state file of this backend";
     } else if (!history || !longConversations || !users.restore(member(state, "anonymousUsers")) ||
-               !accounts.restore(member(state, "accounts")) || !store.restore(member(state, "conversations"))) {
+               !accounts.restore(member(state, "accounts")) || !store.restore(member(state, "conversations")) ||
+               (hasTasks && !tasks.restore(state["tasks"]))) {
       problem = "its records do not read";
     } else {
       stores_.users->restore(state["anonymousUsers"]);
       stores_.accounts->restore(state["accounts"]);
       stores_.store->restore(state["conversations"]);
+      if (hasTasks) stores_.tasks->restore(state["tasks"]);
       stores_.history->setSeeded(*history);
       stores_.longConversations->setSeeded(*longConversations);
       return true;

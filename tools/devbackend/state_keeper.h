@@ -1,5 +1,5 @@
-// Keeps the development backend's accounts, anonymous users and
-// conversations in a folder across runs: `state.json` there is read at
+// Keeps the development backend's accounts, anonymous users, conversations,
+// scheduled tasks and saved prompts in a folder across runs: `state.json` there is read at
 // start, and written again (atomically) within a quarter of a second of any
 // change and once more at the end, so a second run knows the users and
 // continues the conversations of the first.
@@ -9,12 +9,13 @@
 // not of this backend's shape, larger than a state file may be) is set
 // aside as `state.json.unreadable` (the newest such file kept) and the
 // backend starts empty; one that cannot be set aside is left as it is and
-// the folder is not kept (never written over with an empty state).
+// the folder is not kept (never written over with an empty state). A file
+// written before tasks were kept (without them) reads, with no tasks.
 //
 // Threading: the writes run on a thread of the keeper's own; the stores
 // guard themselves.
 //
-//   StateKeeper keeper(dir, {.users = &users, .accounts = &accounts, ...}, log);
+//   StateKeeper keeper(dir, {.users = &users, .accounts = &accounts, .tasks = &tasks, ...}, log);
 //   keeper.start();   // reads what the folder holds
 //   ...
 //   keeper.stop();    // the last write
@@ -38,6 +39,7 @@ class AccountRegistry;
 class ChatStore;
 class HistorySeeder;
 class LongConversationSeeder;
+struct TaskStore;
 
 // The lock file in the folder, held by the backend that keeps it.
 inline constexpr const char* kStateLockFile = "state.lock";
@@ -48,6 +50,7 @@ class StateKeeper {
     AnonUserRegistry* users = nullptr;
     AccountRegistry* accounts = nullptr;
     ChatStore* store = nullptr;
+    TaskStore* tasks = nullptr;
     HistorySeeder* history = nullptr;
     LongConversationSeeder* longConversations = nullptr;
   };

@@ -4,15 +4,11 @@
 #include <google/protobuf/util/time_util.h>
 
 #include <chrono>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
-#include "zorb_api_v2/system_prompts.pb.h"
-#include "zorb_api_v2/tasks.pb.h"
+#include "tools/devbackend/task_store.h"
 
 namespace zorb::devbackend {
 
@@ -21,65 +17,6 @@ using grpc::StatusCode;
 namespace v2 = zorb_api_v2;
 
 namespace {
-
-struct TaskStore {
-  std::mutex mutex;
-  std::map<std::string, v2::TaskWithSchedule> tasks;  // by task id; the owner is task().user_id()
-  std::vector<v2::SystemPrompt> prompts;             // oldest first
-  std::map<std::string, std::string> promptOwners;   // prompt id -> user
-  int next = 1;
-
-  v2::TaskSchedule scheduleFrom(const v2::CreateTaskScheduleRequest& s) {
-    v2::TaskSchedule out;
-    out.set_schedule_id("schedule-" + std::to_string(next++));
-    out.set_task_cadence(s.task_cadence());
-    out.set_is_enabled(s.is_enabled());
-    if (s.has_day_of_week()) out.set_day_of_week(s.day_of_week());
-    if (s.has_day_of_month()) out.set_day_of_month(s.day_of_month());
-    if (s.has_day_of_year()) out.set_day_of_year(s.day_of_year());
-    out.set_time_of_day(s.time_of_day());
-    out.set_timezone(s.timezone());
-    return out;
-  }
-
-  static void apply(const v2::CreateTaskRequest& req, v2::Task& task) {
-    task.set_name(req.name());
-    task.set_prompt(req.prompt());
-    task.set_metadata_json_string(req.metadata_json_string());
-    task.set_notification_method(req.notification_method());
-    task.set_model_mode(req.model_mode());
-    task.set_notification_decider_enable(req.notification_decider_enable());
-    task.set_notification_decider_guideline(req.notification_decider_guideline());
-    task.set_model_name(req.model_name());
-    *task.mutable_toolset() = req.toolset();
-  }
-
-  std::vector<v2::TaskWithSchedule> of(const std::string& user, bool active) const {
-    std::vector<v2::TaskWithSchedule> out;
-    for (const auto& [id, t] : tasks) {
-      if (t.task().user_id() == user && t.task().is_active() == active) out.push_back(t);
-    }
-    return out;
-  }
-
-  v2::TaskUsage usage(const std::string& user) const {
-    v2::TaskUsage u;
-    int frequent = 0;
-    int occasional = 0;
-    for (const auto& t : of(user, true)) {
-      const auto cadence = t.schedules().empty() ? v2::TASK_CADENCE_ONCE : t.schedules(0).task_cadence();
-      const bool isFrequent = cadence == v2::TASK_CADENCE_ONCE_DAILY;  // only daily tasks are frequent
-      (isFrequent ? frequent : occasional)++;
-    }
-    u.set_usage(static_cast<float>(frequent + occasional));
-    u.set_limit(10);
-    u.set_frequent_usage(frequent);
-    u.set_frequent_limit(5);
-    u.set_occasional_usage(occasional);
-    u.set_occasional_limit(5);
-    return u;
-  }
-};
 
 google::protobuf::Timestamp taskTimeNow() {
   return google::protobuf::util::TimeUtil::NanosecondsToTimestamp(
@@ -107,8 +44,8 @@ CallPlan unknownTask() { return CallPlan::failure(StatusCode::NOT_FOUND, "task n
 
 }  // namespace
 
-void addTaskRoutes(CallRouter& router, CallerResolver who) {
-  auto store = std::make_shared<TaskStore>();
+void addTaskRoutes(CallRouter& router, TaskStore& taskStore, CallerResolver who) {
+  TaskStore* store = &taskStore;
   const std::string tasks = "/zorb_api_v2.ZorbTasks/";
   const std::string prompts = "/zorb_api_v2.SystemPromptRepository/";
 

@@ -1,10 +1,12 @@
 // The development backend's state kept in a folder across runs: a second
 // backend on the folder knows the first one's anonymous users, signed-in
-// sessions and conversations; a state file that does not read is set aside
-// and the backend starts empty; a folder another backend keeps is left
-// alone.
+// sessions, conversations, scheduled tasks and saved prompts; a state file
+// from before tasks were kept still reads; a state file that does not read
+// is set aside and the backend starts empty; a folder another backend keeps
+// is left alone.
 #include "tools/devbackend/state_keeper.h"
 
+#include <google/protobuf/empty.pb.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "anon_user/anon_user.pb.h"
 #include "auth_frontend/auth_frontend.pb.h"
@@ -24,13 +29,20 @@
 #include "tools/devbackend/dev_backend_fixture.h"
 #include "tools/devbackend/history_seeding.h"
 #include "tools/devbackend/long_conversation.h"
+#include "tools/devbackend/task_store.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api_v2/system_prompts.pb.h"
+#include "zorb_api_v2/tasks.pb.h"
 
 namespace zorb::devbackend {
 namespace {
 
 namespace fs = std::filesystem;
+namespace v2 = zorb_api_v2;
 using testing::call;
+
+const std::string kTasks = "/zorb_api_v2.ZorbTasks/";
+const std::string kPrompts = "/zorb_api_v2.SystemPromptRepository/";
 
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -80,6 +92,37 @@ class StateKeeperTest : public ::testing::Test {
       for (const auto& c : listed.message().conversations()) out.push_back(c.conversation_id() + " " + c.title());
     }
     return out;
+  }
+  // The user's active (or archived) tasks, as the routes list them.
+  std::vector<v2::TaskWithSchedule> tasks(rpc::ProtocolClient& client, const rpc::Headers& creds, bool active) {
+    std::vector<v2::TaskWithSchedule> out;
+    if (active) {
+      auto listed = call<v2::UserTasksWithUnreadResults>(client, kTasks + "GetUserTasks", v2::GetUserTasksRequest(), creds);
+      EXPECT_TRUE(listed.ok());
+      if (listed.ok()) out.assign(listed.message().tasks().begin(), listed.message().tasks().end());
+    } else {
+      auto listed = call<v2::UserTasks>(client, kTasks + "GetInactiveUserTasks", v2::GetUserTasksRequest(), creds);
+      EXPECT_TRUE(listed.ok());
+      if (listed.ok()) out.assign(listed.message().tasks().begin(), listed.message().tasks().end());
+    }
+    return out;
+  }
+  v2::TaskWithSchedule createTask(rpc::ProtocolClient& client, const rpc::Headers& creds, const std::string& name,
+                                  v2::TaskCadence cadence) {
+    v2::CreateTaskRequest create;
+    create.set_name(name);
+    create.set_prompt("What is new about " + name);
+    create.set_model_mode(v2::THINK);
+    create.add_toolset("web_search");
+    auto* schedule = create.mutable_schedule();
+    schedule->set_task_cadence(cadence);
+    schedule->set_is_enabled(true);
+    schedule->set_time_of_day("07:30");
+    schedule->set_timezone("Europe/Paris");
+    schedule->set_day_of_week(3);
+    auto made = call<v2::TaskWithSchedule>(client, kTasks + "CreateTask", create, creds);
+    EXPECT_TRUE(made.ok());
+    return made.ok() ? made.message() : v2::TaskWithSchedule();
   }
   fs::path folder() const { return dir_.path() / "state"; }
 
@@ -132,6 +175,138 @@ TEST_F(StateKeeperTest, ASecondBackendOnTheFolderKnowsTheFirstOnesUsersSessionsA
   EXPECT_NE(created.message().anon_user_id(), userID);
 }
 
+// Active, paused and archived tasks with their schedules, and saved
+// prompts, come back whole, to their owner only, through the routes.
+TEST_F(StateKeeperTest, ASecondBackendOnTheFolderListsTheFirstOnesTasksAndSavedPrompts) {
+  std::string userID;
+  std::vector<v2::TaskWithSchedule> active;
+  std::vector<v2::TaskWithSchedule> archived;
+  v2::ListSystemPromptsResponse prompts;
+  v2::TaskUsage usage;
+  {
+    auto first = startBackend();
+    auto client = clientOf(*first);
+    userID = createUser(*client);
+    auto creds = credentials(*client, userID);
+    ASSERT_TRUE(creds);
+    const auto weather = createTask(*client, *creds, "Weather", v2::TASK_CADENCE_ONCE_DAILY);
+    createTask(*client, *creds, "Markets", v2::TASK_CADENCE_ONCE_WEEKLY);
+    const auto news = createTask(*client, *creds, "News", v2::TASK_CADENCE_ONCE);
+    // Paused: the schedule switched off.
+    v2::UpdateTaskRequest pause;
+    pause.set_task_id(weather.task().task_id());
+    pause.set_schedule_id(weather.schedules(0).schedule_id());
+    pause.mutable_updated_task()->set_name("Weather in Lyon");
+    pause.mutable_updated_task()->set_prompt(weather.task().prompt());
+    pause.mutable_updated_task()->mutable_schedule()->set_task_cadence(v2::TASK_CADENCE_ONCE_DAILY);
+    pause.mutable_updated_task()->mutable_schedule()->set_is_enabled(false);
+    ASSERT_TRUE(call<v2::TaskWithSchedule>(*client, kTasks + "UpdateTask", pause, *creds).ok());
+    v2::ArchiveTaskRequest archive;
+    archive.set_task_id(news.task().task_id());
+    ASSERT_TRUE(call<google::protobuf::Empty>(*client, kTasks + "ArchiveTask", archive, *creds).ok());
+    for (const char* name : {"Terse", "Cheerful"}) {
+      v2::CreateSystemPromptRequest prompt;
+      prompt.set_name(name);
+      prompt.add_content()->set_text(std::string("Answer in a ") + name + " way");
+      ASSERT_TRUE(call<v2::SystemPrompt>(*client, kPrompts + "CreateSystemPrompt", prompt, *creds).ok());
+    }
+    active = tasks(*client, *creds, true);
+    archived = tasks(*client, *creds, false);
+    ASSERT_EQ(active.size(), 2u);
+    ASSERT_EQ(archived.size(), 1u);
+    auto listed = call<v2::ListSystemPromptsResponse>(*client, kPrompts + "ListSystemPrompts",
+                                                      v2::ListSystemPromptsRequest(), *creds);
+    ASSERT_TRUE(listed.ok());
+    prompts = listed.message();
+    ASSERT_EQ(prompts.assets_size(), 2);
+    auto used = call<v2::TaskUsage>(*client, kTasks + "GetTaskUsage", v2::TaskUsageRequest(), *creds);
+    ASSERT_TRUE(used.ok());
+    usage = used.message();
+  }
+
+  auto second = startBackend();
+  auto client = clientOf(*second);
+  auto creds = credentials(*client, userID);
+  ASSERT_TRUE(creds);
+  auto same = [](const auto& a, const auto& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].SerializeAsString() != b[i].SerializeAsString()) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same(tasks(*client, *creds, true), active)) << "the active and paused tasks, as they were";
+  EXPECT_TRUE(same(tasks(*client, *creds, false), archived)) << "the archived task";
+  auto listed = call<v2::ListSystemPromptsResponse>(*client, kPrompts + "ListSystemPrompts",
+                                                    v2::ListSystemPromptsRequest(), *creds);
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(listed.message().SerializeAsString(), prompts.SerializeAsString()) << "the prompts, newest first";
+  auto used = call<v2::TaskUsage>(*client, kTasks + "GetTaskUsage", v2::TaskUsageRequest(), *creds);
+  ASSERT_TRUE(used.ok());
+  EXPECT_EQ(used.message().SerializeAsString(), usage.SerializeAsString());
+
+  // Another user sees none of them.
+  testing::AnonUser other;
+  auto otherCreds = other.signIn(*client);
+  EXPECT_TRUE(tasks(*client, otherCreds, true).empty());
+  auto othersPrompts = call<v2::ListSystemPromptsResponse>(*client, kPrompts + "ListSystemPrompts",
+                                                           v2::ListSystemPromptsRequest(), otherCreds);
+  ASSERT_TRUE(othersPrompts.ok());
+  EXPECT_EQ(othersPrompts.message().assets_size(), 0);
+
+  // New tasks and schedules never take the numbers of kept ones.
+  const auto added = createTask(*client, *creds, "Tides", v2::TASK_CADENCE_ONCE_MONTHLY);
+  for (const auto& kept : {active[0], active[1], archived[0]}) {
+    EXPECT_NE(added.task().task_id(), kept.task().task_id());
+    EXPECT_NE(added.schedules(0).schedule_id(), kept.schedules(0).schedule_id());
+  }
+  for (const auto& p : prompts.assets()) EXPECT_NE(added.schedules(0).schedule_id(), p.system_prompt_id());
+}
+
+// A state file written before tasks were kept (without them) reads: its
+// users and conversations come back, with no tasks, and the next write
+// adds the tasks made since.
+TEST_F(StateKeeperTest, AStateFileFromBeforeTasksWereKeptReadsWithNoTasks) {
+  std::string userID;
+  std::string conversationID;
+  {
+    auto first = startBackend();
+    auto client = clientOf(*first);
+    userID = createUser(*client);
+    auto creds = credentials(*client, userID);
+    ASSERT_TRUE(creds);
+    auto made = call<zorb_api::Conversation>(*client, "/zorb_api.Chat/CreateConversation",
+                                             zorb_api::CreateConversationRequest(), *creds);
+    ASSERT_TRUE(made.ok());
+    conversationID = made.message().conversation_id();
+  }
+  auto state = nlohmann::json::parse(contents(folder() / "state.json"));
+  ASSERT_TRUE(state.contains("tasks"));
+  state.erase("tasks");
+  std::ofstream(folder() / "state.json", std::ios::trunc | std::ios::binary) << state.dump();
+
+  {
+    auto second = startBackend();
+    EXPECT_FALSE(second->stateProblem());
+    auto client = clientOf(*second);
+    auto creds = credentials(*client, userID);
+    ASSERT_TRUE(creds) << "the anonymous user is known";
+    EXPECT_EQ(titles(*client, *creds), std::vector<std::string>{conversationID + " New conversation"});
+    EXPECT_TRUE(tasks(*client, *creds, true).empty());
+    createTask(*client, *creds, "Weather", v2::TASK_CADENCE_ONCE_DAILY);
+  }
+  EXPECT_FALSE(fs::exists(folder() / "state.json.unreadable"));
+  const auto written = nlohmann::json::parse(contents(folder() / "state.json"));
+  EXPECT_EQ(written["version"], 1) << "a backend from before reads it too";
+  auto third = startBackend();
+  auto client = clientOf(*third);
+  auto creds = credentials(*client, userID);
+  ASSERT_TRUE(creds);
+  auto listed = tasks(*client, *creds, true);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].task().name(), "Weather");
+}
+
 TEST_F(StateKeeperTest, AStateFileThatDoesNotReadIsSetAsideAndTheBackendStartsEmpty) {
   std::string kept;
   std::string userID;
@@ -144,12 +319,26 @@ TEST_F(StateKeeperTest, AStateFileThatDoesNotReadIsSetAsideAndTheBackendStartsEm
   const std::string record = R"("record":")";
   std::string badRecord = kept;
   badRecord.insert(badRecord.find(record) + record.size(), "!!");
+  // The kept file with its tasks member in place of the one written.
+  auto withTasks = [&](const std::string& tasks) {
+    auto state = nlohmann::json::parse(kept);
+    state["tasks"] = nlohmann::json::parse(tasks);
+    return state.dump();
+  };
   const std::string cases[] = {
       "not json at all",
       R"({"version": 1})",
       R"({"version": 99, "accounts": {}})",
       kept.substr(0, kept.size() / 2),
       badRecord,
+      withTasks("null"),
+      withTasks(R"([1, 2, 3])"),
+      withTasks(R"({"tasks": {}, "prompts": [], "next": 1})"),
+      withTasks(R"({"tasks": [7], "prompts": [], "next": 1})"),
+      withTasks(R"({"tasks": ["!!not base64"], "prompts": [], "next": 1})"),
+      withTasks(R"({"tasks": [""], "prompts": [], "next": 1})"),  // a task with no id
+      withTasks(R"({"tasks": [], "prompts": [{"prompt": ""}], "next": 1})"),
+      withTasks(R"({"tasks": [], "prompts": [], "next": "1"})"),
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 60));
@@ -170,16 +359,20 @@ TEST_F(StateKeeperTest, AStateFileTooLargeOrOfTheWrongShapeIsRefusedBeforeItIsPa
   AnonUserRegistry users;
   AccountRegistry accounts;
   ChatStore store;
+  TaskStore tasks;
   HistorySeeder history(0);
   LongConversationSeeder longConversations(0);
   std::string logged;
   auto keeper = [&] {
-    return std::make_unique<StateKeeper>(folder(), StateKeeper::Stores{&users, &accounts, &store, &history, &longConversations},
+    return std::make_unique<StateKeeper>(folder(), StateKeeper::Stores{&users, &accounts, &store, &tasks, &history, &longConversations},
                                          [&](std::string_view line) { logged += std::string(line) + "\n"; });
   };
   std::string manyValues = R"({"version":1,"anonymousUsers":[)";
   for (int i = 0; i < (4 << 20); ++i) manyValues += "0,";
   manyValues += "0]}";
+  std::string manyTasks = R"({"version":1,"tasks":{"tasks":[)";
+  for (int i = 0; i < (4 << 20); ++i) manyTasks += R"("",)";
+  manyTasks += R"(""],"prompts":[],"next":1}})";
   const struct {
     std::string text;
     std::uintmax_t size;  // a file of this size instead, when not 0
@@ -187,6 +380,7 @@ TEST_F(StateKeeperTest, AStateFileTooLargeOrOfTheWrongShapeIsRefusedBeforeItIsPa
   } cases[] = {
       {"", (64u << 20) + 1, "larger than the 64 MB a state file may hold"},
       {manyValues, 0, "more than 4194304 values"},
+      {manyTasks, 0, "more than 4194304 values"},
       {std::string(20, '[') + std::string(20, ']'), 0, "not a JSON object"},
       {R"({"version":1,"seeded":)" + std::string(20, '[') + std::string(20, ']') + "}", 0,
        "nested deeper than 16 levels"},
