@@ -294,7 +294,8 @@ struct WindowHost::Impl {
     }
     if (!beforePaint || !(placeWanted || pending)) return;
     placeWanted = false;
-    layoutAll();
+    // The sketch just made laid the windows out as they are.
+    if (!sketched) layoutAll();
     beforePaint();
   }
 
@@ -306,7 +307,10 @@ struct WindowHost::Impl {
     double px0, py0, px1, py1;
     cairo_clip_extents(cr, &px0, &py0, &px1, &py1);
     lastPainted = {px0, py0, px1 - px0, py1 - py0};
-    layoutAll();
+    // With no turn of the loop since the last sketch, the windows are as it
+    // laid them out: another pass would find nothing to do (and tell each
+    // observer of layout passes, a display link waiting to be seen, again).
+    if (!sketched) layoutAll();
     const Surface s = surface();
     const auto shown = shownWindows();
     const ui::RenderOptions render = renderOptions(shown, s.scale);

@@ -215,10 +215,16 @@ std::optional<std::uint64_t> backdropInput(const void* view) {
   return std::nullopt;
 }
 
-bool reachesRegion(const View& v) {
+// The frame sketch's entry for `v` while drawing damage, null when it has
+// none (a view the sketch did not see draws as any other).
+const ViewSketch* regionSketchOf(const View& v) {
   auto it = gRegion->sketch->views.find(&v);
-  if (it == gRegion->sketch->views.end()) return true;
-  const PixelRect& reach = it->second.subtree;
+  return it == gRegion->sketch->views.end() ? nullptr : &it->second;
+}
+
+bool reachesRegion(const ViewSketch* sketched) {
+  if (!sketched) return true;
+  const PixelRect& reach = sketched->subtree;
   return std::any_of(gRegion->rects.begin(), gRegion->rects.end(), [&](const PixelRect& r) { return r.intersects(reach); });
 }
 
@@ -1346,19 +1352,19 @@ void ViewRenderer::drawSubviews(const View& v, GraphicsContext& ctx) {
   --gDepth;
 }
 
-void ViewRenderer::sketchThrough(const View& v, SketchContext& sketch) {
+void ViewRenderer::placeSubviews(const View& v, GraphicsContext& ctx) {
   const Layer& layer = v.layer();
   const Size s = v.bounds().size;
-  sketch.save();
-  sketch.translate(v.center().x, v.center().y);
-  if (!v.transform().isIdentity()) sketch.concatenate(v.transform());
-  if (!layer.drawingTransform.isIdentity()) sketch.concatenate(layer.drawingTransform);
-  sketch.translate(-layer.anchorPoint.x * s.width, -layer.anchorPoint.y * s.height);
-  if (v.alpha() < 1) sketch.setAlpha(v.alpha());
-  if (v.clipsToBounds() || layer.drawingClipsToBounds) sketch.clip(roundedPath({0, 0, s.width, s.height}, layer));
-  sketch.translate(-v.bounds().minX(), -v.bounds().minY());
-  drawSubviews(v, sketch);
-  sketch.restore();
+  ctx.save();
+  ctx.translate(v.center().x, v.center().y);
+  if (!v.transform().isIdentity()) ctx.concatenate(v.transform());
+  if (!layer.drawingTransform.isIdentity()) ctx.concatenate(layer.drawingTransform);
+  ctx.translate(-layer.anchorPoint.x * s.width, -layer.anchorPoint.y * s.height);
+  if (v.alpha() < 1) ctx.setAlpha(v.alpha());
+  if (v.clipsToBounds() || layer.drawingClipsToBounds) ctx.clip(roundedPath({0, 0, s.width, s.height}, layer));
+  ctx.translate(-v.bounds().minX(), -v.bounds().minY());
+  drawSubviews(v, ctx);
+  ctx.restore();
 }
 
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
@@ -1367,7 +1373,17 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   // through its singular transform would leave the context unusable for
   // everything drawn after it.
   if (!root && v.transform().determinant() == 0) return;
-  if (gRegion && !reachesRegion(v)) return;
+  if (gRegion) {
+    const ViewSketch* sketched = regionSketchOf(v);
+    if (!reachesRegion(sketched)) return;
+    // Above the damage, a view that draws nothing of its own by the sketch
+    // (most of a tree's depth: wrappers around wrappers) only places its
+    // subviews, as the sketch walked through it.
+    if (!root && sketched && sketched->own.isEmpty() && onlyPlacesItsSubviews(v)) {
+      placeSubviews(v, ctx);
+      return;
+    }
+  }
   if (gSketch) {
     // A subtree nothing in which changed since the frame before is taken
     // as that frame's sketch has it.
@@ -1389,7 +1405,7 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
     std::uint64_t own = v.ownDrawingGeneration();
     if (const ViewController* vc = v.viewController()) own = SketchContext::combine(own, controllerDrawingValue(*vc, v));
     if (!root && onlyPlacesItsSubviews(v) && gSketch->passesThrough(&v, gParent, gIndex, generation, own)) {
-      sketchThrough(v, *gSketch);
+      placeSubviews(v, *gSketch);
       gSketch->endView();
       return;
     }

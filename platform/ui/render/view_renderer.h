@@ -83,10 +83,11 @@ class ViewRenderer {
                                  bool root = true);
   // drawTreeInTraits while sketching: the effects' reach and parameters.
   static void sketchEffects(const View& view, SketchContext& sketch);
-  // While sketching, of a view that passes through (SketchContext::
-  // passesThrough): its subviews, placed, faded and clipped as drawLayer
-  // places them, and nothing of its own.
-  static void sketchThrough(const View& view, SketchContext& sketch);
+  // Of a view that draws nothing of its own: its subviews, placed, faded
+  // and clipped as drawTreeInTraits and drawLayer place them. What the
+  // sketch walks through (SketchContext::passesThrough), and what drawing
+  // damage draws of a view the sketch saw draw nothing itself.
+  static void placeSubviews(const View& view, GraphicsContext& ctx);
   // The subviews of `view` in drawing order, from the last that covers the
   // window (the context's origin at the view's bounds' origin).
   static void drawSubviews(const View& view, GraphicsContext& ctx);

@@ -188,6 +188,8 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
   const std::uint64_t framesBefore = (*host)->framesDrawn();
   const std::uint64_t sketchesBefore = (*host)->sketchesMade();
   const std::uint64_t viewsBefore = (*host)->viewsSketched();
+  int layoutPasses = 0;
+  const ui::ObserverToken passes = window->observeLayoutPasses([&] { ++layoutPasses; });
   // A ring's pulse: it grows to twice its size and fades, again and again.
   int step = 0;
   auto pulsing = loop.scheduleTimer(16ms, true, [&] {
@@ -205,6 +207,9 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
   // The window, the dot, the button and its parts, what the system shows
   // over the window: never the column's hundred and one views.
   EXPECT_LE(views, sketches * 8) << views << " views in " << sketches << " sketches";
+  // A frame lays the windows out once, for its sketch: its drawing finds
+  // them as the sketch left them.
+  EXPECT_LE(layoutPasses, static_cast<int>(sketches) + 2) << layoutPasses << " layout passes in " << frames << " frames";
   // At twice its size about its centre (178, 18), and a pixel or two for
   // smoothing.
   const ui::Rect damage = (*host)->lastDamage();

@@ -840,6 +840,12 @@ TEST(DamageTrackerTest, APulseDeepInViewsThatDrawNothingSketchesTheRingAloneAndE
       {"a wrapper faded", [](NestedPulseScene& s) { s.wrappers[4]->setAlpha(0.5); }},
       {"a wrapper moved", [](NestedPulseScene& s) { s.wrappers[6]->setFrame({12, 4, 140, 140}); }},
       {"a wrapper turned", [](NestedPulseScene& s) { s.wrappers[8]->setTransform(AffineTransform::rotation(0.3)); }},
+      {"a wrapper turned about its corner", [](NestedPulseScene& s) {
+         s.wrappers[7]->layer().anchorPoint = {0, 0};
+         s.wrappers[7]->setTransform(AffineTransform::rotation(-0.2));
+       }},
+      {"a wrapper faded, the ring alone under it", [](NestedPulseScene& s) { s.wrappers[1]->setAlpha(0.7); }},
+      {"the ring alone under the faded wrapper", [](NestedPulseScene&) {}, kRingAlone},
       {"a wrapper scrolled", [](NestedPulseScene& s) { s.wrappers[9]->setBounds({6, -8, 140, 140}); }},
       {"a wrapper clips", [](NestedPulseScene& s) {
          s.wrappers[10]->setBounds({0, 0, 60, 55});
