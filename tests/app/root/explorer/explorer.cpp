@@ -662,6 +662,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
       case StepKind::tap:
       case StepKind::answer:
         settleFrames(2);
+        if (step.kind == StepKind::tap && landsOnExcluded({step.x, step.y})) break;
         ui::PointerRouter(app_->windows(), 1).tap({step.x, step.y});
         break;
       case StepKind::type:
@@ -733,6 +734,28 @@ class ExplorerApp final : public testing::RunningAppFixture {
     }
     if (closed) settleFrames(2);
   }
+  // Whether a tap at `p` would reach a view the random taps leave out
+  // (`excludedTap`): the view its hit test finds there, or the nearest
+  // view around it that takes touches. A tap chosen on one screen lands
+  // there when the screen differs on replay (a shrunk run leaves out the
+  // steps that changed it: where the run tapped the composer's empty send
+  // button, its shrunk replay showed the voice-mode toggle), and is then
+  // not made, as the run that chose it would not have made it.
+  bool landsOnExcluded(ui::Point p) {
+    ui::WindowStack& stack = app_->windows();
+    if (ui::PointerRouter::modal(stack)) return false;
+    ui::Window* front = stack.windowAt(p);
+    ui::View* hit = front ? front->hitTest(p) : nullptr;
+    if (!hit) return false;
+    ui::View* taker = hit;
+    while (taker && !takesTouches(*taker)) taker = taker->superview();
+    const bool excluded = excludedTap(place(*hit)) || (taker && excludedTap(place(*taker)));
+    if (excluded && verbose_) {
+      std::printf("  the tap at %.0f,%.0f would reach %s, which the taps leave out: not made\n", p.x, p.y,
+                  place(taker ? *taker : *hit).c_str());
+    }
+    return excluded;
+  }
   // Every window's views, as the driver dumps them.
   std::string tree() {
     std::string out;
@@ -757,6 +780,12 @@ class ExplorerApp final : public testing::RunningAppFixture {
   ui::Timeline& views() { return counting_; }
   bool tapText(const std::string& text) { return tapWhenShown(ui::byText(text)) && !settleQuietly(); }
   bool tapLabel(const std::string& label) { return tapWhenShown(ui::byAccessibilityLabel(label)) && !settleQuietly(); }
+  std::optional<ui::Point> centreOf(const std::string& identifier) {
+    ui::View* v = shown(ui::byId(identifier));
+    if (!v) return std::nullopt;
+    const ui::Rect f = ui::WindowDriver(*v->window()).frameInWindow(*v);
+    return ui::Point{f.midX(), f.midY()};
+  }
   std::optional<Failure> checkIdle() {
     if (auto restless = settleQuietly()) return Failure{"idle", "the app never rests: " + *restless};
     return std::nullopt;
@@ -1411,6 +1440,8 @@ ui::Timeline& ExploredApp::timeline() { return impl_->app.views(); }
 bool ExploredApp::tap(const std::string& text) { return impl_->app.tapText(text); }
 
 bool ExploredApp::tapLabelled(const std::string& label) { return impl_->app.tapLabel(label); }
+
+std::optional<ui::Point> ExploredApp::centreOf(const std::string& identifier) { return impl_->app.centreOf(identifier); }
 
 std::optional<Failure> ExploredApp::checkIdle() { return impl_->app.checkIdle(); }
 

@@ -71,6 +71,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/point.h"
+
 namespace zorb::runtime {
 class MainLoop;
 }
@@ -156,6 +158,9 @@ class ExploredApp {
   bool tap(const std::string& text);
   // The same for the view labelled `label` (a button drawn as an icon).
   bool tapLabelled(const std::string& label);
+  // The window point at the centre of the view identified as `identifier`
+  // that a touch there reaches, when one shows.
+  std::optional<ui::Point> centreOf(const std::string& identifier);
   // The "idle" invariant's failure, or nothing when the app rests.
   std::optional<Failure> checkIdle();
   // Does `step` as a run does and checks the invariants after it: the

@@ -1,9 +1,11 @@
 // The app explorer's program (see explorer.h):
 //   app_explorer --seed S --steps N [--shrink-seconds T] [--all-faults] [--verbose] [--memory-every K]
-//   app_explorer --replay FILE [--verbose]
+//   app_explorer --replay FILE [--verbose] [--shrink [--shrink-seconds T]]
 // A failing run prints its seed, the failure and the steps shrunk to the
 // shortest failing list found, and writes them to
-// explorer-failure-seed-S.jsonl in the working folder for --replay.
+// explorer-failure-seed-S.jsonl in the working folder for --replay; with
+// --shrink, a failing replay's steps are shrunk as well, into
+// explorer-failure-replay.jsonl.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,12 +24,24 @@ using namespace zorb::root::explorer;
 
 RunOptions options;
 std::string replayFile;
+bool shrinkReplay = false;
 
 void printResult(const RunResult& r) {
   for (const std::string& known : r.known) std::printf("explorer: known fault met: %s\n", known.c_str());
   const double rate = r.seconds > 0 ? static_cast<double>(r.steps.size()) / r.seconds : 0;
   std::printf("explorer: %zu steps in %.1f s (%.1f steps/s), peak %ld kB (%ld kB after 500 steps)\n", r.steps.size(),
               r.seconds, rate, r.peakKilobytesAtEnd, r.peakKilobytesAt500);
+}
+
+// Writes `steps` to `file`, one a line, and lists them for a message.
+std::string writeShrunk(const std::vector<Step>& steps, const std::string& file) {
+  std::ofstream out(file);
+  std::string listed;
+  for (const Step& step : steps) {
+    out << describe(step) << "\n";
+    listed += "  " + describe(step) + "\n";
+  }
+  return listed;
 }
 
 TEST(AppExplorer, Run) {
@@ -45,6 +59,10 @@ TEST(AppExplorer, Run) {
     printResult(r);
     EXPECT_FALSE(r.failure) << r.failure->invariant << " broken at step " << r.steps.size() - 1 << ": "
                             << r.failure->message;
+    if (r.failure && shrinkReplay) {
+      std::printf("explorer: shrinking %zu steps (at most %.0f s)\n", r.steps.size(), options.shrinkSeconds);
+      writeShrunk(shrink(r.steps, r.failure->invariant, options.shrinkSeconds), "explorer-failure-replay.jsonl");
+    }
     return;
   }
   std::printf("explorer: seed %u, %d steps (each written to explorer-steps-seed-%u.jsonl before it runs)\n", options.seed,
@@ -59,12 +77,7 @@ TEST(AppExplorer, Run) {
   const std::vector<Step> shrunk =
       r.failure->invariant == "start" ? r.steps : shrink(r.steps, r.failure->invariant, options.shrinkSeconds);
   const std::string file = "explorer-failure-seed-" + std::to_string(options.seed) + ".jsonl";
-  std::ofstream out(file);
-  std::string listed;
-  for (const Step& step : shrunk) {
-    out << describe(step) << "\n";
-    listed += "  " + describe(step) + "\n";
-  }
+  const std::string listed = writeShrunk(shrunk, file);
   ADD_FAILURE() << "seed " << options.seed << ": " << r.failure->invariant << " broken at step " << r.steps.size() - 1
                 << ": " << r.failure->message << "\nshrunk to " << shrunk.size() << " steps (replay: app_explorer --replay "
                 << file << "):\n"
@@ -99,6 +112,8 @@ int main(int argc, char** argv) {
       options.shrinkSeconds = std::stod(value());
     } else if (arg == "--replay") {
       replayFile = value();
+    } else if (arg == "--shrink") {
+      shrinkReplay = true;
     } else if (arg == "--all-faults") {
       knownFaultsAllowed = false;
     } else if (arg == "--memory-every") {
@@ -108,7 +123,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "app_explorer: unknown argument %s\nusage: app_explorer --seed S --steps N [--shrink-seconds T] "
-                   "[--all-faults] [--verbose] [--memory-every K] | --replay FILE [--verbose]\n",
+                   "[--all-faults] [--verbose] [--memory-every K] | --replay FILE [--verbose] [--shrink [--shrink-seconds T]]\n",
                    arg.c_str());
       return 2;
     }

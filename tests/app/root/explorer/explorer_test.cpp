@@ -3,7 +3,8 @@
 // views' clock) run before rest is judged, while a job that keeps coming
 // back (a poll, a repeating timer that changes nothing) still keeps the
 // app from resting; a known fault met at rest leaves a step's other checks
-// to run. Its touch check counts a view under a gap of at most a
+// to run; a recorded tap that would reach a view the random taps leave out
+// is not made. Its touch check counts a view under a gap of at most a
 // fingertip, between two things drawn in front of it, as covered.
 #include "tests/app/root/explorer/explorer.h"
 
@@ -105,6 +106,23 @@ TEST(ExplorerRestCheckTest, AKnownFaultAtRestLeavesTheStepsOtherChecksToRun) {
   const auto later = app.run(Step{.kind = StepKind::settle});
   EXPECT_FALSE(later) << later->invariant << ": " << later->message;
   everyFrame.timer.cancel();
+}
+
+// A recorded tap whose point reaches, on the screen of a replay, a view the
+// random taps leave out is not made: a shrunk run replayed a tap on the
+// composer's empty send button onto the voice-mode toggle that showed
+// there once the steps before it were left out, and voice mode, which
+// never rests while it listens, failed the run's rest check.
+TEST(ExplorerStepsTest, ATapThatWouldReachAViewLeftOutIsNotMade) {
+  ExploredApp app;
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(app.tap("Companions"));
+  ASSERT_TRUE(app.tap("Lumora"));
+  ASSERT_TRUE(app.tap("Ask"));
+  const auto toggle = app.centreOf("voiceToggle");
+  ASSERT_TRUE(toggle) << "no voice-mode toggle in the empty composer";
+  const auto failure = app.run(Step{.kind = StepKind::tap, .x = toggle->x, .y = toggle->y, .text = "sendButton:empty"});
+  EXPECT_FALSE(failure) << failure->invariant << ": " << failure->message;
 }
 
 // A button whose centre lies under a row that scrolls sideways in front of
