@@ -61,7 +61,7 @@ std::unique_ptr<CodeHighlighter> CodeHighlighter::create(runtime::MainLoop& main
   auto script = foundation::readFile(resources.bundle);
   if (!script) return nullptr;
   auto context = javascript::JsContext::create();
-  if (!context->evaluate(*script, "highlight.js").ok()) return nullptr;
+  if (!context->evaluateKept(std::move(*script), "highlight.js").ok()) return nullptr;
   auto names = context->call("zorbHighlight.languages");
   if (!names.ok() || !names->is_array()) return nullptr;
   std::vector<std::string> languages;

@@ -167,7 +167,9 @@ Result<void> LaTeXRenderer::startLocked() {
   if (!script) return fail(script.error());
   auto engine = javascript::JsContext::create();
   engine->setTimeLimit(settings_.timeLimit);
-  if (auto loaded = engine->evaluate(*script, settings_.bundle.filename().string()); !loaded) return fail(loaded.error());
+  if (auto loaded = engine->evaluateKept(std::move(*script), settings_.bundle.filename().string()); !loaded) {
+    return fail(loaded.error());
+  }
   if (auto started = engine->call("zorbMath.start", {texOptions(), svgOptions()}); !started) {
     return fail(started.error());
   }

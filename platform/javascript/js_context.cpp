@@ -3,6 +3,7 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <jsc/jsc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,13 @@ typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
 void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, JSShouldTerminateCallback callback,
                                          void* context);
 void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
+// So is a script whose text the engine reads in place, without a copy.
+typedef struct OpaqueJSScript* JSScriptRef;
+JSScriptRef JSScriptCreateReferencingImmortalASCIIText(JSContextGroupRef group, JSStringRef url, int startingLineNumber,
+                                                       const char* source, size_t length, JSStringRef* errorMessage,
+                                                       int* errorLine);
+JSValueRef JSScriptEvaluate(JSContextRef context, JSScriptRef script, JSValueRef thisValue, JSValueRef* exception);
+void JSScriptRelease(JSScriptRef script);
 }
 
 namespace zorb::javascript {
@@ -152,6 +160,9 @@ struct JsContext::Impl {
   std::optional<std::chrono::milliseconds> timeLimit;
   std::atomic<bool> terminated{false};
   std::vector<JSObjectRef> pendingTimers;  // protected from collection while queued
+  // The texts of scripts the engine reads in place (evaluateKept); they go
+  // only after the engine (the members go after the destructor's body).
+  std::vector<std::unique_ptr<const std::string>> keptScripts;
 
   ~Impl() {
     for (JSObjectRef timer : pendingTimers) JSValueUnprotect(context, timer);
@@ -349,6 +360,30 @@ Result<void> JsContext::evaluate(std::string_view script, std::string_view sourc
   ScopedString name(sourceName);
   JSValueRef exception = nullptr;
   JSEvaluateScript(impl_->context, source.ref, nullptr, name.ref, 1, &exception);
+  if (exception) return impl_->exceptionError(exception);
+  return impl_->drainTimers();
+}
+
+Result<void> JsContext::evaluateKept(std::string script, std::string_view sourceName) {
+  const bool ascii = std::all_of(script.begin(), script.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return evaluate(script, sourceName);
+  std::lock_guard guard(impl_->lock);
+  auto& text = impl_->keptScripts.emplace_back(std::make_unique<const std::string>(std::move(script)));
+  ScopedString name(sourceName);
+  JSStringRef syntaxError = nullptr;
+  int errorLine = 0;
+  JSScriptRef parsed = JSScriptCreateReferencingImmortalASCIIText(impl_->group, name.ref, 1, text->data(), text->size(),
+                                                                  &syntaxError, &errorLine);
+  if (!parsed) {
+    std::string message = syntaxError ? toUtf8(syntaxError) : "the script could not be parsed";
+    if (syntaxError) JSStringRelease(syntaxError);
+    impl_->keptScripts.pop_back();
+    return jsError(kScriptException, message + " (line " + std::to_string(errorLine) + ")");
+  }
+  impl_->armTimeLimit();
+  JSValueRef exception = nullptr;
+  JSScriptEvaluate(impl_->context, parsed, nullptr, &exception);
+  JSScriptRelease(parsed);
   if (exception) return impl_->exceptionError(exception);
   return impl_->drainTimers();
 }

@@ -68,6 +68,13 @@ class JsContext {
   // Runs a script in the global scope. A thrown exception becomes an error
   // carrying its message (and source line when known).
   Result<void> evaluate(std::string_view script, std::string_view sourceName = "script");
+  // As evaluate, for a script the context keeps for as long as it lives
+  // (a library's bundle): the engine reads plain ASCII text where it lies,
+  // where evaluate hands it a copy, which the engine copies twice more
+  // (once as 16-bit characters, twice the size), so that a bundle of
+  // megabytes costs its size once, not four or five times at its start.
+  // Other text goes through evaluate.
+  Result<void> evaluateKept(std::string script, std::string_view sourceName = "script");
 
   // Calls the function at a dotted global path ("zorbMath.typeset") with
   // `this` set to its owner. Arguments and the result cross as JSON values

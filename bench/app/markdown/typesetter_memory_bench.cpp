@@ -13,13 +13,19 @@
 // machine of 24 GB, it let the heap grow by 8 MB between collections, and
 // the peak was some 8 MB higher). The engine runs in its interpreter, as
 // the app's process sets it (with the compilers on, which keep the code
-// they compiled, it grew from 65 MB to 145 MB).
+// they compiled, it grew from 65 MB to 145 MB), and the process keeps its
+// heap as the app's does (root::prepareProcessHeap's settings: blocks of
+// megabytes come from the heap, whose freed top stays), so that the copies
+// of the 1.6 MB bundle made at the start count as they do in the app (with
+// four of them, the first figure was some 3 MB higher).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
 
 #include "app/markdown/latex_renderer.h"
+#include "app/root/process_heap.h"
 #include "platform/javascript/js_context.h"
 
 namespace zorb::markdown {
@@ -53,6 +59,11 @@ std::string formula(int i) {
 
 void BM_TypesetterMemory(benchmark::State& state) {
   javascript::JsContext::useInterpreterOnly();
+  // The app's heap settings (prepareProcessHeap, of the app's process
+  // library, which this bench does not link).
+  mallopt(M_ARENA_MAX, root::kHeapArenas);
+  mallopt(M_MMAP_THRESHOLD, root::kHeapMappedBlock);
+  mallopt(M_TRIM_THRESHOLD, root::kHeapKeptTop);
   double first = 0, last = 0, peak = 0;
   for (auto _ : state) {
     LaTeXRenderer renderer(LaTeXRendererSettings{.bundle = std::string(ZORB_JS_BUNDLE_DIR) + "/mathjax.js"});

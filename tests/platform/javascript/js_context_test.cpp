@@ -107,6 +107,45 @@ TEST(JsContextTest, TimeLimitStopsRunawayScripts) {
   EXPECT_TRUE(context->evaluate("var done = true;"));
 }
 
+// A kept script's text is read by the engine where the context keeps it:
+// functions compiled on their first call, after the evaluation, find it
+// once the caller's string is gone; errors and the time limit are
+// as evaluate's; text that is not ASCII runs too.
+TEST(JsContextTest, KeptScriptsRunFromTheirOwnText) {
+  auto context = JsContext::create();
+  {
+    std::string script = "var lib = {};\n";
+    for (int i = 0; i < 200; ++i) {
+      script += "lib.f" + std::to_string(i) + " = function(x) { return 'f" + std::to_string(i) + ":' + (x * " +
+                std::to_string(i) + "); };\n";
+    }
+    ASSERT_TRUE(context->evaluateKept(std::move(script), "lib.js"));
+  }
+  EXPECT_EQ(*context->call("lib.f7", {6}), "f7:42");
+  EXPECT_EQ(*context->call("lib.f199", {2}), "f199:398");
+  EXPECT_EQ(*context->call("lib.f3.toString"), "function(x) { return 'f3:' + (x * 3); }");
+
+  auto thrown = context->evaluateKept("var a = 1;\nthrow new Error('boom');", "bad.js");
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(thrown.error().code(), kScriptException);
+  EXPECT_NE(thrown.error().message().find("boom"), std::string::npos);
+  EXPECT_NE(thrown.error().message().find("line 2"), std::string::npos);
+  auto syntax = context->evaluateKept("var ok = 1;\nfunction (", "broken.js");
+  ASSERT_FALSE(syntax);
+  EXPECT_EQ(syntax.error().code(), kScriptException);
+  EXPECT_NE(syntax.error().message().find("line 2"), std::string::npos) << syntax.error().message();
+  EXPECT_EQ(context->call("ok").error().code(), kNotAFunction) << "a script that does not parse runs nothing";
+
+  ASSERT_TRUE(context->evaluateKept("function shout() { return 'caf\u00e9 \U0001F600'.toUpperCase(); }"));
+  EXPECT_EQ(*context->call("shout"), "CAF\u00c9 \U0001F600");
+
+  ASSERT_TRUE(context->evaluateKept("function spin() { for (;;) {} }"));
+  context->setTimeLimit(std::chrono::milliseconds(100));
+  auto stopped = context->evaluateKept("spin();");
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().code(), kTimedOut);
+}
+
 TEST(JsBundlesTest, TypesetterProducesStandaloneSvg) {
   auto context = JsContext::create();
   ASSERT_TRUE(context->evaluate(readBundle("mathjax.js"), "mathjax.js"));
