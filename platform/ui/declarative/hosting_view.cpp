@@ -15,6 +15,7 @@
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/text_measuring.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
@@ -337,8 +338,13 @@ void HostingView::evaluate() {
   HostPasses& passes = this->passes();
   // Other traits, or other values of the window's environment: every body
   // runs again, as any of them may read them.
-  passes.traitsChanged = rootElement_ && (traits_ != traitCollection() || passes.rootEnvironmentStale(window()));
+  // Other traits, other values of the window's environment or another
+  // measurer of text (the host was measured out of its window, with the
+  // reference metric): every body runs again and measures anew.
+  passes.traitsChanged = rootElement_ && (traits_ != traitCollection() || passes.rootEnvironmentStale(window()) ||
+                                          measuredWith_ != &measurerFor(this));
   traits_ = traitCollection();
+  measuredWith_ = &measurerFor(this);
   // A root of another kind (or another modifier) needs its own element: start afresh.
   if (rootElement_ && rootElement_->node && !HostPasses::sameKind(*rootElement_->node, root_.impl())) {
     passes.destroy(*rootElement_);
@@ -397,8 +403,8 @@ SafeAreaRegionInsets HostingView::currentRegions() const {
 void HostingView::layoutSubviews() {
   View::layoutSubviews();
   ZORB_ASSERT_UI_THREAD();
-  const bool needsEvaluation =
-      dirty_ || !rootElement_ || traits_ != traitCollection() || passes().rootEnvironmentStale(window());
+  const bool needsEvaluation = dirty_ || !rootElement_ || traits_ != traitCollection() ||
+                               passes().rootEnvironmentStale(window()) || measuredWith_ != &measurerFor(this);
   HostPasses& passes = this->passes();
   // Evaluation sets the views' own properties (opacity among them) and
   // placement their frames; under a transaction both animate.
@@ -615,7 +621,7 @@ void HostingView::layoutSubviews() {
 
 Size HostingView::sizeThatFits(Size size) const {
   auto* self = const_cast<HostingView*>(this);
-  if (self->dirty_ || !rootElement_) self->evaluate();
+  if (self->dirty_ || !rootElement_ || measuredWith_ != &measurerFor(this)) self->evaluate();
   self->passes().beginPass();
   std::optional<double> w = size.width > 0 ? std::optional<double>(size.width) : std::nullopt;
   std::optional<double> h = size.height > 0 ? std::optional<double>(size.height) : std::nullopt;

@@ -25,6 +25,7 @@
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/text/text_measurer.h"
 #include "platform/ui/views/view.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
@@ -160,6 +161,8 @@ class HostingView : public View {
   // The views that left under an animation, until they are gone.
   std::vector<std::weak_ptr<View>> leaving_;
   TraitCollection traits_;
+  // The measurer of text the tree was last evaluated and measured with.
+  const TextMeasurer* measuredWith_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool avoidsKeyboard_ = true;
   std::optional<SafeAreaRegionInsets> containerInsets_;

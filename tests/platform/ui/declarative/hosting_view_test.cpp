@@ -12,6 +12,8 @@
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"
+#include "platform/ui/views/text_measuring.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
 namespace zorb::ui::declarative_tests {
@@ -35,6 +37,38 @@ class HostingTest : public HostingFixture {
     window->touchUp(1, p);
   }
 };
+
+// A host measured while out of its window measures with the measurer used
+// there (the reference metric); put back in the window, its texts are
+// measured again with the window's fonts, not placed at the sizes of
+// that other metric (a sign-in button's title cut to its first line).
+TEST_F(HostingTest, AHostMeasuredOutOfItsWindowMeasuresWithTheWindowsFontsOnceBackInIt) {
+  auto fonts = FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok()) << fonts.error().describe();
+  window->setTextMeasurer(fonts->get());
+  auto button = [](const std::string& title) {
+    return VStack({Text(title).fixedSize().accessibilityIdentifier("title")});
+  };
+  auto shown = host(button("Continue with Google"));
+  auto width = [&] { return find(shown.get(), "title")->frame().width(); };
+  auto measured = [&](const TextMeasurer& m, const std::string& text) {
+    TextAttributes a;
+    a.font = Font::preferred(TextStyle::body);
+    return std::ceil(m.boundingSize(AttributedString(text, a), 1e9).width - 1e-9);
+  };
+  EXPECT_DOUBLE_EQ(width(), measured(**fonts, "Continue with Google"));
+
+  // Taken out of the window, given another title and measured there (with
+  // the reference metric), then put back in the same window.
+  View* parent = shown->superview();
+  shown->removeFromSuperview();
+  shown->setRoot(button("Continue with Vane"));
+  shown->sizeThatFits({390, 0});
+  parent->addSubview(shown);
+  window->layoutIfNeeded();
+  ASSERT_NE(measured(**fonts, "Continue with Vane"), measured(defaultTextMeasurer(), "Continue with Vane"));
+  EXPECT_DOUBLE_EQ(width(), measured(**fonts, "Continue with Vane")) << "placed at the size the reference metric measured";
+}
 
 // A window's environment values reach every host in it, set before the
 // host shows or after; a view's own value above wins; a host that was never
