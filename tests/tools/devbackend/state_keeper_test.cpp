@@ -83,6 +83,13 @@ class StateKeeperTest : public ::testing::Test {
                         {"x-challenge", {base64Encode(challenge.message().challenge())}},
                         {"x-signature", {base64Encode(key_.sign(challenge.message().challenge()))}}};
   }
+  // A new conversation of the user's; its id.
+  std::string createConversation(rpc::ProtocolClient& client, const rpc::Headers& creds) {
+    auto made = call<zorb_api::Conversation>(client, "/zorb_api.Chat/CreateConversation",
+                                             zorb_api::CreateConversationRequest(), creds);
+    EXPECT_TRUE(made.ok());
+    return made.ok() ? made.message().conversation_id() : "";
+  }
   std::vector<std::string> titles(rpc::ProtocolClient& client, const rpc::Headers& creds) {
     auto listed = call<zorb_api::ListConversationsResponse>(client, "/zorb_api.Chat/ListConversations",
                                                              zorb_api::ListConversationsRequest(), creds);
@@ -140,10 +147,8 @@ TEST_F(StateKeeperTest, ASecondBackendOnTheFolderKnowsTheFirstOnesUsersSessionsA
     userID = createUser(*client);
     auto creds = credentials(*client, userID);
     ASSERT_TRUE(creds);
-    auto made = call<zorb_api::Conversation>(*client, "/zorb_api.Chat/CreateConversation",
-                                             zorb_api::CreateConversationRequest(), *creds);
-    ASSERT_TRUE(made.ok());
-    conversationID = made.message().conversation_id();
+    conversationID = createConversation(*client, *creds);
+    ASSERT_FALSE(conversationID.empty());
     zorb_api::UpdateConversationRequest rename;
     rename.set_conversation_id(conversationID);
     rename.set_title("Foxes in winter");
@@ -275,10 +280,8 @@ TEST_F(StateKeeperTest, AStateFileFromBeforeTasksWereKeptReadsWithNoTasks) {
     userID = createUser(*client);
     auto creds = credentials(*client, userID);
     ASSERT_TRUE(creds);
-    auto made = call<zorb_api::Conversation>(*client, "/zorb_api.Chat/CreateConversation",
-                                             zorb_api::CreateConversationRequest(), *creds);
-    ASSERT_TRUE(made.ok());
-    conversationID = made.message().conversation_id();
+    conversationID = createConversation(*client, *creds);
+    ASSERT_FALSE(conversationID.empty());
   }
   auto state = nlohmann::json::parse(contents(folder() / "state.json"));
   ASSERT_TRUE(state.contains("tasks"));
