@@ -250,14 +250,15 @@ bool AccountRegistry::restore(const nlohmann::json& state) {
   }
   std::map<std::string, Account> accounts;
   for (const auto& [id, a] : state["accounts"].items()) {
-    if (!a.is_object() || !a.contains("method") || !a["method"].is_number_integer() || !a.contains("signedIn") ||
-        !a["signedIn"].is_boolean() || !a.contains("devices") || !a["devices"].is_array() ||
-        !prod_auth::SignInMethod_IsValid(a["method"].get<int>())) {
+    if (!a.is_object() || !a.contains("method") || !a.contains("signedIn") || !a["signedIn"].is_boolean() ||
+        !a.contains("devices") || !a["devices"].is_array()) {
       return false;
     }
+    const auto method = restoredCounter(a["method"], 1000);
+    if (!method || *method < 0 || !prod_auth::SignInMethod_IsValid(static_cast<int>(*method))) return false;
     auto record = restoredMessage<prod_auth::User>(a.value("record", json()));
     if (!record || record->user_id() != id) return false;
-    Account account{*record, static_cast<prod_auth::SignInMethod>(a["method"].get<int>()), a["signedIn"].get<bool>(), {}};
+    Account account{*record, static_cast<prod_auth::SignInMethod>(*method), a["signedIn"].get<bool>(), {}};
     for (const auto& d : a["devices"]) {
       auto device = restoredMessage<auth_mgmt::MfaDevice>(d);
       if (!device) return false;
@@ -279,8 +280,11 @@ bool AccountRegistry::restore(const nlohmann::json& state) {
     sessions[cookie] = Session{s["user"].get<std::string>(), s["id"].get<std::string>(), s["verified"].get<bool>(), {}, {}};
   }
   const json& next = state["next"];
-  for (const char* key : {"user", "session", "asset"}) {
-    if (!next.contains(key) || !next[key].is_number_integer()) return false;
+  std::int64_t counters[3];
+  for (int i = 0; const char* key : {"user", "session", "asset"}) {
+    auto n = next.contains(key) ? restoredCounter(next[key], kIdNumberLimit) : std::nullopt;
+    if (!n) return false;
+    counters[i++] = *n;
   }
   std::lock_guard lock(mutex_);
   accounts_ = std::move(accounts);
@@ -289,10 +293,10 @@ bool AccountRegistry::restore(const nlohmann::json& state) {
   oauthStates_.clear();
   dataTokens_.clear();
   // Never a number already given, whatever the file says.
-  nextUser_ = std::max(1, next["user"].get<int>());
+  nextUser_ = static_cast<int>(std::max<std::int64_t>(1, counters[0]));
   while (accounts_.count("user-" + std::to_string(nextUser_))) ++nextUser_;
-  nextSession_ = std::max(next["session"].get<int>(), static_cast<int>(sessions_.size()) + 1);
-  nextAsset_ = std::max(1, next["asset"].get<int>());
+  nextSession_ = static_cast<int>(std::max<std::int64_t>(counters[1], static_cast<std::int64_t>(sessions_.size()) + 1));
+  nextAsset_ = static_cast<int>(std::max<std::int64_t>(1, counters[2]));
   return true;
 }
 

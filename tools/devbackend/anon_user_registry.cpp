@@ -6,6 +6,8 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include "tools/devbackend/state_coding.h"
+
 namespace zorb::devbackend {
 
 std::string base64Encode(const std::string& bytes) {
@@ -107,10 +109,11 @@ nlohmann::json AnonUserRegistry::saved() const {
 }
 
 bool AnonUserRegistry::restore(const nlohmann::json& state) {
-  if (!state.is_object() || !state.contains("keys") || !state["keys"].is_object() || !state.contains("next") ||
-      !state["next"].is_number_integer()) {
+  if (!state.is_object() || !state.contains("keys") || !state["keys"].is_object() || !state.contains("next")) {
     return false;
   }
+  const auto savedNext = restoredCounter(state["next"], kIdNumberLimit);
+  if (!savedNext) return false;
   std::map<std::string, secp256k1_pubkey> keys;
   for (const auto& [id, text] : state["keys"].items()) {
     auto bytes = text.is_string() ? base64Decode(text.get<std::string>()) : std::nullopt;
@@ -126,7 +129,7 @@ bool AnonUserRegistry::restore(const nlohmann::json& state) {
   keys_ = std::move(keys);
   challenges_.clear();
   // Never a number already given, whatever the file says.
-  nextId_ = std::max(1, state["next"].get<int>());
+  nextId_ = static_cast<int>(std::max<std::int64_t>(1, *savedNext));
   while (keys_.count("anon-" + std::to_string(nextId_))) ++nextId_;
   return true;
 }

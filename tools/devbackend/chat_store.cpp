@@ -361,17 +361,22 @@ nlohmann::json ChatStore::saved() const {
 bool ChatStore::restore(const nlohmann::json& state) {
   if (!state.is_object() || !state.contains("conversations") || !state["conversations"].is_array() ||
       !state.contains("pictureOrigins") || !state["pictureOrigins"].is_object() || !state.contains("next") ||
-      !state["next"].is_number_integer() || !state.contains("changes") || !state["changes"].is_number_integer()) {
+      !state.contains("changes")) {
     return false;
   }
+  const auto savedNext = restoredCounter(state["next"], kIdNumberLimit);
+  const auto savedChanges = restoredCounter(state["changes"], kChangeLimit);
+  if (!savedNext || !savedChanges) return false;
   std::map<std::string, Entry> entries;
-  long changes = state["changes"].get<long>();
+  long changes = *savedChanges;
   for (const auto& saved : state["conversations"]) {
     if (!saved.is_object() || !saved.contains("owner") || !saved["owner"].is_string() || !saved.contains("responses") ||
-        !saved["responses"].is_array() || !saved.contains("change") || !saved["change"].is_number_integer() ||
-        !saved.contains("deleted") || !saved["deleted"].is_number_integer()) {
+        !saved["responses"].is_array() || !saved.contains("change") || !saved.contains("deleted")) {
       return false;
     }
+    const auto change = restoredCounter(saved["change"], kChangeLimit);
+    const auto deleted = restoredCounter(saved["deleted"], kChangeLimit);
+    if (!change || !deleted) return false;
     auto conversation = restoredMessage<zorb_api::Conversation>(saved.value("conversation", nlohmann::json()));
     if (!conversation || conversation->conversation_id().empty() || entries.count(conversation->conversation_id())) {
       return false;
@@ -379,8 +384,8 @@ bool ChatStore::restore(const nlohmann::json& state) {
     Entry e;
     e.owner = saved["owner"].get<std::string>();
     e.conversation = std::move(*conversation);
-    e.change = saved["change"].get<long>();
-    e.deleted = saved["deleted"].get<long>();
+    e.change = *change;
+    e.deleted = *deleted;
     for (const auto& r : saved["responses"]) {
       auto response = restoredMessage<zorb_api::Response>(r);
       if (!response) return false;
@@ -397,7 +402,7 @@ bool ChatStore::restore(const nlohmann::json& state) {
   }
   // Ids are numbered from one counter ("conv-N", "resp-N-...", "file-N"):
   // it restarts past every number the restored ids hold.
-  int next = std::max(1, state["next"].get<int>());
+  int next = static_cast<int>(std::max<std::int64_t>(1, *savedNext));
   auto pastNumberOf = [&next](const std::string& id) {
     const auto dash = id.find('-');
     if (dash == std::string::npos) return;

@@ -2,6 +2,7 @@
 // base64 of their wire bytes, read back with a check that they decode.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,5 +27,26 @@ std::optional<Message> restoredMessage(const nlohmann::json& value) {
   if (!bytes || !message.ParseFromString(*bytes)) return std::nullopt;
   return message;
 }
+
+// The counter `value` holds, or nothing when it is not an integer or lies
+// above `limit`. Counters count up from what they read: one read near the
+// end of its type would overflow a few ids later.
+inline std::optional<std::int64_t> restoredCounter(const nlohmann::json& value, std::int64_t limit) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(limit)) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  if (!value.is_number_integer()) return std::nullopt;
+  const auto n = value.get<std::int64_t>();
+  if (n > limit) return std::nullopt;
+  return n;
+}
+
+// The largest id number a state file may hold (ids are read back up to
+// nine digits): the counter of ids stays well inside an int.
+constexpr std::int64_t kIdNumberLimit = 1'000'000'000;
+// The largest change count a state file may hold.
+constexpr std::int64_t kChangeLimit = std::int64_t{1} << 53;
 
 }  // namespace zorb::devbackend

@@ -74,9 +74,11 @@ nlohmann::json TaskStore::saved() {
 
 bool TaskStore::restore(const nlohmann::json& state) {
   if (!state.is_object() || !state.contains("tasks") || !state["tasks"].is_array() || !state.contains("prompts") ||
-      !state["prompts"].is_array() || !state.contains("next") || !state["next"].is_number_integer()) {
+      !state["prompts"].is_array() || !state.contains("next")) {
     return false;
   }
+  const auto savedNext = restoredCounter(state["next"], kIdNumberLimit);
+  if (!savedNext) return false;
   std::map<std::string, v2::TaskWithSchedule> restoredTasks;
   for (const auto& saved : state["tasks"]) {
     auto t = restoredMessage<v2::TaskWithSchedule>(saved);
@@ -100,7 +102,7 @@ bool TaskStore::restore(const nlohmann::json& state) {
   }
   // Task, schedule and prompt ids are numbered from one counter: it restarts
   // past every number the restored ids hold, whatever the file says.
-  int restoredNext = std::max(1, state["next"].get<int>());
+  int restoredNext = static_cast<int>(std::max<std::int64_t>(1, *savedNext));
   auto pastNumberOf = [&restoredNext](const std::string& id) {
     const auto dash = id.rfind('-');
     if (dash == std::string::npos) return;

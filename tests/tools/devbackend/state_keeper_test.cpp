@@ -328,6 +328,12 @@ TEST_F(StateKeeperTest, AStateFileThatDoesNotReadIsSetAsideAndTheBackendStartsEm
     state["tasks"] = nlohmann::json::parse(tasks);
     return state.dump();
   };
+  // The kept file with one of its counters set.
+  auto withCounter = [&](const char* pointer, const std::string& value) {
+    auto state = nlohmann::json::parse(kept);
+    state[nlohmann::json::json_pointer(pointer)] = nlohmann::json::parse(value);
+    return state.dump();
+  };
   const std::string cases[] = {
       "not json at all",
       R"({"version": 1})",
@@ -342,9 +348,18 @@ TEST_F(StateKeeperTest, AStateFileThatDoesNotReadIsSetAsideAndTheBackendStartsEm
       withTasks(R"({"tasks": [""], "prompts": [], "next": 1})"),  // a task with no id
       withTasks(R"({"tasks": [], "prompts": [{"prompt": ""}], "next": 1})"),
       withTasks(R"({"tasks": [], "prompts": [], "next": "1"})"),
+      // Counters that would overflow a few ids or changes later.
+      withTasks(R"({"tasks": [], "prompts": [], "next": 2147483647})"),
+      withCounter("/conversations/next", "2147483647"),
+      withCounter("/conversations/next", "18446744073709551615"),
+      withCounter("/conversations/changes", "9223372036854775807"),
+      withCounter("/anonymousUsers/next", "2147483647"),
+      withCounter("/accounts/next/user", "2147483647"),
+      withCounter("/accounts/next/asset", "4294967296"),
   };
-  for (const std::string& text : cases) {
-    SCOPED_TRACE(text.substr(0, 60));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& text = cases[i];
+    SCOPED_TRACE("case " + std::to_string(i) + ": " + text.substr(0, 60));
     fs::remove(folder() / "state.json.unreadable");
     std::ofstream(folder() / "state.json", std::ios::trunc | std::ios::binary) << text;
     auto backend = startBackend();
