@@ -74,8 +74,8 @@ std::vector<double> axisValues(const ChartAxis& axis, const std::pair<double, do
 Node at(Node content, double x, double y) { return content.offset(x, y); }
 
 // The x axis labels: each centred on its mark, but pulled inward where that
-// would run past the chart's leading or trailing edge, so the first and
-// last labels show whole.
+// would run past the plot's leading or trailing edge, so the first and
+// last labels show whole and stay clear of the y labels.
 class AxisLabelRow final : public CustomLayout {
  public:
   AxisLabelRow(std::vector<double> centres, double height) : centres_(std::move(centres)), height_(height) {}
@@ -119,7 +119,8 @@ Node Chart(ChartSpec given) {
     const ChartProxy proxy = chartProxy(spec, geometry.size);
     const Rect plot = proxy.plotFrame;
     std::vector<Node> layers;
-    // Grid lines and y labels.
+    // Grid lines and y labels, each label centred on its line but kept
+    // within the plot's height, so the lowest stays clear of the x labels.
     for (double v : axisValues(spec.yAxis, spec.yDomain)) {
       if (v < std::min(spec.yDomain.first, spec.yDomain.second) || v > std::max(spec.yDomain.first, spec.yDomain.second)) {
         continue;
@@ -135,23 +136,24 @@ Node Chart(ChartSpec given) {
                                 .foregroundColor(spec.yAxis.labelColor)
                                 .lineLimit(1)
                                 .frame(spec.yAxisWidth - 6, 14, Alignment::trailing()),
-                            0, y - 7));
+                            0, std::clamp(y - 7, plot.minY(), std::max(plot.minY(), plot.maxY() - 14))));
       }
     }
-    // X labels, in a row across the whole chart.
+    // X labels, in a row under the plot: the y labels' gutter is left to
+    // them, so the first x label never runs under the lowest y label.
     std::vector<double> centres;
     std::vector<Node> labels;
     for (double v : axisValues(spec.xAxis, spec.xDomain)) {
       const std::string text = spec.xAxis.label ? spec.xAxis.label(v) : std::string();
       if (text.empty()) continue;
-      centres.push_back(plot.minX() + proxy.positionForX(v));
+      centres.push_back(proxy.positionForX(v));
       labels.push_back(Text(text).font(spec.xAxis.font).foregroundColor(spec.xAxis.labelColor).lineLimit(1).fixedSize());
     }
     if (!labels.empty()) {
       constexpr double kLabelHeight = 14;
       layers.push_back(at(LayoutNode(std::make_shared<AxisLabelRow>(std::move(centres), kLabelHeight), std::move(labels))
-                              .frame(geometry.size.width, kLabelHeight),
-                          0, plot.maxY() + 3));
+                              .frame(plot.width(), kLabelHeight),
+                          plot.minX(), plot.maxY() + 3));
     }
     // Line marks.
     for (const ChartLineMark& line : spec.lines) {

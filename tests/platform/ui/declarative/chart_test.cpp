@@ -1,5 +1,6 @@
 // The chart's axes: x labels sit centred on their marks, pulled inward at
-// the chart's edges so none is cut; the y labels' gutter fits its labels.
+// the plot's edges so none is cut or meets a y label; the y labels' gutter
+// fits its labels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +38,32 @@ TEST(ChartTest, XLabelsAreCentredOnTheirMarksAndPulledInwardAtTheEdges) {
   EXPECT_DOUBLE_EQ(labels["first label"].minX(), 0);
   EXPECT_DOUBLE_EQ(labels["last label"].maxX(), 300);
   for (const auto& [text, frame] : labels) EXPECT_GE(frame.minY(), 180) << text << " sits in the bottom gutter";
+}
+
+// A finance card's day: the lowest y label sits on the plot's bottom line
+// and the first x label on the plot's leading edge, where both axes meet.
+TEST(ChartTest, TheLabelsOfTheTwoAxesStayClearOfEachOtherWhereTheAxesMeet) {
+  ChartSpec spec{.xDomain = {0, 10}, .yDomain = {61000, 63000}};
+  spec.lines.push_back({{{0, 61000}, {10, 63000}}, Color::black()});
+  spec.xAxis.values = std::vector<double>{0, 10};
+  spec.xAxis.label = [](double v) { return v == 0 ? std::string("12:00 AM") : "10:00 AM"; };
+  spec.yAxis.values = std::vector<double>{61000, 62000, 63000};
+  spec.yAxis.label = [](double v) { return "$ " + std::to_string(static_cast<int>(v)); };
+  auto host = std::make_shared<HostingView>(nodes::Chart(spec).frame(300, 200));
+  host->setFrame({0, 0, 300, 200});
+  host->layoutIfNeeded();
+  std::map<std::string, Rect> labels;
+  collectLabels(*host, *host, labels);
+  ASSERT_EQ(labels.size(), 5u);
+  for (const char* y : {"$ 61000", "$ 62000", "$ 63000"}) {
+    EXPECT_GE(labels[y].minY(), 0) << y << " stays within the plot";
+    EXPECT_LE(labels[y].maxY(), 200 - spec.xAxisHeight) << y << " stays within the plot";
+    for (const char* x : {"12:00 AM", "10:00 AM"}) {
+      EXPECT_FALSE(labels[y].intersects(labels[x])) << y << " and " << x;
+    }
+  }
+  EXPECT_GE(labels["12:00 AM"].minX(), labels["$ 61000"].maxX()) << "the first x label starts where the plot does";
+  EXPECT_DOUBLE_EQ(labels["10:00 AM"].maxX(), 300);
 }
 
 TEST(ChartTest, TheYLabelsGutterWidensToItsWidestLabel) {
