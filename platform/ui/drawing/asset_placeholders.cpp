@@ -87,6 +87,8 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"domric", K::portrait, "", 0x5A4A6E},
       {"tolbek", K::portrait, "", 0xD9A520},
       {"bad_tolbek", K::portrait, "", 0x9C2F5E},
+      {"pelko", K::portrait, "", 0xD9A520},
+      {"pelko_dark", K::portrait, "", 0x9C2F5E},
       // Hair styles of the appearance editor, in the hair's colour.
       {"hair_long", K::portrait, "", 0x8A5A3B},
       {"hair_bob", K::portrait, "", 0x2F2A28},

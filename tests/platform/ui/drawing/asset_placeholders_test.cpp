@@ -21,17 +21,22 @@ TEST(AssetPlaceholdersTest, EveryIconStandInIsASymbolWithAnIcon) {
 }
 
 TEST(AssetPlaceholdersTest, EveryAssetNamedInTheSourcesHasAPlaceholder) {
+  // In code, and in the configuration the development backend serves
+  // (a companion's portrait is the asset its "imageName" names).
   static const std::regex kNamed(R"re(Image::named\("([^"]+)")re");
+  static const std::regex kConfigured(R"re("imageName":\s*"([^"]+)")re");
   const std::filesystem::path root = ZORB_SOURCE_DIR;
   int found = 0;
   for (const char* dir : {"app", "tools", "extensions"}) {
     if (!std::filesystem::exists(root / dir)) continue;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / dir)) {
-      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      const auto extension = entry.path().extension();
+      if (extension != ".cpp" && extension != ".h" && extension != ".json") continue;
+      const std::regex& named = extension == ".json" ? kConfigured : kNamed;
       std::ifstream in(entry.path());
       std::string line;
       for (int n = 1; std::getline(in, line); ++n) {
-        for (std::sregex_iterator it(line.begin(), line.end(), kNamed), end; it != end; ++it, ++found) {
+        for (std::sregex_iterator it(line.begin(), line.end(), named), end; it != end; ++it, ++found) {
           EXPECT_NE(AssetPlaceholders::find((*it)[1].str()), nullptr)
               << entry.path().lexically_relative(root).string() << ":" << n << " names \"" << (*it)[1]
               << "\", which has no placeholder in platform/ui/drawing/asset_placeholders.cpp";
