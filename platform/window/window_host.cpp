@@ -444,7 +444,7 @@ struct WindowHost::Impl {
     wheel.down = true;
     wheel.at = pointer;
     wheel.travelled = 0;
-    windows.touchDown(kWheelFinger, wheel.at);
+    windows.touchDown(kWheelFinger, wheel.at, ui::TouchSource::wheel);
     wheel.ticks = loop.scheduleTimer(16ms, true, [this] { stepWheel(); });
   }
 
@@ -463,7 +463,7 @@ struct WindowHost::Impl {
       windows.touchUp(kWheelFinger, wheel.at);
       wheel.at = pointer;
       wheel.travelled = 0;
-      windows.touchDown(kWheelFinger, wheel.at);
+      windows.touchDown(kWheelFinger, wheel.at, ui::TouchSource::wheel);
     }
     requestFrame();
   }

@@ -188,6 +188,9 @@ Node Chart(ChartSpec given) {
       // reports too; the end repeats the last change (its location is no
       // longer known once the finger has lifted).
       Gesture drag = Gesture::drag(0, [touch, proxy](const DragValue& v) { touch(proxy, v.location); });
+      // A wheel over the chart scrolls what holds it; a finger or the
+      // pointer's button scrubs.
+      drag.followsWheel = false;
       chart = chart.overlay(Rectangle()
                                 .fill(Color::clear())
                                 .contentShape(ShapeSpec{})

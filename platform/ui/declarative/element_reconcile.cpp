@@ -975,6 +975,7 @@ void HostPasses::attachGesture(Element& e, const Gesture& gesture) {
     case Gesture::Kind::magnification: g = std::make_shared<PinchGestureRecognizer>(); break;
     case Gesture::Kind::hover: g = std::make_shared<HoverGestureRecognizer>(); break;
   }
+  g->followsWheel = gesture.followsWheel;
   if (gesture.simultaneous) {
     g->shouldRecognizeSimultaneously = [](GestureRecognizer&) { return true; };
     g->cancelsTouchesInView = false;

@@ -235,6 +235,8 @@ struct Gesture {
   // leaves the touched views their touches (the platform's simultaneous
   // gesture with mask "all").
   bool simultaneous = false;
+  // Whether a wheel's scroll reaches it (see GestureRecognizer).
+  bool followsWheel = true;
 
   static Gesture tap(int count, std::function<void()> action);
   static Gesture longPress(double minimumDuration, std::function<void()> action);

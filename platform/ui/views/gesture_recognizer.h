@@ -47,6 +47,10 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   View* view() const { return view_; }
   bool isEnabled = true;
   bool cancelsTouchesInView = true;
+  // Whether a wheel's scroll reaches this gesture. Gestures that pick
+  // rather than scroll (a chart's scrubbing) leave it to what scrolls
+  // around them.
+  bool followsWheel = true;
   std::string name;
 
   // This gesture recognises only once `other` has failed.

@@ -16,6 +16,10 @@ class Window;
 
 enum class TouchPhase { began, moved, stationary, ended, cancelled };
 
+// Where a touch comes from: a finger, or a mouse wheel's scroll, which the
+// window plays as a finger dragging the content.
+enum class TouchSource { finger, wheel };
+
 struct Touch {
   int id = 0;
   TouchPhase phase = TouchPhase::began;

@@ -205,7 +205,7 @@ void Window::noteLayoutPass() {
 // see every touch first. The hit view gets the touches too until a gesture
 // that cancels touches in view is recognised.
 
-void Window::touchDown(int id, Point p) {
+void Window::touchDown(int id, Point p, TouchSource source) {
   ZORB_ASSERT_UI_THREAD();
   Touch& t = touches_[id];
   t = Touch{id, TouchPhase::began, p, p, timeline_->now(), 1, nullptr, this};
@@ -219,6 +219,7 @@ void Window::touchDown(int id, Point p) {
     for (View* v = hit; v; v = v->superview()) {
       for (auto& g : v->gestureRecognizers()) {
         if (v != hit && !hit->allowsAncestorGesture(*g)) continue;
+        if (source == TouchSource::wheel && !g->followsWheel) continue;
         if (g->isEnabled && g->state() == GestureState::possible) arena_.push_back(g);
       }
     }

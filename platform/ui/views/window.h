@@ -116,8 +116,9 @@ class Window : public View {
   void noteLayoutPass();
 
   // --- Touches -------------------------------------------------------------------
-  // Simulated fingers, in window coordinates; `id` tells fingers apart.
-  void touchDown(int id, Point p);
+  // Simulated fingers, in window coordinates; `id` tells fingers apart. A
+  // wheel's touch reaches only the gestures that follow the wheel.
+  void touchDown(int id, Point p, TouchSource source = TouchSource::finger);
   void touchMove(int id, Point p);
   void touchUp(int id, Point p);
   void touchCancel(int id);

@@ -40,13 +40,13 @@ Window* WindowStack::windowAt(Point p) const {
   return nullptr;
 }
 
-void WindowStack::touchDown(int id, Point p) {
+void WindowStack::touchDown(int id, Point p, TouchSource source) {
   Window* target = windowAt(p);
   if (!target) return;
   for (const auto& e : windows_) {
     if (e.window.get() == target) fingers_[id] = e.window;
   }
-  target->touchDown(id, p);
+  target->touchDown(id, p, source);
 }
 
 void WindowStack::touchMove(int id, Point p) {

@@ -36,7 +36,7 @@ class WindowStack {
   Window* windowAt(Point p) const;
 
   // Window coordinates (every window of the scene covers the screen).
-  void touchDown(int id, Point p);
+  void touchDown(int id, Point p, TouchSource source = TouchSource::finger);
   void touchMove(int id, Point p);
   void touchUp(int id, Point p);
   void tap(Point p, int id = 1) {

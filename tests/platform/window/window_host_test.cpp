@@ -18,6 +18,7 @@
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/window/glib_loop_pump.h"
@@ -582,6 +583,37 @@ TEST_F(WindowHostTest, AControlWheelAndATouchpadPinchPinchTheViewUnderThePointer
   beside.join();
   EXPECT_EQ(taps, 1);
   EXPECT_TRUE(states.empty());
+}
+
+// The wheel drags the content under the pointer as a finger would (a
+// wheel of dates turns under it), but a gesture that picks rather than
+// scrolls (a chart's scrubbing) leaves the wheel to the scroll view holding
+// it.
+TEST_F(WindowHostTest, AGestureThatDoesNotFollowTheWheelLeavesItToTheScrollViewAroundIt) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  auto scroll = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 200, 300});
+  scroll->setContentSize({200, 3000});
+  window->addSubview(scroll);
+  auto picking = ui::View::make({20, 100, 160, 100});
+  scroll->addSubview(picking);
+  // A finger's drag of no distance would begin at once and hold the touch.
+  auto pan = std::make_shared<ui::PanGestureRecognizer>();
+  pan->hysteresis = 0;
+  pan->followsWheel = false;
+  int panned = 0;
+  pan->addAction([&](ui::GestureRecognizer&) { ++panned; });
+  picking->addGestureRecognizer(pan);
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  const std::string id = std::to_string((*host)->xWindow());
+  std::thread hands([&] { xdotool("mousemove --sync --window " + id + " 100 150 click --repeat 2 --delay 30 5"); });
+  // Until the wheel's finger has lifted and the content is at rest.
+  EXPECT_TRUE(runUntil(
+      [&] { return scroll->contentOffset().y > 40 && !scroll->isTracking() && !scroll->isDecelerating(); }));
+  hands.join();
+  EXPECT_EQ(panned, 0) << "the wheel scrolled past the gesture";
 }
 
 TEST_F(WindowHostTest, AWindowAddedLaterTakesClicksAndKeysAndIsToldToTheOwner) {
