@@ -193,6 +193,9 @@ std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
 }  // namespace
 
 EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m) {
+  for (const MadeEnvironment& made : madeEnvironments_) {
+    if (made.from == env && sameEnvironmentEffect(made.modifier, m)) return made.made;
+  }
   std::shared_ptr<Environment> out;  // a copy, made by the first change
   auto edit = [&]() -> Environment& {
     if (!out) out = std::make_shared<Environment>(*env);
@@ -220,6 +223,16 @@ EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m
   bool resizable = m.holds<modifiers::Resizable>();
   if (!out && resizable == env->resizable) return env;
   edit().resizable = resizable;
+  // Environment values and watched animation values may be anything (an
+  // object the tree holds, say): not kept here past the tree that holds them.
+  if (m.holds<modifiers::Environment>() || m.holds<modifiers::Animation>()) return out;
+  MadeEnvironment made{env, m, out};
+  if (madeEnvironments_.size() < kMadeEnvironments) {
+    madeEnvironments_.push_back(std::move(made));
+  } else {
+    madeEnvironments_[nextMadeEnvironment_] = std::move(made);
+    nextMadeEnvironment_ = (nextMadeEnvironment_ + 1) % kMadeEnvironments;
+  }
   return out;
 }
 
