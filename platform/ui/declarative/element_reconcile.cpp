@@ -791,7 +791,13 @@ void HostPasses::configureView(Element& e) {
                          },
                          [&](const modifiers::Hidden&) { v.setHidden(true); },
                          [&](const modifiers::AllowsHitTesting& x) { v.setUserInteractionEnabled(x.enabled); },
-                         [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
+                         [&](const modifiers::ContentShape& x) {
+                           if (nv.contentShape) {
+                             *nv.contentShape = x.shape;
+                           } else {
+                             nv.contentShape = std::make_unique<ShapeSpec>(x.shape);
+                           }
+                         },
                          [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
                          [&](const modifiers::HueRotation& x) {
                            // A hue that turns redraws the view as a move does.
