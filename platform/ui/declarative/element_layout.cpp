@@ -46,8 +46,11 @@ bool sizesOwnContent(const Element& e) {
 // of a list and its content, about.
 constexpr std::size_t kPrefetchedElements = 12;
 
-// Fetches what a pass reads of the views (their first line, where they lie
-// and their layer's first line) and nodes of `e` and the elements below
+// Fetches what a pass reads of the views (their first line, their list of
+// subviews, which a view that does not start on a line may carry into the
+// next, where they lie, their layer's first line and the line where the
+// view's own fields end and a subclass's begin, which evaluation reads of
+// the content of every wrapper) and nodes of `e` and the elements below
 // it, in the order a pass visits them, up to `budget` elements; and of the
 // elements, beyond the first lines the caller fetched, the line of their
 // key and environments and their list of children, which evaluation reads
@@ -58,9 +61,12 @@ void prefetchViewsBelow(const Element& e, std::size_t& budget) {
   if (budget == 0) return;
   --budget;
   if (const View* v = e.view.get()) {
+    const auto* subviews = reinterpret_cast<const char*>(&v->subviews());
     __builtin_prefetch(v);
+    __builtin_prefetch(subviews + sizeof(v->subviews()) - 1);
     __builtin_prefetch(static_cast<const ViewGeometry*>(v));
     __builtin_prefetch(&v->layer());
+    __builtin_prefetch(reinterpret_cast<const char*>(v) + sizeof(View) - 1);
   }
   __builtin_prefetch(e.node.get());
   __builtin_prefetch(&e.key);

@@ -183,6 +183,49 @@ void updateSubtreeFlags(Element& e) {
   if (e.secondary) add(*e.secondary);
 }
 
+// How many of a stack's next children have their new nodes fetched ahead.
+constexpr std::size_t kNodeLookahead = 6;
+// How many nodes of one child are read to fetch those below them.
+constexpr std::size_t kNodeBudget = 16;
+
+// Fetches the nodes `depth` levels below `n`: a modifier's content and
+// secondary content one level down, a container's list of children one
+// level down and the children in it two. Reads only the levels above,
+// which earlier calls fetched: called for each of a stack's next children,
+// the nearer one level deeper, the nodes of the child evaluated next have
+// come in level by level by the time they are read. A tree made anew is
+// read once, just after it was made: once it outgrows the caches, each of
+// its nodes would otherwise be a wait on memory, one after another down
+// each child. `budget` bounds the nodes read. A hint only.
+void prefetchNodesBelow(const NodeImpl& n, std::size_t depth, std::size_t& budget) {
+  if (budget == 0) return;
+  --budget;
+  if (depth == 0) {
+    __builtin_prefetch(&n);
+    __builtin_prefetch(reinterpret_cast<const char*>(&n) + ElementStorage::kLineSize);
+    return;
+  }
+  if (n.kind == NodeKind::modifier) {
+    if (n.child) prefetchNodesBelow(*n.child, depth - 1, budget);
+    const auto* content = secondaryContent(*n.mod());
+    if (content && *content) prefetchNodesBelow(**content, depth - 1, budget);
+    return;
+  }
+  if (n.children.empty()) return;
+  if (depth == 1) {
+    __builtin_prefetch(n.children.data());
+    return;
+  }
+  for (const Node& c : n.children) prefetchNodesBelow(c.impl(), depth - 2, budget);
+}
+
+void prefetchNodesAhead(std::span<const std::shared_ptr<const NodeImpl>> nodes, std::size_t i) {
+  for (std::size_t k = 1; k <= kNodeLookahead && i + k < nodes.size(); ++k) {
+    std::size_t budget = kNodeBudget;
+    prefetchNodesBelow(*nodes[i + k], kNodeLookahead - k, budget);
+  }
+}
+
 std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
   auto e = std::make_unique<Element>();
   e->parent = parent;
@@ -193,6 +236,9 @@ std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
 }  // namespace
 
 EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m) {
+  for (const MadeEnvironment& made : madeEnvironments_) {
+    if (made.from == env && sameEnvironmentEffect(made.modifier, m)) return made.made;
+  }
   std::shared_ptr<Environment> out;  // a copy, made by the first change
   auto edit = [&]() -> Environment& {
     if (!out) out = std::make_shared<Environment>(*env);
@@ -220,6 +266,16 @@ EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m
   bool resizable = m.holds<modifiers::Resizable>();
   if (!out && resizable == env->resizable) return env;
   edit().resizable = resizable;
+  // Environment values and watched animation values may be anything (an
+  // object the tree holds, say): not kept here past the tree that holds them.
+  if (m.holds<modifiers::Environment>() || m.holds<modifiers::Animation>()) return out;
+  MadeEnvironment made{env, m, out};
+  if (madeEnvironments_.size() < kMadeEnvironments) {
+    madeEnvironments_.push_back(std::move(made));
+  } else {
+    madeEnvironments_[nextMadeEnvironment_] = std::move(made);
+    nextMadeEnvironment_ = (nextMadeEnvironment_ + 1) % kMadeEnvironments;
+  }
   return out;
 }
 
@@ -463,6 +519,7 @@ void HostPasses::reconcileChildren(Element& e, std::span<const std::shared_ptr<c
     const NodeImpl& node = *nodes[inPlace];
     if (c.key != keyOf(node, inPlace) || !sameKind(*c.node, node)) break;
     prefetchAhead(e, inPlace);
+    prefetchNodesAhead(nodes, inPlace);
     reconcile(c, nodes[inPlace], env);
   }
   if (inPlace == nodes.size() && inPlace == e.children.size()) {
@@ -778,7 +835,13 @@ void HostPasses::configureView(Element& e) {
                          },
                          [&](const modifiers::Hidden&) { v.setHidden(true); },
                          [&](const modifiers::AllowsHitTesting& x) { v.setUserInteractionEnabled(x.enabled); },
-                         [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
+                         [&](const modifiers::ContentShape& x) {
+                           if (nv.contentShape) {
+                             *nv.contentShape = x.shape;
+                           } else {
+                             nv.contentShape = std::make_unique<ShapeSpec>(x.shape);
+                           }
+                         },
                          [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
                          [&](const modifiers::HueRotation& x) {
                            // A hue that turns redraws the view as a move does.

@@ -116,6 +116,9 @@ class HostPasses {
   void startTask(Element& e, const modifiers::Task& task);
   void attachContextMenu(Element& e, const modifiers::ContextMenu& menu);
   void attachGesture(Element& e, const Gesture& gesture);
+  // The environment `m` hands down from `env`: `env` itself when `m` leaves
+  // it as it is, else the one made lately from `env` by a modifier of the
+  // same effect, else a copy changed by `m`.
   EnvironmentRef modified(const EnvironmentRef& env, const Modifier& m);
 
   Size measureUncached(Element& e, const ProposedSize& p);
@@ -143,6 +146,20 @@ class HostPasses {
 
   HostingView& host_;
   bool keepViews_ = false;
+  // The environments modifiers made lately, with what each was made from
+  // and by, the oldest replaced first. The rows of a list mostly change
+  // their parent's environment alike (each text in a row given the same
+  // font): those share one environment rather than each holding a copy,
+  // and an evaluation of the list reads a few environments, not one more
+  // block of memory for each row.
+  struct MadeEnvironment {
+    EnvironmentRef from;
+    Modifier modifier;
+    EnvironmentRef made;
+  };
+  static constexpr std::size_t kMadeEnvironments = 8;
+  std::vector<MadeEnvironment> madeEnvironments_;
+  std::size_t nextMadeEnvironment_ = 0;
   std::vector<Element*> sizedLeaves_;  // in no order
   EnvironmentRef rootEnvironment_;
   // The window and revision of its values that the root environment holds;

@@ -527,6 +527,17 @@ struct NodeImpl {
   // asking a node which modifier it is reads its first line alone.
   std::uint8_t modIndex = kNoModifier;
   std::shared_ptr<const NodeImpl> child;  // modifiers
+
+ private:
+  // What a text, a colour, a shape, a component or a modifier holds (see
+  // text() and mod() below), with the index telling which at its end:
+  // here, after the kind and the child, so that what a pass reads of a
+  // node, which every evaluation asks for its modifier, lies in its first
+  // two lines rather than across the whole node.
+  std::variant<std::monostate, AttributedString, Color, ShapeSpec, std::function<Node(BuildContext&)>, Modifier>
+      content_;
+
+ public:
   // The modifier of a modifier node; null for other nodes.
   const Modifier* mod() const { return std::get_if<Modifier>(&content_); }
   // The modifier of a modifier node as `M`; null for other nodes and other
@@ -571,8 +582,6 @@ struct NodeImpl {
 
  private:
   static const NodeDetails& emptyDetails();
-  std::variant<std::monostate, AttributedString, Color, ShapeSpec, std::function<Node(BuildContext&)>, Modifier>
-      content_;
   std::unique_ptr<NodeDetails> details_;
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,23 @@ class NodeView : public View {
   std::string className() const override { return kind_; }
   const std::string& kind() const { return kind_; }
 
+  // What an evaluation reads of a view below the one it configures, first,
+  // beside the touch settings that end the view's own fields: each wrapper
+  // asks its content whether it takes touches, and in a large tree each
+  // further line read of the content is one more wait on memory.
+  //
+  // Set on modifiers wrapping a content shape: a touch that none of the
+  // subviews takes passes through instead of landing here.
+  bool hitsThroughContent = false;
+  // Set on stacks and spacers, and on the plain modifiers around them: a
+  // touch that none of the subviews takes passes on unless a gesture here
+  // takes it.
+  bool emptyPassesTouches = false;
+  // When set, hit tests answer by this shape filling the bounds. Held
+  // apart, made when one is given: few views have one, and every wrapper
+  // asks its content whether it has.
+  std::unique_ptr<ShapeSpec> contentShape;
+
   // What it draws with (each noting the change of its drawing when set).
   DrawnValue<double> blurRadius{*this, 0};
   // Hue rotation in radians, and whether the view is drawn as one bitmap.
@@ -48,15 +66,6 @@ class NodeView : public View {
   DrawnValue<Color> progressColor{*this, Color::system(SystemColor::systemBlue)};
   // Divider and spacer orientation.
   bool vertical = false;
-  // When set, hit tests answer by this shape filling the bounds.
-  std::optional<ShapeSpec> contentShape;
-  // Set on modifiers wrapping a content shape: a touch that none of the
-  // subviews takes passes through instead of landing here.
-  bool hitsThroughContent = false;
-  // Set on stacks and spacers, and on the plain modifiers around them: a
-  // touch that none of the subviews takes passes on unless a gesture here
-  // takes it.
-  bool emptyPassesTouches = false;
   bool pointInside(Point p) const override;
   View* hitTest(Point p) override;
 

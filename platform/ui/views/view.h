@@ -10,8 +10,8 @@
 //   ViewAppearance      alpha, layer, background and tint colours
 //   ViewConstraints     constraints, priorities, margins, layout guides
 //   ViewTraits          the traits it sees and their overrides
-//   ViewInteraction     touches taken, gesture recognisers, first responder
 //   ViewAccessibility   identifier, label, value, hint
+//   ViewInteraction     touches taken, gesture recognisers, first responder
 //
 // View itself holds the layout pass, which ties the parts together, and
 // what subclasses override: layout and sizing, hit testing, touches, keys,
@@ -68,7 +68,9 @@ class LayoutGuide;
 // one more wait on memory once the tree outgrows the caches. What the walk
 // over the subviews reads (layoutSubtreeIfNeeded) lies in the first two or
 // three lines: the tree, the layout requests, the safe area, then the
-// geometry and the layer's anchor point.
+// geometry and the layer's anchor point. Whether the view takes touches
+// comes last, beside the first fields of a subclass: what a declarative
+// host asks of a view below the one it configures.
 class View : public LayoutItem,
              public ViewHierarchy,
              public ViewLayoutRequests,
@@ -77,8 +79,8 @@ class View : public LayoutItem,
              public ViewAppearance,
              public ViewConstraints,
              public ViewTraits,
-             public ViewInteraction,
-             public ViewAccessibility {
+             public ViewAccessibility,
+             public ViewInteraction {
  public:
   View();
   explicit View(const Rect& frame);

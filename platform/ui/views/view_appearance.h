@@ -119,11 +119,14 @@ class ViewAppearance {
   static inline std::vector<ViewAppearance*> polled_;
   bool isPolled_ = false;
 
-  // Read for its anchor point by every geometry reading.
-  Layer layer_;  // its anchor point first
-  // A view made anew is at a generation no sketch has seen.
+  // Written by every change of the drawing, a move among them: beside the
+  // geometry a placement writes, rather than past the layer, so that
+  // moving a view touches no line of it beyond those. A view made anew is
+  // at a generation no sketch has seen.
   std::uint64_t drawingGeneration_ = ++generations_;
   std::uint64_t ownDrawingGeneration_ = drawingGeneration_;
+  // Read for its anchor point by every geometry reading.
+  Layer layer_;  // its anchor point first
   double alpha_ = 1;
   std::optional<Color> tintColor_;
   std::optional<Color> backgroundColor_;

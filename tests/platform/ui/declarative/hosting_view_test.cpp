@@ -31,6 +31,13 @@ class HostingTest : public HostingFixture {
     }
     return "";
   }
+  static View* findLabel(View* v) {
+    if (!v || dynamic_cast<Label*>(v)) return v;
+    for (auto& s : v->subviews()) {
+      if (View* l = findLabel(s.get())) return l;
+    }
+    return nullptr;
+  }
   void tap(View* v) {
     Point p = v->convert(Point{v->bounds().midX(), v->bounds().midY()}, nullptr);
     window->touchDown(1, p);
@@ -99,6 +106,44 @@ TEST_F(HostingTest, HostsFindTheWindowsEnvironmentValuesUnlessAViewAboveSetsItsO
   outside->setNeedsLayout();
   outside->layoutIfNeeded();
   EXPECT_EQ(labelText(find(outside.get(), "outside")), "office") << "and keeps them out of it";
+}
+
+// Rows that change their parent's environment alike, or alike in part,
+// each show their own settings: a text takes the font of its own modifier
+// and the colour of its own row, whatever its neighbours were given, as
+// the rows are made and as they change.
+TEST_F(HostingTest, RowsChangingTheEnvironmentAlikeShowEachTheirOwnSettings) {
+  struct Row {
+    double size;
+    bool red;
+  };
+  auto tree = [](const std::vector<Row>& rows) {
+    std::vector<Node> out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out.push_back(VStack({Text("Row").font(Font::systemFont(rows[i].size))})
+                        .foregroundColor(rows[i].red ? Color::system(SystemColor::systemRed) : Color::black())
+                        .accessibilityIdentifier("row" + std::to_string(i)));
+    }
+    return VStack(std::move(out));
+  };
+  auto check = [&](HostingView& h, const std::vector<Row>& rows, const std::string& when) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto* label = dynamic_cast<const Label*>(findLabel(find(&h, "row" + std::to_string(i))));
+      ASSERT_NE(label, nullptr) << when << ", row " << i;
+      EXPECT_EQ(label->font().pointSize(), rows[i].size) << when << ", row " << i;
+      EXPECT_EQ(label->textColor, rows[i].red ? Color::system(SystemColor::systemRed) : Color::black())
+          << when << ", row " << i;
+    }
+  };
+  const std::vector<Row> first{{17, false}, {17, false}, {13, false}, {17, true}, {13, true}, {17, false}};
+  auto h = host(tree(first));
+  check(*h, first, "made");
+  // Rows that change their font or colour, and one that takes a font its
+  // neighbour had.
+  const std::vector<Row> next{{13, false}, {17, true}, {13, false}, {17, false}, {17, true}, {20, false}};
+  h->setRoot(tree(next));
+  window->layoutIfNeeded();
+  check(*h, next, "changed");
 }
 
 // A body that reads the traits runs again when they change, even though
