@@ -235,6 +235,26 @@ std::uint64_t hashPixels(const PixelBuffer& p) {
                                 SketchContext::combine(static_cast<std::uint64_t>(p.width), static_cast<std::uint64_t>(p.height)));
 }
 
+// The frame's pixels in the box of `width` by `height` at `at`, as far as
+// the frame holds them, as one value.
+std::uint64_t hashFrameUnder(CairoContext& frame, std::pair<int, int> at, double width, double height) {
+  cairo_surface_t* target = frame.target();
+  cairo_surface_flush(target);
+  const int sw = cairo_image_surface_get_width(target), sh = cairo_image_surface_get_height(target);
+  const int x0 = std::clamp(at.first, 0, sw), y0 = std::clamp(at.second, 0, sh);
+  const int x1 = std::clamp(at.first + static_cast<int>(std::ceil(width)), 0, sw);
+  const int y1 = std::clamp(at.second + static_cast<int>(std::ceil(height)), 0, sh);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  std::uint64_t h = SketchContext::combine(SketchContext::combine(x0, y0), SketchContext::combine(x1, y1));
+  if (!data || x1 <= x0) return h;
+  for (int y = y0; y < y1; ++y) {
+    h = SketchContext::combine(h, SketchContext::hashBytes(data + static_cast<std::size_t>(y) * stride + x0 * 4,
+                                                           static_cast<std::size_t>(x1 - x0) * 4));
+  }
+  return h;
+}
+
 // Plain views and the declarative tree's containers and modifiers are
 // most of a screen, and draw nothing but their layer: told apart by their
 // exact type before any search of the class tree.
@@ -1237,6 +1257,13 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
   KeptDrawing& kept = gKeptDrawings[&v];
   kept.used = gFrame;
   const auto placed = placeOnFrame(frame, area, scale);
+  // A material inside reads what lies behind it, as it would drawn straight
+  // into the frame: the bitmap starts from the frame's pixels under it, and
+  // what is drawn behind the view is then part of what the bitmap holds.
+  // Put back over those same pixels (through the mask, at the view's alpha)
+  // they come out as they were.
+  const bool seeded = placed && holdsBackdropBlur(v) && blendModeOf(v) == BlendMode::normal;
+  if (seeded) key = SketchContext::combine(key, hashFrameUnder(frame, *placed, w * scale, h * scale));
   const bool fits = options.reusesBitmaps && kept.content && kept.area == area && kept.scale == scale &&
                     kept.traits == traits;
   // A bitmap with pixels left behind off the frame shows them once it
@@ -1287,6 +1314,11 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
+  if (seeded) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, frame.target(), -placed->first, -placed->second);
+    cairo_paint(cr);
+  }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &user);
   const View* saved = gDrawingOffscreen;

@@ -15,6 +15,7 @@
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/canvas_view.h"
+#include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/view_controller.h"
@@ -479,6 +480,26 @@ TEST(ViewRendererTest, ABlurUnderARectangleMaskBlursWhatLiesBehindIt) {
   ASSERT_EQ(px.height, 100);
   EXPECT_LT(stripeContrast(px, 30), 40) << "the blur inside the mask found nothing behind it";
   EXPECT_EQ(stripeContrast(px, 90), 255) << "the mask does not reach here";
+}
+
+// A blur inside a view under a mask that fades (a list's bottom fade, drawn
+// apart in a bitmap of its own) blurs what lies behind the view, as it
+// would without the mask: it found only the bitmap's empty pixels, and a
+// glass button in the list showed the page's stripes sharp through it.
+TEST(ViewRendererTest, ABlurUnderAFadingMaskBlursWhatLiesBehindTheMaskedView) {
+  auto root = stripedPage();
+  auto faded = std::make_shared<View>(Rect{0, 0, 40, 100});
+  faded->addSubview(pageBlur());
+  auto mask = std::make_shared<GradientView>();
+  mask->setFrame({0, 0, 40, 100});
+  mask->stops = {{0, Color::black()}, {0.5, Color::black()}, {0.9, Color::clear()}, {1, Color::clear()}};
+  faded->layer().mask = mask;
+  root->addSubview(faded);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.height, 100);
+  EXPECT_LT(stripeContrast(px, 20), 40) << "the blur inside the mask found nothing behind it";
+  EXPECT_EQ(stripeContrast(px, 99), 255) << "where the mask has faded out the page shows as it is";
+  EXPECT_NEAR(px.at(20, 20)[0], 128, 30) << "grey from the stripes";
 }
 
 // An alert the window shows is drawn over it (dimmed, the alert in the
