@@ -157,6 +157,18 @@ std::size_t LaTeXRenderer::typesetCount() const {
   return typesetCount_;
 }
 
+bool LaTeXRenderer::releaseEngine() {
+  std::unique_lock lock(engineMutex_, std::try_to_lock);
+  if (!lock) return false;
+  engine_.reset();
+  return true;
+}
+
+bool LaTeXRenderer::isStarted() const {
+  std::lock_guard lock(engineMutex_);
+  return engine_ != nullptr;
+}
+
 Result<void> LaTeXRenderer::startLocked() {
   if (engine_) return {};
   auto fail = [this](const Error& error) -> Result<void> {

@@ -84,6 +84,12 @@ class LaTeXRenderer {
 
   // How many conversions ran (for tests of the caches).
   std::size_t typesetCount() const;
+  // Lets the engine go unless a conversion holds it now (false then): its
+  // memory goes back to the system, the caches stay, and the next
+  // conversion starts a fresh engine. Any thread.
+  bool releaseEngine();
+  // Whether an engine is running (started, not released since).
+  bool isStarted() const;
 
   // The option objects handed to the typesetter, as JSON texts: TeX input,
   // SVG output (both given at start), conversion and document (each call).

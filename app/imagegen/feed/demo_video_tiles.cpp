@@ -44,8 +44,9 @@ ui::Image imageOf(media::DecodedFrame f) {
 }
 
 // A tile's frames: at most `side` pixels a side, in a picture's byte order.
-media::VideoFrameStream::Request tileRequest(int side) {
-  return {.maxWidth = side, .maxHeight = side, .rgba = true};
+// `notBefore`: the pictures shown before it are decoded but not converted.
+media::VideoFrameStream::Request tileRequest(int side, double notBefore = 0) {
+  return {.maxWidth = side, .maxHeight = side, .notBefore = notBefore, .rgba = true};
 }
 
 // A clip's first picture alone, at tile size: what a tile shows until it
@@ -145,6 +146,17 @@ bool DemoClipPlayer::isPlaying(double now) const {
   return playing_ && !(duration_ > 0 && currentTime(now) >= duration_ - kEndTolerance);
 }
 
+void DemoClipPlayer::setSeen(bool seen) {
+  if (seen == seen_) return;
+  seen_ = seen;
+  if (seen || !decoder_) return;
+  // Out of sight the clip's time runs on, but nothing it decodes would be
+  // seen: the decoder goes, and the picture due is decoded anew once the
+  // tile is seen again.
+  decoder_.reset();
+  behind_ = true;
+}
+
 void DemoClipPlayer::pause(double now) {
   position_ = currentTime(now);
   playing_ = false;
@@ -152,6 +164,7 @@ void DemoClipPlayer::pause(double now) {
   // Asked to play again it starts over, so nothing the decoder holds is
   // of use until then: it goes now, and the picture on show stays.
   decoder_.reset();
+  behind_ = false;
 }
 
 void DemoClipPlayer::update(bool shouldPlay, double now) {
@@ -175,10 +188,17 @@ void DemoClipPlayer::update(bool shouldPlay, double now) {
     }
     shown_.reset();
   }
+  behind_ = false;
   if (!openDecoder()) return;
   playing_ = true;
   startedAt_ = now;
   ++playCount_;
+  // Started out of sight (its flash came under another page): the clip's
+  // length is known, and its pictures wait until it is seen.
+  if (!seen_) {
+    decoder_.reset();
+    behind_ = true;
+  }
   // A tile seen to the end lets its decoder go on its last beat; one out of
   // sight is asked for no frame then, so its decoder goes here.
   if (timeline_) end_ = timeline_->schedule(duration_ + kTickTolerance, [this] { endUnseen(); });
@@ -189,6 +209,13 @@ void DemoClipPlayer::endUnseen() {
 }
 
 std::optional<ui::Image> DemoClipPlayer::frame(double now) {
+  // Seen again after its decoder went out of sight: the clip opens again,
+  // its pictures before the one due now decoded but not converted.
+  double skipTo = 0;
+  if (behind_ && seen_ && hasStarted_) {
+    behind_ = false;
+    if (openDecoder()) skipTo = std::max(0.0, currentTime(now) - 1 / frameRate_ - kTickTolerance);
+  }
   if (!hasStarted_ || (!decoder_ && !shown_)) {
     if (!triedFirstFrame_) {
       triedFirstFrame_ = true;
@@ -201,7 +228,7 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
     // Every picture due by now, in order; the last of them shows.
     while (!decoder_->ended) {
       if (!decoder_->ahead) {
-        auto next = decoder_->stream->next(tileRequest(frameSide_));
+        auto next = decoder_->stream->next(tileRequest(frameSide_, std::exchange(skipTo, 0.0)));
         if (!next || !*next) {
           decoder_->ended = true;
           break;
@@ -222,8 +249,12 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
                             std::shared_ptr<DemoWallBeat> beat) {
   // The flag is applied when it changes; every beat draws the position.
   // Beats come only while the clip plays: paused, ended or unreadable it
-  // shows one picture, and a change of the flag evaluates it again.
-  auto animating = [player](double now) { return player->duration() > 0 && player->isPlaying(now); };
+  // shows one picture, and a change of the flag evaluates it again. A clip
+  // that ran on out of sight waits for a beat too (the beat runs only once
+  // the card is seen), so that the picture due shows when it is.
+  auto animating = [player](double now) {
+    return player->duration() > 0 && (player->isPlaying(now) || player->isBehind());
+  };
   return OnDemoWallBeat(std::move(beat), [player, shouldPlay](double now) -> ui::Node {
            player->apply(shouldPlay, now);
            auto picture = player->frame(now);
@@ -237,7 +268,7 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
                .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
                .clipped();
          },
-                        animating)
+                        animating, [player](bool seen) { player->setSeen(seen); })
       .accessibilityIdentifier("demoClip");
 }
 

@@ -20,7 +20,11 @@
 // from, a player also lets its decoder go when the clip's time runs out
 // while nothing asks for its frames (its tile out of sight, where the
 // wall's beat rests): it keeps the clip's last picture, as a tile seen
-// at the end does.
+// at the end does. A tile that finds itself out of sight when it is built
+// (under another page, off the screen: its flash came there, or the wall
+// turned there) lets its player's decoder go, and its clip's time runs on;
+// its beat then waits for the card to be seen, and the tile shows the
+// picture due then.
 //
 // Main loop only.
 //
@@ -88,12 +92,22 @@ class DemoClipPlayer {
   // time or after the end), false pauses; `now` is the timeline's time.
   void update(bool shouldPlay, double now);
   void pause(double now);
+  // Whether its tile can be seen (true at first). Out of sight a playing
+  // clip's time runs on but it holds no decoder: one it holds goes, and
+  // one that starts playing unseen lets its decoder go once it has read
+  // the clip's length. Seen again, the next frame asked for opens the clip
+  // anew and shows the picture due then (decoding, without converting,
+  // those before it); one that ended meanwhile shows its last picture.
+  void setSeen(bool seen);
   // Seconds into the clip, and whether it is playing (false at the end, and
   // within a millisecond of it: a timer for so short a rest of the clip
   // could come due without the clock moving on).
   double currentTime(double now) const;
   bool isPlaying(double now) const;
   bool hasStarted() const { return hasStarted_; }
+  // Whether the picture shown may be behind the one due: its decoder went
+  // out of sight while the clip's time ran on (setSeen).
+  bool isBehind() const { return behind_; }
   int playCount() const { return playCount_; }
   // The clip's length once it first played (0 before, or unreadable).
   double duration() const;
@@ -131,6 +145,10 @@ class DemoClipPlayer {
   double duration_ = 0;
   std::unique_ptr<Decoder> decoder_;
   bool unreadable_ = false;
+  bool seen_ = true;
+  // The decoder went while the clip's time ran on: the picture shown may
+  // be behind the one due.
+  bool behind_ = false;
   std::optional<ui::Image> shown_;
   std::shared_ptr<DemoClipFirstFrames> firstFrames_;
   std::optional<ui::Image> firstFrame_;

@@ -102,10 +102,10 @@ struct BeatHold {
 }  // namespace
 
 ui::Node OnDemoWallBeat(std::shared_ptr<DemoWallBeat> beat, std::function<ui::Node(double now)> content,
-                        std::function<bool(double now)> animating) {
+                        std::function<bool(double now)> animating, std::function<void(bool seen)> sight) {
   using namespace ui::nodes;
-  return Component([beat = std::move(beat), content = std::move(content),
-                    animating = std::move(animating)](ui::BuildContext& ctx) {
+  return Component([beat = std::move(beat), content = std::move(content), animating = std::move(animating),
+                    sight = std::move(sight)](ui::BuildContext& ctx) {
     auto frame = ctx.state<long>(0);
     const BeatHold& hold = ctx.state(BeatHold{}).get();
     ui::Window* window = ctx.window();
@@ -120,6 +120,10 @@ ui::Node OnDemoWallBeat(std::shared_ptr<DemoWallBeat> beat, std::function<ui::No
                       own && own->window() ? *own : static_cast<ui::View&>(ctx.hostView()));
     }
     const double now = window ? window->timeline().now() : 0;
+    if (sight) {
+      const ui::View* own = ctx.view();
+      sight(!own || !own->window() || (ui::DisplayLink::canBeSeen(*own) && !liesUnderACover(*own)));
+    }
     ui::Node built = content(now);
     if (hold.follower) clock->setAnimating(*hold.follower, !animating || animating(now));
     return built;

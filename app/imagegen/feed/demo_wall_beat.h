@@ -86,8 +86,10 @@ class DemoWallBeat : public std::enable_shared_from_this<DemoWallBeat> {
 // Content built again with the timeline's time on each beat of `beat`
 // while `animating(now)` (asked after each evaluation) says it moves; with
 // no beat given, on a beat of its own. Out of a window it is built once,
-// at time 0.
+// at time 0. `sight`, when given, is told before each evaluation whether
+// the node's view can be seen (in its window, inside its clips and under
+// no opaque screen; true while it has no view yet).
 ui::Node OnDemoWallBeat(std::shared_ptr<DemoWallBeat> beat, std::function<ui::Node(double now)> content,
-                        std::function<bool(double now)> animating);
+                        std::function<bool(double now)> animating, std::function<void(bool seen)> sight = nullptr);
 
 }  // namespace zorb::imagegen

@@ -55,6 +55,10 @@ struct ReplyRenderingOptions {
   // The folder of the TeX typesetter and code highlighter bundles; empty:
   // those built with the app.
   std::filesystem::path javaScriptBundles;
+  // How long, on the loop's clock, the TeX typesetter's engine stays after
+  // its last formula: then it goes with its memory (some 15 MB), and a new
+  // formula starts it again (some 0.3 s). The formulas typeset stay cached.
+  runtime::Clock::Duration typesetterRest = std::chrono::seconds(10);
 };
 
 class ReplyRendering {
@@ -71,6 +75,9 @@ class ReplyRendering {
   // The background queue the content loaders render replies on.
   runtime::Executor& renderQueue();
 
+  // What releases the typesetter's engine once it rests (its own file's).
+  struct TypesetterRest;
+
  private:
   ReplyRendering() = default;
 
@@ -79,6 +86,7 @@ class ReplyRendering {
   std::unique_ptr<runtime::ThreadPool> formulas_;
   std::unique_ptr<runtime::ThreadPool> renders_;
   std::shared_ptr<const MarkdownContentServices> services_;
+  std::shared_ptr<TypesetterRest> rest_;
 };
 
 }  // namespace zorb::markdown

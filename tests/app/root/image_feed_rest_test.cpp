@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/imagegen/feed/demo_video_tiles.h"
 #include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_prompt_break_view.h"
@@ -483,5 +484,43 @@ TEST_F(ImageFeedRestTest, ATapAtTheCentreOfEachShownControlOfTheImagePageReaches
   EXPECT_GT(checked, 0);
 }
 
+
+// The wall's tiles under the chat page: the wall's turn, stopped as the
+// page leaves, brings a new top row whose tiles flash and play there,
+// where no one sees them; they decode nothing and hold no decoder. Back on
+// the image page they pick up where their clips' time has come, decoding
+// the pictures due, and let their decoders go at their clips' end.
+TEST_F(ImageFeedRestTest, TheWallsTilesHoldNoDecoderUnderTheChatPageAndPlayOnWhenBack) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(waitUntil([&] { return hands_->findAll(ui::byId("demoClip")).size() == 9; })) << "no demo wall";
+  // A turn of the loop, then a tenth of a second of the views' clock.
+  auto step = [&] {
+    auto stop = loop_.scheduleTimer(std::chrono::milliseconds(2), false, [this] { loop_.stop(); });
+    loop_.run();
+    settle(0.1);
+  };
+  // Into the wall's second arrangement, its top row playing.
+  for (int i = 0; i < 68; ++i) step();
+  ASSERT_GT(imagegen::DemoClipPlayer::decodersOpen(), 0u) << "the top row does not play";
+  ui::View* ask = shown(ui::byText("Ask"));
+  ASSERT_NE(ask, nullptr);
+  hands_->tap(*ask);
+  // Three seconds on the chat page: the new top row's flash (1.5 s on) and
+  // most of its clips' two seconds.
+  std::size_t mostOpen = 0;
+  for (int i = 0; i < 30; ++i) {
+    step();
+    mostOpen = std::max(mostOpen, imagegen::DemoClipPlayer::decodersOpen());
+  }
+  EXPECT_EQ(mostOpen, 0u) << "decoders held under the chat page";
+
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  step();
+  EXPECT_GT(imagegen::DemoClipPlayer::decodersOpen(), 0u) << "the clips did not play on";
+  for (int i = 0; i < 20; ++i) step();
+  EXPECT_EQ(imagegen::DemoClipPlayer::decodersOpen(), 0u) << "decoders held after the clips' end";
+}
 }  // namespace
 }  // namespace zorb::root

@@ -247,6 +247,48 @@ TEST(DemoClipPlayerTest, AClipPlayedOutOfSightLetsItsDecoderGoAtItsEndAndShowsIt
   EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
+// Out of sight a playing clip's time runs on without a decoder: seen
+// again mid-way, it shows the picture a player seen all along shows then;
+// seen again after its end, its last picture. One that starts playing
+// unseen holds no decoder either.
+TEST(DemoClipPlayerTest, AClipOutOfSightHoldsNoDecoderAndShowsThePictureDueWhenSeenAgain) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  ui::ManualTimeline clock;
+  const std::size_t open = DemoClipPlayer::decodersOpen();
+  DemoClipPlayer hidden(urls[0], &clock), seen(urls[0]), late(urls[0], &clock);
+  hidden.update(true, clock.now());
+  seen.update(true, clock.now());
+  ASSERT_TRUE(hidden.frame(clock.now()));
+  hidden.setSeen(false);
+  late.setSeen(false);
+  late.update(true, clock.now());
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open + 1) << "only the seen clip holds a decoder";
+  for (int beat = 0; beat < 25; ++beat) {
+    clock.advance(1 / 30.0);
+    ASSERT_TRUE(seen.frame(clock.now()));
+    EXPECT_TRUE(hidden.frame(clock.now()));
+  }
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open + 1) << "an unseen clip decoded";
+  hidden.setSeen(true);
+  EXPECT_EQ(hidden.frame(clock.now())->pixels()->rgba, seen.frame(clock.now())->pixels()->rgba);
+  EXPECT_TRUE(hidden.isPlaying(clock.now()));
+
+  // The late one, seen only after its end: its last picture, and no decoder.
+  std::optional<ui::Image> last;
+  while (seen.isPlaying(clock.now())) {
+    clock.advance(1 / 30.0);
+    last = seen.frame(clock.now());
+    hidden.frame(clock.now());
+  }
+  clock.advance(1 / 30.0);
+  late.setSeen(true);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(late.frame(clock.now())->pixels()->rgba, last->pixels()->rgba);
+  EXPECT_FALSE(late.isBehind());
+  EXPECT_EQ(DemoClipPlayer::decodersOpen(), open);
+}
+
 TEST(DemoClipPlayerTest, ATurningWallDecodesOnlyItsPlayingRowAndNoTileOutlivesItsArrangement) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);

@@ -12,6 +12,7 @@
 #include "app/markdown/code_highlighter.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/markdown/content/markdown_content_view_model.h"
+#include "app/markdown/latex_renderer.h"
 #include "app/markdown/markdown_view_wrapper.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -113,6 +114,49 @@ TEST(ReplyRenderingTest, WhatRendersARepliesWithoutARequiredServiceStopsWithACle
   EXPECT_DEATH(MarkdownContentViewModel{nullptr}, "MarkdownContentViewModel: made without its markdown services");
   runtime::MainLoop loop;
   EXPECT_DEATH((void)ReplyRendering::create({.loop = &loop}), "ReplyRendering: made without its answer-card views");
+}
+
+// The typesetter's engine goes once no formula has been asked for in its
+// rest (on the loop's clock): each formula puts the release off; one after
+// the release starts a fresh engine, and those typeset before stay cached.
+TEST(ReplyRenderingTest, TheTypesettersEngineGoesAfterItsRestAndStartsAgainForANewFormula) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  auto rendering = ReplyRendering::create(
+      {.loop = &loop, .cardView = [](const models::ZorbCard&) { return ui::nodes::EmptyNode(); },
+       .typesetterRest = std::chrono::seconds(10)});
+  ASSERT_TRUE(rendering.ok()) << rendering.error().describe();
+  const FormulaTypesetter& typesetter = (*rendering)->renderer()->typesetter;
+  LaTeXRenderer& latex = LaTeXRenderer::shared();
+  auto wait = [&](int seconds) {
+    clock.advance(std::chrono::seconds(seconds));
+    loop.runUntilIdle();
+  };
+  ASSERT_TRUE(typesetter.typesetDisplay("a^2 + b^2 = c^2").ok());
+  EXPECT_TRUE(latex.isStarted());
+  wait(9);
+  ASSERT_TRUE(typesetter.typesetDisplay("\\frac{1}{n}").ok());
+  wait(9);
+  EXPECT_TRUE(latex.isStarted()) << "released within its rest after a formula";
+  wait(1);
+  // Released on the formulas' queue, a moment later.
+  bool released = false;
+  for (int i = 0; i < 2000 && !(released = !latex.isStarted()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(released) << "kept past its rest";
+
+  const std::size_t typeset = latex.typesetCount();
+  ASSERT_TRUE(typesetter.typesetDisplay("a^2 + b^2 = c^2").ok());
+  EXPECT_EQ(latex.typesetCount(), typeset) << "a cached formula typeset again";
+  EXPECT_TRUE(typesetter.typesetDisplay("\\sqrt{2}").ok());
+  EXPECT_EQ(latex.typesetCount(), typeset + 1);
+  EXPECT_TRUE(latex.isStarted());
+  // Gone with the rendering, it releases nothing more.
+  rendering->reset();
+  wait(20);
+  EXPECT_TRUE(latex.isStarted());
+  latex.releaseEngine();
 }
 
 }  // namespace
