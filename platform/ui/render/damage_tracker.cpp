@@ -323,7 +323,12 @@ bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const 
   const TraitCollection traits =
       options.traits.value_or(windows.empty() ? TraitCollection{} : windows.front()->traitCollection());
   if (traits != traits_) return false;
-  View::pollDrawingChanges();
+  // Each window at the generation its last sketch took it at, all of it
+  // reporting its changes.
+  auto unchanged = [&](const View& window) {
+    auto entry = last_.views.find(&window);
+    return entry != last_.views.end() && entry->second.reusable && entry->second.generation == sketchGeneration(window);
+  };
   // The sketch's roots: each window, then what the system shows over it.
   const std::vector<const void*>& roots = last_.roots;
   std::size_t at = 0;
@@ -336,16 +341,15 @@ bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const 
       if (at >= roots.size() || roots[at] != overlays) return false;
       ++at;
     }
-    auto entry = last_.views.find(view);
-    if (entry == last_.views.end() || !entry->second.reusable || entry->second.generation != sketchGeneration(*view)) {
-      return false;
-    }
-    if (view->holdsLayoutChange()) return false;
+    if (!unchanged(*view) || view->holdsLayoutChange()) return false;
     if (!window) continue;
     auto shown = last_.views.find(overlays);
     if (showsSystemOverlays(*window) || (shown != last_.views.end() && !shown->second.own.isEmpty())) return false;
   }
-  return at == roots.size();
+  if (at != roots.size()) return false;
+  // Last, as it costs most: a polled view's change stamps its window.
+  View::pollDrawingChanges();
+  return std::all_of(windows.begin(), windows.end(), [&](const View* view) { return unchanged(*view); });
 }
 
 void DamageTracker::reset() {
