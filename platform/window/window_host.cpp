@@ -249,9 +249,11 @@ struct WindowHost::Impl {
   // After a turn of the loop: what it changed on screen, if anything, is
   // found in the next frame's update phase and drawn in that frame. However
   // many turns run between two frames (an animation's step, the redraw it
-  // posts, a poll), the views are sketched once a frame.
+  // posts, a poll), the views are sketched once a frame; a turn that
+  // changed no view (a timer that draws nothing) asks for no frame.
   void noticeChanges() {
     if (!area || !gtk_widget_get_realized(area) || !toldOnScreen) return;
+    if (!sketchWanted && !damagedWhole && changedNothing()) return;
     sketched = false;
     if (!clock) {
       findDamage();
@@ -260,6 +262,21 @@ struct WindowHost::Impl {
     if (sketchWanted) return;
     sketchWanted = true;
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+  }
+
+  // Whether a sketch of the windows now would find what the last one did:
+  // told without laying out or sketching (damage_tracker.h).
+  bool changedNothing() {
+    // A window to meet, or one that left, is told in the next layout.
+    const auto all = windows.windows();
+    if (meeting && all.size() != met.size()) return false;
+    for (ui::Window* w : all) {
+      if (w->defaultKeyboardHeight != 0) return false;
+      if (meeting && std::none_of(met.begin(), met.end(), [w](const auto& m) { return m.get() == w; })) return false;
+    }
+    const Surface s = surface();
+    const auto shown = shownWindows();
+    return damage.findsNothing(shown, renderOptions(shown, s.scale), s.pixels());
   }
 
   // Sketches the shown windows and asks for the pixels that differ from the

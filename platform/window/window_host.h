@@ -5,7 +5,8 @@
 //    at the display's scale factor (GDK's), on GTK's frame clock. After
 //    each turn of the main loop (animations step on its timers) and after
 //    input the windows are sketched (damage_tracker.h): a turn that changed
-//    nothing on screen draws nothing, and a change draws again only the
+//    nothing on screen draws nothing (one that changed no view is not even
+//    sketched), and a change draws again only the
 //    pixels it damaged, over the frame kept from before. The windows are
 //    sketched once a frame, in its update phase, however many turns ran;
 //  - the pointer: a press, drag and release of the first button are one
@@ -129,7 +130,8 @@ class WindowHost {
   std::uint64_t framesDrawn() const;
   // The sketch passes made so far (each walks the shown views to find what
   // changed): at most one a frame however many turns the loop runs between
-  // two frames, and none while no turn runs.
+  // two frames, and none while no turn runs or the turns change no view
+  // (DamageTracker::findsNothing).
   std::uint64_t sketchesMade() const;
   // The views sketched so far, all passes together: a pass sketches the
   // views that changed and those they lie in (a subtree nothing in which

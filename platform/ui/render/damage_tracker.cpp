@@ -8,6 +8,7 @@
 
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/layered_png.h"
+#include "platform/ui/render/system_overlays.h"
 
 namespace zorb::ui {
 
@@ -314,6 +315,41 @@ void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, c
   if (!windows.empty()) drawLayered(windows, frame, options, &region);
   cairo_restore(c);
   cairo_surface_flush(target);
+}
+
+bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const RenderOptions& options,
+                                 PixelRect pixels) const {
+  if (!hasLast_ || pixels != pixels_ || options.scale != scale_) return false;
+  const TraitCollection traits =
+      options.traits.value_or(windows.empty() ? TraitCollection{} : windows.front()->traitCollection());
+  if (traits != traits_) return false;
+  // Each window at the generation its last sketch took it at, all of it
+  // reporting its changes.
+  auto unchanged = [&](const View& window) {
+    auto entry = last_.views.find(&window);
+    return entry != last_.views.end() && entry->second.reusable && entry->second.generation == sketchGeneration(window);
+  };
+  // The sketch's roots: each window, then what the system shows over it.
+  const std::vector<const void*>& roots = last_.roots;
+  std::size_t at = 0;
+  for (const View* view : windows) {
+    const auto* window = dynamic_cast<const Window*>(view);
+    const void* overlays = reinterpret_cast<const char*>(view) + 1;
+    if (at >= roots.size() || roots[at] != view) return false;
+    ++at;
+    if (window) {
+      if (at >= roots.size() || roots[at] != overlays) return false;
+      ++at;
+    }
+    if (!unchanged(*view) || view->holdsLayoutChange()) return false;
+    if (!window) continue;
+    auto shown = last_.views.find(overlays);
+    if (showsSystemOverlays(*window) || (shown != last_.views.end() && !shown->second.own.isEmpty())) return false;
+  }
+  if (at != roots.size()) return false;
+  // Last, as it costs most: a polled view's change stamps its window.
+  View::pollDrawingChanges();
+  return std::all_of(windows.begin(), windows.end(), [&](const View* view) { return unchanged(*view); });
 }
 
 void DamageTracker::reset() {

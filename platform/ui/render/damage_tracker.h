@@ -55,6 +55,14 @@ class DamageTracker {
   // pixels at `options.scale`, and says what changed since the last
   // update; the sketch becomes the last one.
   Damage update(const std::vector<const View*>& windows, const RenderOptions& options, PixelRect pixels);
+  // Whether an update now would find nothing changed, told without
+  // sketching: the same windows in the same frame and look as the last
+  // update, none with a layout pass to make or an alert or menu shown
+  // over it, and each at the drawing generation (sketchGeneration) the
+  // last update took it at, all of it reporting its changes. Asks the
+  // polled views first. A turn of the loop that changed no view (a timer
+  // of the app's that draws nothing) need not be sketched.
+  bool findsNothing(const std::vector<const View*>& windows, const RenderOptions& options, PixelRect pixels) const;
   // Forgets the last sketch: the next update damages everything.
   void reset();
   // The last sketch (for drawing only the views the damage reaches).

@@ -38,6 +38,12 @@ struct DamagedRegion {
 void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const RenderOptions& options = {},
                  const DamagedRegion* region = nullptr);
 
+// The drawing generation a frame's sketch takes `view` at: its subtree's,
+// joined by the state its controller draws from (the view is not told of
+// it) and by its mask's. A subtree at the generation of its last sketch,
+// every view of which reports its changes, is taken as that sketch had it.
+std::uint64_t sketchGeneration(const View& view);
+
 // Tells `sketch` what drawLayered would draw, view by view, without drawing.
 void sketchLayered(const std::vector<const View*>& views, SketchContext& sketch, const RenderOptions& options = {});
 

@@ -423,6 +423,12 @@ std::vector<OverlayButton> shownMenuRows(const Window& window) {
   return rows;
 }
 
+bool showsSystemOverlays(const Window& window) {
+  const SystemRecorder& system = const_cast<Window&>(window).system();
+  return std::any_of(system.alerts.begin(), system.alerts.end(), [](const AlertRecord& a) { return !a.dismissed; }) ||
+         openMenuFrame(window).has_value();
+}
+
 void drawSystemOverlays(const Window& window, GraphicsContext& ctx) {
   const SystemRecorder& system = const_cast<Window&>(window).system();
   // One alert shows at a time: the newest not yet answered.

@@ -57,5 +57,8 @@ std::vector<OverlayButton> shownMenuRows(const Window& window);
 // Draws the newest alert not yet answered (one shows at a time), then the
 // open menu, in the window's coordinates.
 void drawSystemOverlays(const Window& window, GraphicsContext& ctx);
+// Whether drawSystemOverlays draws anything over `window` now (an alert
+// or a menu shows).
+bool showsSystemOverlays(const Window& window);
 
 }  // namespace zorb::ui

@@ -1419,18 +1419,8 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   if (gSketch) {
     // A subtree nothing in which changed since the frame before is taken
     // as that frame's sketch has it.
-    // The view's controller draws from state the view is not told of (a
-    // sheet's grabber, the appearance it overrides, presented content's
-    // elevated level): its value joins the view's drawing generation, so
-    // that the view is taken as it was only while both stay.
-    std::uint64_t generation = v.drawingGeneration();
-    if (const ViewController* vc = v.viewController()) {
-      generation = SketchContext::combine(generation, controllerDrawingValue(*vc, v));
-    }
-    // So does its mask, a tree of its own: its generation tells of every
-    // change in it when all of it reports its changes.
+    const std::uint64_t generation = sketchGeneration(v);
     const View* mask = v.layer().mask.get();
-    if (mask) generation = SketchContext::combine(generation, mask->drawingGeneration());
     if (gSketch->reuses(&v, gParent, gIndex, generation)) return;
     // Above a change, a view that draws nothing itself and did not change
     // is only walked through to it.
@@ -1630,6 +1620,21 @@ void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const
   gBitmapOptions = saved;
   gRegion = savedRegion;
   gFrameSketch = savedSketch;
+}
+
+std::uint64_t sketchGeneration(const View& v) {
+  // The view's controller draws from state the view is not told of (a
+  // sheet's grabber, the appearance it overrides, presented content's
+  // elevated level): its value joins the view's drawing generation, so
+  // that the view is taken as it was only while both stay.
+  std::uint64_t generation = v.drawingGeneration();
+  if (const ViewController* vc = v.viewController()) {
+    generation = SketchContext::combine(generation, controllerDrawingValue(*vc, v));
+  }
+  // So does its mask, a tree of its own: its generation tells of every
+  // change in it when all of it reports its changes.
+  if (const View* mask = v.layer().mask.get()) generation = SketchContext::combine(generation, mask->drawingGeneration());
+  return generation;
 }
 
 void sketchLayered(const std::vector<const View*>& views, SketchContext& sketch, const RenderOptions& options) {

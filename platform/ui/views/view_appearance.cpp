@@ -47,10 +47,14 @@ void ViewAppearance::pollDrawing() {
   polled_.push_back(this);
 }
 
-void ViewAppearance::beginDrawingSketch() {
+void ViewAppearance::pollDrawingChanges() {
   for (ViewAppearance* view : polled_) {
     if (view->self().drawingChangedSincePoll()) view->noteDrawingChange();
   }
+}
+
+void ViewAppearance::beginDrawingSketch() {
+  pollDrawingChanges();
   sketchedGeneration_ = generations_;
 }
 

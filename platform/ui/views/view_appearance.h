@@ -96,6 +96,10 @@ class ViewAppearance {
   // ancestors were stamped with it.)
   // First asks every polled view (below) whether its drawing changed.
   static void beginDrawingSketch();
+  // Asks every polled view whether its drawing changed, and notes the
+  // changes (a sketch's beginning does it too): the generations then tell
+  // of every change of a view that reports its changes.
+  static void pollDrawingChanges();
 
  protected:
   ViewAppearance() = default;

@@ -20,6 +20,9 @@ class ViewLayoutRequests {
   // The next layout pass runs this view's layoutSubviews.
   void setNeedsLayout();
   bool needsLayout() const { return needsLayout_; }
+  // Whether the next layout pass has anything to do in this view's subtree
+  // (a view in it asked to lay out, or changed its geometry or place).
+  bool holdsLayoutChange() const { return needsLayout_ || changedBelow_; }
 
  protected:
   ViewLayoutRequests() = default;

@@ -15,6 +15,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/views/button.h"
+#include "platform/ui/views/canvas_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
@@ -30,6 +31,17 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string& display() { return testing::sharedDisplay(); }
+
+// Places a black dot `x` points from its left side as it lays out.
+struct PlacingView : ui::View {
+  PlacingView() : dot(std::make_shared<ui::View>()) {
+    dot->setBackgroundColor(ui::Color(0, 0, 0));
+    addSubview(dot);
+  }
+  void layoutSubviews() override { dot->setFrame({x, 0, 10, 10}); }
+  double x = 20;
+  std::shared_ptr<ui::View> dot;
+};
 
 struct WindowHostTest : ::testing::Test {
   void SetUp() override {
@@ -83,20 +95,28 @@ TEST_F(WindowHostTest, DrawsAfterAChangeAndNotWhileNothingHappens) {
   (*host)->show();
   ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
   // Idle: once the window has settled, 300 ms of turns of the loop that
-  // change nothing on screen (a timer's) draw no frame.
+  // change nothing on screen (a timer's, as an engine ticking beside the
+  // views) draw no frame, nor sketch the views to find that out.
   std::uint64_t before = 0;
   std::uint64_t after = 0;
+  std::uint64_t sketchesBefore = 0;
+  std::uint64_t sketchesAfter = 0;
   int turns = 0;
   auto ticking = loop.scheduleTimer(10ms, true, [&] { ++turns; });
-  loop.asyncAfter(300ms, [&] { before = (*host)->framesDrawn(); });
+  loop.asyncAfter(300ms, [&] {
+    before = (*host)->framesDrawn();
+    sketchesBefore = (*host)->sketchesMade();
+  });
   loop.asyncAfter(600ms, [&] {
     after = (*host)->framesDrawn();
+    sketchesAfter = (*host)->sketchesMade();
     loop.stop();
   });
   loop.run();
   ticking = {};
   EXPECT_GT(turns, 10);
   EXPECT_EQ(after, before) << "frames drawn while nothing changed";
+  EXPECT_EQ(sketchesAfter, sketchesBefore) << "sketches made while nothing changed";
   // A change on the loop is drawn, and only it: the label's pixels change,
   // the button's stay.
   auto pixelAt = [&](int x, int y) {
@@ -121,6 +141,50 @@ TEST_F(WindowHostTest, DrawsAfterAChangeAndNotWhileNothingHappens) {
   EXPECT_NE(labelIs, labelWas) << "the label's new text is not drawn";
   EXPECT_EQ(buttonIs, buttonWas);
   EXPECT_EQ((*host)->scaleFactor(), 1);
+}
+
+// A turn of the loop is sketched when a view might have changed without
+// its drawing generation telling: one that does not report its changes (a
+// canvas drawing what it reads), a layout to make, an alert shown. Each
+// such change made by a timer is drawn.
+TEST_F(WindowHostTest, ATurnThatChangedWhatNoGenerationTellsOfIsStillDrawn) {
+  auto canvas = std::make_shared<ui::CanvasView>();
+  canvas->setFrame({20, 120, 40, 40});
+  ui::Color ink = ui::Color(1, 0, 0);
+  canvas->draw = [&](ui::GraphicsContext& g, ui::Size s) { g.fillRect({0, 0, s.width, s.height}, ink); };
+  window->addSubview(canvas);
+  auto placing = std::make_shared<PlacingView>();
+  placing->setFrame({100, 120, 100, 40});
+  window->addSubview(placing);
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  auto pixelAt = [&](int x, int y) {
+    cairo_surface_t* frame = (*host)->lastFrame();
+    cairo_surface_flush(frame);
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(frame) +
+                                                  y * cairo_image_surface_get_stride(frame))[x] & 0xFFFFFF;
+  };
+  ASSERT_EQ(pixelAt(40, 140), 0xFF0000u);
+  // Let the window settle, then change what the canvas reads in a timer.
+  ASSERT_TRUE(runUntil([&] { return !(*host)->redrawPending(); }));
+  auto later = loop.scheduleTimer(50ms, false, [&] { ink = ui::Color(0, 0, 1); });
+  EXPECT_TRUE(runUntil([&] { return pixelAt(40, 140) == 0x0000FFu; })) << "the canvas's new colour is not drawn";
+  // A layout asked for, which moves the dot its view places.
+  later = loop.scheduleTimer(50ms, false, [&] {
+    placing->x = 60;
+    placing->setNeedsLayout();
+  });
+  EXPECT_TRUE(runUntil([&] { return pixelAt(165, 125) == 0u; })) << "the dot's new place is not drawn";
+  // An alert the system shows.
+  const std::uint64_t framesBefore = (*host)->framesDrawn();
+  later = loop.scheduleTimer(50ms, false, [&] {
+    window->system().alerts.push_back({.title = "Shown", .message = "over the views"});
+  });
+  EXPECT_TRUE(runUntil([&] { return (*host)->framesDrawn() > framesBefore; })) << "the alert is not drawn";
+  EXPECT_NE(pixelAt(100, 10), 0xFFFFFFu);
 }
 
 // An animation whose steps come in several turns of the loop a frame (a

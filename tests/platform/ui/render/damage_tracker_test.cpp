@@ -17,6 +17,7 @@
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/canvas_view.h"
 #include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
@@ -357,6 +358,47 @@ TEST(DamageTrackerTest, NothingChangedIsNoDamage) {
   scene.left->setAlpha(1);
   scene.window->layoutIfNeeded();
   EXPECT_TRUE(tracker.update(scene.windows(), options, pixelsOf(*scene.window, 2)).isEmpty());
+}
+
+// Whether an update now would find nothing is told without sketching, and
+// is false whenever something a sketch reads may have changed since the
+// last update, told or not.
+TEST(DamageTrackerTest, FindsNothingOnlyWhileNothingASketchReadsCouldHaveChanged) {
+  static const struct {
+    const char* what;
+    std::function<void(Scene&)> before;  // ahead of the last update
+    std::function<void(Scene&)> after;   // since it
+    double scale;
+    bool findsNothing;
+  } cases[] = {
+      {"nothing changed", {}, {}, 2, true},
+      {"a change undone", {}, [](Scene& s) { s.left->setAlpha(0.5), s.left->setAlpha(1); }, 2, false},
+      {"a view's colour", {}, [](Scene& s) { s.left->setBackgroundColor(Color::black()); }, 2, false},
+      {"a layout asked for", {}, [](Scene& s) { s.left->setNeedsLayout(); }, 2, false},
+      {"an alert shown", {}, [](Scene& s) { s.window->system().alerts.push_back({.title = "Shown"}); }, 2, false},
+      {"another frame", {}, {}, 3, false},
+      // A canvas draws what it reads without telling: every update sketches it.
+      {"a canvas shown",
+       [](Scene& s) {
+         auto canvas = std::make_shared<CanvasView>();
+         canvas->setFrame({0, 0, 20, 20});
+         s.window->addSubview(canvas);
+       },
+       {}, 2, false},
+  };
+  for (const auto& c : cases) {
+    Scene scene;
+    if (c.before) c.before(scene);
+    scene.window->layoutIfNeeded();
+    const RenderOptions options = optionsFor(*scene.window);
+    DamageTracker tracker;
+    EXPECT_FALSE(tracker.findsNothing(scene.windows(), options, pixelsOf(*scene.window, 2))) << "before any update";
+    tracker.update(scene.windows(), options, pixelsOf(*scene.window, 2));
+    if (c.after) c.after(scene);
+    RenderOptions now = options;
+    now.scale = c.scale;
+    EXPECT_EQ(tracker.findsNothing(scene.windows(), now, pixelsOf(*scene.window, c.scale)), c.findsNothing) << c.what;
+  }
 }
 
 TEST(DamageTrackerTest, AChangeDamagesWhereTheViewWasAndIsAndWhatItsBlurReaches) {
