@@ -417,17 +417,26 @@ std::vector<ui::Window*> shownWindowsTopFirst(const ui::WindowStack& stack) {
   return out;
 }
 
+// What the branch the touch went to draws over `v` at `c`.
+struct Cover {
+  bool covered = false;
+  // The frame of what draws at `c`, when something does (not a gap between
+  // two things at most a fingertip apart).
+  std::optional<ui::Rect> by;
+};
+
 // Whether the branch the touch went to draws something at `c` over `v`,
 // or draws on both sides of `c`, at most a fingertip apart: a
 // finger there lands on what the branch draws as much as on the gap
 // (the 8-point gap between two chips of the toolbar's follow-up row, over
 // a message that scrolled under it).
-bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
+Cover coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
   constexpr double kFingertip = 16;
-  if (v.isDescendant(&hit)) return false;  // its own ancestor kept the touch
+  if (v.isDescendant(&hit)) return {};  // its own ancestor kept the touch
   ui::View* branch = &hit;
   while (branch->superview() && !v.isDescendant(branch->superview())) branch = branch->superview();
   bool painted = false;
+  ui::Rect paintedFrame;
   // The nearest edge of what the branch draws on each side of `c`, in
   // line with it: left, right, above, below.
   double left = -1e9, right = 1e9, above = -1e9, below = 1e9;
@@ -437,6 +446,7 @@ bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDr
       const ui::Rect f = hands.frameInWindow(x);
       if (contains(f, c)) {
         painted = true;
+        paintedFrame = f;
         return;
       }
       if (c.y >= f.minY() && c.y < f.maxY()) {
@@ -451,7 +461,26 @@ bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDr
     for (const auto& s : x.subviews()) walk(*s);
   };
   walk(*branch);
-  return painted || right - left <= kFingertip || below - above <= kFingertip;
+  if (painted) return {true, paintedFrame};
+  return {right - left <= kFingertip || below - above <= kFingertip, std::nullopt};
+}
+
+// The part of `shown` that `cover` leaves, when `cover` lies across it
+// from side to side or from top to bottom (a bar over a list): the larger
+// of what shows on either side of it, or null when nothing does.
+std::optional<ui::Rect> beside(const ui::Rect& shown, const ui::Rect& cover) {
+  std::vector<ui::Rect> parts;
+  if (cover.minX() <= shown.minX() && cover.maxX() >= shown.maxX()) {
+    parts.push_back({shown.minX(), shown.minY(), shown.width(), std::max(0.0, cover.minY() - shown.minY())});
+    parts.push_back({shown.minX(), cover.maxY(), shown.width(), std::max(0.0, shown.maxY() - cover.maxY())});
+  } else if (cover.minY() <= shown.minY() && cover.maxY() >= shown.maxY()) {
+    parts.push_back({shown.minX(), shown.minY(), std::max(0.0, cover.minX() - shown.minX()), shown.height()});
+    parts.push_back({cover.maxX(), shown.minY(), std::max(0.0, shown.maxX() - cover.maxX()), shown.height()});
+  } else {
+    return std::nullopt;  // it covers the middle only: what shows around it is no one part
+  }
+  auto area = [](const ui::Rect& r) { return r.width() * r.height(); };
+  return area(parts[0]) >= area(parts[1]) ? parts[0] : parts[1];
 }
 
 }  // namespace
@@ -465,24 +494,41 @@ std::optional<Failure> hittableFailure(ui::WindowStack& stack, const std::functi
     ui::WindowDriver hands(*w);
     for (ui::View* v : hands.findAll([](const ui::View& v) { return takesTouches(v); })) {
       if (v == w || !touchable(*v) || !hands.isVisible(*v)) continue;
-      const ui::Rect f = hands.frameInWindow(*v);
-      if (f.width() < 1 || f.height() < 1) continue;
-      const ui::Point c{f.midX(), f.midY()};
-      // Its centre must itself show: inside the window and every
-      // clipping view around it.
-      bool centreShows = contains(w->bounds(), c);
-      // A scroll view takes touches within its bounds only: what of its
-      // content shows beyond them draws but takes none, as on the platform.
-      for (const ui::View* a = v->superview(); a && centreShows; a = a->superview()) {
+      // The part of it that shows: inside the window and every clipping
+      // view around it. A scroll view takes touches within its bounds
+      // only: what of its content shows beyond them draws but takes none,
+      // as on the platform. A person touches the centre of that part.
+      ui::Rect shown = hands.frameInWindow(*v).intersection(w->bounds());
+      for (const ui::View* a = v->superview(); a && !shown.isNull(); a = a->superview()) {
         const bool limits = a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a);
-        if (limits && !contains(hands.frameInWindow(*a), c)) centreShows = false;
+        if (limits) shown = shown.intersection(hands.frameInWindow(*a));
       }
-      if (!centreShows) continue;
-      ui::Window* front = stack.windowAt(c);
-      if (front && front != w && level(front) > level(w)) continue;  // a window in front covers it
-      ui::View* hit = front == w ? w->hitTest(c) : nullptr;
-      if (hit && hit->isDescendant(v)) continue;
-      if (hit && coveredAt(*hit, *v, c, hands)) continue;
+      bool passes = true;
+      ui::View* hit = nullptr;
+      ui::Point c;
+      // What is drawn in front of it and lies across it (a translucent bar
+      // over a list's row) leaves the part beside it to touch; a few such
+      // in turn (a top bar and a bottom one).
+      for (int cut = 0; cut < 4; ++cut) {
+        if (shown.isNull() || shown.width() < 1 || shown.height() < 1) break;
+        c = {shown.midX(), shown.midY()};
+        ui::Window* front = stack.windowAt(c);
+        if (front && front != w && level(front) > level(w)) break;  // a window in front covers it
+        hit = front == w ? w->hitTest(c) : nullptr;
+        if (hit && hit->isDescendant(v)) break;
+        if (hit) {
+          const Cover cover = coveredAt(*hit, *v, c, hands);
+          if (cover.covered) {
+            const std::optional<ui::Rect> rest = cover.by ? beside(shown, *cover.by) : std::nullopt;
+            if (!rest) break;
+            shown = *rest;
+            continue;
+          }
+        }
+        passes = false;
+        break;
+      }
+      if (passes) continue;
       return Failure{"hittable", place(*v) + " shows uncovered at " + std::to_string(static_cast<int>(c.x)) + "," +
                                      std::to_string(static_cast<int>(c.y)) + " but " +
                                      (hit ? "the touch goes to " + place(*hit) + motion(*hit)
@@ -951,6 +997,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
   // (a throttle, a debounce, a pause) is run before rest is judged, both
   // clocks skipped ahead to it as rest would bring it; one that is pending
   // again each time (a poll, a repeating timer) keeps the app from resting.
+  // Rest found, what falls due within kPollBound is run too, both clocks
+  // skipped ahead to it: the main loop sleeps at rest, and a poll slower
+  // than the pending bound (every 3 s) would still wake it again and
+  // again; a one-shot job that far ahead (a timeout) runs once and leaves
+  // nothing pending.
   std::optional<std::string> settleQuietly() {
     constexpr double kFrameSeconds = 0.1;
     constexpr int kRestFrames = 10;
@@ -958,6 +1009,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
     // More skips to a pending job than a chain of throttles and pauses
     // takes: a job that falls due again and again.
     constexpr int kMostSkips = 24;
+    constexpr double kPollBound = 10.0;
+    // Skips beyond the pending bound: more than a timeout or two then a
+    // timer that keeps waking the loop.
+    constexpr int kMostPollSkips = 3;
+    int pollSkips = 0;
     const auto until = Clock::now() + std::chrono::seconds(20);
     int quiet = 0;
     int frames = 0;
@@ -978,10 +1034,10 @@ class ExplorerApp final : public testing::RunningAppFixture {
       CountingTimeline& timeline;
       ~JobsTraced() { timeline.traceJobs(false); }
     } jobsTraced{counting_};
-    while (Clock::now() < until && frames < kFrames + skips * (kRestFrames + 1)) {
+    while (Clock::now() < until && frames < kFrames + (skips + pollSkips) * (kRestFrames + 1)) {
       const bool busy = generating();
       // Late in a restless settle, where its timers come from.
-      counting_.trace(!busy && (frames >= kFrames - 10 || skips >= kMostSkips - 2));
+      counting_.trace(!busy && (frames >= kFrames - 10 || skips >= kMostSkips - 2 || pollSkips >= kMostPollSkips - 1));
       Frame f;
       if (skip && !busy) {
         loopClock_.skip(std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(*skip)));
@@ -1000,20 +1056,25 @@ class ExplorerApp final : public testing::RunningAppFixture {
       if (f.quiet() || excused(f)) {
         quietTimers = quietTimers || f.fires > 0;
         if (++quiet < kRestFrames) continue;
-        if (!playsVideo()) skip = pendingWithin(kPendingBound, !quietTimers);
+        const bool video = playsVideo();
+        if (!video) skip = pendingWithin(kPendingBound, !quietTimers);
+        const bool slow = !skip && !video && (skip = pendingWithin(kPollBound, !quietTimers));
         if (!skip) {
           if (verbose_) {
-            std::printf("  settled after %d frames and %d skip(s), %.0f ms\n", frames, skips,
+            std::printf("  settled after %d frames and %d+%d skip(s), %.0f ms\n", frames, skips, pollSkips,
                         1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
           }
           counting_.trace(false);
           return std::nullopt;
         }
-        if (skips == kMostSkips) {
-          pending = describePending(!quietTimers);
+        if (slow ? pollSkips == kMostPollSkips : skips == kMostSkips) {
+          pending = (slow ? "after " + std::to_string(kMostPollSkips) + " skips of up to " +
+                                std::to_string(static_cast<int>(kPollBound)) + " s to what was pending, "
+                          : "after " + std::to_string(kMostSkips) + " skips to what was pending, ") +
+                    describePending(!quietTimers);
           break;
         }
-        ++skips;
+        ++(slow ? pollSkips : skips);
         quiet = 0;
         quietTimers = false;
         continue;
@@ -1027,12 +1088,12 @@ class ExplorerApp final : public testing::RunningAppFixture {
                                              std::to_string(last.changes) + " view change(s), " +
                                              std::to_string(last.loopJobs) + " main-loop job(s)" +
                                              (last.layoutAsked ? ", a layout asked for" : "")
-                                       : "after " + std::to_string(kMostSkips) + " skips to what was pending, " + pending;
+                                       : pending;
     // Which bound ended the settle: its frames (more for each skip to a
     // pending job) or its wall time.
     char spent[128];
-    std::snprintf(spent, sizeof spent, " (%d of %d frames, %d skip(s) to pending jobs, %.0f ms)", frames,
-                  kFrames + skips * (kRestFrames + 1), skips,
+    std::snprintf(spent, sizeof spent, " (%d of %d frames, %d+%d skip(s) to pending jobs, %.0f ms)", frames,
+                  kFrames + (skips + pollSkips) * (kRestFrames + 1), skips, pollSkips,
                   1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
     what += spent;
     int listed = 0;

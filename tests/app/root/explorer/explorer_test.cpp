@@ -5,7 +5,8 @@
 // app from resting; a known fault met at rest leaves a step's other checks
 // to run; a recorded tap that would reach a view the random taps leave out
 // is not made. Its touch check counts a view under a gap of at most a
-// fingertip, between two things drawn in front of it, as covered.
+// fingertip, between two things drawn in front of it, as covered, and
+// touches a view that shows in part at the centre of that part.
 #include "tests/app/root/explorer/explorer.h"
 
 #include <gtest/gtest.h>
@@ -61,17 +62,23 @@ TEST(ExplorerRestCheckTest, AJobThatComesBackAgainAndAgainKeepsTheAppFromResting
   static const struct {
     const char* what;
     bool onTheMainLoop;
+    double interval;
     const char* pending;  // what the failure names
   } cases[] = {
-      {"a poll on the main loop", true, "a job of the main loop"},
-      {"a repeating timer of the views' clock", false, "a timer of the views' clock"},
+      {"a poll on the main loop", true, 0.7, "a job of the main loop"},
+      {"a poll on the main loop on every frame", true, 0.016, "main-loop job"},
+      {"a slow poll on the main loop", true, 3.0, "a job of the main loop"},
+      {"a slower poll on the main loop", true, 9.0, "a job of the main loop"},
+      {"a repeating timer of the views' clock", false, 1.2, "a timer of the views' clock"},
+      {"a slow repeating timer of the views' clock", false, 3.0, "a timer of the views' clock"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     runtime::Cancellable poll;
-    Repeating repeating{app.timeline(), 1.2, {}};
+    Repeating repeating{app.timeline(), c.interval, {}};
     if (c.onTheMainLoop) {
-      poll = app.loop().scheduleTimer(700ms, true, [] {});
+      const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(c.interval));
+      poll = app.loop().scheduleTimer(interval, true, [] {});
     } else {
       repeating.arm();
     }
@@ -163,6 +170,48 @@ TEST(ExplorerTouchCheckTest, AViewUnderAGapOfAtMostAFingertipIsCovered) {
       EXPECT_EQ(failure->invariant, "hittable");
       EXPECT_NE(failure->message.find("the touch goes to ScrollView (its scroll view rests)"), std::string::npos)
           << failure->message;
+    }
+  }
+}
+
+// A button that shows only in part, past the window's edge or under a
+// translucent bar drawn in front of it, is touched at the centre of the
+// part that shows: its own centre lies where a person does not touch it.
+// One whose holder ends before that part (so that its hit test misses
+// there) fails; one that shows nowhere, or only under the bar, is not
+// looked at.
+TEST(ExplorerTouchCheckTest, AViewShownInPartIsTouchedAtTheCentreOfWhatShows) {
+  static const struct {
+    const char* what;
+    ui::Rect holder;  // in the window, holding the button without clipping it
+    ui::Rect button;  // in the window
+    bool fails;
+  } cases[] = {
+      {"past the window's right edge, its holder reaching that edge", {0, 300, 390, 40}, {290, 300, 200, 40}, false},
+      {"past the window's right edge, its holder ending before what shows", {0, 300, 320, 40}, {290, 300, 200, 40}, true},
+      {"half under the bar, its holder reaching below it", {0, 40, 390, 100}, {100, 40, 200, 80}, false},
+      {"half under the bar, its holder ending at the bar's edge", {0, 40, 390, 60}, {100, 40, 200, 80}, true},
+      {"wholly under the bar, its holder ending above the button", {0, 0, 390, 10}, {100, 20, 200, 60}, false},
+      {"wholly past the window's edge, its holder ending before it", {0, 300, 100, 40}, {400, 300, 200, 40}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::ManualTimeline timeline;
+    auto window = ui::Window::make({390, 844}, {}, timeline);
+    auto holder = ui::View::make(c.holder);
+    window->addSubview(holder);
+    auto button = std::make_shared<ui::Button>(c.button.offsetBy(-c.holder.minX(), -c.holder.minY()));
+    holder->addSubview(button);
+    // The top bar, translucent, over the top of the window.
+    auto bar = ui::View::make({0, 0, 390, 100});
+    bar->setBackgroundColor(ui::Color::white().withAlphaComponent(0.7));
+    window->addSubview(bar);
+    ui::WindowStack stack;
+    stack.add(window);
+    const auto failure = hittableFailure(stack);
+    ASSERT_EQ(failure.has_value(), c.fails) << (failure ? failure->message : "no failure");
+    if (failure) {
+      EXPECT_NE(failure->message.find("Button"), std::string::npos) << failure->message;
     }
   }
 }
