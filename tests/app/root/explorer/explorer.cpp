@@ -824,6 +824,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   // The app's main loop and views' clock, for the explorer's own tests.
   runtime::MainLoop& mainLoop() { return loop_; }
   ui::Timeline& views() { return counting_; }
+  ui::WindowStack& windowStack() { return app_->windows(); }
   bool tapText(const std::string& text) { return tapWhenShown(ui::byText(text)) && !settleQuietly(); }
   bool tapLabel(const std::string& label) { return tapWhenShown(ui::byAccessibilityLabel(label)) && !settleQuietly(); }
   std::optional<ui::Point> centreOf(const std::string& identifier) {
@@ -971,6 +972,17 @@ class ExplorerApp final : public testing::RunningAppFixture {
   bool generating() {
     chat::ConversationsManager* store = app_->conversations();
     if (store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty()) return true;
+    // A reply on its way that has shown nothing yet: its loading dots, and
+    // once the wait is long its "Processing..." line, which shimmers every
+    // 2.5 s on the main loop until the reply's first words replace it. The
+    // skips to pending jobs would bring that wait about in a few
+    // milliseconds of the backend's time.
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      for (ui::View* v : hands.findAll(ui::byType("ZorbMessageLoadingView"))) {
+        if (hands.isVisible(*v)) return true;
+      }
+    }
     // A video the library is making reports its progress until it is done.
     for (const imagegen::LumoraPost& post : app_->imageEngine().manager().posts().savedPosts()) {
       if (post.image.videoProgress > 0 && post.image.videoProgress < 100) return true;
@@ -1497,6 +1509,8 @@ bool ExploredApp::start() {
 runtime::MainLoop& ExploredApp::loop() { return impl_->app.mainLoop(); }
 
 ui::Timeline& ExploredApp::timeline() { return impl_->app.views(); }
+
+ui::WindowStack& ExploredApp::windows() { return impl_->app.windowStack(); }
 
 bool ExploredApp::tap(const std::string& text) { return impl_->app.tapText(text); }
 

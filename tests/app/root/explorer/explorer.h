@@ -158,6 +158,7 @@ class ExploredApp {
   bool start();
   runtime::MainLoop& loop();
   ui::Timeline& timeline();
+  ui::WindowStack& windows();
   // Taps the view showing `text` once it shows, as a person would, and
   // waits for the app to rest; whether both happened.
   bool tap(const std::string& text);

@@ -2,11 +2,12 @@
 // pending at rest (a throttle on the main loop's clock, a pause on the
 // views' clock) run before rest is judged, while a job that keeps coming
 // back (a poll, a repeating timer that changes nothing) still keeps the
-// app from resting; a known fault met at rest leaves a step's other checks
-// to run; a recorded tap that would reach a view the random taps leave out
-// is not made. Its touch check counts a view under a gap of at most a
-// fingertip, between two things drawn in front of it, as covered, and
-// touches a view that shows in part at the centre of that part.
+// app from resting; a reply on its way is waited for; a known fault met at
+// rest leaves a step's other checks to run; a recorded tap that would reach
+// a view the random taps leave out is not made. Its touch check counts a
+// view under a gap of at most a fingertip, between two things drawn in
+// front of it, as covered, and touches a view that shows in part at the
+// centre of that part.
 #include "tests/app/root/explorer/explorer.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "app/conversation/cells/reply/zorb_message_loading_view.h"
+#include "platform/featureflags/parameter_store.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/views/button.h"
+#include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/window.h"
@@ -90,6 +95,37 @@ TEST(ExplorerRestCheckTest, AJobThatComesBackAgainAndAgainKeepsTheAppFromResting
     repeating.timer.cancel();
     EXPECT_FALSE(app.checkIdle()) << "no rest once it stopped";
   }
+}
+
+// A reply on its way shows its loading dots, and once the wait is long a
+// "Processing..." line that shimmers every 2.5 s on the main loop until the
+// reply's first words replace it. The rest check waits for the reply, as a
+// person does, rather than skipping ahead to the line's shimmer while the
+// backend, on real time, has not answered yet.
+TEST(ExplorerRestCheckTest, AReplyOnItsWayIsWaitedFor) {
+  ExploredApp app;
+  ASSERT_TRUE(app.start());
+  ui::MainLoopTimeline replyClock(app.loop());
+  featureflags::ParameterStore store;
+  auto loading = std::make_shared<conversation::ZorbMessageLoadingView>(true, store, replyClock);
+  loading->setFrame({20, 200, 300, 60});
+  ui::Window* window = app.windows().windows().front();
+  window->addSubview(loading);
+  // The backend's first words come half a second later, from its thread,
+  // before the line's 4 s wait is over.
+  bool lineShown = false;
+  std::thread backend([&app, &lineShown, loading] {
+    std::this_thread::sleep_for(500ms);
+    app.loop().async([&lineShown, loading] {
+      lineShown = loading->processingLabel()->alpha() > 0;
+      loading->removeFromSuperview();
+    });
+  });
+  const auto failure = app.checkIdle();
+  backend.join();
+  EXPECT_FALSE(failure) << failure->message;
+  EXPECT_FALSE(loading->window()) << "rest was judged before the reply came";
+  EXPECT_FALSE(lineShown) << "the rest check skipped ahead through the reply's wait";
 }
 
 // A step whose rest check meets a known fault still has its other checks
