@@ -485,7 +485,8 @@ std::optional<ui::Rect> beside(const ui::Rect& shown, const ui::Rect& cover) {
 
 }  // namespace
 
-std::optional<Failure> hittableFailure(ui::WindowStack& stack, const std::function<std::string(const ui::View&)>& explain) {
+std::optional<Failure> hittableFailure(ui::WindowStack& stack,
+                                       const std::function<std::string(const ui::View&, ui::Point)>& explain) {
   // While an alert or a menu shows, no view under it takes a touch.
   if (ui::PointerRouter::modal(stack)) return std::nullopt;
   const auto windows = stack.windows();
@@ -533,7 +534,7 @@ std::optional<Failure> hittableFailure(ui::WindowStack& stack, const std::functi
                                      std::to_string(static_cast<int>(c.y)) + " but " +
                                      (hit ? "the touch goes to " + place(*hit) + motion(*hit)
                                           : std::string("nothing takes the touch")) +
-                                     (explain ? "\n  " + explain(*v) : std::string())};
+                                     (explain ? "\n  " + explain(*v, c) : std::string())};
     }
   }
   return std::nullopt;
@@ -1271,7 +1272,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
 
   std::optional<Failure> checkHittable() {
-    return hittableFailure(app_->windows(), [this](const ui::View& v) { return whatTakes(v); });
+    return hittableFailure(app_->windows(), [this](const ui::View& v, ui::Point at) { return whatTakes(v, at); });
   }
 
   std::optional<Failure> checkPager() {

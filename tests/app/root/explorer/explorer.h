@@ -188,7 +188,7 @@ class ExploredApp {
 // centre, nor on both sides of it at most a fingertip (16 points) apart: a
 // finger in such a gap lands on what the branch draws beside it.
 std::optional<Failure> hittableFailure(ui::WindowStack& stack,
-                                       const std::function<std::string(const ui::View&)>& explain = {});
+                                       const std::function<std::string(const ui::View&, ui::Point)>& explain = {});
 
 // Whether failures the known faults match pass (true unless told).
 extern bool knownFaultsAllowed;
