@@ -384,6 +384,14 @@ class CountingTimeline final : public ui::Timeline {
       site->count = backtrace(site->frames, 16);
       return [weak, site] {
         auto state = weak.lock();
+        if (state && state->nameNextJob) {
+          // The job a skip beyond the pending bound was made for.
+          state->nameNextJob = false;
+          const std::string from = callers(site->frames, site->count);
+          if (!from.empty() && std::find(state->skippedTo.begin(), state->skippedTo.end(), from) == state->skippedTo.end()) {
+            state->skippedTo.push_back(from);
+          }
+        }
         if (!state || !state->tracing || state->jobSites.size() >= 4) return;
         const std::string from = callers(site->frames, site->count);
         if (!from.empty() && std::find(state->jobSites.begin(), state->jobSites.end(), from) == state->jobSites.end()) {
@@ -394,6 +402,13 @@ class CountingTimeline final : public ui::Timeline {
   }
   const std::vector<std::string>& sites() const { return state_->sites; }
   const std::vector<std::string>& jobSites() const { return state_->jobSites; }
+  // Names the next job of the main loop that runs, among those a settle
+  // skipped ahead to beyond its pending bound (a poll, when they come back).
+  void nameNextJob() { state_->nameNextJob = true; }
+  std::vector<std::string> takeSkippedTo() {
+    state_->nameNextJob = false;
+    return std::exchange(state_->skippedTo, {});
+  }
   ~CountingTimeline() override { runtime::setMainLoopPostTracer(nullptr); }
 
  private:
@@ -402,6 +417,8 @@ class CountingTimeline final : public ui::Timeline {
     bool tracing = false;
     std::vector<std::string> sites;
     std::vector<std::string> jobSites;
+    bool nameNextJob = false;
+    std::vector<std::string> skippedTo;
   };
   ui::ManualTimeline& base_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -1043,6 +1060,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     // pending job gives it another second to settle.
     constexpr int kFrames = 10 * 5;
     counting_.traceJobs(true);
+    counting_.takeSkippedTo();
     struct JobsTraced {
       CountingTimeline& timeline;
       ~JobsTraced() { timeline.traceJobs(false); }
@@ -1078,8 +1096,10 @@ class ExplorerApp final : public testing::RunningAppFixture {
                         1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
           }
           counting_.trace(false);
+          counting_.takeSkippedTo();
           return std::nullopt;
         }
+        if (slow) counting_.nameNextJob();
         if (slow ? pollSkips == kMostPollSkips : skips == kMostSkips) {
           pending = (slow ? "after " + std::to_string(kMostPollSkips) + " skips of up to " +
                                 std::to_string(static_cast<int>(kPollBound)) + " s to what was pending, "
@@ -1116,6 +1136,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     restless_ = changed;
     for (const std::string& site : counting_.sites()) what += "; a timer from " + site;
     for (const std::string& site : counting_.jobSites()) what += "; a main-loop job from " + site;
+    for (const std::string& site : counting_.takeSkippedTo()) what += "; skipped ahead to a main-loop job from " + site;
     counting_.trace(false);
     if (generating()) what += "; a reply or pictures still coming";
     what += "; on screen:";
