@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -379,11 +380,16 @@ class CountingTimeline final : public ui::Timeline {
       return;
     }
     std::weak_ptr<State> weak = state_;
-    runtime::setMainLoopPostTracer([weak]() -> std::function<void()> {
+    const std::thread::id loopThread = std::this_thread::get_id();
+    runtime::setMainLoopPostTracer([weak, loopThread]() -> std::function<void()> {
       auto site = std::make_shared<Site>();
       site->count = backtrace(site->frames, 16);
-      return [weak, site] {
+      // Posted from another thread: what the backend sent, a decoder's
+      // picture, input from outside the loop.
+      const bool fromOutside = std::this_thread::get_id() != loopThread;
+      return [weak, site, fromOutside] {
         auto state = weak.lock();
+        if (state && fromOutside) state->outsideRan = true;
         if (state && state->nameNextJob) {
           // The job a skip beyond the pending bound was made for.
           state->nameNextJob = false;
@@ -405,6 +411,8 @@ class CountingTimeline final : public ui::Timeline {
   // Names the next job of the main loop that runs, among those a settle
   // skipped ahead to beyond its pending bound (a poll, when they come back).
   void nameNextJob() { state_->nameNextJob = true; }
+  // Whether a job posted from another thread ran since the last call.
+  bool takeOutsideRan() { return std::exchange(state_->outsideRan, false); }
   std::vector<std::string> takeSkippedTo() {
     state_->nameNextJob = false;
     return std::exchange(state_->skippedTo, {});
@@ -418,6 +426,7 @@ class CountingTimeline final : public ui::Timeline {
     std::vector<std::string> sites;
     std::vector<std::string> jobSites;
     bool nameNextJob = false;
+    bool outsideRan = false;
     std::vector<std::string> skippedTo;
   };
   ui::ManualTimeline& base_;
@@ -1040,10 +1049,13 @@ class ExplorerApp final : public testing::RunningAppFixture {
     // takes: a job that falls due again and again.
     constexpr int kMostSkips = 24;
     constexpr double kPollBound = 10.0;
-    // Skips beyond the pending bound: more than a timeout or two then a
-    // timer that keeps waking the loop.
+    // Skips beyond the pending bound in a row with no input from outside
+    // the loop between them: more than a timeout or two then a timer that
+    // keeps waking the loop. One that input from outside arms again (a
+    // throttle of pictures still arriving from the backend) is no poll.
     constexpr int kMostPollSkips = 3;
     int pollSkips = 0;
+    int pollsInARow = 0;
     const auto until = Clock::now() + std::chrono::seconds(20);
     int quiet = 0;
     int frames = 0;
@@ -1061,6 +1073,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     constexpr int kFrames = 10 * 5;
     counting_.traceJobs(true);
     counting_.takeSkippedTo();
+    counting_.takeOutsideRan();
     struct JobsTraced {
       CountingTimeline& timeline;
       ~JobsTraced() { timeline.traceJobs(false); }
@@ -1068,7 +1081,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     while (Clock::now() < until && frames < kFrames + (skips + pollSkips) * (kRestFrames + 1)) {
       const bool busy = generating();
       // Late in a restless settle, where its timers come from.
-      counting_.trace(!busy && (frames >= kFrames - 10 || skips >= kMostSkips - 2 || pollSkips >= kMostPollSkips - 1));
+      counting_.trace(!busy && (frames >= kFrames - 10 || skips >= kMostSkips - 2 || pollsInARow >= kMostPollSkips - 1));
       Frame f;
       if (skip && !busy) {
         loopClock_.skip(std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(*skip)));
@@ -1099,14 +1112,18 @@ class ExplorerApp final : public testing::RunningAppFixture {
           counting_.takeSkippedTo();
           return std::nullopt;
         }
-        if (slow) counting_.nameNextJob();
-        if (slow ? pollSkips == kMostPollSkips : skips == kMostSkips) {
+        if (slow) {
+          counting_.nameNextJob();
+          if (counting_.takeOutsideRan()) pollsInARow = 0;
+        }
+        if (slow ? pollsInARow == kMostPollSkips : skips == kMostSkips) {
           pending = (slow ? "after " + std::to_string(kMostPollSkips) + " skips of up to " +
                                 std::to_string(static_cast<int>(kPollBound)) + " s to what was pending, "
                           : "after " + std::to_string(kMostSkips) + " skips to what was pending, ") +
                     describePending(!quietTimers);
           break;
         }
+        if (slow) ++pollsInARow;
         ++(slow ? pollSkips : skips);
         quiet = 0;
         quietTimers = false;

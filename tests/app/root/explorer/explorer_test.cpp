@@ -2,9 +2,10 @@
 // pending at rest (a throttle on the main loop's clock, a pause on the
 // views' clock) run before rest is judged, while a job that keeps coming
 // back (a poll, a repeating timer that changes nothing) still keeps the
-// app from resting; a reply on its way is waited for; a known fault met at
-// rest leaves a step's other checks to run; a recorded tap that would reach
-// a view the random taps leave out is not made. Its touch check counts a
+// app from resting, unless input from outside the loop arms it again; a
+// reply on its way is waited for; a known fault met at rest leaves a
+// step's other checks to run; a recorded tap that would reach a view the
+// random taps leave out is not made. Its touch check counts a
 // view under a gap of at most a fingertip, between two things drawn in
 // front of it, as covered, and touches a view that shows in part at the
 // centre of that part.
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
@@ -95,6 +98,51 @@ TEST(ExplorerRestCheckTest, AJobThatComesBackAgainAndAgainKeepsTheAppFromResting
     repeating.timer.cancel();
     EXPECT_FALSE(app.checkIdle()) << "no rest once it stopped";
   }
+}
+
+// A one-shot job that input from outside the loop arms again and again, as
+// pictures arriving from the backend arm the throttle of their count's
+// write-back (10 s), is no poll: the rest check runs it each time and
+// rests once the input stops, as the app then does. Here the backend's
+// thread sends its next picture as each write-back is done, six in all.
+TEST(ExplorerRestCheckTest, AThrottleThatInputFromOutsideArmsAgainIsNoPoll) {
+  ExploredApp app;
+  ASSERT_TRUE(app.start());
+  struct Backend {
+    std::mutex mutex;
+    std::condition_variable asked;
+    int requests = 0;
+    bool stop = false;
+    int written = 0;  // loop thread only
+  };
+  auto backend = std::make_shared<Backend>();
+  auto arrive = [&app, backend] {
+    app.loop().asyncAfter(3s, [backend] {
+      ++backend->written;
+      std::lock_guard lock(backend->mutex);
+      ++backend->requests;
+      backend->asked.notify_one();
+    });
+  };
+  std::thread pictures([&app, backend, arrive] {
+    for (int i = 0; i < 6; ++i) {
+      std::unique_lock lock(backend->mutex);
+      backend->asked.wait(lock, [&] { return backend->requests > 0 || backend->stop; });
+      if (backend->stop) return;
+      --backend->requests;
+      app.loop().async(arrive);
+    }
+  });
+  arrive();
+  const auto failure = app.checkIdle();
+  {
+    std::lock_guard lock(backend->mutex);
+    backend->stop = true;
+    backend->asked.notify_one();
+  }
+  pictures.join();
+  EXPECT_FALSE(failure) << failure->message;
+  EXPECT_EQ(backend->written, 7) << "rest was judged with pictures still coming";
 }
 
 // A reply on its way shows its loading dots, and once the wait is long a
