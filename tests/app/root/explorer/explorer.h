@@ -15,8 +15,10 @@
 //    `SkippingClock`), while one that is pending again each time (a poll,
 //    a repeating timer) keeps the app from resting; at rest, what falls
 //    due within 10 s is run too, so that a slower poll, which would wake
-//    the sleeping loop again and again, is seen. A restless app names
-//    where its timers were scheduled from;
+//    the sleeping loop again and again, is seen (a job that input from
+//    outside the loop arms again, pictures still arriving, is none). A
+//    reply on its way, its loading view shown, is waited for. A restless
+//    app names where its timers were scheduled from;
 //  - "hittable": every view that is shown, uncovered (nothing drawn over the
 //    centre of what shows of it, nor on both sides of that at most a
 //    fingertip apart) and declares it takes touches (an enabled control, an
