@@ -226,6 +226,9 @@ class LumoraFeedScreen : public ui::ViewController {
   // last word of the strip's `shouldAnimateVideo`.
   std::unique_ptr<DemoVideoWall> wall_;
   bool wallAnimates_ = false;
+  // Starts or stops the wall's turns: while the strip asks for them and
+  // the gate shows.
+  void animateWall();
   bool redrawPending_ = false;
   int redraws_ = 0;
   runtime::CancellableSet cancellables_;

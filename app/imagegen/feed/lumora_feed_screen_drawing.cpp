@@ -38,11 +38,23 @@ const ui::View* firstView(const ui::View& root, const std::string& identifier) {
 
 }  // namespace
 
+void LumoraFeedScreen::animateWall() {
+  if (!wall_) return;
+  // The wall turns only while its gate shows: once access is given (or
+  // refused) the strip shows no wall, and its turns would draw the feed
+  // again every few seconds for nothing.
+  const LumoraCameraRollViewModel* roll = deps_.cameraRoll;
+  const auto status = roll ? roll->authorizationStatus.value() : photos::PhotoAuthorizationStatus::denied;
+  const bool gateShows = status != photos::PhotoAuthorizationStatus::denied && !photos::allowsAccess(status);
+  wall_->setShouldAnimate(wallAnimates_ && gateShows);
+}
+
 FeedStripLook LumoraFeedScreen::cameraRollLook() {
   LumoraCameraRollViewModel* roll = deps_.cameraRoll;
   if (!roll) return {};
   const auto status = roll->authorizationStatus.value();
   FeedStripLook look;
+  animateWall();
   if (status == photos::PhotoAuthorizationStatus::denied) {
     look.kind = FeedStripLook::Kind::deniedFallback;
     return look;
@@ -53,7 +65,7 @@ FeedStripLook LumoraFeedScreen::cameraRollLook() {
       wall_->setOnChange([weak = Weak(self_)](bool) {
         if (auto self = weak.lock()) (*self)->scheduleRedraw();
       });
-      if (wallAnimates_) wall_->setShouldAnimate(true);
+      animateWall();
     }
     look.moving = !deps_.sceneIsActive || deps_.sceneIsActive->value();
     if (wall_) {

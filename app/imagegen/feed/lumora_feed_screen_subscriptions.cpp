@@ -230,7 +230,7 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
     auto self = weak.lock();
     if (!self) return;
     (*self)->wallAnimates_ = animate;
-    if ((*self)->wall_) (*self)->wall_->setShouldAnimate(animate);
+    (*self)->animateWall();
   }));
   if (deps_.sceneIsActive) cancellables_.push_back(deps_.sceneIsActive->sink(animate));
   if (deps_.page) cancellables_.push_back(deps_.page->sink(animate));

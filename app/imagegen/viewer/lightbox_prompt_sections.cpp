@@ -253,11 +253,30 @@ void LightboxPromptSections::promptSectionDidSelectImage(const LumoraImage& imag
 }
 
 std::optional<ui::Image> LightboxPromptSections::promptSectionLoadImage(const LumoraImage& image) {
-  std::optional<ui::Image> picture;
-  // Cached pictures arrive before the call returns; others are not waited for.
+  // A picture in the engine's cache comes before the call returns; one
+  // that comes later (a download) configures the tiles that show the item
+  // again, once this call's frame is long gone.
+  struct Answer {
+    std::optional<ui::Image> picture;
+    bool returned = false;
+  };
+  auto answer = std::make_shared<Answer>();
   const auto& loadImage = lightbox_.services_.media.loadImage;
-  if (loadImage) loadImage(image, [&picture](std::optional<ui::Image> p) { picture = std::move(p); });
-  return picture;
+  if (loadImage) {
+    std::weak_ptr<ui::ViewController> weak = lightbox_.weak_from_this();
+    loadImage(image, [answer, weak, this, image](std::optional<ui::Image> p) {
+      if (!answer->returned) {
+        answer->picture = std::move(p);
+        return;
+      }
+      if (!p || !weak.lock()) return;
+      forEachTile([&](LumoraImageSectionView&, LumoraImageView& tile) {
+        if (tile.image() && image.imageURL && tile.image()->imageURL == image.imageURL) tile.configure(*tile.image(), true);
+      });
+    });
+  }
+  answer->returned = true;
+  return std::move(answer->picture);
 }
 
 void LightboxPromptSections::promptSectionLoadVideo(const LumoraImage& image,

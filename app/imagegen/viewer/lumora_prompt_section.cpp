@@ -128,10 +128,11 @@ void LumoraPromptSection::layoutPromptView() {
   const ui::Size size = promptView_->isEditing ? ui::Size{wc, promptView_->expandedContentHeight(wc).height} : collapsed;
   const double x = isContentAdjusted_ ? promptContentInsets.left : 0;
   // The offset the last scroll left stays inside bounds that have since
-  // shrunk (a narrower window makes the tiles smaller): a header past the
-  // section's end would lie over the next section, drawn but taking no
+  // shrunk (a narrower window makes the tiles smaller), and inside them
+  // for the header's own height, which grows for editing: a header past
+  // the section's end would lie over the next section, drawn but taking no
   // touches.
-  promptOffset_ = std::max(kPromptSpacing, std::min(promptOffset_, b.height() - collapsed.height - kStickyBottomGap));
+  promptOffset_ = std::max(kPromptSpacing, std::min(promptOffset_, b.height() - size.height - kStickyBottomGap));
   promptView_->setFrame({x, promptOffset_, size.width, size.height});
 }
 

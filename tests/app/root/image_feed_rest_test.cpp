@@ -5,7 +5,8 @@
 // its placeholder row pulses only while a picture of it is coming, also
 // for a prompt sent while the feed's connection was closed; the header
 // takes touches on its pill only. The camera-roll gate's demo wall turns
-// its rows without changing the card around it.
+// its rows without changing the card around it, and stops once access to
+// the photos is given.
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -299,6 +300,29 @@ TEST_F(ImageFeedRestTest, TheDemoWallsTurnChangesNoViewOfTheCardAroundIt) {
   EXPECT_EQ(hands_->find(ui::byId("videosView")), wall) << "the wall's own view was replaced";
   for (const std::string& path : changes.ofTheCard) ADD_FAILURE() << "a view of the card changed with the wall's turn:" << path;
   EXPECT_GT(changes.ofTheWall, 0) << "the wall did not turn in 7 s";
+}
+
+// Access to the photos given from the gate's Continue: the strip of recent
+// photos takes the gate's place, and the wall, no longer shown, stops
+// turning, so that the page rests: its turns every 6 s would draw the feed
+// again each time for nothing.
+TEST_F(ImageFeedRestTest, OnceAccessIsGivenTheDemoWallStopsTurning) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(waitUntil([&] { return hands_->findAll(ui::byId("demoClip")).size() == 9; })) << "no demo wall";
+  ASSERT_TRUE(tapWhenShown(ui::byId("cameraRoll.continue")));
+  ASSERT_TRUE(waitUntil([&] { return !hands_->find(ui::byId("cameraRoll.photoGridGate")); })) << "the gate stays";
+  settle(1);
+  // Past a turn of the wall, the loop running between frames (the feed
+  // draws again from it).
+  const std::uint64_t before = clock_.timersRun();
+  for (int frame = 0; frame < 70; ++frame) {
+    auto stop = loop_.scheduleTimer(std::chrono::milliseconds(2), false, [this] { loop_.stop(); });
+    loop_.run();
+    settle(0.1);
+  }
+  EXPECT_EQ(clock_.timersRun() - before, 0u) << "timers run in 7 s of rest without the gate";
 }
 
 // The camera-roll gate's card: of its nine demo tiles only the top row's

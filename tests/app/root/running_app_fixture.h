@@ -370,12 +370,18 @@ class RunningAppFixture : public ::testing::Test {
   }
   // What a touch at the centre of `view` reaches, with its ancestors.
   std::string whatTakes(const ui::View& view) {
+    if (!view.window()) return whatTakes(view, {});
+    const ui::Rect f = ui::WindowDriver(*view.window()).frameInWindow(view);
+    return whatTakes(view, {f.midX(), f.midY()});
+  }
+  // The same for a touch at `centre`, in window coordinates (the centre of
+  // the part of `view` that shows).
+  std::string whatTakes(const ui::View& view, ui::Point centre) {
     std::string out = "a touch on " + view.className() + " \"" + view.accessibilityIdentifier() + "\" goes to";
     if (!view.window()) return out + " nothing: it is in no window";
     ui::WindowDriver hands(*view.window());
     if (!hands.isVisible(view)) out += " (it is not visible)";
-    const ui::Rect f = hands.frameInWindow(view);
-    ui::View* taker = view.window()->hitTest({f.midX(), f.midY()});
+    ui::View* taker = view.window()->hitTest(centre);
     for (ui::View* v = taker; v; v = v->superview()) {
       out += " < " + v->className();
       if (!v->accessibilityIdentifier().empty()) out += "#" + v->accessibilityIdentifier();
@@ -391,7 +397,6 @@ class RunningAppFixture : public ::testing::Test {
       if (!static_cast<ui::Control*>(c)->isEnabled()) out += "\n  " + c->className() + " in it is disabled";
     }
     // The lowest view around it whose own hit test misses it.
-    const ui::Point centre{f.midX(), f.midY()};
     for (ui::View* v = const_cast<ui::View*>(&view); v; v = v->superview()) {
       ui::View* hit = v->hitTest(v->convertFrom(centre, nullptr));
       if (!hit || !hit->isDescendant(&view)) {
@@ -404,7 +409,8 @@ class RunningAppFixture : public ::testing::Test {
     // The views around it whose bounds leave its centre out, or that take no touches.
     for (const ui::View* v = &view; v; v = v->superview()) {
       const ui::Rect a = hands.frameInWindow(*v);
-      const bool outside = !(f.midX() >= a.minX() && f.midX() <= a.maxX() && f.midY() >= a.minY() && f.midY() <= a.maxY());
+      const bool outside =
+          !(centre.x >= a.minX() && centre.x <= a.maxX() && centre.y >= a.minY() && centre.y <= a.maxY());
       if (outside || !v->isUserInteractionEnabled()) {
         out += "\n  " + v->className() + (v->accessibilityIdentifier().empty() ? "" : "#" + v->accessibilityIdentifier()) + " " +
                std::to_string(a.minX()) + "," + std::to_string(a.minY()) + " " + std::to_string(a.width()) + "x" +

@@ -1,8 +1,12 @@
 // The lightbox's prompt sections: the first prompt at construction, the
 // first request once connected (a closed feed asked to connect), new prompts collapsing the older sections,
 // rows for known prompts only, sections removed by request, more images
-// near the end, sticky headers showing the controls, and what a closing
-// child or the library hands back.
+// near the end, sticky headers showing the controls, tiles' pictures
+// downloaded after they asked, and what a closing child or the library
+// hands back.
+#include <algorithm>
+#include <map>
+
 #include "app/imagegen/viewer/lightbox_test_fixture.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 
@@ -215,6 +219,42 @@ TEST_F(LightboxPromptsTest, ScrollingNearTheEndAsksForMoreOfTheLastPrompt) {
   calls_.clear();
   upload->views().scrollView->setContentOffset({0, upload->views().scrollView->contentSize().height});
   EXPECT_FALSE(has("more a fox in the snow"));
+}
+
+// The engine hands over a cached picture before its call returns and a
+// downloaded one later: a tile whose picture is downloaded shows it once
+// it comes, the call that asked long returned.
+TEST_F(LightboxPromptsTest, ATilesPictureThatComesLaterShowsOnTheTile) {
+  struct Engine {
+    std::map<std::string, ui::Image> cache;
+    std::vector<std::pair<std::string, std::function<void(std::optional<ui::Image>)>>> downloads;
+  };
+  auto engine = std::make_shared<Engine>();
+  LightboxServices s = withTiles();
+  s.media.loadImage = [engine](const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) {
+    const std::string url = item.imageURL.value_or("");
+    if (auto hit = engine->cache.find(url); hit != engine->cache.end()) return done(hit->second);
+    engine->downloads.push_back({url, std::move(done)});
+  };
+  auto lightbox = show(std::move(s));
+  const LumoraPrompt first = lightbox->prompts().sections()[0]->prompt;
+  lightbox->prompts().appendImageSection(section(first, 1, 2));
+  window_->layoutIfNeeded();
+  const auto& tiles = lightbox->prompts().sections()[0]->imageSections()[0]->imageCells();
+  ASSERT_EQ(tiles.size(), 2u);
+  const std::string url = *tiles[1]->image()->imageURL;
+  ASSERT_FALSE(tiles[1]->imageView()->image());
+  auto download = std::find_if(engine->downloads.begin(), engine->downloads.end(), [&](const auto& d) { return d.first == url; });
+  ASSERT_NE(download, engine->downloads.end()) << "the tile asked for no picture";
+
+  // The download ends: the engine keeps the picture, then answers.
+  auto done = std::move(download->second);
+  engine->cache.emplace(url, ui::Image::fromPixels(ui::PixelBuffer(8, 12)));
+  done(engine->cache.at(url));
+  timeline_.advance(1);
+  window_->layoutIfNeeded();
+  EXPECT_TRUE(tiles[1]->imageView()->image()) << "the downloaded picture does not show on its tile";
+  EXPECT_FALSE(tiles[0]->imageView()->image()) << "another tile took the picture";
 }
 
 TEST_F(LightboxPromptsTest, RowsFarFromTheScreenGiveTheirTilesToThePool) {

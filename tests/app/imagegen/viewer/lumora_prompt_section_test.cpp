@@ -1,6 +1,7 @@
 // The prompt section: header and rows stacked, the placeholder row, the
-// sticky header while scrolling, rows updated by id, and an edited prompt
-// sent again with the upsampler skipped.
+// sticky header while scrolling (kept inside its section when the section
+// shrinks or the header opens for editing), rows updated by id, and an
+// edited prompt sent again with the upsampler skipped.
 #include "app/imagegen/viewer/lumora_prompt_section.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,30 @@ TEST_F(PromptSectionTest, TheHeaderStaysInsideASectionThatShrinks) {
   const ui::Rect drawn = pill.convert(pill.bounds(), section.get());
   ui::View* hit = section->hitTest({drawn.midX(), drawn.midY()});
   EXPECT_TRUE(hit && hit->isDescendant(&pill)) << "the centre of the header's pill takes no touch";
+}
+
+// A header that a scroll left at the end of its section, then opened for
+// editing (its editor is taller than the collapsed header): the editor
+// keeps the 22 points above the section's end, so that all of it takes
+// touches and none lies over the next section.
+TEST_F(PromptSectionTest, AnEditorOpenedAtTheEndOfItsSectionStaysInsideIt) {
+  auto section = make("a fox in the snow", false);
+  for (int i = 0; i < 3; ++i) section->addImageSection(sectionOf(i, 4));
+  place(*section);
+  const double height = section->bounds().height();
+  section->updateLayoutForScroll({0, height + 100, 390, 844});
+  ASSERT_DOUBLE_EQ(section->promptOffset(), height - section->promptView()->frame().height() - 22);
+
+  section->promptView()->beginEditing();
+  timeline_.advance(1);
+  section->layoutIfNeeded();
+  const ui::Rect editor = section->promptView()->frame();
+  ASSERT_TRUE(section->promptView()->isEditing);
+  ASSERT_GT(editor.height(), 64);
+  EXPECT_DOUBLE_EQ(editor.maxY(), height - 22);
+  const ui::Point bottom{editor.midX(), editor.maxY() - 4};
+  ui::View* hit = section->hitTest(bottom);
+  EXPECT_TRUE(hit && hit->isDescendant(section->promptView().get())) << "the editor's bottom takes no touch";
 }
 
 TEST_F(PromptSectionTest, EditedPromptIsSentAgainWithTheUpsamplerSkipped) {

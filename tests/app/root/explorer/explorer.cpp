@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -379,11 +380,24 @@ class CountingTimeline final : public ui::Timeline {
       return;
     }
     std::weak_ptr<State> weak = state_;
-    runtime::setMainLoopPostTracer([weak]() -> std::function<void()> {
+    const std::thread::id loopThread = std::this_thread::get_id();
+    runtime::setMainLoopPostTracer([weak, loopThread]() -> std::function<void()> {
       auto site = std::make_shared<Site>();
       site->count = backtrace(site->frames, 16);
-      return [weak, site] {
+      // Posted from another thread: what the backend sent, a decoder's
+      // picture, input from outside the loop.
+      const bool fromOutside = std::this_thread::get_id() != loopThread;
+      return [weak, site, fromOutside] {
         auto state = weak.lock();
+        if (state && fromOutside) state->outsideRan = true;
+        if (state && state->nameNextJob) {
+          // The job a skip beyond the pending bound was made for.
+          state->nameNextJob = false;
+          const std::string from = callers(site->frames, site->count);
+          if (!from.empty() && std::find(state->skippedTo.begin(), state->skippedTo.end(), from) == state->skippedTo.end()) {
+            state->skippedTo.push_back(from);
+          }
+        }
         if (!state || !state->tracing || state->jobSites.size() >= 4) return;
         const std::string from = callers(site->frames, site->count);
         if (!from.empty() && std::find(state->jobSites.begin(), state->jobSites.end(), from) == state->jobSites.end()) {
@@ -394,6 +408,15 @@ class CountingTimeline final : public ui::Timeline {
   }
   const std::vector<std::string>& sites() const { return state_->sites; }
   const std::vector<std::string>& jobSites() const { return state_->jobSites; }
+  // Names the next job of the main loop that runs, among those a settle
+  // skipped ahead to beyond its pending bound (a poll, when they come back).
+  void nameNextJob() { state_->nameNextJob = true; }
+  // Whether a job posted from another thread ran since the last call.
+  bool takeOutsideRan() { return std::exchange(state_->outsideRan, false); }
+  std::vector<std::string> takeSkippedTo() {
+    state_->nameNextJob = false;
+    return std::exchange(state_->skippedTo, {});
+  }
   ~CountingTimeline() override { runtime::setMainLoopPostTracer(nullptr); }
 
  private:
@@ -402,6 +425,9 @@ class CountingTimeline final : public ui::Timeline {
     bool tracing = false;
     std::vector<std::string> sites;
     std::vector<std::string> jobSites;
+    bool nameNextJob = false;
+    bool outsideRan = false;
+    std::vector<std::string> skippedTo;
   };
   ui::ManualTimeline& base_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -417,17 +443,26 @@ std::vector<ui::Window*> shownWindowsTopFirst(const ui::WindowStack& stack) {
   return out;
 }
 
+// What the branch the touch went to draws over `v` at `c`.
+struct Cover {
+  bool covered = false;
+  // The frame of what draws at `c`, when something does (not a gap between
+  // two things at most a fingertip apart).
+  std::optional<ui::Rect> by;
+};
+
 // Whether the branch the touch went to draws something at `c` over `v`,
 // or draws on both sides of `c`, at most a fingertip apart: a
 // finger there lands on what the branch draws as much as on the gap
 // (the 8-point gap between two chips of the toolbar's follow-up row, over
 // a message that scrolled under it).
-bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
+Cover coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
   constexpr double kFingertip = 16;
-  if (v.isDescendant(&hit)) return false;  // its own ancestor kept the touch
+  if (v.isDescendant(&hit)) return {};  // its own ancestor kept the touch
   ui::View* branch = &hit;
   while (branch->superview() && !v.isDescendant(branch->superview())) branch = branch->superview();
   bool painted = false;
+  ui::Rect paintedFrame;
   // The nearest edge of what the branch draws on each side of `c`, in
   // line with it: left, right, above, below.
   double left = -1e9, right = 1e9, above = -1e9, below = 1e9;
@@ -437,6 +472,7 @@ bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDr
       const ui::Rect f = hands.frameInWindow(x);
       if (contains(f, c)) {
         painted = true;
+        paintedFrame = f;
         return;
       }
       if (c.y >= f.minY() && c.y < f.maxY()) {
@@ -451,12 +487,32 @@ bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDr
     for (const auto& s : x.subviews()) walk(*s);
   };
   walk(*branch);
-  return painted || right - left <= kFingertip || below - above <= kFingertip;
+  if (painted) return {true, paintedFrame};
+  return {right - left <= kFingertip || below - above <= kFingertip, std::nullopt};
+}
+
+// The part of `shown` that `cover` leaves, when `cover` lies across it
+// from side to side or from top to bottom (a bar over a list): the larger
+// of what shows on either side of it, or null when nothing does.
+std::optional<ui::Rect> beside(const ui::Rect& shown, const ui::Rect& cover) {
+  std::vector<ui::Rect> parts;
+  if (cover.minX() <= shown.minX() && cover.maxX() >= shown.maxX()) {
+    parts.push_back({shown.minX(), shown.minY(), shown.width(), std::max(0.0, cover.minY() - shown.minY())});
+    parts.push_back({shown.minX(), cover.maxY(), shown.width(), std::max(0.0, shown.maxY() - cover.maxY())});
+  } else if (cover.minY() <= shown.minY() && cover.maxY() >= shown.maxY()) {
+    parts.push_back({shown.minX(), shown.minY(), std::max(0.0, cover.minX() - shown.minX()), shown.height()});
+    parts.push_back({cover.maxX(), shown.minY(), std::max(0.0, shown.maxX() - cover.maxX()), shown.height()});
+  } else {
+    return std::nullopt;  // it covers the middle only: what shows around it is no one part
+  }
+  auto area = [](const ui::Rect& r) { return r.width() * r.height(); };
+  return area(parts[0]) >= area(parts[1]) ? parts[0] : parts[1];
 }
 
 }  // namespace
 
-std::optional<Failure> hittableFailure(ui::WindowStack& stack, const std::function<std::string(const ui::View&)>& explain) {
+std::optional<Failure> hittableFailure(ui::WindowStack& stack,
+                                       const std::function<std::string(const ui::View&, ui::Point)>& explain) {
   // While an alert or a menu shows, no view under it takes a touch.
   if (ui::PointerRouter::modal(stack)) return std::nullopt;
   const auto windows = stack.windows();
@@ -465,29 +521,46 @@ std::optional<Failure> hittableFailure(ui::WindowStack& stack, const std::functi
     ui::WindowDriver hands(*w);
     for (ui::View* v : hands.findAll([](const ui::View& v) { return takesTouches(v); })) {
       if (v == w || !touchable(*v) || !hands.isVisible(*v)) continue;
-      const ui::Rect f = hands.frameInWindow(*v);
-      if (f.width() < 1 || f.height() < 1) continue;
-      const ui::Point c{f.midX(), f.midY()};
-      // Its centre must itself show: inside the window and every
-      // clipping view around it.
-      bool centreShows = contains(w->bounds(), c);
-      // A scroll view takes touches within its bounds only: what of its
-      // content shows beyond them draws but takes none, as on the platform.
-      for (const ui::View* a = v->superview(); a && centreShows; a = a->superview()) {
+      // The part of it that shows: inside the window and every clipping
+      // view around it. A scroll view takes touches within its bounds
+      // only: what of its content shows beyond them draws but takes none,
+      // as on the platform. A person touches the centre of that part.
+      ui::Rect shown = hands.frameInWindow(*v).intersection(w->bounds());
+      for (const ui::View* a = v->superview(); a && !shown.isNull(); a = a->superview()) {
         const bool limits = a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a);
-        if (limits && !contains(hands.frameInWindow(*a), c)) centreShows = false;
+        if (limits) shown = shown.intersection(hands.frameInWindow(*a));
       }
-      if (!centreShows) continue;
-      ui::Window* front = stack.windowAt(c);
-      if (front && front != w && level(front) > level(w)) continue;  // a window in front covers it
-      ui::View* hit = front == w ? w->hitTest(c) : nullptr;
-      if (hit && hit->isDescendant(v)) continue;
-      if (hit && coveredAt(*hit, *v, c, hands)) continue;
+      bool passes = true;
+      ui::View* hit = nullptr;
+      ui::Point c;
+      // What is drawn in front of it and lies across it (a translucent bar
+      // over a list's row) leaves the part beside it to touch; a few such
+      // in turn (a top bar and a bottom one).
+      for (int cut = 0; cut < 4; ++cut) {
+        if (shown.isNull() || shown.width() < 1 || shown.height() < 1) break;
+        c = {shown.midX(), shown.midY()};
+        ui::Window* front = stack.windowAt(c);
+        if (front && front != w && level(front) > level(w)) break;  // a window in front covers it
+        hit = front == w ? w->hitTest(c) : nullptr;
+        if (hit && hit->isDescendant(v)) break;
+        if (hit) {
+          const Cover cover = coveredAt(*hit, *v, c, hands);
+          if (cover.covered) {
+            const std::optional<ui::Rect> rest = cover.by ? beside(shown, *cover.by) : std::nullopt;
+            if (!rest) break;
+            shown = *rest;
+            continue;
+          }
+        }
+        passes = false;
+        break;
+      }
+      if (passes) continue;
       return Failure{"hittable", place(*v) + " shows uncovered at " + std::to_string(static_cast<int>(c.x)) + "," +
                                      std::to_string(static_cast<int>(c.y)) + " but " +
                                      (hit ? "the touch goes to " + place(*hit) + motion(*hit)
                                           : std::string("nothing takes the touch")) +
-                                     (explain ? "\n  " + explain(*v) : std::string())};
+                                     (explain ? "\n  " + explain(*v, c) : std::string())};
     }
   }
   return std::nullopt;
@@ -778,6 +851,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   // The app's main loop and views' clock, for the explorer's own tests.
   runtime::MainLoop& mainLoop() { return loop_; }
   ui::Timeline& views() { return counting_; }
+  ui::WindowStack& windowStack() { return app_->windows(); }
   bool tapText(const std::string& text) { return tapWhenShown(ui::byText(text)) && !settleQuietly(); }
   bool tapLabel(const std::string& label) { return tapWhenShown(ui::byAccessibilityLabel(label)) && !settleQuietly(); }
   std::optional<ui::Point> centreOf(const std::string& identifier) {
@@ -925,6 +999,17 @@ class ExplorerApp final : public testing::RunningAppFixture {
   bool generating() {
     chat::ConversationsManager* store = app_->conversations();
     if (store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty()) return true;
+    // A reply on its way that has shown nothing yet: its loading dots, and
+    // once the wait is long its "Processing..." line, which shimmers every
+    // 2.5 s on the main loop until the reply's first words replace it. The
+    // skips to pending jobs would bring that wait about in a few
+    // milliseconds of the backend's time.
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      for (ui::View* v : hands.findAll(ui::byType("ZorbMessageLoadingView"))) {
+        if (hands.isVisible(*v)) return true;
+      }
+    }
     // A video the library is making reports its progress until it is done.
     for (const imagegen::LumoraPost& post : app_->imageEngine().manager().posts().savedPosts()) {
       if (post.image.videoProgress > 0 && post.image.videoProgress < 100) return true;
@@ -951,6 +1036,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
   // (a throttle, a debounce, a pause) is run before rest is judged, both
   // clocks skipped ahead to it as rest would bring it; one that is pending
   // again each time (a poll, a repeating timer) keeps the app from resting.
+  // Rest found, what falls due within kPollBound is run too, both clocks
+  // skipped ahead to it: the main loop sleeps at rest, and a poll slower
+  // than the pending bound (every 3 s) would still wake it again and
+  // again; a one-shot job that far ahead (a timeout) runs once and leaves
+  // nothing pending.
   std::optional<std::string> settleQuietly() {
     constexpr double kFrameSeconds = 0.1;
     constexpr int kRestFrames = 10;
@@ -958,6 +1048,14 @@ class ExplorerApp final : public testing::RunningAppFixture {
     // More skips to a pending job than a chain of throttles and pauses
     // takes: a job that falls due again and again.
     constexpr int kMostSkips = 24;
+    constexpr double kPollBound = 10.0;
+    // Skips beyond the pending bound in a row with no input from outside
+    // the loop between them: more than a timeout or two then a timer that
+    // keeps waking the loop. One that input from outside arms again (a
+    // throttle of pictures still arriving from the backend) is no poll.
+    constexpr int kMostPollSkips = 3;
+    int pollSkips = 0;
+    int pollsInARow = 0;
     const auto until = Clock::now() + std::chrono::seconds(20);
     int quiet = 0;
     int frames = 0;
@@ -974,14 +1072,16 @@ class ExplorerApp final : public testing::RunningAppFixture {
     // pending job gives it another second to settle.
     constexpr int kFrames = 10 * 5;
     counting_.traceJobs(true);
+    counting_.takeSkippedTo();
+    counting_.takeOutsideRan();
     struct JobsTraced {
       CountingTimeline& timeline;
       ~JobsTraced() { timeline.traceJobs(false); }
     } jobsTraced{counting_};
-    while (Clock::now() < until && frames < kFrames + skips * (kRestFrames + 1)) {
+    while (Clock::now() < until && frames < kFrames + (skips + pollSkips) * (kRestFrames + 1)) {
       const bool busy = generating();
       // Late in a restless settle, where its timers come from.
-      counting_.trace(!busy && (frames >= kFrames - 10 || skips >= kMostSkips - 2));
+      counting_.trace(!busy && (frames >= kFrames - 10 || skips >= kMostSkips - 2 || pollsInARow >= kMostPollSkips - 1));
       Frame f;
       if (skip && !busy) {
         loopClock_.skip(std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(*skip)));
@@ -1000,20 +1100,31 @@ class ExplorerApp final : public testing::RunningAppFixture {
       if (f.quiet() || excused(f)) {
         quietTimers = quietTimers || f.fires > 0;
         if (++quiet < kRestFrames) continue;
-        if (!playsVideo()) skip = pendingWithin(kPendingBound, !quietTimers);
+        const bool video = playsVideo();
+        if (!video) skip = pendingWithin(kPendingBound, !quietTimers);
+        const bool slow = !skip && !video && (skip = pendingWithin(kPollBound, !quietTimers));
         if (!skip) {
           if (verbose_) {
-            std::printf("  settled after %d frames and %d skip(s), %.0f ms\n", frames, skips,
+            std::printf("  settled after %d frames and %d+%d skip(s), %.0f ms\n", frames, skips, pollSkips,
                         1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
           }
           counting_.trace(false);
+          counting_.takeSkippedTo();
           return std::nullopt;
         }
-        if (skips == kMostSkips) {
-          pending = describePending(!quietTimers);
+        if (slow) {
+          counting_.nameNextJob();
+          if (counting_.takeOutsideRan()) pollsInARow = 0;
+        }
+        if (slow ? pollsInARow == kMostPollSkips : skips == kMostSkips) {
+          pending = (slow ? "after " + std::to_string(kMostPollSkips) + " skips of up to " +
+                                std::to_string(static_cast<int>(kPollBound)) + " s to what was pending, "
+                          : "after " + std::to_string(kMostSkips) + " skips to what was pending, ") +
+                    describePending(!quietTimers);
           break;
         }
-        ++skips;
+        if (slow) ++pollsInARow;
+        ++(slow ? pollSkips : skips);
         quiet = 0;
         quietTimers = false;
         continue;
@@ -1027,12 +1138,12 @@ class ExplorerApp final : public testing::RunningAppFixture {
                                              std::to_string(last.changes) + " view change(s), " +
                                              std::to_string(last.loopJobs) + " main-loop job(s)" +
                                              (last.layoutAsked ? ", a layout asked for" : "")
-                                       : "after " + std::to_string(kMostSkips) + " skips to what was pending, " + pending;
+                                       : pending;
     // Which bound ended the settle: its frames (more for each skip to a
     // pending job) or its wall time.
     char spent[128];
-    std::snprintf(spent, sizeof spent, " (%d of %d frames, %d skip(s) to pending jobs, %.0f ms)", frames,
-                  kFrames + skips * (kRestFrames + 1), skips,
+    std::snprintf(spent, sizeof spent, " (%d of %d frames, %d+%d skip(s) to pending jobs, %.0f ms)", frames,
+                  kFrames + (skips + pollSkips) * (kRestFrames + 1), skips, pollSkips,
                   1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
     what += spent;
     int listed = 0;
@@ -1042,6 +1153,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     restless_ = changed;
     for (const std::string& site : counting_.sites()) what += "; a timer from " + site;
     for (const std::string& site : counting_.jobSites()) what += "; a main-loop job from " + site;
+    for (const std::string& site : counting_.takeSkippedTo()) what += "; skipped ahead to a main-loop job from " + site;
     counting_.trace(false);
     if (generating()) what += "; a reply or pictures still coming";
     what += "; on screen:";
@@ -1198,7 +1310,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
 
   std::optional<Failure> checkHittable() {
-    return hittableFailure(app_->windows(), [this](const ui::View& v) { return whatTakes(v); });
+    return hittableFailure(app_->windows(), [this](const ui::View& v, ui::Point at) { return whatTakes(v, at); });
   }
 
   std::optional<Failure> checkPager() {
@@ -1436,6 +1548,8 @@ bool ExploredApp::start() {
 runtime::MainLoop& ExploredApp::loop() { return impl_->app.mainLoop(); }
 
 ui::Timeline& ExploredApp::timeline() { return impl_->app.views(); }
+
+ui::WindowStack& ExploredApp::windows() { return impl_->app.windowStack(); }
 
 bool ExploredApp::tap(const std::string& text) { return impl_->app.tapText(text); }
 

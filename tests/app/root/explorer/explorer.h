@@ -13,13 +13,20 @@
 //    pause) is run first, both clocks skipped ahead to it as rest would
 //    bring it (the main loop runs on a clock of real time that skips,
 //    `SkippingClock`), while one that is pending again each time (a poll,
-//    a repeating timer) keeps the app from resting. A restless app names
-//    where its timers were scheduled from;
-//  - "hittable": every view that is shown, uncovered (nothing drawn over its
-//    centre, nor on both sides of it at most a fingertip apart) and declares
-//    it takes touches (an enabled control, an enabled gesture recogniser)
-//    gets the touch at its centre; while the system shows an alert or a
-//    menu, nothing under it takes touches;
+//    a repeating timer) keeps the app from resting; at rest, what falls
+//    due within 10 s is run too, so that a slower poll, which would wake
+//    the sleeping loop again and again, is seen (a job that input from
+//    outside the loop arms again, pictures still arriving, is none). A
+//    reply on its way, its loading view shown, is waited for. A restless
+//    app names where its timers were scheduled from;
+//  - "hittable": every view that is shown, uncovered (nothing drawn over the
+//    centre of what shows of it, nor on both sides of that at most a
+//    fingertip apart) and declares it takes touches (an enabled control, an
+//    enabled gesture recogniser) gets the touch at the centre of what shows
+//    of it: of the part inside the window and its clipping views, and
+//    beside what is drawn in front of it across it (a translucent bar);
+//    while the system shows an alert or a menu, nothing under it takes
+//    touches;
 //  - "pager": the main screen's pager rests on a page, and each main page
 //    is as wide as the window;
 //  - "typing": every character typed into the focused field arrives in it,
@@ -153,6 +160,7 @@ class ExploredApp {
   bool start();
   runtime::MainLoop& loop();
   ui::Timeline& timeline();
+  ui::WindowStack& windows();
   // Taps the view showing `text` once it shows, as a person would, and
   // waits for the app to rest; whether both happened.
   bool tap(const std::string& text);
@@ -175,13 +183,14 @@ class ExploredApp {
 };
 
 // The "hittable" invariant over the shown windows of `stack`: the first view
-// that shows uncovered at its centre and takes touches but does not get a
-// touch there, with `explain` (when given) telling what the touch meets.
+// that shows uncovered and takes touches but does not get a touch at the
+// centre of what shows of it, with `explain` (when given) telling what the
+// touch meets.
 // Uncovered means that the branch the touch goes to draws nothing at the
 // centre, nor on both sides of it at most a fingertip (16 points) apart: a
 // finger in such a gap lands on what the branch draws beside it.
 std::optional<Failure> hittableFailure(ui::WindowStack& stack,
-                                       const std::function<std::string(const ui::View&)>& explain = {});
+                                       const std::function<std::string(const ui::View&, ui::Point)>& explain = {});
 
 // Whether failures the known faults match pass (true unless told).
 extern bool knownFaultsAllowed;
