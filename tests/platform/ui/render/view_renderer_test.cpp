@@ -463,43 +463,38 @@ TEST(ViewRendererTest, AProgressiveBlursRadiusFollowsItsMask) {
   EXPECT_GT(stripeContrast(px, 98), 200) << "sharp at the clear end";
 }
 
-// A blur under a mask that is one filled rectangle, as a bar's blurred
-// backdrop cut to its edge is, still blurs what lies behind it: the mask
-// clips it rather than drawing it apart from its backdrop. Outside the
-// rectangle the stripes stay sharp.
-TEST(ViewRendererTest, ABlurUnderARectangleMaskBlursWhatLiesBehindIt) {
-  auto root = stripedPage();
-  auto cut = std::make_shared<View>(Rect{0, 0, 40, 100});
-  cut->addSubview(pageBlur());
-  auto mask = std::make_shared<ShapeView>();
-  mask->setFrame({0, 0, 40, 60});
-  mask->fillColor = Color::black();
-  cut->layer().mask = mask;
-  root->addSubview(cut);
-  PixelBuffer px = render(*root);
-  ASSERT_EQ(px.height, 100);
-  EXPECT_LT(stripeContrast(px, 30), 40) << "the blur inside the mask found nothing behind it";
-  EXPECT_EQ(stripeContrast(px, 90), 255) << "the mask does not reach here";
-}
-
-// A blur inside a view under a mask that fades (a list's bottom fade, drawn
-// apart in a bitmap of its own) blurs what lies behind the view, as it
-// would without the mask: it found only the bitmap's empty pixels, and a
-// glass button in the list showed the page's stripes sharp through it.
-TEST(ViewRendererTest, ABlurUnderAFadingMaskBlursWhatLiesBehindTheMaskedView) {
-  auto root = stripedPage();
-  auto faded = std::make_shared<View>(Rect{0, 0, 40, 100});
-  faded->addSubview(pageBlur());
-  auto mask = std::make_shared<GradientView>();
-  mask->setFrame({0, 0, 40, 100});
-  mask->stops = {{0, Color::black()}, {0.5, Color::black()}, {0.9, Color::clear()}, {1, Color::clear()}};
-  faded->layer().mask = mask;
-  root->addSubview(faded);
-  PixelBuffer px = render(*root);
-  ASSERT_EQ(px.height, 100);
-  EXPECT_LT(stripeContrast(px, 20), 40) << "the blur inside the mask found nothing behind it";
-  EXPECT_EQ(stripeContrast(px, 99), 255) << "where the mask has faded out the page shows as it is";
-  EXPECT_NEAR(px.at(20, 20)[0], 128, 30) << "grey from the stripes";
+// A blur inside a view under a mask blurs what lies behind the view, as it
+// would without the mask; where the mask does not reach the stripes stay
+// sharp. A mask that is one filled rectangle (a bar's blurred backdrop cut
+// to its edge) clips; one that fades (a list's bottom fade) has the view
+// drawn apart in a bitmap of its own, where the blur found only the
+// bitmap's empty pixels and a glass button in the list showed the page's
+// stripes sharp through it.
+TEST(ViewRendererTest, ABlurUnderAMaskBlursWhatLiesBehindTheMaskedView) {
+  auto rectangle = std::make_shared<ShapeView>();
+  rectangle->setFrame({0, 0, 40, 60});
+  rectangle->fillColor = Color::black();
+  auto fade = std::make_shared<GradientView>();
+  fade->setFrame({0, 0, 40, 100});
+  fade->stops = {{0, Color::black()}, {0.5, Color::black()}, {0.9, Color::clear()}, {1, Color::clear()}};
+  const struct {
+    const char* name;
+    std::shared_ptr<View> mask;
+    int blurredRow, sharpRow;
+  } cases[] = {{"a rectangle", rectangle, 30, 90}, {"a fade", fade, 20, 99}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = stripedPage();
+    auto masked = std::make_shared<View>(Rect{0, 0, 40, 100});
+    masked->addSubview(pageBlur());
+    masked->layer().mask = c.mask;
+    root->addSubview(masked);
+    PixelBuffer px = render(*root);
+    ASSERT_EQ(px.height, 100);
+    EXPECT_LT(stripeContrast(px, c.blurredRow), 40) << "the blur inside the mask found nothing behind it";
+    EXPECT_NEAR(px.at(20, c.blurredRow)[0], 128, 30) << "grey from the stripes";
+    EXPECT_EQ(stripeContrast(px, c.sharpRow), 255) << "the mask does not reach here";
+  }
 }
 
 // An alert the window shows is drawn over it (dimmed, the alert in the
