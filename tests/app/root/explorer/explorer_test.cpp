@@ -36,6 +36,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Starts the app and visits every page of the top bar, back on Ask: the
+// bar's promotion badge, which pulses by design while a page is unvisited,
+// then runs no timers.
+bool startWithEveryPageVisited(ExploredApp& app) {
+  return app.start() && app.tap("Companions") && app.tap("Lumora") && app.tap("Ask");
+}
+
 TEST(ExplorerRestCheckTest, OneShotJobsPendingAtRestRunBeforeRestIsJudged) {
   ExploredApp app;
   ASSERT_TRUE(app.start());
@@ -63,10 +70,7 @@ struct Repeating {
 // the views' clock beside the repeating one.
 TEST(ExplorerRestCheckTest, AJobThatComesBackAgainAndAgainKeepsTheAppFromResting) {
   ExploredApp app;
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.tap("Companions"));
-  ASSERT_TRUE(app.tap("Lumora"));
-  ASSERT_TRUE(app.tap("Ask"));
+  ASSERT_TRUE(startWithEveryPageVisited(app));
   static const struct {
     const char* what;
     bool onTheMainLoop;
@@ -182,10 +186,7 @@ TEST(ExplorerRestCheckTest, AReplyOnItsWayIsWaitedFor) {
 // started a new conversation. The other pages are visited first, as above.
 TEST(ExplorerRestCheckTest, AKnownFaultAtRestLeavesTheStepsOtherChecksToRun) {
   ExploredApp app;
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.tap("Companions"));
-  ASSERT_TRUE(app.tap("Lumora"));
-  ASSERT_TRUE(app.tap("Ask"));
+  ASSERT_TRUE(startWithEveryPageVisited(app));
   // A timer of the views' clock on every frame that changes nothing: the
   // known fault of timers firing at rest.
   Repeating everyFrame{app.timeline(), 0.05, {}};
@@ -206,10 +207,7 @@ TEST(ExplorerRestCheckTest, AKnownFaultAtRestLeavesTheStepsOtherChecksToRun) {
 // never rests while it listens, failed the run's rest check.
 TEST(ExplorerStepsTest, ATapThatWouldReachAViewLeftOutIsNotMade) {
   ExploredApp app;
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.tap("Companions"));
-  ASSERT_TRUE(app.tap("Lumora"));
-  ASSERT_TRUE(app.tap("Ask"));
+  ASSERT_TRUE(startWithEveryPageVisited(app));
   const auto toggle = app.centreOf("voiceToggle");
   ASSERT_TRUE(toggle) << "no voice-mode toggle in the empty composer";
   const auto failure = app.run(Step{.kind = StepKind::tap, .x = toggle->x, .y = toggle->y, .text = "sendButton:empty"});
