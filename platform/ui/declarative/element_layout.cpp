@@ -783,6 +783,10 @@ void HostPasses::place(Element& e, const Rect& f) {
       auto& sv = static_cast<ScrollView&>(v);
       sv.showsVerticalScrollIndicator = n.details().showsIndicators;
       sv.showsHorizontalScrollIndicator = n.details().showsIndicators;
+      // It bounces along its axis however little it holds, and leaves drags
+      // across that axis to the views around it.
+      sv.alwaysBounceVertical = vert;
+      sv.alwaysBounceHorizontal = !vert;
       place(*e.children[0], {0, 0, content.width, content.height});
       sv.setContentSize(content);
       if (scrollMeetsEdges) {

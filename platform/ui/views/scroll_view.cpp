@@ -27,13 +27,15 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) {
   // A view that scrolls sideways only leaves a drag that is mostly up or
   // down to the views around it, as the platform does: a row of cards
   // scrolling sideways inside a transcript does not stop the transcript
-  // from scrolling under the finger.
+  // from scrolling under the finger. One that scrolls neither way (a
+  // formula or a table that fits) leaves every drag to them.
   pan_->shouldBegin = [this] {
     const bool horizontal = contentSize_.width + adjusted_.left + adjusted_.right > bounds().width() ||
                             alwaysBounceHorizontal;
     const bool vertical = contentSize_.height + adjusted_.top + adjusted_.bottom > bounds().height() ||
                           alwaysBounceVertical;
-    if (horizontal == vertical) return true;
+    if (!horizontal && !vertical) return false;
+    if (horizontal && vertical) return true;
     const Point t = pan_->translation(superview());
     return horizontal ? std::fabs(t.x) >= std::fabs(t.y) : std::fabs(t.y) >= std::fabs(t.x);
   };

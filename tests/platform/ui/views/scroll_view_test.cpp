@@ -166,8 +166,9 @@ TEST_F(ScrollViewTest, AGlideEndsOnItsTargetOnceItSlowsToACrawl) {
 }
 
 // A row that scrolls sideways inside the vertical list: a drag mostly up
-// or down over the row scrolls the list, a sideways one the row, and a row
-// that also scrolls vertically keeps every drag that starts on it.
+// or down over the row scrolls the list, a sideways one the row, a row
+// that also scrolls vertically keeps every drag that starts on it, and one
+// whose content fits (a short formula) leaves every drag to the list.
 TEST_F(ScrollViewTest, ASidewaysRowLeavesUpAndDownDragsToTheListAroundIt) {
   auto row = std::make_shared<ScrollView>(Rect{0, 400, 390, 100});
   scroll->addSubview(row);
@@ -192,6 +193,17 @@ TEST_F(ScrollViewTest, ASidewaysRowLeavesUpAndDownDragsToTheListAroundIt) {
   clock.advance(5);
   EXPECT_GT(row->contentOffset().y, 0) << "a row scrolling both ways takes the drag";
   EXPECT_EQ(scroll->contentOffset().y, 0);
+
+  row->setContentOffset({0, 0});
+  row->setContentSize({300, 100});
+  window->layoutIfNeeded();
+  for (Point by : {Point{0, -200}, Point{5, -200}}) {
+    scroll->setContentOffset({0, 0});
+    drag({200, 450}, by);
+    clock.advance(5);
+    EXPECT_GE(scroll->contentOffset().y, 190) << "a row that fits kept a drag by " << by.y;
+    EXPECT_EQ(row->contentOffset(), (Point{0, 0}));
+  }
 }
 
 // A row that scrolls sideways only, carried by the list under the window's
