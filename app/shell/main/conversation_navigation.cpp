@@ -89,7 +89,17 @@ runtime::Task<void> ConversationNavigation::switchToConversation(std::string con
   if (!store) co_return;
   const auto selected = store->list().selectedConversation();
   if (selected.conversationID && *selected.conversationID == conversationID) co_return;
+  if (opening_ == conversationID) co_return;
   voiceMode_.finishVoiceConversation(false);
+  // Cleared however the switch ends, also when its task is dropped.
+  struct Opening {
+    std::optional<std::string>& slot;
+    std::string id;
+    ~Opening() {
+      if (slot == id) slot.reset();
+    }
+  } opening{opening_, conversationID};
+  opening_ = conversationID;
   // A failed load is logged by the store; the selection stays.
   auto loaded = co_await store->loadConversation(conversationID);
   if (!loaded) co_return;

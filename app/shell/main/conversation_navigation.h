@@ -41,7 +41,8 @@ class ConversationNavigation {
   void handleSidebarLayoutChange(appui::SidebarLayout layout);
 
   // Open the conversation with this server id unless it is already the
-  // selected one; voice mode on the previous one ends first.
+  // selected one, or the one being opened; voice mode on the previous one
+  // ends first.
   runtime::Task<void> openConversation(std::string conversationID);
   runtime::Task<void> switchToConversation(std::string conversationID, std::optional<std::string> messageID);
   // Leaves a companion for a new ordinary conversation (no companion
@@ -53,6 +54,10 @@ class ConversationNavigation {
   MainPresentation& presentation_;
   MainVoiceMode& voiceMode_;
   SidebarsManager& sidebars_;
+  // The server id of the conversation a switch is loading: a second switch
+  // to it (the sidebar's row and the chat page's return both ask) waits for
+  // nothing and loads nothing.
+  std::optional<std::string> opening_;
 };
 
 }  // namespace zorb::shell

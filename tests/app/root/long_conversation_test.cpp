@@ -29,6 +29,7 @@ class LongConversationTest : public testing::RunningAppFixture {
   devbackend::DevBackend::Options backendOptions() const override {
     return {.tokenInterval = 0ms, .longConversationTurns = kTurns};
   }
+  bool keepsLog() const override { return true; }
 };
 
 TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsDown) {
@@ -55,6 +56,15 @@ TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsD
   };
   EXPECT_TRUE(waitUntil(clearOfComposer, 5s)) << "the last reply's actions lie under the composer: " << frames;
   EXPECT_EQ(app_->conversations()->list().selectedConversation().messages.size(), 2u * kTurns);
+  // Fetched once: the row's tap and the chat page coming back both ask for
+  // it, and the second asks while the first still loads.
+  const auto id = app_->conversations()->list().selectedConversation().conversationID;
+  ASSERT_TRUE(id);
+  const std::string log = logText();
+  const std::string loading = "Loading conversation " + *id + " all at once";
+  std::size_t loads = 0;
+  for (auto at = log.find(loading); at != std::string::npos; at = log.find(loading, at + 1)) ++loads;
+  EXPECT_EQ(loads, 1u) << "the conversation was fetched " << loads << " times";
 
   // Flicked down until the first turn shows, then the button at the end.
   const std::string firstPrompt = devbackend::LongConversationSeeder::prompt(0);
@@ -104,6 +114,28 @@ TEST_F(LongConversationTest, TouchesBesideTheJumpDownButtonReachTheTranscript) {
     EXPECT_TRUE(hit && hit->isDescendant(transcript)) << b.where << " (" << b.at.x << "," << b.at.y
                                                        << ") the touch goes to" << taker;
   }
+}
+
+// A drag that starts on a formula of a reply scrolls the transcript: the
+// formula's own sideways scroller, which has nothing to scroll, leaves it.
+TEST_F(LongConversationTest, ADragStartedOnAFormulaScrollsTheTranscript) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
+  const std::string lastPrompt = devbackend::LongConversationSeeder::prompt(kTurns - 1);
+  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; })) << hands_->dump();
+  ui::View* formula = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (formula = hands_->findVisible(ui::byType("LatexBlockView"))) != nullptr; }, 5s))
+      << hands_->dump();
+  auto* transcript = dynamic_cast<ui::ScrollView*>(hands_->findVisible(ui::byType("ScrollView")));
+  ASSERT_NE(transcript, nullptr) << hands_->dump();
+  settle(1);
+  const ui::Rect place = hands_->frameInWindow(*formula);
+  const double before = transcript->contentOffset().y;
+  hands_->drag(ui::Point{place.midX(), place.midY()}, ui::Point{0, 200}, 0.3);
+  EXPECT_TRUE(waitUntil([&] { return transcript->contentOffset().y < before - 100; }, 3s))
+      << "the transcript stayed at " << transcript->contentOffset().y << " under a drag from the formula at ("
+      << place.midX() << ", " << place.midY() << ")";
 }
 
 // A tap on the jump-to-bottom button while the transcript still glides

@@ -13,9 +13,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -88,6 +90,16 @@ class RunningAppFixture : public ::testing::Test {
 
   // A test's own flag values, over the development ones.
   virtual void addFlagValues(nlohmann::json&) {}
+  // Whether the app's log is kept for `logText` (else it goes nowhere).
+  virtual bool keepsLog() const { return false; }
+
+  // What the app has logged so far, when the test keeps its log.
+  std::string logText() const {
+    if (!log_) return {};
+    std::fflush(log_);
+    std::ifstream in(dir_.path() / "app.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   void SetUp() override {
     auto home = foundation::AppHome::open(dir_.path() / "home");
@@ -143,7 +155,7 @@ class RunningAppFixture : public ::testing::Test {
     options.textMeasurer = fonts_.get();
     options.timeline = &clock_;
     options.googleSignIn = google_;
-    options.logFile = std::fopen("/dev/null", "w");
+    options.logFile = std::fopen(keepsLog() ? (dir_.path() / "app.log").c_str() : "/dev/null", "w");
     log_ = options.logFile;
     prepareApp(options, *defaults_);
     auto app = ZorbApp::create(std::move(options));
