@@ -411,11 +411,23 @@ Result<nlohmann::json> JsContext::call(std::string_view functionPath, const nloh
   }
   JSObjectRef function = JSValueToObject(context, value, nullptr);
 
-  std::vector<JSValueRef> values;
+  // The collector does not see this list (it scans the stack, not the
+  // heap): each argument is kept from collection until the call is over,
+  // or making a later one could free an earlier one.
+  struct Arguments {
+    JSContextRef context;
+    std::vector<JSValueRef> values;
+    ~Arguments() {
+      for (JSValueRef v : values) JSValueUnprotect(context, v);
+    }
+  } args{context, {}};
+  std::vector<JSValueRef>& values = args.values;
   const nlohmann::json list = arguments.is_array() ? arguments : nlohmann::json::array({arguments});
+  values.reserve(list.size());
   for (const auto& argument : list) {
     JSValueRef converted = toValue(context, argument);
     if (!converted) return jsError(kBadValue, "an argument could not be passed as JSON");
+    JSValueProtect(context, converted);
     values.push_back(converted);
   }
 

@@ -30,6 +30,25 @@ TEST(JsContextTest, CallsDottedFunctionsWithJsonArguments) {
   EXPECT_TRUE(context->call("Math.random")->is_number());
 }
 
+// The arguments made first stay alive while the later ones are made: a
+// large object among them collects garbage as it is built, and the text
+// before it must still be there for the function.
+TEST(JsContextTest, EarlyArgumentsSurviveACollectionWhileLaterOnesAreMade) {
+  JsContext::useInterpreterOnly();  // as the app runs its engines, collecting sooner
+  auto context = JsContext::create();
+  ASSERT_TRUE(context->evaluate("function echo(a, b, c) { return [typeof a, String(a), typeof b, String(b)]; }"));
+  nlohmann::json large = nlohmann::json::array();
+  for (int i = 0; i < 20000; ++i) large.push_back({{"n", i}, {"name", "item " + std::to_string(i)}});
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const std::string first = "the first argument, made before the collection " + std::to_string(round);
+    const std::string last = "the last one " + std::to_string(round);
+    auto result = context->call("echo", {first, last, large});
+    ASSERT_TRUE(result) << result.error().describe();
+    EXPECT_EQ(*result, (nlohmann::json{"string", first, "string", last}));
+  }
+}
+
 // Results read straight from the engine must equal what JSON.stringify
 // gives for the same value.
 TEST(JsContextTest, ResultsCrossAsJsonWouldCarryThem) {
