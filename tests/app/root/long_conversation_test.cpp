@@ -30,6 +30,21 @@ class LongConversationTest : public testing::RunningAppFixture {
     return {.tokenInterval = 0ms, .longConversationTurns = kTurns};
   }
   bool keepsLog() const override { return true; }
+
+  // Signed in, the person opens the conversation from the sidebar's row;
+  // its last turn shows.
+  ::testing::AssertionResult openedFromTheSidebar() {
+    if (!signInWithGoogle()) return ::testing::AssertionFailure() << "the sign-in did not end";
+    if (!tapWhenShown(ui::byAccessibilityLabel("Open sidebar"))) return ::testing::AssertionFailure() << "no sidebar";
+    if (!tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) {
+      return ::testing::AssertionFailure() << "no row for the conversation\n" << hands_->dump();
+    }
+    const std::string lastPrompt = devbackend::LongConversationSeeder::prompt(kTurns - 1);
+    if (!waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; })) {
+      return ::testing::AssertionFailure() << "the transcript does not show the opened conversation\n" << hands_->dump();
+    }
+    return ::testing::AssertionSuccess();
+  }
 };
 
 TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsDown) {
@@ -84,11 +99,7 @@ TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsD
 // it and just below it, in the room it keeps around itself, a touch reaches
 // the transcript the person sees there.
 TEST_F(LongConversationTest, TouchesBesideTheJumpDownButtonReachTheTranscript) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
-  ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
-  const std::string lastPrompt = devbackend::LongConversationSeeder::prompt(kTurns - 1);
-  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; })) << hands_->dump();
+  ASSERT_TRUE(openedFromTheSidebar());
   settle(1);
   hands_->drag(ui::Point{195, 250}, ui::Point{0, 600}, 0.2);
   ui::View* jump = nullptr;
@@ -119,11 +130,7 @@ TEST_F(LongConversationTest, TouchesBesideTheJumpDownButtonReachTheTranscript) {
 // A drag that starts on a formula of a reply scrolls the transcript: the
 // formula's own sideways scroller, which has nothing to scroll, leaves it.
 TEST_F(LongConversationTest, ADragStartedOnAFormulaScrollsTheTranscript) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
-  ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
-  const std::string lastPrompt = devbackend::LongConversationSeeder::prompt(kTurns - 1);
-  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; })) << hands_->dump();
+  ASSERT_TRUE(openedFromTheSidebar());
   ui::View* formula = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (formula = hands_->findVisible(ui::byType("LatexBlockView"))) != nullptr; }, 5s))
       << hands_->dump();
@@ -142,12 +149,9 @@ TEST_F(LongConversationTest, ADragStartedOnAFormulaScrollsTheTranscript) {
 // from a flick: the glide stops where it is, and the transcript comes to
 // rest at its end rather than drifting back to where the flick was headed.
 TEST_F(LongConversationTest, JumpDownDuringAFlickComesToRestAtTheEnd) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
-  ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
+  ASSERT_TRUE(openedFromTheSidebar());
   const std::string lastPrompt = devbackend::LongConversationSeeder::prompt(kTurns - 1);
   auto lastShown = [&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; };
-  ASSERT_TRUE(waitUntil(lastShown)) << "the transcript does not show the opened conversation\n" << hands_->dump();
   settle(1);
 
   // A quick flick back towards the first turn, which leaves the transcript
