@@ -125,6 +125,10 @@ struct Element {
   // children.front(), kept as the children are set: a modifier reaches its
   // content without reading the list's own memory.
   Element* firstChild = nullptr;
+  // The child of a list of one (a modifier's content), or null: reached
+  // without the list's own memory, a block of its own that each element
+  // read through it would take one more line of, in every evaluation.
+  Element* onlyChild() const { return children.size() == 1 ? firstChild : nullptr; }
   std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
   std::shared_ptr<View> view;
   // Of `node`, what every measurement and placement reads, here so that a

@@ -53,7 +53,8 @@ constexpr std::size_t kPrefetchedElements = 12;
 // the content of every wrapper) and nodes of `e` and the elements below
 // it, in the order a pass visits them, up to `budget` elements; and of the
 // elements, beyond the first lines the caller fetched, the line of their
-// key and environments and their list of children, which evaluation reads
+// key and environments and their list of children (of more than one: a
+// single child is reached without it), which evaluation reads
 // of every element it reaches (the key before anything else, to match the
 // element with its new node). Reads the elements alone, which the caller
 // has fetched before.
@@ -70,10 +71,11 @@ void prefetchViewsBelow(const Element& e, std::size_t& budget) {
   }
   __builtin_prefetch(e.node.get());
   __builtin_prefetch(&e.key);
-  __builtin_prefetch(e.children.data());
-  if (e.firstChild && e.children.size() == 1) {
-    prefetchViewsBelow(*e.firstChild, budget);
+  if (const Element* only = e.onlyChild()) {
+    // Reached without its list (Element::onlyChild), which is not fetched.
+    prefetchViewsBelow(*only, budget);
   } else {
+    __builtin_prefetch(e.children.data());
     for (const auto& c : e.children) prefetchViewsBelow(*c, budget);
   }
   if (e.secondary) prefetchViewsBelow(*e.secondary, budget);

@@ -163,7 +163,7 @@ void updateSubtreeFlags(Element& e) {
   e.spacerLike = n.kind == NodeKind::spacer ||
                  (!e.children.empty() &&
                   (n.kind == NodeKind::modifier || (n.kind == NodeKind::component && e.children.size() == 1)) &&
-                  e.children[0]->spacerLike);
+                  e.firstChild->spacerLike);
   e.layoutPriority = 0;
   for (const NodeImpl* k = &n; k && k->kind == NodeKind::modifier; k = k->child.get()) {
     if (const auto* lp = k->modifierAs<modifiers::LayoutPriority>()) {
@@ -179,7 +179,11 @@ void updateSubtreeFlags(Element& e) {
     e.liveBelow = e.liveBelow || c.liveBelow;
     e.preferencesBelow = e.preferencesBelow || c.preferencesBelow;
   };
-  for (const auto& c : e.children) add(*c);
+  if (const Element* only = e.onlyChild()) {
+    add(*only);
+  } else {
+    for (const auto& c : e.children) add(*c);
+  }
   if (e.secondary) add(*e.secondary);
 }
 
@@ -514,8 +518,9 @@ void HostPasses::reconcileChildren(Element& e, std::span<const std::shared_ptr<c
   // block taken from the heap and one given back, both scattered over
   // memory in a large tree.
   std::size_t inPlace = 0;
+  Element* const only = e.onlyChild();
   for (; inPlace < nodes.size() && inPlace < e.children.size(); ++inPlace) {
-    Element& c = *e.children[inPlace];
+    Element& c = only ? *only : *e.children[inPlace];
     const NodeImpl& node = *nodes[inPlace];
     if (c.key != keyOf(node, inPlace) || !sameKind(*c.node, node)) break;
     prefetchAhead(e, inPlace);
@@ -798,8 +803,9 @@ void HostPasses::configureView(Element& e) {
       // Modifiers around a content shape (a gesture outside it, say) take
       // touches only where the shape does.
       nv.hitsThroughContent = false;
-      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
-        const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
+      const Element* content = e.onlyChild();
+      if (!n.modifierAs<modifiers::ContentShape>() && content) {
+        const auto* inner = dynamic_cast<const NodeView*>(content->view.get());
         const auto* shape = dynamic_cast<const ShapeView*>(inner);
         nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent || (shape && shape->isStrokeOnly()));
       }
@@ -813,10 +819,10 @@ void HostPasses::configureView(Element& e) {
       // A background or an overlay leaves it empty only where it is empty
       // itself (an overlay that shows nothing at the moment, say).
       nv.emptyPassesTouches = false;
-      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
+      if (!n.modifierAs<modifiers::ContentShape>() && content) {
         const bool secondaryEmpty =
             !e.secondary || n.modifierAs<modifiers::Mask>() || passesEmptyTouches(*e.secondary);
-        nv.emptyPassesTouches = secondaryEmpty && passesEmptyTouches(*e.children.front());
+        nv.emptyPassesTouches = secondaryEmpty && passesEmptyTouches(*content);
       }
       const Modifier& m = *n.mod();
       m.visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
@@ -897,16 +903,16 @@ void HostPasses::configureView(Element& e) {
   // children, and so takes the child's z index (its children are
   // configured before it).
   if ((n.kind == NodeKind::component || (n.kind == NodeKind::modifier && !n.modifierAs<modifiers::ZIndex>())) &&
-      e.children.size() == 1 && e.children.front()->view) {
+      e.onlyChild() && e.firstChild->view) {
     // Both at 0 unless one of them was given another: the views' layers
     // are read only then.
-    const Element& child = *e.children.front();
+    const Element& child = *e.firstChild;
     if (e.zPositioned || child.zPositioned) setZPosition(e, std::as_const(*child.view).layer().zPosition);
   }
   // A component draws nothing of its own: it is as empty as its content.
   if (n.kind == NodeKind::component) {
     if (auto* nv = dynamic_cast<NodeView*>(&v)) {
-      nv->emptyPassesTouches = e.children.size() == 1 && passesEmptyTouches(*e.children.front());
+      nv->emptyPassesTouches = e.onlyChild() && passesEmptyTouches(*e.firstChild);
     }
   }
 }
@@ -925,14 +931,19 @@ void HostPasses::syncSubviews(Element& e) {
   const bool secondaryIsSubview = e.secondary && !secondaryIsMask;
   const std::size_t first = secondaryIsSubview && secondaryBehind ? 1 : 0;
   const std::size_t count = e.children.size() + (secondaryIsSubview ? 1 : 0);
+  const Element* only = e.onlyChild();
   auto wanted = [&](std::size_t i) -> View* {
-    if (i >= first && i - first < e.children.size()) return e.children[i - first]->view.get();
+    if (i >= first && i - first < e.children.size()) return (only ? only : e.children[i - first].get())->view.get();
     return e.secondary->view.get();
   };
   View& parent = *e.view;
   for (std::size_t i = 0; i < count; ++i) {
     View* want = wanted(i);
     const auto& subs = parent.subviews();
+    // The one view wanted, and a subview of this one, which has no other:
+    // in place, known without reading the list of subviews, a block of
+    // its own.
+    if (count == 1 && subs.size() == 1 && want->superview() == &parent) continue;
     // Views of the control itself (a button's own label) stay below ours.
     if (i < subs.size() && subs[i].get() == want) continue;
     parent.insertSubview(want->sharedSelf(), i);

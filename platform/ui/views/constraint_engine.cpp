@@ -300,7 +300,7 @@ class Pass {
 
 std::vector<std::string>& ConstraintEngine::issues(View& v) {
   gIssuesReported = true;
-  return v.layoutIssues_;
+  return v.editSettings().layoutIssues;
 }
 Rect& ConstraintEngine::solvedFrame(LayoutGuide& g) { return g.solvedFrame_; }
 
@@ -311,7 +311,7 @@ void ConstraintEngine::layout(View& view) {
   // A tree without constraints lays out without reading the issues of each
   // view, which lie lines away from what the layout pass reads of it.
   if (gActiveConstraints <= 0 && !gIssuesReported) return;
-  view.layoutIssues_.clear();
+  if (view.settings_) view.settings_->layoutIssues.clear();
   if (gActiveConstraints <= 0) return;
   Pass pass(view, std::nullopt, 1000, 1000);
   pass.gather();

@@ -9,6 +9,7 @@
 //   button->setAccessibilityLabel("Send");
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,14 +20,14 @@ class ViewAccessibility {
   ViewAccessibility(const ViewAccessibility&) = delete;
   ViewAccessibility& operator=(const ViewAccessibility&) = delete;
 
-  const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
-  void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
-  const std::string& accessibilityLabel() const { return accessibilityLabel_; }
-  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
-  const std::string& accessibilityValue() const { return accessibilityValue_; }
-  void setAccessibilityValue(std::string value) { accessibilityValue_ = std::move(value); }
-  const std::string& accessibilityHint() const { return accessibilityHint_; }
-  void setAccessibilityHint(std::string hint) { accessibilityHint_ = std::move(hint); }
+  const std::string& accessibilityIdentifier() const { return texts().identifier; }
+  void setAccessibilityIdentifier(std::string identifier) { setAccessibilityText(&Texts::identifier, std::move(identifier)); }
+  const std::string& accessibilityLabel() const { return texts().label; }
+  void setAccessibilityLabel(std::string label) { setAccessibilityText(&Texts::label, std::move(label)); }
+  const std::string& accessibilityValue() const { return texts().value; }
+  void setAccessibilityValue(std::string value) { setAccessibilityText(&Texts::value, std::move(value)); }
+  const std::string& accessibilityHint() const { return texts().hint; }
+  void setAccessibilityHint(std::string hint) { setAccessibilityText(&Texts::hint, std::move(hint)); }
   bool isAccessibilityElement() const { return isAccessibilityElement_; }
   void setIsAccessibilityElement(bool element) { isAccessibilityElement_ = element; }
 
@@ -35,10 +36,29 @@ class ViewAccessibility {
   ~ViewAccessibility() = default;
 
  private:
-  std::string accessibilityIdentifier_;
-  std::string accessibilityLabel_;
-  std::string accessibilityValue_;
-  std::string accessibilityHint_;
+  // The texts, held apart once one is set: most views have none, and a
+  // pass over a large tree reads past these fields of every view.
+  struct Texts {
+    std::string identifier;
+    std::string label;
+    std::string value;
+    std::string hint;
+  };
+  const Texts& texts() const {
+    static const Texts kNone;
+    return texts_ ? *texts_ : kNone;
+  }
+  // Sets one of the texts; an empty one on a view with none leaves it
+  // without.
+  void setAccessibilityText(std::string Texts::*field, std::string text) {
+    if (!texts_) {
+      if (text.empty()) return;
+      texts_ = std::make_unique<Texts>();
+    }
+    (*texts_).*field = std::move(text);
+  }
+
+  std::unique_ptr<Texts> texts_;
   bool isAccessibilityElement_ = false;
 };
 

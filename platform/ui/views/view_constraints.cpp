@@ -16,11 +16,14 @@ std::shared_ptr<LayoutGuide> makeGuide(LayoutGuide::Kind kind, const char* name)
 }
 }  // namespace
 
+const ViewConstraints::Settings ViewConstraints::kDefaultSettings;
+
 View& ViewConstraints::self() { return static_cast<View&>(*this); }
 
 ViewConstraints::~ViewConstraints() {
-  for (auto& g : guides_) g->owningView_ = nullptr;
-  for (auto* g : {&safeAreaGuide_, &marginsGuide_, &keyboardGuide_}) {
+  if (!settings_) return;
+  for (auto& g : settings_->guides) g->owningView_ = nullptr;
+  for (auto* g : {&settings_->safeAreaGuide, &settings_->marginsGuide, &settings_->keyboardGuide}) {
     if (*g) (*g)->owningView_ = nullptr;
   }
 }
@@ -40,56 +43,60 @@ Size ViewConstraints::systemLayoutSizeFittingSize(Size target, double hp, double
 }
 
 void ViewConstraints::setContentHuggingPriority(double p, LayoutAxis a) {
-  hugging_[static_cast<int>(a)] = p;
+  editSettings().hugging[static_cast<int>(a)] = p;
   invalidateIntrinsicContentSize();
 }
 
 void ViewConstraints::setContentCompressionResistancePriority(double p, LayoutAxis a) {
-  compression_[static_cast<int>(a)] = p;
+  editSettings().compression[static_cast<int>(a)] = p;
   invalidateIntrinsicContentSize();
 }
 
 void ViewConstraints::install(const std::shared_ptr<LayoutConstraint>& c) {
-  constraints_.push_back(c);
+  editSettings().constraints.push_back(c);
   ConstraintEngine::noteActivated();
   relayoutWithSuperview();
 }
 
 void ViewConstraints::uninstall(const std::shared_ptr<LayoutConstraint>& c) {
-  auto it = std::find(constraints_.begin(), constraints_.end(), c);
-  if (it != constraints_.end()) {
-    constraints_.erase(it);
+  auto& constraints = editSettings().constraints;
+  auto it = std::find(constraints.begin(), constraints.end(), c);
+  if (it != constraints.end()) {
+    constraints.erase(it);
     ConstraintEngine::noteDeactivated();
   }
   relayoutWithSuperview();
 }
 
 void ViewConstraints::setLayoutMargins(const EdgeInsets& m) {
-  layoutMargins_ = m;
+  editSettings().layoutMargins = m;
   self().setNeedsLayout();
 }
 
 const std::shared_ptr<LayoutGuide>& ViewConstraints::safeAreaLayoutGuide() {
-  if (!safeAreaGuide_) safeAreaGuide_ = makeGuide(LayoutGuide::Kind::safeArea, "safeArea");
-  safeAreaGuide_->owningView_ = &self();
-  return safeAreaGuide_;
+  auto& guide = editSettings().safeAreaGuide;
+  if (!guide) guide = makeGuide(LayoutGuide::Kind::safeArea, "safeArea");
+  guide->owningView_ = &self();
+  return guide;
 }
 
 const std::shared_ptr<LayoutGuide>& ViewConstraints::layoutMarginsGuide() {
-  if (!marginsGuide_) marginsGuide_ = makeGuide(LayoutGuide::Kind::margins, "layoutMargins");
-  marginsGuide_->owningView_ = &self();
-  return marginsGuide_;
+  auto& guide = editSettings().marginsGuide;
+  if (!guide) guide = makeGuide(LayoutGuide::Kind::margins, "layoutMargins");
+  guide->owningView_ = &self();
+  return guide;
 }
 
 const std::shared_ptr<LayoutGuide>& ViewConstraints::keyboardLayoutGuide() {
-  if (!keyboardGuide_) keyboardGuide_ = makeGuide(LayoutGuide::Kind::keyboard, "keyboard");
-  keyboardGuide_->owningView_ = &self();
-  return keyboardGuide_;
+  auto& guide = editSettings().keyboardGuide;
+  if (!guide) guide = makeGuide(LayoutGuide::Kind::keyboard, "keyboard");
+  guide->owningView_ = &self();
+  return guide;
 }
 
 void ViewConstraints::addLayoutGuide(std::shared_ptr<LayoutGuide> g) {
   g->owningView_ = &self();
-  guides_.push_back(std::move(g));
+  editSettings().guides.push_back(std::move(g));
 }
 
 }  // namespace zorb::ui

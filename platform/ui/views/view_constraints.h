@@ -36,10 +36,10 @@ class ViewConstraints {
   ViewConstraints& operator=(const ViewConstraints&) = delete;
 
   // A new priority lays the view and its superview out again.
-  double contentHuggingPriority(LayoutAxis axis) const { return hugging_[static_cast<int>(axis)]; }
+  double contentHuggingPriority(LayoutAxis axis) const { return settings().hugging[static_cast<int>(axis)]; }
   void setContentHuggingPriority(double p, LayoutAxis axis);
   double contentCompressionResistancePriority(LayoutAxis axis) const {
-    return compression_[static_cast<int>(axis)];
+    return settings().compression[static_cast<int>(axis)];
   }
   void setContentCompressionResistancePriority(double p, LayoutAxis axis);
   // The view's intrinsic content size changed: it and its superview lay out
@@ -59,17 +59,17 @@ class ViewConstraints {
                                    double verticalPriority = 1000);
 
   // Constraints this view holds (installed on it when activated).
-  const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+  const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return settings().constraints; }
   // Problems met by the last layout pass (conflicting required constraints).
-  const std::vector<std::string>& layoutIssues() const { return layoutIssues_; }
+  const std::vector<std::string>& layoutIssues() const { return settings().layoutIssues; }
 
-  EdgeInsets layoutMargins() const { return layoutMargins_; }
+  EdgeInsets layoutMargins() const { return settings().layoutMargins; }
   void setLayoutMargins(const EdgeInsets& m);
   // Layout margins grow to cover the safe area when set.
-  bool insetsLayoutMarginsFromSafeArea() const { return insetsLayoutMarginsFromSafeArea_; }
-  void setInsetsLayoutMarginsFromSafeArea(bool insets) { insetsLayoutMarginsFromSafeArea_ = insets; }
-  bool preservesSuperviewLayoutMargins() const { return preservesSuperviewLayoutMargins_; }
-  void setPreservesSuperviewLayoutMargins(bool preserves) { preservesSuperviewLayoutMargins_ = preserves; }
+  bool insetsLayoutMarginsFromSafeArea() const { return settings().insetsLayoutMarginsFromSafeArea; }
+  void setInsetsLayoutMarginsFromSafeArea(bool insets) { editSettings().insetsLayoutMarginsFromSafeArea = insets; }
+  bool preservesSuperviewLayoutMargins() const { return settings().preservesSuperviewLayoutMargins; }
+  void setPreservesSuperviewLayoutMargins(bool preserves) { editSettings().preservesSuperviewLayoutMargins = preserves; }
 
   const std::shared_ptr<LayoutGuide>& safeAreaLayoutGuide();
   const std::shared_ptr<LayoutGuide>& layoutMarginsGuide();
@@ -77,7 +77,7 @@ class ViewConstraints {
   // bottom, top edge on the keyboard's top (or the safe area's bottom).
   const std::shared_ptr<LayoutGuide>& keyboardLayoutGuide();
   void addLayoutGuide(std::shared_ptr<LayoutGuide> guide);
-  const std::vector<std::shared_ptr<LayoutGuide>>& layoutGuides() const { return guides_; }
+  const std::vector<std::shared_ptr<LayoutGuide>>& layoutGuides() const { return settings().guides; }
 
  protected:
   ViewConstraints() = default;
@@ -94,17 +94,32 @@ class ViewConstraints {
   // Lays out this view and its superview again.
   void relayoutWithSuperview();
 
-  std::vector<std::string> layoutIssues_;
-  EdgeInsets layoutMargins_{8, 8, 8, 8};
-  double hugging_[2] = {250, 250};
-  double compression_[2] = {750, 750};
-  std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
-  std::shared_ptr<LayoutGuide> safeAreaGuide_;
-  std::shared_ptr<LayoutGuide> marginsGuide_;
-  std::shared_ptr<LayoutGuide> keyboardGuide_;
-  std::vector<std::shared_ptr<LayoutGuide>> guides_;
-  bool insetsLayoutMarginsFromSafeArea_ = true;
-  bool preservesSuperviewLayoutMargins_ = false;
+  // What a view holds once anything of constraint-based layout is set on
+  // it or asked of it; most views of a declarative tree never are, and a
+  // pass over a large tree reads past these fields of every view.
+  struct Settings {
+    std::vector<std::string> layoutIssues;
+    EdgeInsets layoutMargins{8, 8, 8, 8};
+    double hugging[2] = {250, 250};
+    double compression[2] = {750, 750};
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints;
+    std::shared_ptr<LayoutGuide> safeAreaGuide;
+    std::shared_ptr<LayoutGuide> marginsGuide;
+    std::shared_ptr<LayoutGuide> keyboardGuide;
+    std::vector<std::shared_ptr<LayoutGuide>> guides;
+    bool insetsLayoutMarginsFromSafeArea = true;
+    bool preservesSuperviewLayoutMargins = false;
+  };
+  // The settings, or the defaults when none were made.
+  const Settings& settings() const { return settings_ ? *settings_ : kDefaultSettings; }
+  // The settings, made on first use.
+  Settings& editSettings() {
+    if (!settings_) settings_ = std::make_unique<Settings>();
+    return *settings_;
+  }
+  static const Settings kDefaultSettings;
+
+  std::unique_ptr<Settings> settings_;
   bool sizedFromOutside_ = false;
 };
 

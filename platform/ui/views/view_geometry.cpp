@@ -9,6 +9,8 @@
 
 namespace zorb::ui {
 
+const AffineTransform ViewGeometry::kIdentity;
+
 View& ViewGeometry::self() { return static_cast<View&>(*this); }
 const View& ViewGeometry::self() const { return static_cast<const View&>(*this); }
 
@@ -16,7 +18,7 @@ Rect ViewGeometry::frame() const {
   const UnitPoint anchor = self().layer().anchorPoint;
   Size s = bounds_.size;
   Rect local{-anchor.x * s.width, -anchor.y * s.height, s.width, s.height};
-  if (!transform_.isIdentity()) local = transform_.apply(local);
+  if (transform_) local = transform_->apply(local);
   return local.offsetBy(center_.x, center_.y);
 }
 
@@ -63,9 +65,15 @@ void ViewGeometry::setCenter(Point c) {
 
 void ViewGeometry::setTransform(const AffineTransform& t) {
   ZORB_ASSERT_UI_THREAD();
-  const bool changed = !(t == transform_);
+  const bool changed = !(t == transform());
   if (changed && ViewChangeJournal::listening()) ViewChangeJournal::noteChange(self());
-  transform_ = t;
+  if (t.isIdentity()) {
+    transform_.reset();
+  } else if (transform_) {
+    *transform_ = t;
+  } else {
+    transform_ = std::make_unique<AffineTransform>(t);
+  }
   if (changed) noteMoved();
 }
 
@@ -125,7 +133,7 @@ AffineTransform ViewGeometry::transformToRoot() const {
     // Bounds coordinates -> anchor-relative -> transformed -> superview.
     AffineTransform step = AffineTransform::translation(-b.origin.x - anchor.x * s.width,
                                                         -b.origin.y - anchor.y * s.height)
-                               .concatenating(v->transform_)
+                               .concatenating(v->transform())
                                .concatenating(AffineTransform::translation(v->center_.x, v->center_.y));
     t = t.concatenating(step);
   }

@@ -12,6 +12,8 @@
 //   Point p = card->convert(Point{0, 0}, root.get());
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/core/affine_transform.h"
 #include "platform/ui/core/rect.h"
 #include "platform/ui/core/unit_point.h"
@@ -47,7 +49,7 @@ class ViewGeometry {
   void setBounds(const Rect& b);
   Point center() const { return center_; }
   void setCenter(Point c);
-  const AffineTransform& transform() const { return transform_; }
+  const AffineTransform& transform() const { return transform_ ? *transform_ : kIdentity; }
   void setTransform(const AffineTransform& t);
   // Changes the anchor point and keeps the centre (so the frame moves).
   void setAnchorPoint(UnitPoint p);
@@ -103,11 +105,19 @@ class ViewGeometry {
   // flexible parts of each axis.
   void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
 
-  // Read as views are placed and by walks past unsafe edges.
+  static const AffineTransform kIdentity;
+
+  // Read as views are placed and by walks past unsafe edges. What a
+  // placement reads of a view (the bounds, the centre, whether there is a
+  // transform, the marks and, in the layer that follows, the anchor point)
+  // lies in as few lines as it can: a pass over a tree larger than the
+  // caches reads each of them from memory for every view.
   bool geometryMark_ = true;
   Rect bounds_;
   Point center_;
-  AffineTransform transform_;
+  // Held apart, made when a transform other than the identity is set: few
+  // views have one, and it would take most of a line of every view.
+  std::unique_ptr<AffineTransform> transform_;
   unsigned autoresizingMask_ = Autoresizing::none;
   bool autoresizesSubviews_ = true;
   bool translatesAutoresizingMaskIntoConstraints_ = true;

@@ -12,8 +12,8 @@ const View& ViewSafeArea::self() const { return static_cast<const View&>(*this);
 
 EdgeInsets ViewSafeArea::safeAreaInsets() const {
   const View& me = self();
-  if (me.isWindow()) return static_cast<const Window&>(me).windowSafeAreaInsets() + additionalSafeAreaInsets_;
-  if (!me.superview()) return additionalSafeAreaInsets_;
+  if (me.isWindow()) return static_cast<const Window&>(me).windowSafeAreaInsets() + additionalSafeAreaInsets();
+  if (!me.superview()) return additionalSafeAreaInsets();
   return safeAreaFromParent(me.superview()->safeAreaInsets());
 }
 
@@ -24,7 +24,7 @@ EdgeInsets ViewSafeArea::safeAreaFromParent(const EdgeInsets& parentInsets) cons
   const View* parent = me.superview();
   if (me.isWindow() || !parent) return safeAreaInsets();
   // Inside a parent with no unsafe edges nothing is unsafe.
-  if (parentInsets == EdgeInsets{}) return additionalSafeAreaInsets_;
+  if (parentInsets == EdgeInsets{}) return additionalSafeAreaInsets();
   Rect parentSafe = parent->bounds().inset(parentInsets);
   const Rect& b = me.bounds();
   EdgeInsets base;
@@ -49,12 +49,18 @@ EdgeInsets ViewSafeArea::safeAreaFromParent(const EdgeInsets& parentInsets) cons
   base.bottom = std::min(base.bottom, b.height());
   base.left = std::min(base.left, b.width());
   base.right = std::min(base.right, b.width());
-  return base + additionalSafeAreaInsets_;
+  return base + additionalSafeAreaInsets();
 }
 
 void ViewSafeArea::setAdditionalSafeAreaInsets(const EdgeInsets& e) {
-  if (e == additionalSafeAreaInsets_) return;
-  additionalSafeAreaInsets_ = e;
+  if (e == additionalSafeAreaInsets()) return;
+  if (e == EdgeInsets{}) {
+    additionalSafeAreaInsets_.reset();
+  } else if (additionalSafeAreaInsets_) {
+    *additionalSafeAreaInsets_ = e;
+  } else {
+    additionalSafeAreaInsets_ = std::make_unique<EdgeInsets>(e);
+  }
   self().setNeedsLayout();
 }
 

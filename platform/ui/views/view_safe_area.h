@@ -9,6 +9,8 @@
 //   EdgeInsets covered = label->safeAreaInsets();
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/core/edge_insets.h"
 
 namespace zorb::ui {
@@ -25,7 +27,9 @@ class ViewSafeArea {
   EdgeInsets safeAreaInsets() const;
   // Inset added by a view controller to its root view's safe area; a new
   // value lays the view out again.
-  EdgeInsets additionalSafeAreaInsets() const { return additionalSafeAreaInsets_; }
+  EdgeInsets additionalSafeAreaInsets() const {
+    return additionalSafeAreaInsets_ ? *additionalSafeAreaInsets_ : EdgeInsets{};
+  }
   void setAdditionalSafeAreaInsets(const EdgeInsets& e);
 
  protected:
@@ -43,7 +47,9 @@ class ViewSafeArea {
   bool noteSeen(const EdgeInsets& now);
 
   EdgeInsets lastSafeArea_;
-  EdgeInsets additionalSafeAreaInsets_;
+  // Held apart, made when insets other than none are set: a controller's
+  // root view has them, and a layout pass reads past them of every view.
+  std::unique_ptr<EdgeInsets> additionalSafeAreaInsets_;
 };
 
 }  // namespace zorb::ui

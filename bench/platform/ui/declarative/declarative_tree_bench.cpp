@@ -12,7 +12,10 @@
 #include <string>
 
 #include "bench/platform/ui/scaling_pair.h"
+#include "platform/ui/declarative/element.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/label.h"
 
 namespace zorb::ui {
 namespace {
@@ -55,6 +58,17 @@ Node makeTree(int count, std::int64_t generation) {
   return ScrollView(VStack({.spacing = 8}, std::move(cards)));
 }
 
+// The sizes of what a tree of cards is made of, in bytes: each pass over a
+// tree larger than the caches reads from memory the lines it touches of
+// each, and the smaller they are the fewer pages they spread over.
+void reportSizes(benchmark::State& state) {
+  state.counters["view_bytes"] = sizeof(View);
+  state.counters["node_view_bytes"] = sizeof(NodeView);
+  state.counters["shape_view_bytes"] = sizeof(ShapeView);
+  state.counters["label_bytes"] = sizeof(Label);
+  state.counters["element_bytes"] = sizeof(Element);
+}
+
 std::shared_ptr<HostingView> makeHost(int cards) {
   auto host = std::make_shared<HostingView>(makeTree(cards, 0));
   host->setFrame({0, 0, 390, 844});
@@ -74,6 +88,7 @@ void layoutDeclarative(benchmark::State& state) {
   };
   runScalingPair(state, [&](std::int64_t round) { layOut(*small, round); },
                  [&](std::int64_t round) { layOut(*large, round); });
+  reportSizes(state);
 }
 BENCHMARK(layoutDeclarative)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -89,6 +104,7 @@ void evaluateDeclarative(benchmark::State& state) {
   };
   runScalingPair(state, [&](std::int64_t round) { evaluate(*small, cards, round); },
                  [&](std::int64_t round) { evaluate(*large, cards * 10, round); });
+  reportSizes(state);
 }
 BENCHMARK(evaluateDeclarative)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
