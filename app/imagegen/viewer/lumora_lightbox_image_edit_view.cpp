@@ -214,15 +214,21 @@ ui::Node LumoraLightboxImageEditView(Model model, std::optional<LumoraImageEditC
         rows.push_back(ImageEditMessageView(model, message).id(message.messageLocalID));
       }
     }
+    // A tap on the conversation's empty space closes whatever keyboard is
+    // up. With no message there is no conversation to tap: the host keeps
+    // its place 10 points high, and the empty list's insets, centred on
+    // that place, would take touches in bands beside it that no one sees
+    // and that the host's bounds leave out.
+    const bool hasMessages = !rows.empty();
     ui::Window* window = ctx.window();
-    // A tap on the empty space closes whatever keyboard is up.
     ui::Node background = Rectangle()
                               .fill(ui::Color::clear())
                               .contentShape({.kind = ui::ShapeKind::rectangle})
                               .onTapGesture([window] {
                                 if (!window) return;
                                 if (ui::View* responder = window->firstResponder()) responder->resignFirstResponder();
-                              });
+                              })
+                              .allowsHitTesting(hasMessages);
     return VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 12}, std::move(rows))
         .padding(ui::EdgeInsets{12, 8, 12, 8})
         .maxWidth()

@@ -1,5 +1,7 @@
 #include "app/ui/kit/sibling_switcher_action_view.h"
 
+#include <algorithm>
+
 #include "platform/ui/core/font_weight.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/system_color.h"
@@ -87,7 +89,12 @@ void SiblingSwitcherActionView::layoutSubviews() {
 
 ui::Size SiblingSwitcherActionView::sizeThatFits(ui::Size) const {
   const ui::Size text = counterSize();
-  return {forwardButton_->bounds().width() + text.width + backwardButton_->bounds().width(), text.height};
+  // As high as the chevrons' buttons, which are taller than the counter:
+  // a touch reaches a button only inside the row, and a row the counter's
+  // height left bands of each button above and below it that took none.
+  const double height =
+      std::max({text.height, forwardButton_->bounds().height(), backwardButton_->bounds().height()});
+  return {forwardButton_->bounds().width() + text.width + backwardButton_->bounds().width(), height};
 }
 
 void SiblingSwitcherActionView::pressedForwardButton() {

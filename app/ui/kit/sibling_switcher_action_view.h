@@ -44,8 +44,9 @@ class SiblingSwitcherActionView : public ui::View {
   // edge, each centred vertically; the counter is measured again, since the
   // window's fonts may differ from those it was first measured with.
   void layoutSubviews() override;
-  // The three widths side by side, the counter's height; the proposal is
-  // ignored.
+  // The three widths side by side, and the height of the taller of the
+  // counter and the buttons (30 after creation), so that the row holds the
+  // buttons it takes touches for; the proposal is ignored.
   ui::Size sizeThatFits(ui::Size size) const override;
 
   void pressedForwardButton();

@@ -1,7 +1,8 @@
 // Sending from the composer of the assembled app against the development
 // backend, as a quick person does: Send tapped as soon as it shows after
 // typing, turn after turn; each message goes into the conversation and
-// shows on its transcript.
+// shows on its transcript. A reply sent again shows its versions'
+// switcher, whose chevrons take a touch anywhere on their buttons.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/conversation/conversation_view_controller.h"
+#include "app/ui/kit/sibling_switcher_action_view.h"
+#include "platform/ui/views/label.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -112,6 +115,43 @@ TEST_F(ComposerSendTest, AMessageWhoseLongReplyComesInWholeShowsAtTheTop) {
   EXPECT_TRUE(showsText("a long story")) << "the transcript shows the reply's end, not the message sent";
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byAccessibilityLabel("Jump down")) != nullptr; }, std::chrono::seconds(5)))
       << "no jump-down button under the message: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
+}
+
+// A reply regenerated has two versions, and its action bar shows the
+// switcher between them: two chevron buttons of 38 by 30 points beside a
+// counter one line high. Each button takes a touch anywhere on it, near
+// its top and bottom edges too (the switcher's row was as high as its
+// counter, and the buttons' bands above and below it took no touches); a
+// touch near the backward button's top edge shows the first version.
+TEST_F(ComposerSendTest, ARegeneratedRepliesSwitcherTakesTouchesAcrossItsButtons) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(sendAtOnce("hello there"));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Regenerate"))) << whatTakes(ui::byAccessibilityLabel("Regenerate"));
+  appui::SiblingSwitcherActionView* switcher = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    ui::View* found = hands_->findVisible(ui::byType("SiblingSwitcherActionView"));
+    switcher = dynamic_cast<appui::SiblingSwitcherActionView*>(found);
+    return switcher && switcher->label().text() == "2/2" && !app_->conversations()->tasks().conversationLocalIDToGeneratingTask().value().contains(
+                                                                app_->conversations()->list().selectedConversationLocalID().value());
+  }, std::chrono::seconds(30))) << "no switcher showing 2/2 under the regenerated reply";
+  settle(0.5);
+  // At 2/2 the backward chevron is the one enabled.
+  appui::ZBButton& button = switcher->backwardButton();
+  const ui::Rect back = hands_->frameInWindow(button);
+  EXPECT_EQ(back.size, (ui::Size{38, 30}));
+  for (const double y : {back.minY() + 2, back.midY(), back.maxY() - 2}) {
+    ui::View* hit = app_->window().hitTest({back.midX(), y});
+    EXPECT_TRUE(hit && hit->isDescendant(&button))
+        << "a touch " << y - back.minY() << " points into the chevron's button of " << back.height() << " goes to "
+        << (hit ? hit->className() : std::string("nothing"));
+  }
+  hands_->tap(ui::Point{back.midX(), back.minY() + 2});
+  EXPECT_TRUE(waitUntil([&] {
+    ui::View* found = hands_->findVisible(ui::byType("SiblingSwitcherActionView"));
+    auto* shown = dynamic_cast<appui::SiblingSwitcherActionView*>(found);
+    return shown && shown->label().text() == "1/2";
+  }, std::chrono::seconds(5))) << "a touch near the backward chevron's top edge did not show the first version";
 }
 
 }  // namespace

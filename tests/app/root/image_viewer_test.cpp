@@ -7,6 +7,7 @@
 // the top bar gives way to its back button; at rest its hidden upload
 // spinner turns no frames; a picture it likes shows on the library
 // button's stack.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -20,7 +21,9 @@
 #include "app/root/image_engine.h"
 #include "platform/foundation/url.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/image_view.h"
+#include "platform/ui/views/scroll_view.h"
 #include "tests/app/root/image_page_fixture.h"
 
 namespace zorb::root {
@@ -107,6 +110,43 @@ TEST_F(ImageViewerTest, TheViewersHiddenUploadSpinnerTurnsNoFramesAtRest) {
   }
 }
 
+
+// A picture with no edit conversation: the viewer keeps the conversation's
+// place 10 points high under its prompt, and nothing there shows. No view
+// of that place takes a touch the viewer does not give it: the empty
+// list's clear background, centred on the place and taller than it, took
+// taps in bands above and below it, where the touches went to the scroll
+// view instead.
+TEST_F(ImageViewerTest, AnEmptyEditConversationTakesNoTouchesBesideItsPlace) {
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  settle(1);
+  ui::View* conversation = hands_->find(ui::byId("EditConversation"), shown->view());
+  ASSERT_NE(conversation, nullptr) << "the viewer has no edit conversation";
+  ui::ScrollView& scroll = *shown->views().scrollView;
+  std::vector<ui::View*> views = hands_->findAll(ui::ViewQuery([](const ui::View&) { return true; }), conversation);
+  views.push_back(conversation);
+  for (ui::View* v : views) {
+    const bool takes = std::any_of(v->gestureRecognizers().begin(), v->gestureRecognizers().end(),
+                                   [](const auto& g) { return g->isEnabled; });
+    bool touchable = takes;
+    for (const ui::View* a = v; touchable && a && a != &scroll; a = a->superview()) {
+      touchable = a->isUserInteractionEnabled() && !a->isHidden();
+    }
+    if (!touchable) continue;
+    // Its top and bottom edges, a point inside each, and its centre, as
+    // the scroll view's hit test finds them.
+    const ui::Rect f = v->bounds();
+    for (const double y : {f.minY() + 1, f.midY(), f.maxY() - 1}) {
+      const ui::Point p = v->convert({f.midX(), y}, &scroll);
+      ui::View* hit = scroll.hitTest(p);
+      EXPECT_TRUE(hit && hit->isDescendant(v))
+          << "a view of the empty edit conversation takes touches at " << p.x << "," << p.y << " in the scroll view ("
+          << f.height() << " points high), but the touch there goes to "
+          << (hit ? hit->className() + " #" + hit->accessibilityIdentifier() : std::string("nothing"));
+    }
+  }
+}
 
 // The viewer covers the whole window: the camera-roll gate's glow under
 // it, which turns on every frame while the feed shows, asks for no frames

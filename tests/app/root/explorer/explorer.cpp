@@ -735,7 +735,9 @@ class ExplorerApp final : public testing::RunningAppFixture {
       case StepKind::tap:
       case StepKind::answer:
         settleFrames(2);
-        if (step.kind == StepKind::tap && landsOnExcluded({step.x, step.y})) break;
+        // An answer whose alert or menu is gone (a replay whose earlier
+        // steps were left out) is a plain tap, and left out as one.
+        if (landsOnExcluded({step.x, step.y})) break;
         ui::PointerRouter(app_->windows(), 1).tap({step.x, step.y});
         break;
       case StepKind::type:

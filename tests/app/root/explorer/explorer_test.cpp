@@ -4,11 +4,11 @@
 // back (a poll, a repeating timer that changes nothing) still keeps the
 // app from resting, unless input from outside the loop arms it again; a
 // reply on its way is waited for; a known fault met at rest leaves a
-// step's other checks to run; a recorded tap that would reach a view the
-// random taps leave out is not made. Its touch check counts a
-// view under a gap of at most a fingertip, between two things drawn in
-// front of it, as covered, and touches a view that shows in part at the
-// centre of that part.
+// step's other checks to run; a recorded tap, or an answer to a menu
+// that is gone, that would reach a view the random taps leave out is not
+// made. Its touch check counts a view under a gap of at most a fingertip,
+// between two things drawn in front of it, as covered, and touches a view
+// that shows in part at the centre of that part.
 #include "tests/app/root/explorer/explorer.h"
 
 #include <gtest/gtest.h>
@@ -204,14 +204,26 @@ TEST(ExplorerRestCheckTest, AKnownFaultAtRestLeavesTheStepsOtherChecksToRun) {
 // random taps leave out is not made: a shrunk run replayed a tap on the
 // composer's empty send button onto the voice-mode toggle that showed
 // there once the steps before it were left out, and voice mode, which
-// never rests while it listens, failed the run's rest check.
+// never rests while it listens, failed the run's rest check. The same for
+// an answer to a menu that no longer shows: a shrunk run answered "Copy
+// Plaintext" onto a companion's card, and the companion's call listened.
 TEST(ExplorerStepsTest, ATapThatWouldReachAViewLeftOutIsNotMade) {
-  ExploredApp app;
-  ASSERT_TRUE(startWithEveryPageVisited(app));
-  const auto toggle = app.centreOf("voiceToggle");
-  ASSERT_TRUE(toggle) << "no voice-mode toggle in the empty composer";
-  const auto failure = app.run(Step{.kind = StepKind::tap, .x = toggle->x, .y = toggle->y, .text = "sendButton:empty"});
-  EXPECT_FALSE(failure) << failure->invariant << ": " << failure->message;
+  static const struct {
+    StepKind kind;
+    const char* aim;
+  } cases[] = {
+      {StepKind::tap, "sendButton:empty"},
+      {StepKind::answer, "menu: Copy Plaintext"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.aim);
+    ExploredApp app;
+    ASSERT_TRUE(startWithEveryPageVisited(app));
+    const auto toggle = app.centreOf("voiceToggle");
+    ASSERT_TRUE(toggle) << "no voice-mode toggle in the empty composer";
+    const auto failure = app.run(Step{.kind = c.kind, .x = toggle->x, .y = toggle->y, .text = c.aim});
+    EXPECT_FALSE(failure) << failure->invariant << ": " << failure->message;
+  }
 }
 
 // A button whose centre lies under a row that scrolls sideways in front of

@@ -41,7 +41,10 @@ TEST(SiblingSwitcherActionViewTest, ChevronsAndCounterStandInOneRowWithoutGaps) 
   const double labelWidth = v->label().bounds().width();
   EXPECT_GT(labelWidth, 0);
   EXPECT_EQ(fit.width, 38 + labelWidth + 38);
-  EXPECT_EQ(fit.height, v->label().bounds().height());
+  // As high as the buttons, which the counter's line is not: the row holds
+  // what it takes touches for.
+  EXPECT_LT(v->label().bounds().height(), 30);
+  EXPECT_EQ(fit.height, 30);
   v->setFrame({10, 100, fit.width, 40});
   app.layout();
   EXPECT_EQ(v->backwardButton().frame(), (ui::Rect{0, 5, 38, 30}));
