@@ -121,8 +121,14 @@ ui::Node OnDemoWallBeat(std::shared_ptr<DemoWallBeat> beat, std::function<ui::No
     }
     const double now = window ? window->timeline().now() : 0;
     if (sight) {
+      // Out of any window (a screen kept out of it: the pages under a
+      // full-screen cover, the main screen while the sign-in screen shows)
+      // nothing of it can be seen, and its time there reads 0: a tile taken
+      // for seen opened its decoder to catch up with its clip and held it
+      // until the screen came back. A view not made yet, or not yet in the
+      // window its host is in, counts as seen.
       const ui::View* own = ctx.view();
-      sight(!own || !own->window() || (ui::DisplayLink::canBeSeen(*own) && !liesUnderACover(*own)));
+      sight(window && (!own || !own->window() || (ui::DisplayLink::canBeSeen(*own) && !liesUnderACover(*own))));
     }
     ui::Node built = content(now);
     if (hold.follower) clock->setAnimating(*hold.follower, !animating || animating(now));

@@ -293,7 +293,12 @@ void LumoraImageView::playVideo(const std::string& fileURL) {
   playerLayer_ = player_->layerView();
   playerLayer_->setFrame(container_->bounds());
   container_->addSubview(playerLayer_);
-  if (shouldPlay()) player_->play();
+  // One that does not play now holds still at its start, without a decoder.
+  if (shouldPlay()) {
+    player_->play();
+  } else {
+    player_->pause();
+  }
   std::weak_ptr<ui::LayoutItem> weak = weak_from_this();
   player_->setPlayedToEnd([weak] {
     if (auto self = weak.lock()) static_cast<LumoraImageView&>(*self).playerDidFinishPlaying();
@@ -307,7 +312,12 @@ void LumoraImageView::restartVideo() {
     auto self = weak.lock();
     if (!self) return;
     auto& tile = static_cast<LumoraImageView&>(*self);
-    if (tile.player_ && tile.app_ && tile.app_->sceneIsActive.value()) tile.player_->play();
+    if (!tile.player_) return;
+    if (tile.app_ && tile.app_->sceneIsActive.value()) {
+      tile.player_->play();
+    } else {
+      tile.player_->pause();
+    }
   });
 }
 

@@ -197,6 +197,12 @@ void DecodedVideoPlayer::pause() {
   // A release already under way goes on: the view is still out of sight.
   if (sight_) sight_->invalidate();
   sight_.reset();
+  // Paused at the clip's start (opened and not played yet, or sent back
+  // there), it has nothing to go on from: its decoder and the frames
+  // decoded ahead go now, the first frame stays on show, and playing opens
+  // the decoder again at the start. A tile whose video came while its page
+  // was hidden held them until it was gone.
+  if (position_ == 0) frames_.reset();
 }
 
 void DecodedVideoPlayer::seekToZero(std::function<void()> done) {

@@ -17,7 +17,8 @@
 // the timeline, and a second later (at once when it was never seen) lets
 // its decoder and the frames decoded ahead go, keeping the frame on show. Back in sight it goes on, from the
 // start of the clip when its decoder went (a feed or a viewer holds many
-// tiles and shows a few).
+// tiles and shows a few). Paused at the start (before it first plays, or
+// after a seek back there) it lets its decoder go at once.
 //
 // Lives on the main loop, which never decodes after the first frame. The
 // playback timer holds the player weakly.

@@ -324,6 +324,62 @@ TEST(DemoClipPlayerTest, ATurningWallDecodesOnlyItsPlayingRowAndNoTileOutlivesIt
   EXPECT_EQ(DemoClipPlayer::decodersOpen(), 0u);
 }
 
+// A full-screen cover takes the wall's screen out of the window until it
+// closes (the app's main screen is kept out of it while the sign-in screen
+// shows, too), and the screen may be drawn again there, its wall turning on
+// the window's clock. Its tiles whose clips played out of sight are not
+// seen out of any window either: they open no decoder to catch up with
+// their clips' time (each did, at a time of 0 out of the window's clock,
+// and held it until the screen came back). Back in the window and in
+// sight, the wall plays again.
+TEST(DemoClipPlayerTest, TilesOutOfAnyWindowAreNotSeenAndHoldNoDecoder) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_EQ(urls.size(), 9u);
+  ui::TestApp app({.screen = {300, 300}, .safeArea = {}});
+  auto redraw = std::make_shared<ui::ObservableObject>();
+  DemoVideoWall wall(app.clock(), urls);
+  wall.setOnChange([redraw](bool) { redraw->objectWillChange(); });
+  wall.setShouldAnimate(true);
+  // The wall below the window's bottom while `away` (a feed scrolled on).
+  bool away = false;
+  ui::HostingController& screen = app.setRoot(ui::nodes::Component([&wall, &away, redraw](ui::BuildContext& ctx) {
+    ctx.observe(redraw);
+    return VideosView(wall).offset(0, away ? 1000 : 0);
+  }));
+  app.advance(3);
+  ASSERT_GT(DemoClipPlayer::decodersOpen(), 0u) << "the top row does not play";
+  // Out of sight through the wall's next turn, whose top row plays unseen.
+  away = true;
+  redraw->objectWillChange();
+  app.advance(DemoVideoWall::kDuration);
+  ASSERT_EQ(DemoClipPlayer::decodersOpen(), 0u);
+
+  auto cover = std::make_shared<ui::ViewController>();
+  cover->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+  screen.present(cover, false);
+  ASSERT_EQ(screen.view()->window(), nullptr) << "the cover left the screen in the window";
+  // Laid out there, as a screen out of the window may still be.
+  redraw->objectWillChange();
+  screen.view()->layoutIfNeeded();
+  std::size_t mostOpen = 0;
+  for (int step = 0; step < 2 * DemoVideoWall::kDuration * 10; ++step) {
+    app.advance(0.1);
+    screen.view()->layoutIfNeeded();
+    mostOpen = std::max(mostOpen, DemoClipPlayer::decodersOpen());
+  }
+  EXPECT_EQ(mostOpen, 0u) << "decoders held out of the window";
+
+  cover->dismiss(false);
+  away = false;
+  redraw->objectWillChange();
+  std::size_t open = 0;
+  for (int step = 0; step < 10 * DemoVideoWall::kDuration && open == 0; ++step) {
+    app.advance(0.1);
+    open = DemoClipPlayer::decodersOpen();
+  }
+  EXPECT_GT(open, 0u) << "the wall does not play once back";
+}
+
 TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWait) {
   const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
   ASSERT_EQ(urls.size(), 9u);

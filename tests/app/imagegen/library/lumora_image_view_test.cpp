@@ -306,6 +306,10 @@ TEST_F(LumoraImageViewTest, VideoPlaysMutedInActiveSceneWithPaneShownAndLoops) {
     owner->answerVideo("v", "file://" + clip.string());
     ASSERT_TRUE(tile->player());
     EXPECT_EQ(tile->player()->isPlaying(), c.plays);
+    // One that does not play holds no decoder (nor the frames it decoded ahead).
+    auto* decoded = dynamic_cast<DecodedVideoPlayer*>(tile->player().get());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->isDecoding(), c.plays);
     EXPECT_EQ(tile->player()->volume(), 0);
     EXPECT_EQ(tile->image()->localVideoURL, "file://" + clip.string());
     EXPECT_EQ(tile->player()->layerView()->superview(), tile->container().get());
@@ -500,6 +504,39 @@ TEST(DecodedVideoPlayerTest, OutOfSightItWaitsAndLetsItsDecoderGoAndBackInSightI
   window->layoutIfNeeded();
   clock.advance(1.0 / 30);
   EXPECT_TRUE(player.isDecoding());
+  fs::remove_all(folder);
+}
+
+// Paused at its start, before it has played, a player lets its decoder go
+// at once and keeps the first frame on show; played, it opens the decoder
+// again and plays from the start. Paused midway it keeps its decoder, to
+// go on from where it stopped.
+TEST(DecodedVideoPlayerTest, PausedAtItsStartItHoldsNoDecoderAndPlaysFromTheStart) {
+  const fs::path folder = fs::temp_directory_path() / ("tile-player-pause-" + std::to_string(::getpid()));
+  const fs::path clip = writeClip(folder, 64, 64, 30);
+  ui::ManualTimeline clock;
+  auto window = ui::Window::make({390, 844}, {}, clock);
+  auto opened = DecodedVideoPlayer::open(clip, clock);
+  ASSERT_TRUE(opened) << opened.error().message();
+  DecodedVideoPlayer& player = **opened;
+  std::shared_ptr<ui::View> layer = player.layerView();
+  window->addSubview(layer);
+  layer->setFrame({0, 0, 100, 100});
+  window->layoutIfNeeded();
+  const auto first = std::static_pointer_cast<ui::ImageView>(layer)->image();
+  EXPECT_TRUE(player.isDecoding()) << "opened, it holds its decoder";
+  player.pause();
+  EXPECT_FALSE(player.isDecoding());
+  EXPECT_EQ(std::static_pointer_cast<ui::ImageView>(layer)->image(), first) << "the first frame stays on show";
+  EXPECT_EQ(clock.pendingCount(), 0u);
+
+  player.play();
+  EXPECT_TRUE(player.isDecoding());
+  ASSERT_TRUE(waitFor([&] { return player.framesAhead() > 0; }));
+  clock.advance(0.2);
+  EXPECT_GT(player.shownTime(), 0) << "it plays";
+  player.pause();
+  EXPECT_TRUE(player.isDecoding()) << "paused midway it keeps its decoder";
   fs::remove_all(folder);
 }
 
