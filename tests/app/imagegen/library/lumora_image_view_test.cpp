@@ -112,6 +112,32 @@ bool waitFor(const std::function<bool()>& done) {
   return true;
 }
 
+// A player of a 64×64 clip of 30 frames, shown at 100×100 in a phone's
+// window; its folder goes with it.
+struct ShownPlayer {
+  explicit ShownPlayer(const std::string& name)
+      : folder(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))),
+        clip(writeClip(folder, 64, 64, 30)),
+        window(ui::Window::make({390, 844}, {}, clock)) {
+    auto opened = DecodedVideoPlayer::open(clip, clock);
+    EXPECT_TRUE(opened) << (opened ? std::string() : opened.error().message());
+    if (!opened) return;
+    player = std::move(*opened);
+    layer = player->layerView();
+    window->addSubview(layer);
+    layer->setFrame({0, 0, 100, 100});
+    window->layoutIfNeeded();
+  }
+  ~ShownPlayer() { fs::remove_all(folder); }
+
+  fs::path folder;
+  fs::path clip;
+  ui::ManualTimeline clock;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<DecodedVideoPlayer> player;
+  std::shared_ptr<ui::View> layer;
+};
+
 class LumoraImageViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -441,17 +467,12 @@ TEST(DecodedVideoPlayerTest, FramesShowTheClipsColours) {
 // plays again from the start, and a clip paused out of sight lets its
 // decoder go all the same.
 TEST(DecodedVideoPlayerTest, OutOfSightItWaitsAndLetsItsDecoderGoAndBackInSightItPlaysOn) {
-  const fs::path folder = fs::temp_directory_path() / ("tile-player-sight-" + std::to_string(::getpid()));
-  const fs::path clip = writeClip(folder, 64, 64, 30);
-  ui::ManualTimeline clock;
-  auto window = ui::Window::make({390, 844}, {}, clock);
-  auto opened = DecodedVideoPlayer::open(clip, clock);
-  ASSERT_TRUE(opened) << opened.error().message();
-  DecodedVideoPlayer& player = **opened;
-  std::shared_ptr<ui::View> layer = player.layerView();
-  window->addSubview(layer);
-  layer->setFrame({0, 0, 100, 100});
-  window->layoutIfNeeded();
+  ShownPlayer shown("tile-player-sight");
+  ASSERT_TRUE(shown.player);
+  ui::ManualTimeline& clock = shown.clock;
+  const auto& window = shown.window;
+  DecodedVideoPlayer& player = *shown.player;
+  const std::shared_ptr<ui::View>& layer = shown.layer;
   player.play();
   ASSERT_TRUE(waitFor([&] { return player.framesAhead() > 0; }));
   clock.advance(0.2);
@@ -481,7 +502,7 @@ TEST(DecodedVideoPlayerTest, OutOfSightItWaitsAndLetsItsDecoderGoAndBackInSightI
   EXPECT_GT(player.shownTime(), 0);
 
   // Made and played out of sight: it never decodes ahead.
-  auto unseen = DecodedVideoPlayer::open(clip, clock);
+  auto unseen = DecodedVideoPlayer::open(shown.clip, clock);
   ASSERT_TRUE(unseen);
   window->addSubview((*unseen)->layerView());
   (*unseen)->layerView()->setFrame({0, 3000, 100, 100});
@@ -504,7 +525,6 @@ TEST(DecodedVideoPlayerTest, OutOfSightItWaitsAndLetsItsDecoderGoAndBackInSightI
   window->layoutIfNeeded();
   clock.advance(1.0 / 30);
   EXPECT_TRUE(player.isDecoding());
-  fs::remove_all(folder);
 }
 
 // Paused at its start, before it has played, a player lets its decoder go
@@ -512,17 +532,11 @@ TEST(DecodedVideoPlayerTest, OutOfSightItWaitsAndLetsItsDecoderGoAndBackInSightI
 // again and plays from the start. Paused midway it keeps its decoder, to
 // go on from where it stopped.
 TEST(DecodedVideoPlayerTest, PausedAtItsStartItHoldsNoDecoderAndPlaysFromTheStart) {
-  const fs::path folder = fs::temp_directory_path() / ("tile-player-pause-" + std::to_string(::getpid()));
-  const fs::path clip = writeClip(folder, 64, 64, 30);
-  ui::ManualTimeline clock;
-  auto window = ui::Window::make({390, 844}, {}, clock);
-  auto opened = DecodedVideoPlayer::open(clip, clock);
-  ASSERT_TRUE(opened) << opened.error().message();
-  DecodedVideoPlayer& player = **opened;
-  std::shared_ptr<ui::View> layer = player.layerView();
-  window->addSubview(layer);
-  layer->setFrame({0, 0, 100, 100});
-  window->layoutIfNeeded();
+  ShownPlayer shown("tile-player-pause");
+  ASSERT_TRUE(shown.player);
+  ui::ManualTimeline& clock = shown.clock;
+  DecodedVideoPlayer& player = *shown.player;
+  const std::shared_ptr<ui::View>& layer = shown.layer;
   const auto first = std::static_pointer_cast<ui::ImageView>(layer)->image();
   EXPECT_TRUE(player.isDecoding()) << "opened, it holds its decoder";
   player.pause();
@@ -537,7 +551,6 @@ TEST(DecodedVideoPlayerTest, PausedAtItsStartItHoldsNoDecoderAndPlaysFromTheStar
   EXPECT_GT(player.shownTime(), 0) << "it plays";
   player.pause();
   EXPECT_TRUE(player.isDecoding()) << "paused midway it keeps its decoder";
-  fs::remove_all(folder);
 }
 
 TEST_F(LumoraImageViewTest, HeartTapsAndReset) {
