@@ -123,6 +123,23 @@ struct KeptReadBackdrop {
 };
 thread_local std::unordered_map<const void*, KeptReadBackdrop> gKeptReadBackdrops;
 
+// The value keyInFrameSketch last found for a view's subtree, with what
+// the frame's sketch said of the view then: its generation, the state it
+// was entered in, its own drawing and its place. The images are the
+// subtree's: held, their pixels' addresses cannot be reused meanwhile.
+struct KeptSubtreeValue {
+  std::uint64_t value = 0;
+  std::uint64_t generation = 0;
+  std::uint64_t entered = 0;
+  std::uint64_t hash = 0;
+  const void* parent = nullptr;
+  std::size_t index = 0;
+  bool walked = false;
+  std::vector<Image> held;
+  std::uint64_t used = 0;
+};
+thread_local std::unordered_map<const View*, KeptSubtreeValue> gKeptSubtreeValues;
+
 void dropUnusedBitmaps() {
   ++gFrame;
   for (auto* kept : {&gKeptOffscreens, &gKeptShadows}) {
@@ -130,6 +147,7 @@ void dropUnusedBitmaps() {
   }
   std::erase_if(gKeptDrawings, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
   std::erase_if(gKeptReadBackdrops, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
+  std::erase_if(gKeptSubtreeValues, [](const auto& e) { return e.second.used + kBitmapKeptFrames < gFrame; });
 }
 
 // Where the bitmap of `area` (the current coordinates) at `scale` lies on
@@ -181,21 +199,39 @@ std::optional<std::uint64_t> keyInFrameSketch(const View& v, const TraitCollecti
                                               const Rect& area, std::vector<Image>& held) {
   if (!gFrameSketch) return std::nullopt;
   const auto& views = gFrameSketch->views;
-  if (!views.contains(&v)) return std::nullopt;
+  auto entry = views.find(&v);
+  if (entry == views.end()) return std::nullopt;
+  // A subtree the sketch takes as it was draws what it drew: the value
+  // found for it then stands (a long transcript under a small animation
+  // is not walked again every frame).
+  const ViewSketch& root = entry->second;
+  KeptSubtreeValue& kept = gKeptSubtreeValues[&v];
+  kept.used = gFrame;
   std::uint64_t key = 0x5e7c4ull;
-  std::vector<const View*> todo{&v};
-  while (!todo.empty()) {
-    const View* at = todo.back();
-    todo.pop_back();
-    auto it = views.find(at);
-    // Not drawn (hidden, faded out): nor is its subtree.
-    if (it == views.end()) continue;
-    const ViewSketch& sketch = it->second;
-    const std::uint64_t place = SketchContext::combine(reinterpret_cast<std::uintptr_t>(sketch.parent),
-                                                       static_cast<std::uint64_t>(sketch.index));
-    key += SketchContext::combine(reinterpret_cast<std::uintptr_t>(at), SketchContext::combine(sketch.hash, place));
-    held.insert(held.end(), sketch.images.begin(), sketch.images.end());
-    for (const auto& sub : at->subviews()) todo.push_back(sub.get());
+  if (root.reusable && kept.walked && kept.generation == root.generation && kept.entered == root.entered &&
+      kept.hash == root.hash && kept.parent == root.parent && kept.index == root.index &&
+      root.generation == sketchGeneration(v)) {
+    key = kept.value;
+    held.insert(held.end(), kept.held.begin(), kept.held.end());
+  } else {
+    std::vector<Image> drawn;
+    std::vector<const View*> todo{&v};
+    while (!todo.empty()) {
+      const View* at = todo.back();
+      todo.pop_back();
+      auto it = views.find(at);
+      // Not drawn (hidden, faded out): nor is its subtree.
+      if (it == views.end()) continue;
+      const ViewSketch& sketch = it->second;
+      const std::uint64_t place = SketchContext::combine(reinterpret_cast<std::uintptr_t>(sketch.parent),
+                                                         static_cast<std::uint64_t>(sketch.index));
+      key += SketchContext::combine(reinterpret_cast<std::uintptr_t>(at), SketchContext::combine(sketch.hash, place));
+      drawn.insert(drawn.end(), sketch.images.begin(), sketch.images.end());
+      for (const auto& sub : at->subviews()) todo.push_back(sub.get());
+    }
+    held.insert(held.end(), drawn.begin(), drawn.end());
+    kept = {.value = key, .generation = root.generation, .entered = root.entered, .hash = root.hash,
+            .parent = root.parent, .index = root.index, .walked = true, .held = std::move(drawn), .used = gFrame};
   }
   held.insert(held.end(), gFrameSketch->images.begin(), gFrameSketch->images.end());
   for (double d : {scale, area.minX(), area.minY(), area.width(), area.height()}) {

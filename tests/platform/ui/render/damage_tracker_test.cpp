@@ -454,6 +454,10 @@ struct MaskedScene {
     faded->addSubview(picture);
     front = box({30, 120, 80, 50}, *Color::fromHex("#FFCC00"));
     faded->addSubview(front);
+    canvas = std::make_shared<CanvasView>();
+    canvas->setFrame({100, 60, 40, 40});
+    canvas->draw = [this](GraphicsContext& g, Size size) { g.fillRect({0, 0, size.width, size.height}, canvasColor); };
+    faded->addSubview(canvas);
     window->addSubview(faded);
     beside = box({165, 10, 30, 30}, *Color::fromHex("#34C759"));
     window->addSubview(beside);
@@ -479,6 +483,10 @@ struct MaskedScene {
   std::shared_ptr<View> faded, back, front, beside;
   std::shared_ptr<Label> label;
   std::shared_ptr<ImageView> picture;
+  // Draws this colour without telling of its changes: the sketch finds
+  // them only by sketching it again.
+  std::shared_ptr<CanvasView> canvas;
+  Color canvasColor = *Color::fromHex("#5856D6");
 };
 
 TEST(DamageTrackerTest, AMaskedViewDrawnAgainWhereItChangedFrameAfterFrameEqualsAWholeFrame) {
@@ -490,6 +498,9 @@ TEST(DamageTrackerTest, AMaskedViewDrawnAgainWhereItChangedFrameAfterFrameEquals
       {"its label's text changed", [](MaskedScene& s) { s.label->setText("another text"); }},
       {"its picture changed", [](MaskedScene& s) { s.picture->setImage(MaskedScene::pictureOf(Color::black())); }},
       {"a colour under it changed", [](MaskedScene& s) { s.front->setBackgroundColor(*Color::fromHex("#AF52DE")); }},
+      {"a canvas in it that does not tell of its changes changed", [](MaskedScene& s) {
+         s.canvasColor = *Color::fromHex("#FF3B30");
+       }},
       {"its subviews' order changed", [](MaskedScene& s) { s.faded->sendSubviewToBack(s.front.get()); }},
       {"a subview hidden", [](MaskedScene& s) { s.label->setHidden(true); }},
       {"it moved half off the window", [](MaskedScene& s) { s.faded->setFrame({-80, 10, 150, 200}); }},
