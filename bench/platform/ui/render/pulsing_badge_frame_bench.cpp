@@ -9,7 +9,9 @@
 // size, scale and alpha, into a bare cairo surface of the damage's size.
 // `ratio` (the frame over the yardstick, medians of each) is the figure
 // to read: what sketching and drawing a frame costs beyond painting the
-// pixels that change. `frame_us` and `ring_us` are the medians themselves.
+// pixels that change. `frame_us` and `ring_us` are the medians themselves,
+// `sketch_us` and `draw_us` the frame's two parts (DamageTracker::update,
+// drawDamaged).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -121,13 +123,18 @@ struct TopBar {
     drawDamaged({window.get()}, *frame, options, tracker, tracker.update({window.get()}, options, pixels).rects, true);
   }
 
-  // The ring's next step, sketched and drawn where it changed.
-  void step(std::int64_t round) {
+  // The ring's next step, sketched and drawn where it changed; the time
+  // each took (µs) added to `sketched` and `drawn`.
+  void step(std::int64_t round, double& sketched, double& drawn) {
     const auto [scale, alpha] = ringAt(round);
     ring->setTransform(AffineTransform::scale(scale, scale));
     ring->setAlpha(alpha);
+    const double start = threadMilliseconds();
     const auto damage = tracker.update({window.get()}, options, pixels);
+    const double between = threadMilliseconds();
     drawDamaged({window.get()}, *frame, options, tracker, damage.rects, damage.full);
+    sketched += (between - start) * 1e3;
+    drawn += (threadMilliseconds() - between) * 1e3;
   }
 
   runtime::MainLoop loop;
@@ -168,21 +175,26 @@ void pulsingBadgeFrame(benchmark::State& state) {
   TopBar bar;
   BareRing bare;
   std::int64_t round = 0;
+  double sketched = 0, drawn = 0;
   for (int i = 0; i < 90; ++i) {
-    bar.step(round);
+    bar.step(round, sketched, drawn);
     bare.step(round++);
   }
-  std::vector<double> frames, rings;
+  std::vector<double> frames, sketches, draws, rings;
   for (auto _ : state) {
-    double start = threadMilliseconds();
-    bar.step(round);
-    frames.push_back((threadMilliseconds() - start) * 1e3);
-    start = threadMilliseconds();
+    sketched = drawn = 0;
+    bar.step(round, sketched, drawn);
+    frames.push_back(sketched + drawn);
+    sketches.push_back(sketched);
+    draws.push_back(drawn);
+    const double start = threadMilliseconds();
     bare.step(round++);
     rings.push_back((threadMilliseconds() - start) * 1e3);
   }
   const double frame = medianOf(frames), ring = medianOf(rings);
   state.counters["frame_us"] = frame;
+  state.counters["sketch_us"] = medianOf(sketches);
+  state.counters["draw_us"] = medianOf(draws);
   state.counters["ring_us"] = ring;
   state.counters["ratio"] = frame / ring;
 }
