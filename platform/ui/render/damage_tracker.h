@@ -18,6 +18,9 @@
 // picture when anything it reads changed: damage that touches what it
 // reads takes in all of that, so that it reads what a full frame would.
 // The frame's size, scale or look changing damages the whole frame.
+// A view that changes alone, frame after frame (a pulsing ring), is drawn
+// over the pixels kept of what lies under it (drawDamaged): only it and
+// what is drawn after it are drawn again.
 //
 //   DamageTracker damage;
 //   DamageTracker::Damage d = damage.update(stack.visibleWindows(), {.scale = 2}, {780, 1688});
