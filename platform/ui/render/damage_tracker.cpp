@@ -22,9 +22,8 @@ constexpr std::size_t kMostRects = 8;
 // Damage covering more of the frame than this draws the whole frame.
 constexpr double kMostOfTheFrame = 0.6;
 // A frame keeps the pixels under at most this many views that changed
-// alone, each over at most this share of the frame.
+// alone.
 constexpr std::size_t kMostUnderlays = 4;
-constexpr double kMostUnderlayShare = 0.25;
 
 // Merges overlapping and nearly touching rectangles, then the pairs that
 // grow least, until few are left.
@@ -360,17 +359,15 @@ void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, c
     cairo_surface_flush(target);
     return;
   }
-  // The boxes of the underlays this frame keeps are drawn with it.
+  // What lies under the views that changed alone, as this frame draws it.
   std::vector<DamagedRegion::Take> takes;
   if (!whole && !windows.empty()) takes = tracker.underlaysToTake(windows, tracker.pixels_, rects);
-  std::vector<PixelRect> drawn = rects;
-  for (const DamagedRegion::Take& t : takes) drawn.push_back(t.box);
   cairo_save(c);
-  clipTo(c, drawn);
+  clipTo(c, rects);
   const double width = cairo_image_surface_get_width(target) / options.scale;
   const double height = cairo_image_surface_get_height(target) / options.scale;
   frame.fillRect({0, 0, width, height}, options.background);
-  DamagedRegion region{drawn, &tracker.last(), whole};
+  DamagedRegion region{rects, &tracker.last(), whole};
   if (!takes.empty()) region.takes = &takes;
   if (!windows.empty()) drawLayered(windows, frame, options, &region);
   cairo_restore(c);
@@ -551,20 +548,15 @@ std::vector<DamagedRegion::Take> DamageTracker::underlaysToTake(const std::vecto
       return onlyPlacesSubviews(v) && (a == above.front() || v.superview() == last_.views.at(a).parent);
     });
     if (!placing) continue;
-    // Room for it to grow: its reach and as much again on every side
-    // (a ring scaling up to twice its size and more), with the box kept
-    // before; no more than a share of the frame.
-    PixelRect box = reach;
-    for (const Underlay& u : underlays_) {
-      if (u.view == key) box = box.unionWith(u.box);
-    }
-    const PixelRect grown{box.x0 - (reach.x1 - reach.x0), box.y0 - (reach.y1 - reach.y0),
-                          box.x1 + (reach.x1 - reach.x0), box.y1 + (reach.y1 - reach.y0)};
-    if (static_cast<double>(grown.intersection(pixels).area()) <= kMostUnderlayShare * static_cast<double>(pixels.area())) {
-      box = grown;
-    }
-    box = box.intersection(pixels);
-    if (box.isEmpty()) continue;
+    // The damaged rectangle that holds its reach, which the frame draws
+    // whole: kept, unless the box kept before is larger (a ring grown to
+    // its largest, drawn over the pixels under its largest reach).
+    auto within = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) { return holds(r, reach); });
+    if (within == rects.end()) continue;
+    const PixelRect box = within->intersection(pixels);
+    const bool larger = std::any_of(underlays_.begin(), underlays_.end(),
+                                    [&](const Underlay& u) { return u.view == key && !holds(box, u.box); });
+    if (box.isEmpty() || larger) continue;
     // No other change there, no material reading it, no box of another.
     const bool alone =
         std::none_of(changed_.begin(), changed_.end(),
@@ -578,7 +570,6 @@ std::vector<DamagedRegion::Take> DamageTracker::underlaysToTake(const std::vecto
     if (!alone) continue;
     takes.push_back({key, box, {}, false});
   }
-  (void)rects;
   return takes;
 }
 

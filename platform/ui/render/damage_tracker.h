@@ -113,7 +113,7 @@ class DamageTracker {
   bool drawOverUnderlays(const std::vector<const View*>& windows, CairoContext& frame, const RenderOptions& options,
                          const std::vector<PixelRect>& rects) const;
   // The underlays a frame drawing `rects` can keep, of the views that
-  // changed alone in their reach: their boxes are drawn with `rects`.
+  // changed alone in their reach: each the rectangle that holds its reach.
   std::vector<DamagedRegion::Take> underlaysToTake(const std::vector<const View*>& windows, PixelRect pixels,
                                                    const std::vector<PixelRect>& rects) const;
 
