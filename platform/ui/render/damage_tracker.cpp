@@ -361,7 +361,9 @@ void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, c
   }
   // What lies under the views that changed alone, as this frame draws it.
   std::vector<DamagedRegion::Take> takes;
-  if (!whole && !windows.empty()) takes = tracker.underlaysToTake(windows, tracker.pixels_, rects);
+  const bool framesPixels = cairo_image_surface_get_width(target) == tracker.pixels_.x1 &&
+                            cairo_image_surface_get_height(target) == tracker.pixels_.y1;
+  if (!whole && !windows.empty() && framesPixels) takes = tracker.underlaysToTake(windows, tracker.pixels_, rects);
   cairo_save(c);
   clipTo(c, rects);
   const double width = cairo_image_surface_get_width(target) / options.scale;
