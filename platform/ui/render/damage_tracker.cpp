@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <unordered_map>
 
@@ -20,6 +21,9 @@ constexpr long long kMergeSlack = 64 * 64;
 constexpr std::size_t kMostRects = 8;
 // Damage covering more of the frame than this draws the whole frame.
 constexpr double kMostOfTheFrame = 0.6;
+// A frame keeps the pixels under at most this many views that changed
+// alone.
+constexpr std::size_t kMostUnderlays = 4;
 
 // Merges overlapping and nearly touching rectangles, then the pairs that
 // grow least, until few are left.
@@ -155,6 +159,38 @@ bool drawnBeforeBackdrop(const void* key, const void* material, const FrameSketc
   return at[i].second <= mine[i].second;
 }
 
+// What a view's drawing reaches, its own and its subviews'.
+PixelRect reachOf(const ViewSketch& s) { return s.own.unionWith(s.subtree); }
+
+// Whether `r` lies within `box` (an empty one does).
+bool holds(const PixelRect& box, const PixelRect& r) {
+  return r.isEmpty() || (r.x0 >= box.x0 && r.y0 >= box.y0 && r.x1 <= box.x1 && r.y1 <= box.y1);
+}
+
+bool sameBackdrop(const BackdropSketch& a, const BackdropSketch& b) {
+  return a.view == b.view && a.box == b.box && a.reads == b.reads && a.input == b.input && a.own == b.own &&
+         a.inBitmap == b.inBitmap;
+}
+
+// The materials of `sketch` whose blur reads or writes any of `box`.
+std::vector<BackdropSketch> materialsIn(const FrameSketch& sketch, const PixelRect& box) {
+  std::vector<BackdropSketch> in;
+  for (const BackdropSketch& b : sketch.backdrops) {
+    if (b.reads.intersects(box) || b.box.intersects(box)) in.push_back(b);
+  }
+  return in;
+}
+
+// Clips `c` to `rects` (device pixels), keeping its transform.
+void clipTo(cairo_t* c, const std::vector<PixelRect>& rects) {
+  cairo_matrix_t points;
+  cairo_get_matrix(c, &points);
+  cairo_identity_matrix(c);
+  for (const PixelRect& r : rects) cairo_rectangle(c, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  cairo_clip(c);
+  cairo_set_matrix(c, &points);
+}
+
 }  // namespace
 
 std::vector<PixelRect> DamageTracker::compare(const FrameSketch& before, const FrameSketch& after, PixelRect pixels,
@@ -277,7 +313,25 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
     std::vector<std::uint64_t> inputs;
     damage.rects = compare(changes.before, changes.after, pixels, damage.placesChanged, &last_, &inputs);
     for (std::size_t i = 0; i < inputs.size() && i < last_.backdrops.size(); ++i) last_.backdrops[i].input = inputs[i];
+    changed_.clear();
+    for (const auto& [key, now] : changes.after.views) {
+      auto it = changes.before.views.find(key);
+      if (it == changes.before.views.end()) {
+        changed_.emplace_back(key, reachOf(now));
+        continue;
+      }
+      const ViewSketch& was = it->second;
+      if (was.hash != now.hash || was.own != now.own || was.parent != now.parent || was.index != now.index) {
+        changed_.emplace_back(key, reachOf(was).unionWith(reachOf(now)));
+      }
+    }
+    for (const auto& [key, was] : changes.before.views) {
+      if (!changes.after.views.contains(key)) changed_.emplace_back(key, reachOf(was));
+    }
+    keepUnderlays();
   } else {
+    changed_.clear();
+    underlays_.clear();
     SketchContext sketch(options.scale, traits);
     sketch.keepForNext();
     sketch.reserve(last_.views.size());
@@ -301,20 +355,41 @@ void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, c
   if (options.traits) frame.setTraits(*options.traits);
   cairo_t* c = frame.native();
   cairo_surface_t* target = cairo_get_target(c);
+  if (!whole && !windows.empty() && tracker.drawOverUnderlays(windows, frame, options, rects)) {
+    cairo_surface_flush(target);
+    return;
+  }
+  // What lies under the views that changed alone, as this frame draws it.
+  std::vector<DamagedRegion::Take> takes;
+  const bool framesPixels = cairo_image_surface_get_width(target) == tracker.pixels_.x1 &&
+                            cairo_image_surface_get_height(target) == tracker.pixels_.y1;
+  if (!whole && !windows.empty() && framesPixels) takes = tracker.underlaysToTake(windows, tracker.pixels_, rects);
   cairo_save(c);
-  cairo_matrix_t points;
-  cairo_get_matrix(c, &points);
-  cairo_identity_matrix(c);
-  for (const PixelRect& r : rects) cairo_rectangle(c, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-  cairo_clip(c);
-  cairo_set_matrix(c, &points);
+  clipTo(c, rects);
   const double width = cairo_image_surface_get_width(target) / options.scale;
   const double height = cairo_image_surface_get_height(target) / options.scale;
   frame.fillRect({0, 0, width, height}, options.background);
-  const DamagedRegion region{rects, &tracker.last(), whole};
+  DamagedRegion region{rects, &tracker.last(), whole};
+  if (!takes.empty()) region.takes = &takes;
   if (!windows.empty()) drawLayered(windows, frame, options, &region);
   cairo_restore(c);
   cairo_surface_flush(target);
+  if (whole) tracker.underlays_.clear();
+  for (DamagedRegion::Take& t : takes) {
+    if (!t.taken) continue;
+    auto kept = std::find_if(tracker.underlays_.begin(), tracker.underlays_.end(),
+                             [&](const DamageTracker::Underlay& u) { return u.view == t.view; });
+    if (kept == tracker.underlays_.end()) kept = tracker.underlays_.emplace(tracker.underlays_.end());
+    const ViewSketch& entry = tracker.last_.views.at(t.view);
+    kept->view = t.view;
+    kept->index = entry.index;
+    kept->above.clear();
+    for (const void* at = entry.parent; at; at = tracker.last_.views.at(at).parent) kept->above.push_back(at);
+    std::reverse(kept->above.begin(), kept->above.end());
+    kept->box = t.box;
+    kept->pixels = std::move(t.pixels);
+    kept->materials = materialsIn(tracker.last_, t.box);
+  }
 }
 
 bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const RenderOptions& options,
@@ -355,6 +430,149 @@ bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const 
 void DamageTracker::reset() {
   last_ = {};
   hasLast_ = false;
+  changed_.clear();
+  underlays_.clear();
+}
+
+void DamageTracker::keepUnderlays() {
+  std::erase_if(underlays_, [&](const Underlay& u) {
+    for (const auto& [key, reach] : changed_) {
+      if (key != u.view && reach.intersects(u.box)) return true;
+    }
+    // The materials under it there blur what they blurred.
+    const std::vector<BackdropSketch> materials = materialsIn(last_, u.box);
+    if (!std::equal(materials.begin(), materials.end(), u.materials.begin(), u.materials.end(), sameBackdrop)) {
+      return true;
+    }
+    const void* parent = nullptr;
+    for (const void* key : u.above) {
+      auto it = last_.views.find(key);
+      if (it == last_.views.end() || it->second.parent != parent) return true;
+      parent = key;
+    }
+    // Not drawn now (faded out) it may be again, where it stood.
+    auto it = last_.views.find(u.view);
+    return it != last_.views.end() && (it->second.parent != parent || it->second.index != u.index);
+  });
+}
+
+bool DamageTracker::drawOverUnderlays(const std::vector<const View*>& windows, CairoContext& frame,
+                                      const RenderOptions& options, const std::vector<PixelRect>& rects) const {
+  if (underlays_.empty() || changed_.empty()) return false;
+  auto find = [&](const void* view) -> const Underlay* {
+    for (const Underlay& u : underlays_) {
+      if (u.view == view) return &u;
+    }
+    return nullptr;
+  };
+  for (const auto& [key, reach] : changed_) {
+    const Underlay* u = find(key);
+    if (!u || !holds(u->box, reach)) return false;
+  }
+  // Each rectangle in one box; each box's rectangles drawn over it.
+  std::vector<std::vector<PixelRect>> over(underlays_.size());
+  for (const PixelRect& r : rects) {
+    auto at = std::find_if(underlays_.begin(), underlays_.end(), [&](const Underlay& u) { return holds(u.box, r); });
+    if (at == underlays_.end()) return false;
+    over[static_cast<std::size_t>(at - underlays_.begin())].push_back(r);
+  }
+  cairo_surface_t* target = frame.target();
+  if (cairo_image_surface_get_width(target) != pixels_.x1 || cairo_image_surface_get_height(target) != pixels_.y1) {
+    return false;
+  }
+  // The views above each still only place their subviews.
+  for (std::size_t i = 0; i < underlays_.size(); ++i) {
+    if (over[i].empty()) continue;
+    const Underlay& u = underlays_[i];
+    if (std::find(windows.begin(), windows.end(), u.above.front()) == windows.end()) return false;
+    for (const void* key : u.above) {
+      if (!onlyPlacesSubviews(*static_cast<const View*>(key))) return false;
+    }
+  }
+  cairo_surface_flush(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  cairo_t* c = frame.native();
+  for (std::size_t i = 0; i < underlays_.size(); ++i) {
+    if (over[i].empty()) continue;
+    const Underlay& u = underlays_[i];
+    const auto width = static_cast<std::size_t>(u.box.x1 - u.box.x0);
+    for (const PixelRect& r : over[i]) {
+      for (int y = r.y0; y < r.y1; ++y) {
+        std::memcpy(data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.x0) * 4,
+                    &u.pixels[static_cast<std::size_t>(y - u.box.y0) * width + static_cast<std::size_t>(r.x0 - u.box.x0)],
+                    static_cast<std::size_t>(r.x1 - r.x0) * 4);
+      }
+      cairo_surface_mark_dirty_rectangle(target, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    cairo_save(c);
+    clipTo(c, over[i]);
+    bool reached = false;
+    DamagedRegion region{over[i], &last_, false};
+    region.over = u.view;
+    region.above = &u.above;
+    region.reached = &reached;
+    drawLayered(windows, frame, options, &region);
+    if (!reached) {
+      // The view is no longer where it stood: the rectangles drawn afresh.
+      const double width = cairo_image_surface_get_width(target) / options.scale;
+      const double height = cairo_image_surface_get_height(target) / options.scale;
+      frame.fillRect({0, 0, width, height}, options.background);
+      DamagedRegion afresh{over[i], &last_, false};
+      drawLayered(windows, frame, options, &afresh);
+    }
+    cairo_restore(c);
+  }
+  return true;
+}
+
+std::vector<DamagedRegion::Take> DamageTracker::underlaysToTake(const std::vector<const View*>& windows,
+                                                                PixelRect pixels,
+                                                                const std::vector<PixelRect>& rects) const {
+  std::vector<DamagedRegion::Take> takes;
+  if (changed_.empty() || changed_.size() > kMostUnderlays) return takes;
+  for (const auto& [key, reach] : changed_) {
+    auto it = last_.views.find(key);
+    if (it == last_.views.end() || reach.isEmpty()) continue;
+    // The views above it, each drawing only what lies under its subviews.
+    std::vector<const void*> above;
+    for (const void* at = it->second.parent; at;) {
+      auto entry = last_.views.find(at);
+      if (entry == last_.views.end() || above.size() > last_.views.size()) break;
+      above.push_back(at);
+      at = entry->second.parent;
+    }
+    if (above.empty()) continue;
+    std::reverse(above.begin(), above.end());
+    if (std::find(windows.begin(), windows.end(), above.front()) == windows.end()) continue;
+    const bool placing = std::all_of(above.begin(), above.end(), [&](const void* a) {
+      const View& v = *static_cast<const View*>(a);
+      return onlyPlacesSubviews(v) && (a == above.front() || v.superview() == last_.views.at(a).parent);
+    });
+    if (!placing) continue;
+    // The damaged rectangle that holds its reach, which the frame draws
+    // whole: kept, unless the box kept before is larger (a ring grown to
+    // its largest, drawn over the pixels under its largest reach).
+    auto within = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) { return holds(r, reach); });
+    if (within == rects.end()) continue;
+    const PixelRect box = within->intersection(pixels);
+    const bool larger = std::any_of(underlays_.begin(), underlays_.end(),
+                                    [&](const Underlay& u) { return u.view == key && !holds(box, u.box); });
+    if (box.isEmpty() || larger) continue;
+    // No other change there, no material reading it, no box of another.
+    const bool alone =
+        std::none_of(changed_.begin(), changed_.end(),
+                     [&](const auto& c) { return c.first != key && c.second.intersects(box); }) &&
+        std::all_of(last_.backdrops.begin(), last_.backdrops.end(),
+                    [&](const BackdropSketch& b) {
+                      return !(b.reads.intersects(box) || b.box.intersects(box)) ||
+                             (!b.inBitmap && b.view && !drawnBeforeBackdrop(key, b.view, last_, last_));
+                    }) &&
+        std::none_of(takes.begin(), takes.end(), [&](const DamagedRegion::Take& t) { return t.box.intersects(box); });
+    if (!alone) continue;
+    takes.push_back({key, box, {}, false});
+  }
+  return takes;
 }
 
 }  // namespace zorb::ui

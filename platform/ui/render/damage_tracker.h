@@ -18,14 +18,19 @@
 // picture when anything it reads changed: damage that touches what it
 // reads takes in all of that, so that it reads what a full frame would.
 // The frame's size, scale or look changing damages the whole frame.
+// A view that changes alone, frame after frame (a pulsing ring), is drawn
+// over the pixels kept of what lies under it (drawDamaged): only it and
+// what is drawn after it are drawn again.
 //
 //   DamageTracker damage;
 //   DamageTracker::Damage d = damage.update(stack.visibleWindows(), {.scale = 2}, {780, 1688});
 //   if (d.full) ... else for (const PixelRect& r : d.rects) ...
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/sketch_context.h"
 #include "platform/ui/render/view_renderer.h"
 
@@ -79,7 +84,44 @@ class DamageTracker {
                                         std::vector<std::uint64_t>* inputs = nullptr);
 
  private:
+  friend void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, const RenderOptions& options,
+                          const DamageTracker& tracker, const std::vector<PixelRect>& rects, bool whole);
+  // What the frame holds under a view, in `box` (device pixels): the
+  // pixels of everything drawn before it there. While no other view that
+  // reaches the box changes, nor what a material under it there reads, nor
+  // the view's place, a frame that changes
+  // only such views is drawn from these pixels on: the view and what is
+  // drawn after it, not what lies under it (a badge's ring pulsing over a
+  // bar costs the ring and the dot over it).
+  struct Underlay {
+    const void* view = nullptr;
+    // The views above it, from its window down, and its place in its
+    // superview's drawing order.
+    std::vector<const void*> above;
+    std::size_t index = 0;
+    PixelRect box;
+    std::vector<std::uint32_t> pixels;
+    // The materials drawn before it whose blur reaches the box, as they
+    // were: the pixels hold what they gave.
+    std::vector<BackdropSketch> materials;
+  };
+  // Drops the underlays the last update's changes reach, or whose view
+  // stands elsewhere.
+  void keepUnderlays();
+  // Draws `rects` of `frame` over the underlays, when every view that
+  // changed has one holding its reach and the rectangles lie in them.
+  bool drawOverUnderlays(const std::vector<const View*>& windows, CairoContext& frame, const RenderOptions& options,
+                         const std::vector<PixelRect>& rects) const;
+  // The underlays a frame drawing `rects` can keep, of the views that
+  // changed alone in their reach: each the rectangle that holds its reach.
+  std::vector<DamagedRegion::Take> underlaysToTake(const std::vector<const View*>& windows, PixelRect pixels,
+                                                   const std::vector<PixelRect>& rects) const;
+
   FrameSketch last_;
+  // The views the last update found changed, with where each reached
+  // (itself and its subviews) before and after.
+  std::vector<std::pair<const void*, PixelRect>> changed_;
+  mutable std::vector<Underlay> underlays_;
   bool hasLast_ = false;
   PixelRect pixels_;
   double scale_ = 0;

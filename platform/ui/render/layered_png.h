@@ -9,17 +9,17 @@
 //   writeLayeredPng(stack.visibleWindows(), "/tmp/scene.png", {.fonts = fonts});
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "platform/ui/render/sketch_context.h"
 #include "platform/ui/render/view_renderer.h"
 
 namespace zorb::ui {
 
 class CairoContext;
 class SketchContext;
-struct FrameSketch;
-struct PixelRect;
 
 // Part of a frame to draw again: device pixels, and the sketch of the
 // frame (damage_tracker.h) that says which views reach them and what each
@@ -29,7 +29,30 @@ struct DamagedRegion {
   std::vector<PixelRect> rects;
   const FrameSketch* sketch = nullptr;
   bool whole = false;
+  // Drawn over the pixels kept of what lies under `over` (a view, among
+  // the first of those drawn in the frame that reach the rectangles to
+  // change): `over` and what is drawn after it are drawn, and the views
+  // above it (`above`, from its window down) only place their subviews.
+  // `reached` tells whether the walk came to `over`.
+  const void* over = nullptr;
+  const std::vector<const void*>* above = nullptr;
+  bool* reached = nullptr;
+  // Views to keep the pixels under of: as the walk comes to `view`, what
+  // the frame holds in `box` (device pixels) is copied into `pixels`.
+  struct Take {
+    const void* view = nullptr;
+    PixelRect box;
+    std::vector<std::uint32_t> pixels;
+    bool taken = false;
+  };
+  std::vector<Take>* takes = nullptr;
 };
+
+// Whether `view` only places its subviews, as a view above one drawn over
+// the pixels kept under it must: no effect, material, mask, tint, look,
+// border or grabber of its own, each change of its drawing reported (what
+// it draws before its subviews lies under them, and is kept with them).
+bool onlyPlacesSubviews(const View& view);
 
 // Draws `views` over each other into `ctx` (which starts at their origin),
 // as writeLayeredPng does, without the background. With `region`, only

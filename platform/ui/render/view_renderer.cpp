@@ -58,6 +58,14 @@ thread_local std::size_t gDepth = 0;
 // drawing reaches none of them are not drawn. Off inside offscreen
 // bitmaps and shadows, which draw all they hold.
 thread_local const DamagedRegion* gRegion = nullptr;
+// Set while drawing over the pixels kept under a view (DamagedRegion::over)
+// until the walk comes to it: the views before it are not drawn, and those
+// above it only place their subviews. `gAboveAt`: the place in the list of
+// views above it of the one the walk looks for next.
+thread_local const DamagedRegion* gOver = nullptr;
+thread_local std::size_t gAboveAt = 0;
+// Views whose underlying pixels the frame being drawn keeps (DamagedRegion::takes).
+thread_local std::vector<DamagedRegion::Take>* gTakes = nullptr;
 
 // Offscreen bitmaps (a blurred, masked or grouped view's drawing, and the
 // shadows views cast from what they draw) kept from the frames drawn
@@ -1435,7 +1443,75 @@ void ViewRenderer::placeSubviews(const View& v, GraphicsContext& ctx) {
   ctx.restore();
 }
 
+namespace {
+
+// Copies what `frame` holds in `box` (device pixels, within it) into `into`.
+void copyFromFrame(CairoContext& frame, const PixelRect& box, std::vector<std::uint32_t>& into) {
+  cairo_surface_t* target = frame.target();
+  cairo_surface_flush(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  const auto width = static_cast<std::size_t>(box.x1 - box.x0);
+  into.resize(width * static_cast<std::size_t>(box.y1 - box.y0));
+  for (int y = box.y0; y < box.y1; ++y) {
+    std::memcpy(&into[static_cast<std::size_t>(y - box.y0) * width],
+                data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(box.x0) * 4, width * 4);
+  }
+}
+
+// Drawing over the pixels kept under a view: whether the walk, before it
+// comes to that view, passes `v` by (drawn before it: its pixels are kept)
+// or only places its subviews (a view above it), or draws it (the view,
+// and all after it).
+enum class OverWalk { draw, skip, place };
+OverWalk overWalkOf(const View& v) {
+  if (!gOver) return OverWalk::draw;
+  if (&v == gOver->over) {
+    gOver = nullptr;
+    return OverWalk::draw;
+  }
+  const std::vector<const void*>& above = *gOver->above;
+  if (gAboveAt < above.size() && above[gAboveAt] == &v) {
+    ++gAboveAt;
+    return OverWalk::place;
+  }
+  return OverWalk::skip;
+}
+
+}  // namespace
+
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
+  if (gOver) {
+    switch (overWalkOf(v)) {
+      case OverWalk::skip: return;
+      case OverWalk::place:
+        if (!root) {
+          placeSubviews(v, ctx);
+          return;
+        }
+        // A window: its subviews at its bounds' origin, faded and clipped
+        // as drawLayer draws them.
+        ctx.save();
+        if (v.alpha() < 1) ctx.setAlpha(v.alpha());
+        if (v.clipsToBounds() || v.layer().drawingClipsToBounds) {
+          ctx.clip(roundedPath({0, 0, v.bounds().width(), v.bounds().height()}, v.layer()));
+        }
+        ctx.translate(-v.bounds().minX(), -v.bounds().minY());
+        drawSubviews(v, ctx);
+        ctx.restore();
+        return;
+      case OverWalk::draw: break;
+    }
+  }
+  if (gTakes && !gDrawingOffscreen && !gShadowing) {
+    for (DamagedRegion::Take& take : *gTakes) {
+      if (take.view != &v || take.taken) continue;
+      if (auto* frame = dynamic_cast<CairoContext*>(&ctx)) {
+        copyFromFrame(*frame, take.box, take.pixels);
+        take.taken = true;
+      }
+    }
+  }
   if (v.isHidden() || v.alpha() < 0.01) return;
   // A view squashed flat (scaled by 0 on an axis) covers nothing; drawing
   // through its singular transform would leave the context unusable for
@@ -1616,6 +1692,8 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
 
 void ViewRenderer::draw(const View& view, GraphicsContext& ctx) { drawTree(view, ctx, true); }
 
+bool onlyPlacesSubviews(const View& v) { return onlyPlacesItsSubviews(v) && !showsGrabber(v); }
+
 Result<void> ViewRenderer::writePng(const View& view, const std::filesystem::path& path,
                                     const RenderOptions& options) {
   return writeLayeredPng({&view}, path, options);
@@ -1643,6 +1721,12 @@ void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const
   gBitmapOptions = &options;
   gRegion = region && region->sketch && !region->whole ? region : nullptr;
   gFrameSketch = region ? region->sketch : nullptr;
+  // Only the frame itself starts over what it keeps, or keeps pixels.
+  if (!saved && gRegion && region->over && region->above) {
+    gOver = region;
+    gAboveAt = 0;
+  }
+  if (!saved && gRegion) gTakes = region->takes;
   if (!saved) {
     dropUnusedBitmaps();
     ++gDraws;
@@ -1650,8 +1734,15 @@ void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const
   if (gFrameSketch) gKeptBackdrops.keepOnly(*gFrameSketch);
   for (const View* view : views) {
     ViewRenderer::draw(*view, ctx);
-    // What the system shows over a window goes over that window's views.
-    if (const auto* window = dynamic_cast<const Window*>(view)) drawSystemOverlays(*window, ctx);
+    // What the system shows over a window goes over that window's views
+    // (and, drawing over what is kept under a view, is kept with them
+    // until the walk has come to it).
+    if (const auto* window = dynamic_cast<const Window*>(view); window && !gOver) drawSystemOverlays(*window, ctx);
+  }
+  if (!saved) {
+    if (region && region->reached) *region->reached = !gOver;
+    gOver = nullptr;
+    gTakes = nullptr;
   }
   gBitmapOptions = saved;
   gRegion = savedRegion;

@@ -959,5 +959,134 @@ TEST(DamageTrackerTest, APulseDeepInViewsThatDrawNothingSketchesTheRingAloneAndE
   }
 }
 
+
+// A top bar over a page: a translucent bar under which a material blurs
+// the page, a segment faded as one group with its label, and at its
+// corner a badge whose ring pulses under its dot, the next segment's
+// label reaching over the ring.
+struct BadgeScene {
+  BadgeScene() {
+    window = Window::make({200, 200}, {}, timeline);
+    window->setTextMeasurer(fonts());
+    window->setBackgroundColor(Color::white());
+    page = box({0, 0, 200, 200}, *Color::fromHex("#F2F2F7"));
+    under = box({30, 20, 40, 30}, *Color::fromHex("#FF3B30"));
+    page->addSubview(under);
+    window->addSubview(page);
+    material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 6.0});
+    material->setFrame({0, 0, 200, 60});
+    window->addSubview(material);
+    bar = box({0, 0, 200, 60}, Color::white().withAlphaComponent(0.5));
+    window->addSubview(bar);
+    View* at = bar.get();
+    for (int i = 0; i < 4; ++i) {
+      auto wrapper = std::make_shared<View>(Rect{i == 0 ? 20.0 : 0.0, i == 0 ? 10.0 : 0.0, 160, 40});
+      at->addSubview(wrapper);
+      at = wrapper.get();
+    }
+    segment = std::make_shared<NodeView>("Modifier");
+    segment->setFrame({0, 0, 80, 40});
+    segment->drawingGroup = true;
+    segment->setAlpha(0.6);
+    label = std::make_shared<Label>(Rect{8, 8, 64, 24});
+    label->setText("Lumora");
+    segment->addSubview(label);
+    at->addSubview(segment);
+    badge = std::make_shared<View>(Rect{72, 2, 8, 8});
+    ring = box({0, 0, 8, 8}, Color::system(SystemColor::systemBlue).withAlphaComponent(0.6));
+    ring->layer().cornerRadius = 4;
+    badge->addSubview(ring);
+    dot = box({0, 0, 8, 8}, Color::system(SystemColor::systemBlue));
+    dot->layer().cornerRadius = 4;
+    badge->addSubview(dot);
+    at->addSubview(badge);
+    next = std::make_shared<Label>(Rect{74, 4, 80, 24});
+    next->setText("Companions");
+    at->addSubview(next);
+    window->layoutIfNeeded();
+  }
+
+  std::vector<const View*> windows() const { return {window.get()}; }
+
+  // The ring's next frame: it grows to twice its size and fades.
+  void stepRing() {
+    ++steps;
+    const double t = static_cast<double>(steps % 10) / 10;
+    ring->setTransform(AffineTransform::scale(1 + 1.2 * t, 1 + 1.2 * t));
+    ring->setAlpha(1 - t);
+  }
+
+  runtime::MainLoop loop;
+  MainLoopTimeline timeline{loop};
+  std::shared_ptr<Window> window;
+  std::shared_ptr<View> page, under, bar, badge, ring, dot;
+  std::shared_ptr<VisualEffectView> material;
+  std::shared_ptr<NodeView> segment;
+  std::shared_ptr<Label> label, next;
+  int steps = 0;
+};
+
+// Frames that step the ring alone are drawn over the pixels kept under
+// it; each change of what lies there, or of where the ring stands, must
+// give them up. Every frame equals a whole one.
+TEST(DamageTrackerTest, AnAnimatedRingDrawnOverWhatLiesUnderItEqualsAWholeFrame) {
+  static const struct {
+    const char* name;
+    std::function<void(BadgeScene&)> change;
+  } frames[] = {
+      {"the ring alone", [](BadgeScene&) {}},
+      {"the ring alone again", [](BadgeScene&) {}},
+      {"the ring alone, grown", [](BadgeScene&) {}},
+      {"the bar under the ring changed its colour",
+       [](BadgeScene& s) { s.bar->setBackgroundColor(Color::system(SystemColor::systemYellow)); }},
+      {"the ring alone over the new colour", [](BadgeScene&) {}},
+      {"the faded segment's label changed", [](BadgeScene& s) { s.label->setText("Feed"); }},
+      {"the ring alone over the new label", [](BadgeScene&) {}},
+      {"the segment faded further", [](BadgeScene& s) { s.segment->setAlpha(0.3); }},
+      {"the ring alone over the fainter segment", [](BadgeScene&) {}},
+      {"the dot over the ring changed", [](BadgeScene& s) { s.dot->setBackgroundColor(Color::black()); }},
+      {"the label drawn over the ring changed", [](BadgeScene& s) { s.next->setText("Friends"); }},
+      {"the ring alone under the new label", [](BadgeScene&) {}},
+      {"what the material under the bar blurs moved", [](BadgeScene& s) { s.under->setFrame({60, 10, 40, 30}); }},
+      {"the ring alone over the new blur", [](BadgeScene&) {}},
+      {"the ring faded out", [](BadgeScene& s) { s.ring->setAlpha(0); }},
+      {"the ring back", [](BadgeScene&) {}},
+      {"a view put under the ring", [](BadgeScene& s) {
+         s.badge->insertSubview(box({-2, -2, 6, 6}, *Color::fromHex("#34C759")), 0);
+       }},
+      {"the ring alone over the new view", [](BadgeScene&) {}},
+      {"the ring drawn before the dot's sibling moved", [](BadgeScene& s) { s.badge->bringSubviewToFront(s.ring.get()); }},
+      {"the ring alone in front", [](BadgeScene&) {}},
+      {"the badge moved", [](BadgeScene& s) { s.badge->setFrame({70, 4, 8, 8}); }},
+      {"the ring alone where the badge went", [](BadgeScene&) {}},
+      {"the ring removed", [](BadgeScene& s) { s.ring->removeFromSuperview(); }},
+      {"a ring put back under the dot", [](BadgeScene& s) {
+         s.ring = box({0, 0, 8, 8}, Color::system(SystemColor::systemRed));
+         s.ring->layer().cornerRadius = 4;
+         s.badge->insertSubview(s.ring, 0);
+       }},
+      {"the new ring alone", [](BadgeScene&) {}},
+      {"the new ring alone again", [](BadgeScene&) {}},
+  };
+  BadgeScene scene;
+  const RenderOptions options = optionsFor(*scene.window);
+  const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+  DamageTracker tracker;
+  auto kept = frameFor(*scene.window, options);
+  drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+  for (const auto& frame : frames) {
+    SCOPED_TRACE(frame.name);
+    scene.stepRing();
+    frame.change(scene);
+    scene.window->layoutIfNeeded();
+    const auto damage = tracker.update(scene.windows(), options, pixels);
+    ASSERT_FALSE(damage.isEmpty()) << "a step found no damage";
+    EXPECT_FALSE(damage.full);
+    drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+    auto whole = wholeFrame(scene.windows(), *scene.window, options);
+    ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+  }
+}
+
 }  // namespace damage_tracker_test
 }  // namespace zorb::ui
