@@ -21,10 +21,17 @@ class ActivityIndicatorView : public View {
     Size s = intrinsicContentSize();
     setFrame({0, 0, s.width, s.height});
     setHidden(true);
+    pollDrawing();
   }
   std::string className() const override { return "ActivityIndicatorView"; }
-  // Draws settings it is not told of changing: sketched anew each frame.
-  bool reportsDrawingChanges() const override { return false; }
+  // Its settings below are assigned without its knowing: it is polled, so
+  // that a screen holding a spinner can be taken as it was while nothing
+  // on it changes.
+  bool drawingChangedSincePoll() override {
+    if (drawn_ == color) return false;
+    drawn_ = color;
+    return true;
+  }
 
   ActivityIndicatorStyle style;
   Color color = Color::system(SystemColor::secondaryLabel);
@@ -47,6 +54,9 @@ class ActivityIndicatorView : public View {
   Size sizeThatFits(Size) const override { return intrinsicContentSize(); }
 
  private:
+  // The colour it drew in when last polled (its arc is as large as its
+  // bounds, whatever its style).
+  Color drawn_ = color;
   bool animating_ = false;
 };
 

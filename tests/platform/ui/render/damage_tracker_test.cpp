@@ -17,6 +17,7 @@
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/canvas_view.h"
 #include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/image_view.h"
@@ -592,6 +593,11 @@ struct StillScene {
     toggle = std::make_shared<NodeControl>("Toggle");
     toggle->setFrame({0, -40, 60, 36});
     panel->addSubview(toggle);
+    // A spinner, whose colour is assigned without its knowing (it is polled).
+    spinner = std::make_shared<ActivityIndicatorView>();
+    spinner->setFrame({40, 20, 20, 20});
+    spinner->startAnimating();
+    panel->addSubview(spinner);
     window->addSubview(panel);
     card = box({20, 250, 100, 40}, Color::system(SystemColor::secondarySystemBackground));
     card->layer().cornerRadius = 8;
@@ -626,6 +632,7 @@ struct StillScene {
   std::vector<std::shared_ptr<ImageView>> icons;
   std::vector<std::shared_ptr<ShapeView>> marks;
   std::shared_ptr<NodeControl> toggle;
+  std::shared_ptr<ActivityIndicatorView> spinner;
   std::shared_ptr<VisualEffectView> material;
   std::shared_ptr<GradientView> gradient;
   std::shared_ptr<NodeView> node, bar;
@@ -713,6 +720,8 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
       {"a shape under the dimming faded", [](StillScene& s) { s.marks[0]->setAlpha(0.3); }},
       {"a toggle turned on", [](StillScene& s) { s.toggle->isOn = true; }},
       {"the toggle's colour changed", [](StillScene& s) { s.toggle->onColor = *Color::fromHex("#007AFF"); }},
+      {"the spinner's colour assigned", [](StillScene& s) { s.spinner->color = *Color::fromHex("#FF2D55"); }},
+      {"the spinner stopped", [](StillScene& s) { s.spinner->stopAnimating(); }},
       {"the mask's colour changed", [](StillScene& s) { s.rows[3]->layer().mask->setBackgroundColor(Color::gray(0, 0.3)); }},
       {"the material's strength changed", [](StillScene& s) { s.material->effectFraction = 0.4; }},
       {"the material's effect changed", [](StillScene& s) { s.material->effect = VisualEffect{BlurStyle::dark}; }},
@@ -754,7 +763,8 @@ TEST(DamageTrackerTest, EachChangeOfAStillTreeIsDamageFrameAfterFrame) {
 
 // A frame in which only the dot changed sketches the dot and the views
 // it lies in, however many rows hold still beside it (and whatever draws
-// beside them: a material, a gradient, a text view, a controller's view),
+// beside them: a material, a gradient, a text view, a spinner, a
+// controller's view),
 // and damages only where the dot is.
 TEST(DamageTrackerTest, AStillSubtreeIsTakenFromTheSketchBefore) {
   std::size_t sketched[2] = {};
@@ -774,7 +784,7 @@ TEST(DamageTrackerTest, AStillSubtreeIsTakenFromTheSketchBefore) {
   }
   EXPECT_EQ(sketched[0], sketched[1]) << "the rows that hold still were sketched";
   // The window, the dot and the window's system overlays: the material,
-  // the gradient, the text view and the controller's view beside them are
+  // the gradient, the text view, the spinner and the controller's view beside them are
   // taken as they were too.
   EXPECT_LE(sketched[1], 3u);
 }
