@@ -28,8 +28,8 @@ bool followFrameSync(GdkWindow* window);
 // painting ends by doing, without GDK's paint cycle around it (its expose
 // handling and its buffer for the frame). The X server clips the copy to
 // what of the window shows and to its native children; GDK's client-side
-// windows inside it are the caller's to keep out of the way. Keeps a cairo
-// surface of the last window it drew on.
+// windows inside it are the caller's to keep out of the way. Keeps a
+// graphics context of the last window it drew on.
 class X11Presenter {
  public:
   X11Presenter() = default;
@@ -40,14 +40,18 @@ class X11Presenter {
   // Copies `rects` (pixels of `image`, an image surface of device scale 1)
   // to `native`'s X window, the image's origin at pixel (x, y) of it, and
   // sends the copy to the server. False, copying nothing, when `native` is
-  // not a realized X11 window with one of its own.
+  // not a realized X11 window with one of its own, or its visual holds
+  // pixels otherwise than the image (not 32-bit words of 8-bit red, green
+  // and blue).
   bool present(GdkWindow* native, cairo_surface_t* image, int x, int y, const std::vector<ui::PixelRect>& rects);
-  // Lets go of the surface of the window drawn on, which must be done
-  // before that X window goes.
+  // Lets go of the graphics context of the window drawn on, which must be
+  // done before that X window goes.
   void forget();
 
  private:
-  cairo_surface_t* target_ = nullptr;
+  // The display and window drawn on last, and a graphics context of theirs.
+  void* display_ = nullptr;
+  void* gc_ = nullptr;
   unsigned long xid_ = 0;
 };
 
