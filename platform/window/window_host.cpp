@@ -149,16 +149,16 @@ struct WindowHost::Impl {
       g_signal_handlers_disconnect_by_data(clock, this);
       g_object_unref(clock);
     }
+    // The X window's graphics context goes before the X window.
+    presenter.forget();
     // The window first: going, it takes the focus from the input method.
     // Its unmapping as it goes is the program ending, not the app leaving
     // the screen.
-    presenter.forget();
     if (window) {
       g_signal_handlers_disconnect_by_data(window, this);
       gtk_widget_destroy(window);
     }
     if (im) g_object_unref(im);
-    presenter.forget();
     if (lastFrame) cairo_surface_destroy(lastFrame);
     frame.reset();
   }
@@ -402,7 +402,7 @@ struct WindowHost::Impl {
 
   // Draws the frame's damage into the kept frame and copies just those
   // pixels to the X window, in the frame clock's update phase, without
-  // GDK's paint cycle: when the damage is all of the frame, the area shares
+  // GDK's paint cycle: when the damage is not all of the frame, the area shares
   // its pixels with nothing else of GDK's, and its size stands. Else GDK
   // is asked to paint the damage. GDK painting the area later (an expose)
   // paints it from the kept frame, which holds these pixels.
