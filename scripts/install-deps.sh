@@ -14,7 +14,7 @@ packages=(
   libnghttp2-dev libcurl4-openssl-dev
   libboost1.81-dev
   nlohmann-json3-dev libicu-dev libpugixml-dev libsimdjson-dev libcli11-dev
-  libjavascriptcoregtk-4.1-dev libwebkit2gtk-4.1-dev xvfb xauth
+  libjavascriptcoregtk-4.1-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth
   xdotool x11-apps dbus-daemon shared-mime-info
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libpng-dev libjpeg-dev fonts-dejavu-extra fonts-noto-core fonts-noto-color-emoji

@@ -49,6 +49,8 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
   std::uint64_t registrations = 0;
   bool waiting = false;
   bool dispatching = false;
+  // The round a look asked for by a loop turn is on its way to end.
+  std::uint64_t lookPosted = 0;
   std::function<void()> afterTurn;
 
   ~Impl() {
@@ -206,10 +208,19 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
   }
 
   // A loop turn ran jobs, which may have added sources: the round starts
-  // again with them. The context's own wake-up is used, so that a round
-  // under way (a job run from inside a dispatch) is never cut short.
+  // again with them. A round under way (a job run from inside a dispatch)
+  // is never cut short. The round waiting is ended by a handler posted to
+  // the loop, not by the context's wake-up file: that would cost a write,
+  // a wait answered and a read each turn (an animation's frame), for what
+  // the loop's own queue tells at once. The next round's look at the
+  // context finds the sources the jobs added.
   void lookAgain() {
-    if (waiting && !dispatching) g_main_context_wakeup(context);
+    if (!waiting || dispatching || lookPosted == round) return;
+    lookPosted = round;
+    asio::post(io, [weak = weak_from_this(), mine = round] {
+      auto self = weak.lock();
+      if (self && self->round == mine) self->woken();
+    });
   }
 };
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <optional>
 
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/core/color.h"
@@ -89,6 +90,11 @@ struct WindowHost::Impl {
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   bool pending = false;  // a frame asked for and not drawn yet
+  // The damage the update phase's sketch just found, not yet asked of GDK:
+  // that phase puts it on the screen itself when it can, else asks GDK.
+  bool damageUnqueued = false;
+  // Puts a frame's damage straight on the X window.
+  X11Presenter presenter;
   bool frameSync = false;  // as followFrameSync last left it
   ui::Size told;  // the size last told to `resized`
   bool buttonDown = false;
@@ -143,6 +149,8 @@ struct WindowHost::Impl {
       g_signal_handlers_disconnect_by_data(clock, this);
       g_object_unref(clock);
     }
+    // The X window's graphics context goes before the X window.
+    presenter.forget();
     // The window first: going, it takes the focus from the input method.
     // Its unmapping as it goes is the program ending, not the app leaving
     // the screen.
@@ -256,7 +264,7 @@ struct WindowHost::Impl {
     if (!sketchWanted && !damagedWhole && changedNothing()) return;
     sketched = false;
     if (!clock) {
-      findDamage();
+      findDamage(false);
       return;
     }
     if (sketchWanted) return;
@@ -280,8 +288,9 @@ struct WindowHost::Impl {
   }
 
   // Sketches the shown windows and asks for the pixels that differ from the
-  // last sketch; a sketch that is the same asks for nothing.
-  void findDamage() {
+  // last sketch; a sketch that is the same asks for nothing. `holdBack`:
+  // what differs is kept, not asked of GDK yet (`damageUnqueued`).
+  void findDamage(bool holdBack) {
     // With a frame on its way, that frame finds what changed.
     if (pending) return;
     layoutAll();
@@ -296,9 +305,11 @@ struct WindowHost::Impl {
     if (d.placesChanged) placeWanted = true;
     if (d.isEmpty()) return;
     if (d.full) damagedWhole = true;
-    for (const ui::PixelRect& r : d.rects) {
-      damaged.push_back(r);
-      queueArea(r, s.scale);
+    damaged.insert(damaged.end(), d.rects.begin(), d.rects.end());
+    if (holdBack) {
+      damageUnqueued = true;
+    } else {
+      for (const ui::PixelRect& r : d.rects) queueArea(r, s.scale);
     }
     pending = true;
     placeWanted = true;
@@ -307,23 +318,131 @@ struct WindowHost::Impl {
   void update() {
     if (sketchWanted) {
       sketchWanted = false;
-      findDamage();
+      findDamage(true);
     }
-    if (!beforePaint || !(placeWanted || pending)) return;
-    placeWanted = false;
-    // The sketch just made laid the windows out as they are.
-    if (!sketched) layoutAll();
-    beforePaint();
+    if (beforePaint && (placeWanted || pending)) {
+      placeWanted = false;
+      // The sketch just made laid the windows out as they are.
+      if (!sketched) layoutAll();
+      beforePaint();
+    }
+    if (!damageUnqueued) return;
+    damageUnqueued = false;
+    if (presentStraight()) return;
+    const int scale = surface().scale;
+    for (const ui::PixelRect& r : damaged) queueArea(r, scale);
   }
 
-  // Draws the damaged parts of the kept frame again (all of it when its
-  // size, scale or look changed), then puts the frame on the screen where
-  // GTK asks for it.
-  void draw(cairo_t* cr) {
+  // The drawing area's place in the X window GDK paints it on, in that
+  // window's points, when nothing else of GDK's shows in that X window
+  // (the widgets over the area, a popover), so that pixels copied there
+  // cover nothing but the area, and when the window is not being resized.
+  struct Place {
+    GdkWindow* native = nullptr;
+    int x = 0, y = 0;
+  };
+  std::optional<Place> placeOnX() const {
+    GdkWindow* own = gtk_widget_get_window(area);
+    if (!own || !gtk_widget_get_mapped(area) || !gdk_window_is_viewable(own)) return std::nullopt;
+    // A widget placed over the area, shown (even while it has no window yet).
+    struct Look {
+      GtkWidget* area;
+      bool covered;
+    } look{area, false};
+    gtk_container_forall(
+        GTK_CONTAINER(overlay),
+        [](GtkWidget* child, gpointer data) {
+          auto* l = static_cast<Look*>(data);
+          if (child != l->area && gtk_widget_get_visible(child)) l->covered = true;
+        },
+        &look);
+    if (look.covered) return std::nullopt;
+    GdkWindow* top = gtk_widget_get_window(window);
+    if (!top || gdk_window_get_width(top) != gtk_widget_get_allocated_width(window) ||
+        gdk_window_get_height(top) != gtk_widget_get_allocated_height(window) || showsOthers(top, own)) {
+      return std::nullopt;
+    }
+    // A client-side window is drawn on the X window of the first native
+    // one it lies in, at its place there.
+    Place p;
+    if (!gtk_widget_get_has_window(area)) {
+      GtkAllocation a;
+      gtk_widget_get_allocation(area, &a);
+      p.x = a.x;
+      p.y = a.y;
+    }
+    GdkWindow* w = own;
+    while (!gdk_window_has_native(w)) {
+      int x = 0;
+      int y = 0;
+      gdk_window_get_position(w, &x, &y);
+      p.x += x;
+      p.y += y;
+      w = gdk_window_get_parent(w);
+      if (!w) return std::nullopt;
+    }
+    p.native = w;
+    return p;
+  }
+
+  // Whether a window inside `w` that draws shows, other than `own` and
+  // those it lies in.
+  static bool showsOthers(GdkWindow* w, GdkWindow* own) {
+    for (GList* l = gdk_window_peek_children(w); l; l = l->next) {
+      auto* child = static_cast<GdkWindow*>(l->data);
+      bool holdsOwn = false;
+      for (GdkWindow* a = own; a && !holdsOwn; a = gdk_window_get_parent(a)) holdsOwn = a == child;
+      if (holdsOwn ? showsOthers(child, own)
+                   : gdk_window_is_visible(child) && !gdk_window_is_input_only(child)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Draws the frame's damage into the kept frame and copies just those
+  // pixels to the X window, in the frame clock's update phase, without
+  // GDK's paint cycle: when the damage is not all of the frame, the area shares
+  // its pixels with nothing else of GDK's, and its size stands. Else GDK
+  // is asked to paint the damage. GDK painting the area later (an expose)
+  // paints it from the kept frame, which holds these pixels.
+  bool presentStraight() {
+    if (damagedWhole || !frame || !lastFrame) return false;
+    const Surface s = surface();
+    cairo_surface_t* kept = cairo_get_target(frame->native());
+    if (cairo_image_surface_get_width(kept) != s.pixels().x1 || cairo_image_surface_get_height(kept) != s.pixels().y1) {
+      return false;
+    }
+    const std::optional<Place> place = placeOnX();
+    if (!place) return false;
     pending = false;
-    double px0, py0, px1, py1;
-    cairo_clip_extents(cr, &px0, &py0, &px1, &py1);
-    lastPainted = {px0, py0, px1 - px0, py1 - py0};
+    const Drawn drawn = drawKept();
+    if (drawn.rects.empty()) return true;
+    if (drawn.whole ||
+        !presenter.present(place->native, kept, place->x * s.scale, place->y * s.scale, drawn.rects)) {
+      for (const ui::PixelRect& r : drawn.rects) queueArea(r, s.scale);
+      pending = true;
+    } else {
+      const ui::PixelRect& r = lastDamage;
+      const double scale = s.scale;
+      lastPainted = {r.x0 / scale, r.y0 / scale, (r.x1 - r.x0) / scale, (r.y1 - r.y0) / scale};
+    }
+    if (options.drawn) options.drawn();
+    return true;
+  }
+
+  // What a frame drew into the kept frame: the device pixels drawn again,
+  // and of those, what its own sketch found changed (all of them when
+  // `whole`), which GTK may not have been asked to paint.
+  struct Drawn {
+    std::vector<ui::PixelRect> rects;
+    std::vector<ui::PixelRect> found;
+    bool whole = false;
+  };
+
+  // Draws the damaged parts of the kept frame again (all of it when its
+  // size, scale or look changed).
+  Drawn drawKept() {
     // With no turn of the loop since the last sketch, the windows are as it
     // laid them out: another pass would find nothing to do (and tell each
     // observer of layout passes, a display link waiting to be seen, again).
@@ -339,9 +458,10 @@ struct WindowHost::Impl {
       viewsSketched += d.viewsSketched;
     }
     sketched = false;
-    std::vector<ui::PixelRect> rects = std::move(damaged);
+    Drawn drawn;
+    drawn.rects = std::move(damaged);
     damaged.clear();
-    bool whole = d.full || damagedWhole;
+    drawn.whole = d.full || damagedWhole;
     damagedWhole = false;
     const ui::PixelRect pixels = s.pixels();
     if (!frame || cairo_image_surface_get_width(cairo_get_target(frame->native())) != pixels.x1 ||
@@ -349,23 +469,18 @@ struct WindowHost::Impl {
       if (lastFrame) cairo_surface_destroy(lastFrame);
       lastFrame = nullptr;
       frame = std::make_unique<ui::CairoContext>(s.width, s.height, s.scale, options.fonts, *render.traits, true);
-      whole = true;
+      drawn.whole = true;
     }
-    rects.insert(rects.end(), d.rects.begin(), d.rects.end());
-    if (whole) rects = {pixels};
-    if (!rects.empty()) {
-      ui::drawDamaged(shown, *frame, render, damage, rects, whole);
+    drawn.rects.insert(drawn.rects.end(), d.rects.begin(), d.rects.end());
+    if (drawn.whole) drawn.rects = {pixels};
+    drawn.found = drawn.whole ? std::vector<ui::PixelRect>{pixels} : std::move(d.rects);
+    if (!drawn.rects.empty()) {
+      ui::drawDamaged(shown, *frame, render, damage, drawn.rects, drawn.whole);
       ++frames;
       lastDamage = {};
-      for (const ui::PixelRect& r : rects) lastDamage = lastDamage.unionWith(r);
+      for (const ui::PixelRect& r : drawn.rects) lastDamage = lastDamage.unionWith(r);
     }
     cairo_surface_t* pixelsSurface = cairo_get_target(frame->native());
-    cairo_save(cr);
-    cairo_scale(cr, 1.0 / s.scale, 1.0 / s.scale);
-    cairo_set_source_surface(cr, pixelsSurface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
     if (!lastFrame) {
       // The same pixels, seen in points.
       lastFrame = cairo_image_surface_create_for_data(
@@ -375,23 +490,40 @@ struct WindowHost::Impl {
       cairo_surface_set_device_scale(lastFrame, s.scale, s.scale);
     }
     cairo_surface_mark_dirty(lastFrame);
+    return drawn;
+  }
+
+  // Draws the damaged parts of the kept frame again, then puts the frame on
+  // the screen where GTK asks for it.
+  void draw(cairo_t* cr) {
+    pending = false;
+    double px0, py0, px1, py1;
+    cairo_clip_extents(cr, &px0, &py0, &px1, &py1);
+    lastPainted = {px0, py0, px1 - px0, py1 - py0};
+    const Drawn drawn = drawKept();
+    const double scale = surface().scale;
+    cairo_save(cr);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_source_surface(cr, cairo_get_target(frame->native()), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
     // What this frame found changed beyond what GTK asked it to put on the
     // screen goes there in the next one.
-    if (whole || !d.rects.empty()) {
-      const std::vector<ui::PixelRect> found = whole ? std::vector<ui::PixelRect>{pixels} : d.rects;
+    if (!drawn.found.empty()) {
       cairo_rectangle_list_t* shown = cairo_copy_clip_rectangle_list(cr);
-      for (const ui::PixelRect& r : found) {
+      for (const ui::PixelRect& r : drawn.found) {
         bool inside = false;
         for (int i = 0; shown->status == CAIRO_STATUS_SUCCESS && i < shown->num_rectangles && !inside; ++i) {
           const cairo_rectangle_t& c = shown->rectangles[i];
-          inside = c.x * s.scale <= r.x0 && c.y * s.scale <= r.y0 && (c.x + c.width) * s.scale >= r.x1 &&
-                   (c.y + c.height) * s.scale >= r.y1;
+          inside = c.x * scale <= r.x0 && c.y * scale <= r.y0 && (c.x + c.width) * scale >= r.x1 &&
+                   (c.y + c.height) * scale >= r.y1;
         }
-        if (!inside) queueArea(r, s.scale);
+        if (!inside) queueArea(r, static_cast<int>(scale));
       }
       cairo_rectangle_list_destroy(shown);
     }
-    if (!rects.empty() && options.drawn) options.drawn();
+    if (!drawn.rects.empty() && options.drawn) options.drawn();
   }
 
   void resizedTo(int width, int height) {

@@ -8,7 +8,11 @@
 //    nothing on screen draws nothing (one that changed no view is not even
 //    sketched), and a change draws again only the
 //    pixels it damaged, over the frame kept from before. The windows are
-//    sketched once a frame, in its update phase, however many turns ran;
+//    sketched once a frame, in its update phase, however many turns ran.
+//    A frame that draws part of the window again (an animation's) copies
+//    those pixels straight to the X window in that phase, without GTK's
+//    painting, unless a widget of the host's shows over the drawing area;
+//    an expose after it paints from the kept frame;
 //  - the pointer: a press, drag and release of the first button are one
 //    finger's touch (taps, double taps, long presses, pans, swipes and the
 //    pager's drags all come from the gesture recognisers); moving without a
@@ -140,9 +144,9 @@ class WindowHost {
   // The device pixels the last frame drew again, as one box; empty before
   // the first.
   ui::Rect lastDamage() const;
-  // The box GTK last asked the drawing area to paint (and so copied to
-  // the screen), in points: of a frame that drew only damage, no more
-  // than the damage.
+  // The box last put on the screen, in points: the one GTK asked the
+  // drawing area to paint, or the damage a frame copied to the X window
+  // itself. Of a frame that drew only damage, no more than the damage.
   ui::Rect lastPainted() const;
   // Whether a frame was asked for and not drawn yet.
   bool redrawPending() const;

@@ -291,6 +291,155 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
   EXPECT_LE(painted.maxY(), damage.maxY() + 1);
 }
 
+// The X window's pixels as the X server holds them, 0xRRGGBB.
+std::vector<std::uint32_t> xPixels(WindowHost& host) {
+  GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(host.gtkWindow()));
+  const int width = gdk_window_get_width(w);
+  const int height = gdk_window_get_height(w);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(w, 0, 0, width, height);
+  std::vector<std::uint32_t> pixels;
+  if (!shot) return pixels;
+  const guchar* data = gdk_pixbuf_read_pixels(shot);
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = data + y * gdk_pixbuf_get_rowstride(shot) + x * channels;
+      pixels.push_back(static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
+    }
+  }
+  g_object_unref(shot);
+  return pixels;
+}
+
+// Counts the times GTK paints `widget` (whatever its handlers return).
+struct PaintCount {
+  explicit PaintCount(GtkWidget* w) : widget(w) {
+    signal = g_signal_lookup("draw", GTK_TYPE_WIDGET);
+    hook = g_signal_add_emission_hook(signal, 0, &PaintCount::seen, this, nullptr);
+  }
+  ~PaintCount() { g_signal_remove_emission_hook(signal, hook); }
+  static gboolean seen(GSignalInvocationHint*, guint, const GValue* params, gpointer self) {
+    auto* count = static_cast<PaintCount*>(self);
+    if (g_value_get_object(&params[0]) == count->widget) ++count->paints;
+    return TRUE;
+  }
+  GtkWidget* widget;
+  guint signal = 0;
+  gulong hook = 0;
+  int paints = 0;
+};
+
+// A ring that pulses and a dot that moves, each frame a small damage: the
+// frames put it on the X window themselves, without GTK painting the
+// drawing area, and leave there the pixels a whole frame of the views
+// draws.
+TEST_F(WindowHostTest, SmallFramesGoStraightToTheXWindowAndLeaveWhatAWholeFrameDraws) {
+  auto ring = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
+  ring->setBackgroundColor(ui::Color(1, 0.23, 0.19));
+  ring->layer().cornerRadius = 8;
+  window->addSubview(ring);
+  auto mover = std::make_shared<ui::View>(ui::Rect{20, 120, 12, 12});
+  mover->setBackgroundColor(ui::Color(0.1, 0.3, 0.9));
+  window->addSubview(mover);
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0 && !(*host)->redrawPending(); }));
+  PaintCount painted(gtk_bin_get_child(GTK_BIN((*host)->overlay())));
+  const std::uint64_t framesBefore = (*host)->framesDrawn();
+  int step = 0;
+  auto pulsing = loop.scheduleTimer(16ms, true, [&] {
+    const double t = (++step % 30) / 30.0;
+    ring->setAlpha(1 - 0.7 * t);
+    ring->setTransform(ui::AffineTransform::scale(1 + t, 1 + t));
+  });
+  loop.asyncAfter(300ms, [&] { loop.stop(); });
+  loop.run();
+  // Then the dot moves, a step a frame, while the ring holds still.
+  pulsing = {};
+  auto moving = loop.scheduleTimer(16ms, true, [&] { mover->setFrame(mover->frame().offsetBy(3, 1)); });
+  loop.asyncAfter(300ms, [&] { loop.stop(); });
+  loop.run();
+  moving = {};
+  ASSERT_TRUE(runUntil([&] { return !(*host)->redrawPending(); }));
+  EXPECT_GT((*host)->framesDrawn() - framesBefore, 10u);
+  EXPECT_EQ(painted.paints, 0) << "GTK painted the drawing area for a small damage";
+  EXPECT_GT(mover->frame().minX(), 40);
+  const std::vector<std::uint32_t> shown = xPixels(**host);
+  ASSERT_EQ(shown.size(), 200u * 300u);
+  // A whole frame, through GTK.
+  const std::uint64_t wholeAt = (*host)->framesDrawn();
+  (*host)->redraw();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > wholeAt && !(*host)->redrawPending(); }));
+  EXPECT_GT(painted.paints, 0);
+  const std::vector<std::uint32_t> whole = xPixels(**host);
+  int differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != whole[i];
+  EXPECT_EQ(differing, 0) << "pixels on the X window differ from a whole frame's";
+}
+
+// A widget over the drawing area (a web page) over half of a pulsing
+// ring: the frames go through GTK, which paints the area beside the
+// widget, never over it.
+TEST_F(WindowHostTest, AWidgetOverTheDrawingAreaIsNotDrawnOver) {
+  auto ring = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
+  ring->setBackgroundColor(ui::Color(1, 0.23, 0.19));
+  ring->layer().cornerRadius = 8;
+  window->addSubview(ring);
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  GtkWidget* page = gtk_drawing_area_new();
+  g_signal_connect(page, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) {
+                     cairo_set_source_rgb(cr, 0, 1, 0);
+                     cairo_paint(cr);
+                     return TRUE;
+                   }),
+                   nullptr);
+  gtk_widget_set_halign(page, GTK_ALIGN_START);
+  gtk_widget_set_valign(page, GTK_ALIGN_START);
+  gtk_widget_set_margin_start(page, 178);
+  gtk_widget_set_size_request(page, 22, 50);
+  gtk_overlay_add_overlay((*host)->overlay(), page);
+  gtk_widget_show(page);
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0 && !(*host)->redrawPending(); }));
+  PaintCount painted(gtk_bin_get_child(GTK_BIN((*host)->overlay())));
+  const std::uint64_t framesBefore = (*host)->framesDrawn();
+  int step = 0;
+  auto pulsing = loop.scheduleTimer(16ms, true, [&] {
+    const double t = (++step % 30) / 30.0;
+    ring->setAlpha(1 - 0.7 * t);
+    ring->setTransform(ui::AffineTransform::scale(1 + t, 1 + t));
+  });
+  loop.asyncAfter(300ms, [&] { loop.stop(); });
+  loop.run();
+  pulsing = {};
+  ASSERT_TRUE(runUntil([&] { return !(*host)->redrawPending(); }));
+  EXPECT_GT((*host)->framesDrawn() - framesBefore, 5u);
+  EXPECT_GT(painted.paints, 0);
+  const std::vector<std::uint32_t> shown = xPixels(**host);
+  ASSERT_EQ(shown.size(), 200u * 300u);
+  cairo_surface_t* kept = (*host)->lastFrame();
+  cairo_surface_flush(kept);
+  int drawnOver = 0;
+  int notShown = 0;
+  for (int y = 0; y < 50; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(kept) +
+                                                             y * cairo_image_surface_get_stride(kept));
+    for (int x = 150; x < 200; ++x) {
+      if (x >= 178) {
+        drawnOver += shown[y * 200 + x] != 0x00FF00u;
+      } else {
+        notShown += shown[y * 200 + x] != (row[x] & 0xFFFFFF);
+      }
+    }
+  }
+  EXPECT_EQ(drawnOver, 0) << "the frames drew over the widget";
+  EXPECT_EQ(notShown, 0) << "beside the widget, the screen differs from the last frame";
+}
+
 // The test display runs no window manager: nothing would draw a frame
 // GDK waited for, so GDK waits for none and asks the X server nothing at
 // the end of each frame.
