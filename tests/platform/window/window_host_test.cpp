@@ -329,6 +329,19 @@ struct PaintCount {
   int paints = 0;
 };
 
+// Steps `ring` as a badge's ring pulses (it grows and fades), a step every
+// 16 ms, for 300 ms of the loop.
+void pulseFor300ms(runtime::MainLoop& loop, ui::View& ring) {
+  int step = 0;
+  auto pulsing = loop.scheduleTimer(16ms, true, [&] {
+    const double t = (++step % 30) / 30.0;
+    ring.setAlpha(1 - 0.7 * t);
+    ring.setTransform(ui::AffineTransform::scale(1 + t, 1 + t));
+  });
+  loop.asyncAfter(300ms, [&] { loop.stop(); });
+  loop.run();
+}
+
 // A ring that pulses and a dot that moves, each frame a small damage: the
 // frames put it on the X window themselves, without GTK painting the
 // drawing area, and leave there the pixels a whole frame of the views
@@ -348,16 +361,8 @@ TEST_F(WindowHostTest, SmallFramesGoStraightToTheXWindowAndLeaveWhatAWholeFrameD
   ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0 && !(*host)->redrawPending(); }));
   PaintCount painted(gtk_bin_get_child(GTK_BIN((*host)->overlay())));
   const std::uint64_t framesBefore = (*host)->framesDrawn();
-  int step = 0;
-  auto pulsing = loop.scheduleTimer(16ms, true, [&] {
-    const double t = (++step % 30) / 30.0;
-    ring->setAlpha(1 - 0.7 * t);
-    ring->setTransform(ui::AffineTransform::scale(1 + t, 1 + t));
-  });
-  loop.asyncAfter(300ms, [&] { loop.stop(); });
-  loop.run();
+  pulseFor300ms(loop, *ring);
   // Then the dot moves, a step a frame, while the ring holds still.
-  pulsing = {};
   auto moving = loop.scheduleTimer(16ms, true, [&] { mover->setFrame(mover->frame().offsetBy(3, 1)); });
   loop.asyncAfter(300ms, [&] { loop.stop(); });
   loop.run();
@@ -407,15 +412,7 @@ TEST_F(WindowHostTest, AWidgetOverTheDrawingAreaIsNotDrawnOver) {
   ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0 && !(*host)->redrawPending(); }));
   PaintCount painted(gtk_bin_get_child(GTK_BIN((*host)->overlay())));
   const std::uint64_t framesBefore = (*host)->framesDrawn();
-  int step = 0;
-  auto pulsing = loop.scheduleTimer(16ms, true, [&] {
-    const double t = (++step % 30) / 30.0;
-    ring->setAlpha(1 - 0.7 * t);
-    ring->setTransform(ui::AffineTransform::scale(1 + t, 1 + t));
-  });
-  loop.asyncAfter(300ms, [&] { loop.stop(); });
-  loop.run();
-  pulsing = {};
+  pulseFor300ms(loop, *ring);
   ASSERT_TRUE(runUntil([&] { return !(*host)->redrawPending(); }));
   EXPECT_GT((*host)->framesDrawn() - framesBefore, 5u);
   EXPECT_GT(painted.paints, 0);
