@@ -10,27 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/ui/render/phone_frame.h"
 #include "bench/platform/ui/scaling_pair.h"
-#include "platform/runtime/main_loop.h"
-#include "platform/ui/drawing/cairo_context.h"
-#include "platform/ui/render/damage_tracker.h"
-#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/label.h"
-#include "platform/ui/views/main_loop_timeline.h"
-#include "platform/ui/views/window.h"
 
 namespace zorb::ui {
 namespace {
 
-const FreeTypeTextMeasurer* fonts() {
-  static const auto made = FreeTypeTextMeasurer::create();
-  return made.ok() ? made.value().get() : nullptr;
-}
-
-struct Screen {
+struct Screen : PhoneFrame {
   explicit Screen(int rows) {
-    window = Window::make({390, 844}, {}, timeline);
-    window->setTextMeasurer(fonts());
     window->setBackgroundColor(Color::white());
     auto column = std::make_shared<View>(Rect{0, 40, 390, 800});
     column->setClipsToBounds(true);
@@ -46,13 +34,7 @@ struct Screen {
     dot->setBackgroundColor(Color::system(SystemColor::systemBlue));
     dot->layer().cornerRadius = 8;
     window->addSubview(dot);
-    window->layoutIfNeeded();
-    options.scale = 2;
-    options.fonts = fonts();
-    options.traits = window->traitCollection();
-    frame = std::make_unique<CairoContext>(390, 844, options.scale, fonts(), *options.traits, true);
-    pixels = {0, 0, 780, 1688};
-    drawDamaged({window.get()}, *frame, options, tracker, tracker.update({window.get()}, options, pixels).rects, true);
+    drawWhole();
   }
 
   // The dot's next step, sketched and drawn where it changed.
@@ -63,14 +45,7 @@ struct Screen {
     drawDamaged({window.get()}, *frame, options, tracker, damage.rects, damage.full);
   }
 
-  runtime::MainLoop loop;
-  MainLoopTimeline timeline{loop};
-  std::shared_ptr<Window> window;
   std::shared_ptr<View> dot;
-  RenderOptions options;
-  DamageTracker tracker;
-  std::unique_ptr<CairoContext> frame;
-  PixelRect pixels;
 };
 
 void animatedFrameBesideStillRows(benchmark::State& state) {

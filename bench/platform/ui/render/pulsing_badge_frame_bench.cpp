@@ -21,23 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/ui/render/phone_frame.h"
 #include "bench/platform/ui/scaling_pair.h"
-#include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node_view.h"
-#include "platform/ui/drawing/cairo_context.h"
-#include "platform/ui/render/damage_tracker.h"
-#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/label.h"
-#include "platform/ui/views/main_loop_timeline.h"
-#include "platform/ui/views/window.h"
 
 namespace zorb::ui {
 namespace {
-
-const FreeTypeTextMeasurer* fonts() {
-  static const auto made = FreeTypeTextMeasurer::create();
-  return made.ok() ? made.value().get() : nullptr;
-}
 
 constexpr double kDot = 8;
 
@@ -54,10 +44,8 @@ std::shared_ptr<NodeView> wrapper(Rect frame) {
   return v;
 }
 
-struct TopBar {
+struct TopBar : PhoneFrame {
   TopBar() {
-    window = Window::make({390, 844}, {}, timeline);
-    window->setTextMeasurer(fonts());
     window->setBackgroundColor(Color::white());
     // The page under the bar: rows of text.
     auto page = wrapper({0, 0, 390, 844});
@@ -114,13 +102,7 @@ struct TopBar {
       }
       at->addSubview(slot);
     }
-    window->layoutIfNeeded();
-    options.scale = 2;
-    options.fonts = fonts();
-    options.traits = window->traitCollection();
-    frame = std::make_unique<CairoContext>(390, 844, options.scale, fonts(), *options.traits, true);
-    pixels = {0, 0, 780, 1688};
-    drawDamaged({window.get()}, *frame, options, tracker, tracker.update({window.get()}, options, pixels).rects, true);
+    drawWhole();
   }
 
   // The ring's next step, sketched and drawn where it changed; the time
@@ -137,14 +119,7 @@ struct TopBar {
     drawn += (threadMilliseconds() - between) * 1e3;
   }
 
-  runtime::MainLoop loop;
-  MainLoopTimeline timeline{loop};
-  std::shared_ptr<Window> window;
   std::shared_ptr<View> ring;
-  RenderOptions options;
-  DamageTracker tracker;
-  std::unique_ptr<CairoContext> frame;
-  PixelRect pixels;
 };
 
 // The ring alone: its rounded fill at its step's size and alpha, into a
