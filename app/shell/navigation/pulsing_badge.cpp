@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/ui/animation/display_link.h"
 #include "platform/ui/animation/timing.h"
@@ -35,7 +36,10 @@ class PulseRingView final : public ui::View {
 
   void layoutSubviews() override {
     ui::View::layoutSubviews();
-    layer().cornerRadius = std::min(bounds().width(), bounds().height()) / 2;
+    // Assigned only when it differs: handing out the layer to change
+    // counts as a change of the ring's drawing.
+    const double radius = std::min(bounds().width(), bounds().height()) / 2;
+    if (std::as_const(*this).layer().cornerRadius != radius) layer().cornerRadius = radius;
   }
 
   void didMoveToWindow() override {
@@ -47,8 +51,9 @@ class PulseRingView final : public ui::View {
       link_->start();
     }
     // The ring itself fades to nothing at the end of each pulse: whether it
-    // can be seen is whether the view it stands in can.
-    if (superview()) link_->runWhileSeen(superview()->sharedSelf(), ui::nodes::liesUnderACover);
+    // can be seen is whether the view it stands in can. A frame changes
+    // only the ring, inside that view.
+    if (superview()) link_->runWhileSeen(superview()->sharedSelf(), ui::nodes::liesUnderACover, true);
     link_->lookAgain();
   }
 

@@ -83,6 +83,7 @@ void DisplayLink::setPaused(bool paused) {
 
 void DisplayLink::invalidate() {
   running_ = false;
+  seenUntilChange_.reset();
   looked_.clear();
   timer_.cancel();
   tick_ = nullptr;
@@ -91,9 +92,12 @@ void DisplayLink::invalidate() {
   waitingForSight_ = false;
 }
 
-void DisplayLink::runWhileSeen(std::weak_ptr<View> view, std::function<bool(const View&)> covered) {
+void DisplayLink::runWhileSeen(std::weak_ptr<View> view, std::function<bool(const View&)> covered,
+                               bool ticksStayInside) {
   seen_ = std::move(view);
   covered_ = std::move(covered);
+  ticksStayInside_ = ticksStayInside;
+  seenUntilChange_.reset();
   watchesSight_ = true;
   if (waitingForSight_) lookAgain();
 }
@@ -114,6 +118,7 @@ void DisplayLink::lookAgain() {
 
 void DisplayLink::waitForSight(Window* window) {
   timer_.cancel();
+  seenUntilChange_.reset();
   // Already hearing that window's passes.
   if (waitingForSight_ && window && sightWindow_.lock().get() == window) return;
   waitingForSight_ = true;
@@ -131,7 +136,12 @@ void DisplayLink::schedule() {
   timer_ = timeline_.schedule(frameInterval(), [weak] {
     auto self = weak.lock();
     if (!self || !self->running_ || self->paused_ || self->waitingForSight_ || !self->tick_) return;
-    if (self->watchesSight_) {
+    // Nothing changed since the last tick, which changed only what lies
+    // inside the watched view: the look then still holds.
+    const bool unchanged =
+        self->seenUntilChange_ && *self->seenUntilChange_ == ViewAppearance::latestDrawingGeneration();
+    self->seenUntilChange_.reset();
+    if (self->watchesSight_ && !unchanged) {
       if (auto view = self->seen_.lock(); view && !self->seen(*view)) {
         // Out of its window: the passes of the window it was seen in
         // bring it back when it rejoins.
@@ -148,6 +158,9 @@ void DisplayLink::schedule() {
     if (!tick(self->timestamp_)) {
       self->invalidate();
       return;
+    }
+    if (self->watchesSight_ && self->ticksStayInside_ && !self->seen_.expired()) {
+      self->seenUntilChange_ = ViewAppearance::latestDrawingGeneration();
     }
     if (self->running_ && !self->paused_ && !self->waitingForSight_) self->schedule();
   });

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,13 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   // own drawing generations, which every change of where and how a view
   // is drawn stamps): a view pulsing under a deep tree is not placed
   // through all of it again each frame.
-  void runWhileSeen(std::weak_ptr<View> view, std::function<bool(const View&)> covered = {});
+  // `ticksStayInside`: the callback changes nothing but what lies inside
+  // `view` (a ring scaling itself within the view it stands in), which no
+  // look at `view` reads: a frame after which no view at all changed
+  // besides those takes the last look as it stands, without walking to the
+  // root or asking `covered` again.
+  void runWhileSeen(std::weak_ptr<View> view, std::function<bool(const View&)> covered = {},
+                    bool ticksStayInside = false);
   // Looks at once whether the watched view can be seen (it moved into a
   // window).
   void lookAgain();
@@ -100,6 +107,11 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   // generations, and what it found.
   std::vector<std::pair<const View*, std::uint64_t>> looked_;
   bool lookedSeen_ = false;
+  bool ticksStayInside_ = false;
+  // After a tick that stays inside the watched view, seen: the newest
+  // drawing generation then. While it is still the newest, the view is
+  // seen as it was.
+  std::optional<std::uint64_t> seenUntilChange_;
   double timestamp_ = 0;
 };
 

@@ -100,6 +100,9 @@ class ViewAppearance {
   // changes (a sketch's beginning does it too): the generations then tell
   // of every change of a view that reports its changes.
   static void pollDrawingChanges();
+  // The newest generation handed out to any view: while it stays, no view
+  // anywhere changed what or where it draws.
+  static std::uint64_t latestDrawingGeneration() { return generations_; }
 
  protected:
   ViewAppearance() = default;

@@ -33,7 +33,12 @@ void ViewGeometry::setFrame(const Rect& f) {
 }
 
 void ViewGeometry::noteMoved() {
-  self().noteSubtreeChange();
+  // A moved view may have moved into or out of an unsafe edge: the next
+  // layout pass looks at its safe area. Not inside a superview with no
+  // unsafe edges, where a ring pulsing by its transform would otherwise
+  // send every pass down its whole chain of ancestors.
+  const View* parent = self().superview();
+  if (!parent || parent->unsafeEdgesReachSubviews()) self().noteSubtreeChange();
   noteGeometryChange();
   self().noteDrawingChange();
 }

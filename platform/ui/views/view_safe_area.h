@@ -31,6 +31,12 @@ class ViewSafeArea {
     return additionalSafeAreaInsets_ ? *additionalSafeAreaInsets_ : EdgeInsets{};
   }
   void setAdditionalSafeAreaInsets(const EdgeInsets& e);
+  // Whether where a subview stands bears on its safe area: not while this
+  // view had no unsafe edges at the last layout pass that looked at it
+  // (then each subview has only its own additional insets, wherever it
+  // stands; a pass that finds this view's insets changed looks at every
+  // subview's anew).
+  bool unsafeEdgesReachSubviews() const { return !(lastSafeArea_ == EdgeInsets{}); }
 
  protected:
   ViewSafeArea() = default;

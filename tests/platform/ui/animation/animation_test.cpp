@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -191,57 +190,85 @@ TEST_F(AnimatorTest, ALinkWhoseViewLeftItsWindowGoesOnWhenItRejoins) {
 
 // A link's frames follow each change above its view, far or near, made
 // between two frames: each frame looks at the view again only as far as
-// what changed, and never keeps a look that no longer holds.
+// what changed, and never keeps a look that no longer holds. So also for a
+// link whose frames change only what lies inside its view (a ring pulsing
+// in the dot it stands in), which takes the last look as it stands while
+// nothing else changed.
 TEST_F(AnimatorTest, ALinksSightFollowsEachChangeAboveItsViewFrameAfterFrame) {
-  auto window = Window::make({400, 400}, {}, clock);
-  std::vector<std::shared_ptr<View>> chain{View::make({50, 50, 200, 200})};
-  window->addSubview(chain.back());
-  for (int i = 0; i < 8; ++i) {
-    chain.push_back(View::make({0, 0, 200, 200}));
-    chain[chain.size() - 2]->addSubview(chain.back());
-  }
-  auto dot = View::make({10, 10, 20, 20});
-  chain.back()->addSubview(dot);
-  struct Owner {
-    int frames = 0;
-  };
-  auto owner = std::make_shared<Owner>();
-  auto link = DisplayLink::make<Owner>(clock, owner, [](Owner& o, double) { ++o.frames; }, 10);
-  link->runWhileSeen(dot);
-  link->start();
-  static const struct {
-    const char* name;
-    std::function<void(std::vector<std::shared_ptr<View>>&, View& dot)> change;
-    bool seen;
-  } steps[] = {
-      {"as it was", [](auto&, View&) {}, true},
-      {"the dot itself pulsing", [](auto&, View& dot) { dot.setAlpha(0.5); }, true},
-      {"a far ancestor hidden", [](auto& c, View&) { c[0]->setHidden(true); }, false},
-      {"shown again", [](auto& c, View&) { c[0]->setHidden(false); }, true},
-      {"a near ancestor faded out", [](auto& c, View&) { c[7]->setAlpha(0); }, false},
-      {"faded in", [](auto& c, View&) { c[7]->setAlpha(1); }, true},
-      {"clipped away by a middle ancestor",
-       [](auto& c, View&) {
-         c[4]->setClipsToBounds(true);
-         c[5]->setCenter({400, 100});
-       },
-       false},
-      {"brought back inside it", [](auto& c, View&) { c[5]->setCenter({100, 100}); }, true},
-      {"turned out of the window", [](auto& c, View&) { c[2]->setTransform(AffineTransform::translation(500, 0)); }, false},
-      {"turned back", [](auto& c, View&) { c[2]->setTransform(AffineTransform::identity()); }, true},
-      {"the window scrolled off it", [](auto& c, View&) { c[0]->superview()->setBounds({0, 1000, 400, 400}); }, false},
-      {"scrolled back", [](auto& c, View&) { c[0]->superview()->setBounds({0, 0, 400, 400}); }, true},
-      {"an ancestor taken out of the window", [](auto& c, View&) { c[3]->removeFromSuperview(); }, false},
-      {"put back", [](auto& c, View&) { c[2]->addSubview(c[3]); }, true},
-  };
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change(chain, *dot);
-    window->layoutIfNeeded();
-    const int before = owner->frames;
-    clock.advance(0.3);
-    EXPECT_EQ(owner->frames > before, step.seen);
-    EXPECT_EQ(link->isWaitingForSight(), !step.seen);
+  for (const bool ticksStayInside : {false, true}) {
+    SCOPED_TRACE(ticksStayInside ? "frames changing a ring inside the view" : "frames changing nothing");
+    auto window = Window::make({400, 400}, {}, clock);
+    std::vector<std::shared_ptr<View>> chain{View::make({50, 50, 200, 200})};
+    window->addSubview(chain.back());
+    for (int i = 0; i < 8; ++i) {
+      chain.push_back(View::make({0, 0, 200, 200}));
+      chain[chain.size() - 2]->addSubview(chain.back());
+    }
+    auto dot = View::make({10, 10, 20, 20});
+    chain.back()->addSubview(dot);
+    auto ring = View::make({0, 0, 20, 20});
+    dot->addSubview(ring);
+    struct Owner {
+      int frames = 0;
+      View* ring = nullptr;
+    };
+    auto owner = std::make_shared<Owner>();
+    if (ticksStayInside) owner->ring = ring.get();
+    auto link = DisplayLink::make<Owner>(
+        clock, owner,
+        [](Owner& o, double) {
+          ++o.frames;
+          if (o.ring) {
+            o.ring->setAlpha(o.frames % 2 ? 0.5 : 1);
+            o.ring->setTransform(AffineTransform::scale(1 + o.frames % 3, 1 + o.frames % 3));
+          }
+        },
+        10);
+    // Covered while an opaque view lies over the whole window.
+    auto cover = View::make({0, 0, 400, 400});
+    cover->setBackgroundColor(Color::white());
+    link->runWhileSeen(
+        dot, [&window, &cover](const View&) { return cover->superview() == window.get(); }, ticksStayInside);
+    link->start();
+    static const struct {
+      const char* name;
+      std::function<void(std::vector<std::shared_ptr<View>>&, View& dot, View& window, View& cover)> change;
+      bool seen;
+    } steps[] = {
+        {"as it was", [](auto&, View&, View&, View&) {}, true},
+        {"the dot itself pulsing", [](auto&, View& dot, View&, View&) { dot.setAlpha(0.5); }, true},
+        {"a far ancestor hidden", [](auto& c, View&, View&, View&) { c[0]->setHidden(true); }, false},
+        {"shown again", [](auto& c, View&, View&, View&) { c[0]->setHidden(false); }, true},
+        {"a near ancestor faded out", [](auto& c, View&, View&, View&) { c[7]->setAlpha(0); }, false},
+        {"faded in", [](auto& c, View&, View&, View&) { c[7]->setAlpha(1); }, true},
+        {"clipped away by a middle ancestor",
+         [](auto& c, View&, View&, View&) {
+           c[4]->setClipsToBounds(true);
+           c[5]->setCenter({400, 100});
+         },
+         false},
+        {"brought back inside it", [](auto& c, View&, View&, View&) { c[5]->setCenter({100, 100}); }, true},
+        {"turned out of the window",
+         [](auto& c, View&, View&, View&) { c[2]->setTransform(AffineTransform::translation(500, 0)); }, false},
+        {"turned back", [](auto& c, View&, View&, View&) { c[2]->setTransform(AffineTransform::identity()); }, true},
+        {"the window scrolled off it",
+         [](auto& c, View&, View&, View&) { c[0]->superview()->setBounds({0, 1000, 400, 400}); }, false},
+        {"scrolled back", [](auto& c, View&, View&, View&) { c[0]->superview()->setBounds({0, 0, 400, 400}); }, true},
+        {"an ancestor taken out of the window", [](auto& c, View&, View&, View&) { c[3]->removeFromSuperview(); }, false},
+        {"put back", [](auto& c, View&, View&, View&) { c[2]->addSubview(c[3]); }, true},
+        {"covered by a view over the window", [](auto&, View&, View& w, View& cover) { w.addSubview(cover.sharedSelf()); },
+         false},
+        {"uncovered", [](auto&, View&, View&, View& cover) { cover.removeFromSuperview(); }, true},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.change(chain, *dot, *window, *cover);
+      window->layoutIfNeeded();
+      const int before = owner->frames;
+      clock.advance(0.3);
+      EXPECT_EQ(owner->frames > before, step.seen);
+      EXPECT_EQ(link->isWaitingForSight(), !step.seen);
+    }
   }
 }
 

@@ -226,6 +226,54 @@ TEST(ViewTest, SafeAreaPropagatesFromWindowAndReportsChanges) {
   EXPECT_EQ(std::find(log.begin(), log.end(), "middle:safe"), log.end());
 }
 
+// A view told of its safe area as it moves, scales or is carried into and
+// out of the window's unsafe edges, alone or with its superview in the
+// same turn; moves inside a superview clear of the edges tell nothing.
+TEST(ViewTest, AMovingViewLearnsItsSafeAreaAtTheNextPass) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  std::vector<std::string> log;
+  auto outer = View::make({0, 100, 390, 600});
+  auto inner = View::make({0, 0, 390, 100});
+  auto dot = std::make_shared<RecordingView>("dot", &log, Rect{10, 10, 20, 20});
+  window->addSubview(outer);
+  outer->addSubview(inner);
+  inner->addSubview(dot);
+  window->layoutIfNeeded();
+  static const struct {
+    const char* name;
+    std::function<void(View& outer, View& inner, View& dot)> change;
+    bool told;
+    double top;
+  } steps[] = {
+      {"moved clear of the edges", [](View&, View&, View& dot) { dot.setCenter({50, 40}); }, false, 0},
+      {"carried under the top edge by a far ancestor", [](View& outer, View&, View&) { outer.setCenter({195, 300}); },
+       true, 17},
+      // In its own bounds' coordinates: (47 - 40) / 2 + 10.
+      {"scaled there", [](View&, View&, View& dot) { dot.setTransform(AffineTransform::scale(2, 2)); }, true, 13.5},
+      {"scaled back", [](View&, View&, View& dot) { dot.setTransform(AffineTransform::identity()); }, true, 17},
+      {"carried out and moved in the same turn",
+       [](View& outer, View&, View& dot) {
+         outer.setCenter({195, 400});
+         dot.setCenter({50, 60});
+       },
+       true, 0},
+      {"moved clear again", [](View&, View&, View& dot) { dot.setCenter({60, 50}); }, false, 0},
+      {"carried under the edge again", [](View& outer, View&, View&) { outer.setCenter({195, 300}); }, true, 7},
+      // Covered whole: the insets stop at its height.
+      {"moved under it within its superview", [](View&, View&, View& dot) { dot.setCenter({50, 20}); }, true, 20},
+      {"moved clear within it", [](View&, View&, View& dot) { dot.setCenter({50, 80}); }, true, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    log.clear();
+    step.change(*outer, *inner, *dot);
+    window->layoutIfNeeded();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "dot:safe") > 0, step.told);
+    EXPECT_EQ(dot->safeAreaInsets().top, step.top);
+  }
+}
+
 TEST(ViewTest, TraitChangesReachViewsWhoseTraitsChange) {
   ManualTimeline clock;
   auto window = Window::make({390, 844}, {}, clock);
