@@ -101,18 +101,26 @@ void SketchContext::restore() {
   if (stack_.empty()) return;
   state_ = stack_.back();
   stack_.pop_back();
+  stateChanged();
 }
 
-void SketchContext::concatenate(const AffineTransform& t) { state_.ctm = t.concatenating(state_.ctm); }
+void SketchContext::concatenate(const AffineTransform& t) {
+  state_.ctm = t.concatenating(state_.ctm);
+  stateChanged();
+}
 
 AffineTransform SketchContext::currentTransform() const {
   // In points, as the other contexts give it (the device scale is theirs).
   return state_.ctm.concatenating(AffineTransform::scale(1 / scale_, 1 / scale_));
 }
 
-void SketchContext::setAlpha(double alpha) { state_.alpha *= alpha; }
+void SketchContext::setAlpha(double alpha) {
+  state_.alpha *= alpha;
+  stateChanged();
+}
 
 void SketchContext::clip(const Path& path, FillRule rule) {
+  stateChanged();
   state_.clipHash = combine(combine(state_.clipHash, hashPath(path)), static_cast<std::uint64_t>(rule));
   const Rect box = state_.ctm.apply(path.boundingBox());
   state_.clipBox = state_.clipBox ? state_.clipBox->intersection(box) : box;
@@ -123,11 +131,15 @@ void SketchContext::clip(const Path& path, FillRule rule) {
   }
 }
 
-void SketchContext::setShadow(const std::optional<Shadow>& shadow) { state_.shadow = shadow; }
+void SketchContext::setShadow(const std::optional<Shadow>& shadow) {
+  state_.shadow = shadow;
+  stateChanged();
+}
 
 void SketchContext::beginTransparencyLayer() {
   save();
   layers_.push_back({});
+  stateChanged();
 }
 
 void SketchContext::endTransparencyLayer(BlendMode mode) {
@@ -135,6 +147,7 @@ void SketchContext::endTransparencyLayer(BlendMode mode) {
   Layer layer = layers_.back();
   layers_.pop_back();
   restore();
+  stateChanged();
   // Every blend mode leaves what lies under the layer where the layer
   // draws nothing: the layer reaches as far as its content.
   const PixelRect reach = layer.reach;
@@ -279,6 +292,9 @@ void SketchContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color&
 }
 
 std::uint64_t SketchContext::enteredHash() const {
+  // The traits are set on the context from outside (a view that forces a
+  // look): they are compared, not heard of.
+  if (enteredKnown_ && enteredTraits_ == traits()) return entered_;
   std::uint64_t h = combine(combine(stateHash(), state_.clipBox.has_value()), inherited_);
   if (state_.clipBox) {
     for (double v : {state_.clipBox->minX(), state_.clipBox->minY(), state_.clipBox->maxX(), state_.clipBox->maxY()}) {
@@ -302,6 +318,9 @@ std::uint64_t SketchContext::enteredHash() const {
                           static_cast<std::uint64_t>(t.userInterfaceLevel), hashDouble(t.displayScale)}) {
     h = combine(h, v);
   }
+  enteredKnown_ = true;
+  entered_ = h;
+  enteredTraits_ = t;
   return h;
 }
 
@@ -506,10 +525,12 @@ void SketchContext::updateInPlace(FrameSketch last) {
 void SketchContext::beginSpread(double margin, std::uint64_t salt) {
   const std::optional<Rect> outer = spreads_.empty() ? state_.clipBox : spreads_.front().outerClip;
   spreads_.push_back({std::max(0.0, margin) * pixelsPerPoint(state_.ctm), outer, salt});
+  stateChanged();
 }
 
 void SketchContext::endSpread() {
   if (!spreads_.empty()) spreads_.pop_back();
+  stateChanged();
 }
 
 void SketchContext::backdrop(const Path& outline, double radius, std::uint64_t salt, ClearSides clear) {

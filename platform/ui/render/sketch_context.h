@@ -201,7 +201,10 @@ class SketchContext final : public GraphicsContext {
   // beyond the graphics state (the tint colour): part of the state they
   // are drawn in, so a subtree drawn under another is sketched anew.
   std::uint64_t inherited() const { return inherited_; }
-  void setInherited(std::uint64_t value) { inherited_ = value; }
+  void setInherited(std::uint64_t value) {
+    inherited_ = value;
+    stateChanged();
+  }
   // A value of `c` as drawn in the sketch's look.
   std::uint64_t colorValue(const Color& c) const { return hashColor(c); }
 
@@ -277,8 +280,13 @@ class SketchContext final : public GraphicsContext {
   // Ends the views still open and, of a sketch made in place, drops what
   // it no longer draws.
   void finish();
-  // A value of all the state a view begun now is drawn in.
+  // A value of all the state a view begun now is drawn in; kept until the
+  // state changes (the subviews of one view are all entered in its state).
   std::uint64_t enteredHash() const;
+  void stateChanged() { enteredKnown_ = false; }
+  mutable bool enteredKnown_ = false;
+  mutable std::uint64_t entered_ = 0;
+  mutable TraitCollection enteredTraits_;
   // Of a sketch made in place: `key`'s entry, or null. The last one asked
   // for is kept, as a view is asked for whether it is reused, passed
   // through and begun in turn.
