@@ -121,20 +121,20 @@ TEST(GlibLoopPump, AnIdleLoopDoesNotSpinTheContext) {
 }
 
 TEST(GlibLoopPump, ARoundWokenByALoopTurnKeepsTheTimerOfTheTimeoutStillWaitedFor) {
-  // A GLib timeout standing (seconds away, and days away, which GLib gives
+  // A GLib timeout standing (a second away, and days away, which GLib gives
   // as the most a gint holds) while loop turns wake a round every 2 ms:
   // the rounds keep the one timer its deadline set, and it still fires.
   static const struct {
     const char* name;
-    guint seconds;
-  } cases[] = {{"seconds away", 1}, {"days away", 3'000'000}};
+    guint ms;
+  } cases[] = {{"a second away", 1000}, {"days away", 4'000'000'000u}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     runtime::MainLoop loop;
     GlibLoopPump pump(loop);
     bool fired = false;
     std::function<void()> timeout = [&] { fired = true; };
-    const guint source = g_timeout_add_seconds(c.seconds, callOnce, &timeout);
+    const guint source = g_timeout_add(c.ms, callOnce, &timeout);
     std::uint64_t roundsAtStart = 0;
     std::uint64_t waitsAtStart = 0;
     loop.asyncAfter(20ms, [&] {
@@ -152,7 +152,7 @@ TEST(GlibLoopPump, ARoundWokenByALoopTurnKeepsTheTimerOfTheTimeoutStillWaitedFor
     runWithLimit(loop);
     EXPECT_GE(rounds, 40u);
     EXPECT_LE(waits, 1u) << "in " << rounds << " rounds";
-    if (c.seconds == 1) {
+    if (c.ms == 1000) {
       turns = {};
       loop.asyncAfter(1500ms, [&] { loop.stop(); });
       runWithLimit(loop);
