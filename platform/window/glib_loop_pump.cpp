@@ -42,15 +42,18 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
   std::vector<Watch> watches;
   std::vector<GPollFD> fds;
   gint maxPriority = 0;
-  // The round's own wake-ups (its timeout, a ready context) carry its
-  // number: one of an earlier round is ignored.
+  // The wake-up of a round whose context was ready carries its number:
+  // one of an earlier round is ignored. The timeout's wait outlives the
+  // round that made it (awaitTimeout).
   std::uint64_t round = 0;
   std::uint64_t rounds = 0;
   std::uint64_t registrations = 0;
+  std::uint64_t timeoutWaits = 0;
   bool waiting = false;
   bool dispatching = false;
-  // The round a look asked for by a loop turn is on its way to end.
-  std::uint64_t lookPosted = 0;
+  // The wait of `timer` under way, if any: its number, and whether one is.
+  std::uint64_t timerWait = 0;
+  bool timerSet = false;
   std::function<void()> afterTurn;
 
   ~Impl() {
@@ -113,10 +116,6 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
   // Asks the context what it waits for and waits for it on the loop.
   void arm() {
     const std::uint64_t mine = ++round;
-    auto due = [weak = weak_from_this(), mine](const boost::system::error_code& ec) {
-      auto self = weak.lock();
-      if (self && ec != asio::error::operation_aborted && self->round == mine) self->woken();
-    };
     const bool ready = g_main_context_prepare(context, &maxPriority);
     gint timeout = -1;
     fds.resize(std::max<std::size_t>(fds.size(), 8));
@@ -132,13 +131,44 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
     // while no wait was under way) ends the round at once, as poll() finds
     // it: the reactor tells only of what becomes ready.
     if (ready || timeout == 0 || alwaysReady || g_poll(fds.data(), static_cast<guint>(fds.size()), 0) > 0) {
-      asio::post(io, [due] { due({}); });
+      asio::post(io, [weak = weak_from_this(), mine] {
+        auto self = weak.lock();
+        if (self && self->round == mine) self->woken();
+      });
       return;
     }
-    if (timeout > 0) {
-      timer.expires_after(std::chrono::milliseconds(timeout));
-      timer.async_wait(due);
+    awaitTimeout(timeout);
+  }
+
+  // Wakes the round waiting when the context's next timeout (`timeout`
+  // ms from now, none when negative) passes. The wait of an earlier round
+  // stays while it ends near the new deadline: up to a millisecond after
+  // it (GLib rounds a timeout up to whole milliseconds, so each round finds
+  // a deadline of the same timeout up to a millisecond apart), or before it
+  // by at most a thousandth of the wait (GLib gives a timeout days away as
+  // the most a gint holds, a deadline that moves on with each round), when
+  // the round it ends finds nothing to do. Setting the timer again would
+  // cost the reactor two changes of its timer queue and a handler for the
+  // wait cancelled, each round (each frame of an animation).
+  void awaitTimeout(gint timeout) {
+    if (timeout < 0) {
+      if (timerSet) timer.cancel();
+      timerSet = false;
+      return;
     }
+    using std::chrono::milliseconds;
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(timeout);
+    const auto early = std::max(milliseconds(1), milliseconds(timeout / 1000));
+    if (timerSet && timer.expiry() >= deadline - early && timer.expiry() < deadline + milliseconds(1)) return;
+    timer.expires_at(deadline);
+    timerSet = true;
+    ++timeoutWaits;
+    timer.async_wait([weak = weak_from_this(), mine = ++timerWait](const boost::system::error_code& ec) {
+      auto self = weak.lock();
+      if (!self || ec == asio::error::operation_aborted || self->timerWait != mine) return;
+      self->timerSet = false;
+      self->woken();
+    });
   }
 
   // Brings the watches to this round's files: a file new to the context
@@ -188,10 +218,8 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
     if (w.descriptor) w.descriptor->release();
   }
 
-  void stopWaiting() {
-    waiting = false;
-    timer.cancel();
-  }
+  // The timer's wait stays for the next round (arm).
+  void stopWaiting() { waiting = false; }
 
   // Something the context waits for came (or its timeout passed): it checks
   // and dispatches, then the next round begins.
@@ -207,20 +235,14 @@ struct GlibLoopPump::Impl : std::enable_shared_from_this<Impl> {
     arm();
   }
 
-  // A loop turn ran jobs, which may have added sources: the round starts
-  // again with them. A round under way (a job run from inside a dispatch)
-  // is never cut short. The round waiting is ended by a handler posted to
-  // the loop, not by the context's wake-up file: that would cost a write,
-  // a wait answered and a read each turn (an animation's frame), for what
-  // the loop's own queue tells at once. The next round's look at the
-  // context finds the sources the jobs added.
+  // A loop turn ran jobs, which may have added sources: the round waiting
+  // ends there, within the turn, and the next begins with them. A round
+  // under way (a job run from inside a dispatch) is never cut short. Not
+  // by the context's wake-up file, nor by a handler posted to the loop:
+  // either would cost the turn (an animation's frame) another pass of the
+  // reactor, for what the turn tells at once.
   void lookAgain() {
-    if (!waiting || dispatching || lookPosted == round) return;
-    lookPosted = round;
-    asio::post(io, [weak = weak_from_this(), mine = round] {
-      auto self = weak.lock();
-      if (self && self->round == mine) self->woken();
-    });
+    if (waiting && !dispatching) finish();
   }
 };
 
@@ -242,12 +264,15 @@ GlibLoopPump::GlibLoopPump(runtime::MainLoop& loop) : impl_(std::make_shared<Imp
 GlibLoopPump::~GlibLoopPump() {
   impl_->loop.setTurnObserver(nullptr);
   impl_->stopWaiting();
+  impl_->timer.cancel();
   g_main_context_release(impl_->context);
 }
 
 std::uint64_t GlibLoopPump::rounds() const { return impl_->rounds; }
 
 std::uint64_t GlibLoopPump::registrations() const { return impl_->registrations; }
+
+std::uint64_t GlibLoopPump::timeoutWaits() const { return impl_->timeoutWaits; }
 
 void GlibLoopPump::setAfterTurn(std::function<void()> fn) { impl_->afterTurn = std::move(fn); }
 

@@ -7,10 +7,13 @@
 // loop's own jobs, timers and sockets, then lets the context dispatch what
 // became ready. A file stays with the loop's reactor from the round that
 // first asks for it to the round that no longer does: a round costs no
-// registration of the files that stayed. Nothing is polled: with nothing due the thread sleeps in
-// the loop's single wait. After each turn of the loop the context is asked
-// again, so that a source a job added (a redraw, a GLib timeout) is seen at
-// once.
+// registration of the files that stayed, and the timer of the context's
+// next timeout stays set while that timeout stands. Nothing is polled:
+// with nothing due the thread sleeps in the loop's single wait. At the end
+// of each turn of the loop the context checks, dispatches and is asked
+// again, within that turn, so that a source a job added (a redraw, a GLib
+// timeout) is seen at once: a turn that draws a frame is one pass of the
+// reactor.
 //
 // Lives on the loop's thread: made there, before or while it runs; holds
 // the context (acquired) for its life; the loop must outlive it. One pump
@@ -45,6 +48,9 @@ class GlibLoopPump {
   // handed over once while the context keeps waiting on it, however many
   // rounds it stays for.
   std::uint64_t registrations() const;
+  // Waits set on the loop's timer for the context's next timeout: one for
+  // each deadline it comes to, however many rounds a timeout stands for.
+  std::uint64_t timeoutWaits() const;
 
   // Calls `fn` after each turn of the loop, before the context is asked
   // again (a window redraws what the turn's jobs changed). One at a time;

@@ -48,6 +48,11 @@ constexpr double kPinchReach = 50;
 // whose fingers lift this long after the last.
 constexpr double kZoomPerNotch = 1.1;
 constexpr auto kWheelPinchRest = 250ms;
+// A turn of the loop draws what it changed at its end when the last frame
+// is at least this old (a display's frame less a little, for timers of an
+// animation at the display's rate that come a hair early), else a turn at
+// that time draws it.
+constexpr auto kFrameSpacing = std::chrono::microseconds(16667) - 2ms;
 
 double clampMagnitude(double v, double limit) { return std::clamp(v, -limit, limit); }
 
@@ -80,6 +85,10 @@ struct WindowHost::Impl {
   // A turn of the loop ran since the last sketch: the next frame's update
   // phase sketches the views.
   bool sketchWanted = false;
+  // When the last frame was sketched (the loop's clock), and the turn that
+  // draws what changed sooner than a frame after it.
+  std::optional<runtime::Clock::TimePoint> lastFrameAt;
+  runtime::Cancellable frameTurn;
   // The widgets over the drawing area are to follow the views in the next
   // update phase.
   bool placeWanted = false;
@@ -255,10 +264,10 @@ struct WindowHost::Impl {
   }
 
   // After a turn of the loop: what it changed on screen, if anything, is
-  // found in the next frame's update phase and drawn in that frame. However
-  // many turns run between two frames (an animation's step, the redraw it
-  // posts, a poll), the views are sketched once a frame; a turn that
-  // changed no view (a timer that draws nothing) asks for no frame.
+  // found and drawn in the next frame. However many turns run between two
+  // frames (an animation's step, the redraw it posts, a poll), the views
+  // are sketched once a frame; a turn that changed no view (a timer that
+  // draws nothing) asks for no frame.
   void noticeChanges() {
     if (!area || !gtk_widget_get_realized(area) || !toldOnScreen) return;
     if (!sketchWanted && !damagedWhole && changedNothing()) return;
@@ -269,8 +278,35 @@ struct WindowHost::Impl {
     }
     if (sketchWanted) return;
     sketchWanted = true;
-    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+    if (!drawsInTurns()) {
+      gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+      return;
+    }
+    const runtime::Clock::TimePoint now = loop.clock().now();
+    if (!lastFrameAt || now - *lastFrameAt >= kFrameSpacing) {
+      update();
+      return;
+    }
+    frameTurn = loop.scheduleTimer(*lastFrameAt + kFrameSpacing - now, false, [this] {
+      if (!sketchWanted) return;
+      // Off the screen nothing is drawn; coming back draws everything.
+      if (!toldOnScreen) {
+        sketchWanted = false;
+        return;
+      }
+      update();
+    });
   }
+
+  // Whether what a turn changed is drawn by the loop, at the end of the
+  // turn (or of a turn a frame after the last), rather than in the update
+  // phase of GDK's frame clock: while no compositor paces the frames (it
+  // would wait for the one before to be drawn) and GTK is not to paint
+  // anyway (an expose, input, a whole frame), whose frame draws it. The
+  // frame clock's frame would cost the turn a source added to GLib's
+  // context, dispatched and taken off, and GDK's passes over the phases of
+  // a frame around the update phase, each frame of an animation.
+  bool drawsInTurns() const { return !frameSync && !pending && !damagedWhole; }
 
   // Whether a sketch of the windows now would find what the last one did:
   // told without laying out or sketching (damage_tracker.h).
@@ -316,6 +352,8 @@ struct WindowHost::Impl {
   }
 
   void update() {
+    lastFrameAt = loop.clock().now();
+    frameTurn = {};
     if (sketchWanted) {
       sketchWanted = false;
       findDamage(true);
@@ -497,6 +535,7 @@ struct WindowHost::Impl {
   // the screen where GTK asks for it.
   void draw(cairo_t* cr) {
     pending = false;
+    lastFrameAt = loop.clock().now();
     double px0, py0, px1, py1;
     cairo_clip_extents(cr, &px0, &py0, &px1, &py1);
     lastPainted = {px0, py0, px1 - px0, py1 - py0};

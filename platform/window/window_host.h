@@ -8,9 +8,12 @@
 //    nothing on screen draws nothing (one that changed no view is not even
 //    sketched), and a change draws again only the
 //    pixels it damaged, over the frame kept from before. The windows are
-//    sketched once a frame, in its update phase, however many turns ran.
-//    A frame that draws part of the window again (an animation's) copies
-//    those pixels straight to the X window in that phase, without GTK's
+//    sketched once a frame, however many turns ran: at the end of the turn
+//    when the last frame is a display's frame old, else in a turn at that
+//    time, without GDK's frame clock, while no compositor paces the frames
+//    and GTK is to paint nothing (else in the update phase of GDK's next
+//    frame). A frame that draws part of the window again (an animation's)
+//    copies those pixels straight to the X window, without GTK's
 //    painting, unless a widget of the host's shows over the drawing area;
 //    an expose after it paints from the kept frame;
 //  - the pointer: a press, drag and release of the first button are one

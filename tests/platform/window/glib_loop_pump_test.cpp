@@ -120,6 +120,49 @@ TEST(GlibLoopPump, AnIdleLoopDoesNotSpinTheContext) {
   EXPECT_LE(roundsAtEnd - roundsAtStart, 2u);
 }
 
+TEST(GlibLoopPump, ARoundWokenByALoopTurnKeepsTheTimerOfTheTimeoutStillWaitedFor) {
+  // A GLib timeout standing (a second away, and days away, which GLib gives
+  // as the most a gint holds) while loop turns wake a round every 2 ms:
+  // the rounds keep the one timer its deadline set, and it still fires.
+  static const struct {
+    const char* name;
+    guint ms;
+  } cases[] = {{"a second away", 1000}, {"days away", 4'000'000'000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime::MainLoop loop;
+    GlibLoopPump pump(loop);
+    bool fired = false;
+    std::function<void()> timeout = [&] { fired = true; };
+    const guint source = g_timeout_add(c.ms, callOnce, &timeout);
+    std::uint64_t roundsAtStart = 0;
+    std::uint64_t waitsAtStart = 0;
+    loop.asyncAfter(20ms, [&] {
+      roundsAtStart = pump.rounds();
+      waitsAtStart = pump.timeoutWaits();
+    });
+    auto turns = loop.scheduleTimer(2ms, true, [] {});
+    std::uint64_t rounds = 0;
+    std::uint64_t waits = 0;
+    loop.asyncAfter(220ms, [&] {
+      rounds = pump.rounds() - roundsAtStart;
+      waits = pump.timeoutWaits() - waitsAtStart;
+      loop.stop();
+    });
+    runWithLimit(loop);
+    EXPECT_GE(rounds, 40u);
+    EXPECT_LE(waits, 1u) << "in " << rounds << " rounds";
+    if (c.ms == 1000) {
+      turns = {};
+      loop.asyncAfter(1500ms, [&] { loop.stop(); });
+      runWithLimit(loop);
+      EXPECT_TRUE(fired);
+    } else {
+      g_source_remove(source);
+    }
+  }
+}
+
 // A loop, its pump and a pipe for GLib to watch.
 class GlibLoopPumpPipe : public testing::Test {
  protected:

@@ -384,6 +384,47 @@ TEST_F(WindowHostTest, SmallFramesGoStraightToTheXWindowAndLeaveWhatAWholeFrameD
   EXPECT_EQ(differing, 0) << "pixels on the X window differ from a whole frame's";
 }
 
+// With no compositor pacing the frames, an animation's frames are drawn
+// by the loop at the end of its turns, not by GDK's frame clock, and no
+// more often than a display's frames, however often the views change.
+TEST_F(WindowHostTest, WithNoCompositorAnAnimationIsDrawnByTheLoopAtMostADisplaysFrameApart) {
+  auto ring = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
+  ring->setBackgroundColor(ui::Color(1, 0.23, 0.19));
+  ring->layer().cornerRadius = 8;
+  window->addSubview(ring);
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0 && !(*host)->redrawPending(); }));
+  ASSERT_FALSE((*host)->syncsFramesWithCompositor());
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET((*host)->gtkWindow()));
+  ASSERT_NE(clock, nullptr);
+  const gint64 clockFramesBefore = gdk_frame_clock_get_frame_counter(clock);
+  std::uint64_t framesBefore = (*host)->framesDrawn();
+  pulseFor300ms(loop, *ring);
+  EXPECT_GT((*host)->framesDrawn() - framesBefore, 10u);
+  EXPECT_LE(gdk_frame_clock_get_frame_counter(clock) - clockFramesBefore, 1) << "GDK's frame clock drew the frames";
+  // A change every 2 ms: a frame at most every 14.7 ms, the last change
+  // drawn too.
+  framesBefore = (*host)->framesDrawn();
+  int step = 0;
+  const auto started = std::chrono::steady_clock::now();
+  auto stepping = loop.scheduleTimer(2ms, true, [&] {
+    const double t = (++step % 30) / 30.0;
+    ring->setTransform(ui::AffineTransform::scale(1 + t, 1 + t));
+  });
+  loop.asyncAfter(300ms, [&] { loop.stop(); });
+  loop.run();
+  stepping = {};
+  const auto span = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(runUntil([&] { return !(*host)->redrawPending(); }));
+  const std::uint64_t frames = (*host)->framesDrawn() - framesBefore;
+  EXPECT_GT(step, 100);
+  EXPECT_GT(frames, 5u);
+  EXPECT_LE(frames, static_cast<std::uint64_t>(span / 14ms) + 2) << step << " steps";
+}
+
 // A widget over the drawing area (a web page) over half of a pulsing
 // ring: the frames go through GTK, which paints the area beside the
 // widget, never over it.
