@@ -227,6 +227,16 @@ TEST_F(WindowHostTest, ManyTurnsBetweenTwoFramesAreSketchedOnce) {
       << "the frame kept differs from a whole frame of \"" << last << "\"";
 }
 
+// A badge's ring, 16 points wide, near the top right of a 200-point wide
+// window.
+std::shared_ptr<ui::View> addRing(ui::View& window) {
+  auto ring = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
+  ring->setBackgroundColor(ui::Color(1, 0.23, 0.19));
+  ring->layer().cornerRadius = 8;
+  window.addSubview(ring);
+  return ring;
+}
+
 // A view that pulses for ever beside a column of rows that hold still:
 // each frame sketches the pulsing view and the views it lies in, none of
 // the rows, and draws again only where the pulse reaches.
@@ -241,10 +251,7 @@ TEST_F(WindowHostTest, APulsingViewsFramesDrawItAloneAndSketchNoneOfTheStillRows
     column->addSubview(row);
   }
   window->addSubview(column);
-  auto dot = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
-  dot->setBackgroundColor(ui::Color(1, 0.23, 0.19));
-  dot->layer().cornerRadius = 8;
-  window->addSubview(dot);
+  std::shared_ptr<ui::View> dot = addRing(*window);
   GlibLoopPump pump(loop);
   auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
   ASSERT_TRUE(host) << host.error().describe();
@@ -347,10 +354,7 @@ void pulseFor300ms(runtime::MainLoop& loop, ui::View& ring) {
 // drawing area, and leave there the pixels a whole frame of the views
 // draws.
 TEST_F(WindowHostTest, SmallFramesGoStraightToTheXWindowAndLeaveWhatAWholeFrameDraws) {
-  auto ring = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
-  ring->setBackgroundColor(ui::Color(1, 0.23, 0.19));
-  ring->layer().cornerRadius = 8;
-  window->addSubview(ring);
+  std::shared_ptr<ui::View> ring = addRing(*window);
   auto mover = std::make_shared<ui::View>(ui::Rect{20, 120, 12, 12});
   mover->setBackgroundColor(ui::Color(0.1, 0.3, 0.9));
   window->addSubview(mover);
@@ -388,10 +392,7 @@ TEST_F(WindowHostTest, SmallFramesGoStraightToTheXWindowAndLeaveWhatAWholeFrameD
 // by the loop at the end of its turns, not by GDK's frame clock, and no
 // more often than a display's frames, however often the views change.
 TEST_F(WindowHostTest, WithNoCompositorAnAnimationIsDrawnByTheLoopAtMostADisplaysFrameApart) {
-  auto ring = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
-  ring->setBackgroundColor(ui::Color(1, 0.23, 0.19));
-  ring->layer().cornerRadius = 8;
-  window->addSubview(ring);
+  std::shared_ptr<ui::View> ring = addRing(*window);
   GlibLoopPump pump(loop);
   auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
   ASSERT_TRUE(host) << host.error().describe();
@@ -429,10 +430,7 @@ TEST_F(WindowHostTest, WithNoCompositorAnAnimationIsDrawnByTheLoopAtMostADisplay
 // ring: the frames go through GTK, which paints the area beside the
 // widget, never over it.
 TEST_F(WindowHostTest, AWidgetOverTheDrawingAreaIsNotDrawnOver) {
-  auto ring = std::make_shared<ui::View>(ui::Rect{170, 10, 16, 16});
-  ring->setBackgroundColor(ui::Color(1, 0.23, 0.19));
-  ring->layer().cornerRadius = 8;
-  window->addSubview(ring);
+  std::shared_ptr<ui::View> ring = addRing(*window);
   GlibLoopPump pump(loop);
   auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
   ASSERT_TRUE(host) << host.error().describe();
