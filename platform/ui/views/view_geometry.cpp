@@ -33,12 +33,16 @@ void ViewGeometry::setFrame(const Rect& f) {
 }
 
 void ViewGeometry::noteMoved() {
-  // A moved view may have moved into or out of an unsafe edge: the next
-  // layout pass looks at its safe area. Not inside a superview with no
-  // unsafe edges, where a ring pulsing by its transform would otherwise
-  // send every pass down its whole chain of ancestors.
+  // A moved view may have moved into or out of an unsafe edge, and its
+  // subviews with it (or, scrolled, within it): the next layout pass looks
+  // at their safe areas. Not inside a superview with no unsafe edges when
+  // it has no insets of its own either: then none of them has any but its
+  // own, wherever they stand, and a ring pulsing by its transform would
+  // otherwise send every pass down its whole chain of ancestors.
   const View* parent = self().superview();
-  if (!parent || parent->unsafeEdgesReachSubviews()) self().noteSubtreeChange();
+  if (!parent || parent->unsafeEdgesReachSubviews() || !(self().additionalSafeAreaInsets() == EdgeInsets{})) {
+    self().noteSubtreeChange();
+  }
   noteGeometryChange();
   self().noteDrawingChange();
 }

@@ -272,6 +272,22 @@ TEST(ViewTest, AMovingViewLearnsItsSafeAreaAtTheNextPass) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "dot:safe") > 0, step.told);
     EXPECT_EQ(dot->safeAreaInsets().top, step.top);
   }
+
+  // Under a view with insets of its own (a controller's), clear of the
+  // window's edges: scrolling that view carries the dot out of them.
+  outer->setCenter({195, 400});
+  auto scroller = View::make({0, 300, 390, 300});
+  scroller->setAdditionalSafeAreaInsets({50, 0, 0, 0});
+  auto held = std::make_shared<RecordingView>("held", &log, Rect{10, 10, 20, 20});
+  outer->addSubview(scroller);
+  scroller->addSubview(held);
+  window->layoutIfNeeded();
+  EXPECT_EQ(held->safeAreaInsets().top, 20);
+  log.clear();
+  scroller->setBounds({0, -100, 390, 300});
+  window->layoutIfNeeded();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "held:safe"), 1);
+  EXPECT_EQ(held->safeAreaInsets().top, 0);
 }
 
 TEST(ViewTest, TraitChangesReachViewsWhoseTraitsChange) {
