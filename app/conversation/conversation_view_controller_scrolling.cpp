@@ -120,9 +120,16 @@ void ConversationViewController::updateBottomInsets(const appui::KeyboardObserve
 }
 
 void ConversationViewController::noteSentUserMessage(const std::string& localID) {
+  const std::string conversation =
+      chatViewModel_->conversationsManager()->list().selectedConversationLocalID().value();
+  // A scroll still owed to the message sent before in this conversation
+  // (its row not laid out yet, held back by a reply still rendering) passes
+  // to this one: the user was at the end then, and the rows laid out since,
+  // that message's scroll not yet made, leave the transcript short of it.
+  const bool owed = scrollForSentMessage_ && sentUserMessage_ && sentInConversation_ == conversation;
   sentUserMessage_ = localID;
-  sentInConversation_ = chatViewModel_->conversationsManager()->list().selectedConversationLocalID().value();
-  scrollForSentMessage_ = scroll_->isAtBottom.value();
+  sentInConversation_ = conversation;
+  scrollForSentMessage_ = owed || scroll_->isAtBottom.value();
 }
 
 void ConversationViewController::updateIsAtBottom() {

@@ -410,6 +410,33 @@ TEST_F(ConversationViewControllerTest, ASentMessageScrollsOnlyWhenTheUserWasAtTh
               0.5);
 }
 
+// A reply still rendering holds the transcript's passes back, so a second
+// message may be sent before the row of the first, sent at the end, came
+// through; the reply above them, laid out meanwhile, leaves the transcript
+// short of its end. The first message's scroll, not made yet, is the
+// second's: the transcript comes to its end with it.
+TEST_F(ConversationViewControllerTest, AMessageSentBeforeThePreviousSentRowCameThroughTakesItsScroll) {
+  auto& c = mount();
+  auto texts = repeated(20, "100");
+  show(conversationOf(texts));
+  auto& sv = *c.scrollView();
+  auto end = [&] { return sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height(); };
+  sv.setContentOffset({0, end()});
+  ASSERT_TRUE(c.scrollModel()->isAtBottom.value());
+
+  vm_->chatConversationManager().sentUserMessage.send(message("m20", Sender::user, "60", "m19"));
+  texts.back() = "3000";  // the last reply, rendered, grows far past the screen
+  show(conversationOf(texts));
+  ASSERT_FALSE(c.scrollModel()->isAtBottom.value()) << "the grown reply leaves the transcript short of its end";
+
+  texts.insert(texts.end(), {"60", "80", "60"});
+  vm_->chatConversationManager().sentUserMessage.send(message("m22", Sender::user, "60", "m21"));
+  show(conversationOf(texts));
+  app_->advance(1);
+  EXPECT_NEAR(sv.contentOffset().y, end(), 0.5) << "the transcript comes to its end, the last sent message at its top";
+  EXPECT_TRUE(c.scrollModel()->isAtBottom.value());
+}
+
 // The transcript hears of a selection late (throttled), so a message sent
 // right after a new conversation is selected arrives before that
 // conversation's reset.
