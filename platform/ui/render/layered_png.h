@@ -49,9 +49,11 @@ struct DamagedRegion {
 };
 
 // Whether `view` only places its subviews, as a view above one drawn over
-// the pixels kept under it must: no effect, material, mask, tint, look,
-// border or grabber of its own, each change of its drawing reported (what
-// it draws before its subviews lies under them, and is kept with them).
+// the pixels kept under it must: no effect, material, mask, tint, border
+// or grabber of its own, each change of its drawing reported (what it
+// draws before its subviews lies under them, and is kept with them). The
+// look it gives them (a dark page, a sheet's elevated level) it may: the
+// walk to the view gives it them as a whole frame does.
 bool onlyPlacesSubviews(const View& view);
 
 // Draws `views` over each other into `ctx` (which starts at their origin),

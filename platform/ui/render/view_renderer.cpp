@@ -480,23 +480,58 @@ bool reportsAllChanges(const View& v) {
 }
 
 // Whether what `v` adds to its subviews' drawing is only where they stand,
+// their alpha, their clip and perhaps the appearance they are drawn in
+// (traitsWithin): none of its own effects, materials, mask, tint or
+// border, and every change of its own drawing reported.
+bool placesItsSubviewsInItsLook(const View& v) {
+  const Layer& layer = v.layer();
+  return v.reportsDrawingChanges() && !layer.mask && !v.ownTintColor() && layer.shadowOpacity <= 0 &&
+         layer.borderWidth <= 0 && blendModeOf(v) == BlendMode::normal && blurRadiusOf(v) <= 0 && !drawsAsGroup(v) &&
+         !asMaterial(v);
+}
+
+// Whether what `v` adds to its subviews' drawing is only where they stand,
 // their alpha and their clip (a wrapper's place in a declarative tree, a
-// controller's view): none of its own effects, materials, mask, tint,
-// appearance (its own or its controller's, nor the elevated level) or
-// border, and every change of its own drawing reported. Whether it draws
+// controller's view): as placesItsSubviewsInItsLook, and no appearance of
+// its own or its controller's, nor the elevated level. Whether it draws
 // anything itself (a sheet's grabber) its last sketch tells
 // (SketchContext::passesThrough).
 bool onlyPlacesItsSubviews(const View& v) {
-  const Layer& layer = v.layer();
   const auto sets = [](const std::optional<UserInterfaceStyle>& style) {
     return style && *style != UserInterfaceStyle::unspecified;
   };
   if (const ViewController* vc = v.viewController(); vc && (sets(vc->overrideUserInterfaceStyle()) || vc->isElevated())) {
     return false;
   }
-  return v.reportsDrawingChanges() && !layer.mask && !v.ownTintColor() && !sets(v.overrideUserInterfaceStyle()) &&
-         layer.shadowOpacity <= 0 && layer.borderWidth <= 0 && blendModeOf(v) == BlendMode::normal &&
-         blurRadiusOf(v) <= 0 && !drawsAsGroup(v) && !asMaterial(v);
+  return !sets(v.overrideUserInterfaceStyle()) && placesItsSubviewsInItsLook(v);
+}
+
+// The traits `v`'s subtree is drawn in, when they are not `outer`'s: the
+// appearance the view overrides (else its controller does), and the
+// elevated level of presented content (a sheet).
+std::optional<TraitCollection> traitsWithin(const View& v, const TraitCollection& outer) {
+  auto forced = [](const std::optional<UserInterfaceStyle>& style) {
+    return style && *style != UserInterfaceStyle::unspecified ? style : std::nullopt;
+  };
+  std::optional<UserInterfaceStyle> style = forced(v.overrideUserInterfaceStyle());
+  if (!style && v.viewController()) style = forced(v.viewController()->overrideUserInterfaceStyle());
+  const bool elevated =
+      v.viewController() && v.viewController()->isElevated() && outer.userInterfaceLevel != UserInterfaceLevel::elevated;
+  if (!(style && outer.userInterfaceStyle != *style) && !elevated) return std::nullopt;
+  TraitCollection inner = outer;
+  if (style) inner.userInterfaceStyle = *style;
+  if (elevated) inner.userInterfaceLevel = UserInterfaceLevel::elevated;
+  return inner;
+}
+
+// Sets `ctx`'s traits to those `v`'s subtree is drawn in; gives the
+// traits to set back after it, when they changed.
+std::optional<TraitCollection> enterTraitsOf(const View& v, GraphicsContext& ctx) {
+  std::optional<TraitCollection> inner = traitsWithin(v, ctx.traits());
+  if (!inner) return std::nullopt;
+  TraitCollection outer = ctx.traits();
+  ctx.setTraits(*inner);
+  return outer;
 }
 
 // What `v`'s controller adds to its drawing, as one value: the grabber, the
@@ -1484,22 +1519,26 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   if (gOver) {
     switch (overWalkOf(v)) {
       case OverWalk::skip: return;
-      case OverWalk::place:
+      case OverWalk::place: {
+        // Its subviews in the look it gives them, as the whole frame drew them.
+        const std::optional<TraitCollection> outerTraits = enterTraitsOf(v, ctx);
         if (!root) {
           placeSubviews(v, ctx);
-          return;
+        } else {
+          // A window: its subviews at its bounds' origin, faded and clipped
+          // as drawLayer draws them.
+          ctx.save();
+          if (v.alpha() < 1) ctx.setAlpha(v.alpha());
+          if (v.clipsToBounds() || v.layer().drawingClipsToBounds) {
+            ctx.clip(roundedPath({0, 0, v.bounds().width(), v.bounds().height()}, v.layer()));
+          }
+          ctx.translate(-v.bounds().minX(), -v.bounds().minY());
+          drawSubviews(v, ctx);
+          ctx.restore();
         }
-        // A window: its subviews at its bounds' origin, faded and clipped
-        // as drawLayer draws them.
-        ctx.save();
-        if (v.alpha() < 1) ctx.setAlpha(v.alpha());
-        if (v.clipsToBounds() || v.layer().drawingClipsToBounds) {
-          ctx.clip(roundedPath({0, 0, v.bounds().width(), v.bounds().height()}, v.layer()));
-        }
-        ctx.translate(-v.bounds().minX(), -v.bounds().minY());
-        drawSubviews(v, ctx);
-        ctx.restore();
+        if (outerTraits) ctx.setTraits(*outerTraits);
         return;
+      }
       case OverWalk::draw: break;
     }
   }
@@ -1556,23 +1595,9 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   }
   // A view that overrides the appearance, or whose controller does, draws
   // its subtree's dynamic colours in that appearance (the view's own
-  // override wins, as it does for its traits).
-  std::optional<TraitCollection> outerTraits;
-  auto forced = [](const std::optional<UserInterfaceStyle>& style) {
-    return style && *style != UserInterfaceStyle::unspecified ? style : std::nullopt;
-  };
-  std::optional<UserInterfaceStyle> style = forced(v.overrideUserInterfaceStyle());
-  if (!style && v.viewController()) style = forced(v.viewController()->overrideUserInterfaceStyle());
-  // Presented content (a sheet) draws its colours at the elevated level.
-  const bool elevated = v.viewController() && v.viewController()->isElevated() &&
-                        ctx.traits().userInterfaceLevel != UserInterfaceLevel::elevated;
-  if ((style && ctx.traits().userInterfaceStyle != *style) || elevated) {
-    outerTraits = ctx.traits();
-    TraitCollection inner = *outerTraits;
-    if (style) inner.userInterfaceStyle = *style;
-    if (elevated) inner.userInterfaceLevel = UserInterfaceLevel::elevated;
-    ctx.setTraits(inner);
-  }
+  // override wins, as it does for its traits); presented content (a
+  // sheet) draws its colours at the elevated level.
+  const std::optional<TraitCollection> outerTraits = enterTraitsOf(v, ctx);
   drawTreeInTraits(v, ctx, root);
   if (outerTraits) ctx.setTraits(*outerTraits);
   if (outerTint) gSketch->setInherited(*outerTint);
@@ -1692,7 +1717,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
 
 void ViewRenderer::draw(const View& view, GraphicsContext& ctx) { drawTree(view, ctx, true); }
 
-bool onlyPlacesSubviews(const View& v) { return onlyPlacesItsSubviews(v) && !showsGrabber(v); }
+bool onlyPlacesSubviews(const View& v) { return placesItsSubviewsInItsLook(v) && !showsGrabber(v); }
 
 Result<void> ViewRenderer::writePng(const View& view, const std::filesystem::path& path,
                                     const RenderOptions& options) {

@@ -975,7 +975,9 @@ TEST(DamageTrackerTest, APulseDeepInViewsThatDrawNothingSketchesTheRingAloneAndE
 // corner a badge whose ring pulses under its dot, the next segment's
 // label reaching over the ring.
 struct BadgeScene {
-  BadgeScene() {
+  // `look`: the views from the bar's second wrapper down drawn in a look of
+  // their own (a dark page).
+  explicit BadgeScene(std::optional<UserInterfaceStyle> look = std::nullopt) {
     window = Window::make({200, 200}, {}, timeline);
     window->setTextMeasurer(fonts());
     window->setBackgroundColor(Color::white());
@@ -988,9 +990,18 @@ struct BadgeScene {
     window->addSubview(material);
     bar = box({0, 0, 200, 60}, Color::white().withAlphaComponent(0.5));
     window->addSubview(bar);
+    // Drawn under the ring, as part of the bar.
+    beneath = std::make_shared<CanvasView>();
+    beneath->setFrame({80, 0, 40, 40});
+    beneath->draw = [this](GraphicsContext& g, Size s) {
+      if (dynamic_cast<CairoContext*>(&g)) ++beneathDrawn;
+      g.fillRect({0, 0, s.width, s.height}, Color::system(SystemColor::systemGreen).withAlphaComponent(0.3));
+    };
+    bar->addSubview(beneath);
     View* at = bar.get();
     for (int i = 0; i < 4; ++i) {
       auto wrapper = std::make_shared<View>(Rect{i == 0 ? 20.0 : 0.0, i == 0 ? 10.0 : 0.0, 160, 40});
+      if (i == 1 && look) wrapper->setOverrideUserInterfaceStyle(*look);
       at->addSubview(wrapper);
       at = wrapper.get();
     }
@@ -1033,7 +1044,9 @@ struct BadgeScene {
   std::shared_ptr<VisualEffectView> material;
   std::shared_ptr<NodeView> segment;
   std::shared_ptr<Label> label, next;
+  std::shared_ptr<CanvasView> beneath;
   int steps = 0;
+  int beneathDrawn = 0;
 };
 
 // Frames that step the ring alone are drawn over the pixels kept under
@@ -1095,6 +1108,47 @@ TEST(DamageTrackerTest, AnAnimatedRingDrawnOverWhatLiesUnderItEqualsAWholeFrame)
     drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
     auto whole = wholeFrame(scene.windows(), *scene.window, options);
     ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+  }
+}
+
+// A ring in a page drawn in a look of its own (a dark companion page) is
+// drawn over the pixels kept under it as in any other: frames of the ring
+// alone draw nothing under it again, and equal whole frames.
+TEST(DamageTrackerTest, ARingInAPageOfItsOwnLookIsDrawnOverWhatLiesUnderIt) {
+  static const struct {
+    const char* name;
+    std::optional<UserInterfaceStyle> look;
+  } scenes[] = {
+      {"the window's look", std::nullopt},
+      {"a page in the dark look", UserInterfaceStyle::dark},
+      {"a page in the light look, the window's own", UserInterfaceStyle::light},
+  };
+  for (const auto& kind : scenes) {
+    SCOPED_TRACE(kind.name);
+    BadgeScene scene(kind.look);
+    const RenderOptions options = optionsFor(*scene.window);
+    const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+    DamageTracker tracker;
+    auto kept = frameFor(*scene.window, options);
+    drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+    // A whole pulse first: the pixels kept then lie under the ring at its
+    // largest. Then the ring alone, the label over it changing, the ring
+    // alone again.
+    for (int step = 0; step < 16; ++step) {
+      SCOPED_TRACE(step);
+      const int drawnBefore = scene.beneathDrawn;
+      scene.stepRing();
+      if (step == 14) scene.next->setText("Friends");
+      scene.window->layoutIfNeeded();
+      const auto damage = tracker.update(scene.windows(), options, pixels);
+      ASSERT_FALSE(damage.isEmpty());
+      drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+      if (step >= 10 && step < 14) {
+        EXPECT_EQ(scene.beneathDrawn, drawnBefore) << "what lies under the ring was drawn again";
+      }
+      auto whole = wholeFrame(scene.windows(), *scene.window, options);
+      ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+    }
   }
 }
 
