@@ -560,13 +560,16 @@ std::vector<DamagedRegion::Take> DamageTracker::underlaysToTake(const std::vecto
                                     [&](const Underlay& u) { return u.view == key && !holds(box, u.box); });
     if (box.isEmpty() || larger) continue;
     // No other change there, no material reading it, no box of another.
+    // A material in a bitmap reads the bitmap, which the view is not drawn
+    // into (the views above it draw none), and what the bitmap starts from,
+    // the frame under it: only a view drawn before it is read.
     const bool alone =
         std::none_of(changed_.begin(), changed_.end(),
                      [&](const auto& c) { return c.first != key && c.second.intersects(box); }) &&
         std::all_of(last_.backdrops.begin(), last_.backdrops.end(),
                     [&](const BackdropSketch& b) {
                       return !(b.reads.intersects(box) || b.box.intersects(box)) ||
-                             (!b.inBitmap && b.view && !drawnBeforeBackdrop(key, b.view, last_, last_));
+                             (b.view && !drawnBeforeBackdrop(key, b.view, last_, last_));
                     }) &&
         std::none_of(takes.begin(), takes.end(), [&](const DamagedRegion::Take& t) { return t.box.intersects(box); });
     if (!alone) continue;

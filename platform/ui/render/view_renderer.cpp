@@ -112,6 +112,12 @@ struct KeptDrawing {
   // The draw that last drew it or found it the same.
   std::uint64_t drawn = 0;
   std::uint64_t used = 0;
+  // A bitmap a material inside blurs the frame into: the frame's pixels
+  // under it, as the frames drawn so far had them there before drawing
+  // it (seedWidth × seedHeight device pixels from seedAt).
+  std::vector<std::uint32_t> seed;
+  int seedWidth = 0, seedHeight = 0;
+  std::pair<int, int> seedAt;
 };
 thread_local std::unordered_map<const View*, KeptDrawing> gKeptDrawings;
 // Counts the drawings (drawLayered), each of the damaged parts of a frame
@@ -281,22 +287,44 @@ std::uint64_t hashPixels(const PixelBuffer& p) {
 
 // The frame's pixels in the box of `width` by `height` at `at`, as far as
 // the frame holds them, as one value.
-std::uint64_t hashFrameUnder(CairoContext& frame, std::pair<int, int> at, double width, double height) {
+// Brings `kept.seed` to the frame's pixels under a bitmap of `width` ×
+// `height` device pixels at `at`, and gives their value. Drawing only
+// `damage`, only its pixels are taken afresh: elsewhere the frame holds the
+// last frame's finished picture, with what was drawn over the view, and
+// the seed keeps what lay under it there.
+std::uint64_t takeSeed(KeptDrawing& kept, CairoContext& frame, std::pair<int, int> at, int width, int height,
+                       const std::vector<PixelRect>* damage) {
   cairo_surface_t* target = frame.target();
   cairo_surface_flush(target);
-  const int sw = cairo_image_surface_get_width(target), sh = cairo_image_surface_get_height(target);
-  const int x0 = std::clamp(at.first, 0, sw), y0 = std::clamp(at.second, 0, sh);
-  const int x1 = std::clamp(at.first + static_cast<int>(std::ceil(width)), 0, sw);
-  const int y1 = std::clamp(at.second + static_cast<int>(std::ceil(height)), 0, sh);
+  const PixelRect frameRect{0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+  const PixelRect area{at.first, at.second, at.first + width, at.second + height};
   const int stride = cairo_image_surface_get_stride(target);
   const unsigned char* data = cairo_image_surface_get_data(target);
-  std::uint64_t h = SketchContext::combine(SketchContext::combine(x0, y0), SketchContext::combine(x1, y1));
-  if (!data || x1 <= x0) return h;
-  for (int y = y0; y < y1; ++y) {
-    h = SketchContext::combine(h, SketchContext::hashBytes(data + static_cast<std::size_t>(y) * stride + x0 * 4,
-                                                           static_cast<std::size_t>(x1 - x0) * 4));
+  const bool afresh = !damage || kept.seedWidth != width || kept.seedHeight != height || kept.seedAt != at;
+  if (afresh) {
+    kept.seed.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    kept.seedWidth = width;
+    kept.seedHeight = height;
+    kept.seedAt = at;
   }
-  return h;
+  auto take = [&](const PixelRect& r) {
+    const PixelRect part = r.intersection(area).intersection(frameRect);
+    if (part.isEmpty() || !data) return;
+    for (int y = part.y0; y < part.y1; ++y) {
+      std::memcpy(&kept.seed[static_cast<std::size_t>(y - at.second) * static_cast<std::size_t>(width) +
+                             static_cast<std::size_t>(part.x0 - at.first)],
+                  data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(part.x0) * 4,
+                  static_cast<std::size_t>(part.x1 - part.x0) * 4);
+    }
+  };
+  if (afresh) {
+    take(area);
+  } else {
+    for (const PixelRect& r : *damage) take(r);
+  }
+  return SketchContext::combine(SketchContext::combine(SketchContext::combine(at.first, at.second),
+                                                       SketchContext::combine(width, height)),
+                                SketchContext::hashBytes(kept.seed.data(), kept.seed.size() * 4));
 }
 
 // Plain views and the declarative tree's containers and modifiers are
@@ -1342,7 +1370,10 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
   // Put back over those same pixels (through the mask, at the view's alpha)
   // they come out as they were.
   const bool seeded = placed && holdsBackdropBlur(v) && blendModeOf(v) == BlendMode::normal;
-  if (seeded) key = SketchContext::combine(key, hashFrameUnder(frame, *placed, w * scale, h * scale));
+  if (seeded) {
+    key = SketchContext::combine(key, takeSeed(kept, frame, *placed, static_cast<int>(std::ceil(w * scale)),
+                                               static_cast<int>(std::ceil(h * scale)), gRegion ? &gRegion->rects : nullptr));
+  }
   const bool fits = options.reusesBitmaps && kept.content && kept.area == area && kept.scale == scale &&
                     kept.traits == traits;
   // A bitmap with pixels left behind off the frame shows them once it
@@ -1355,9 +1386,12 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
     return;
   }
   // Only the damaged pixels, when the bitmap held what the last frame
-  // showed and meets the frame's pixels where it met them then.
+  // showed and meets the frame's pixels where it met them then. Not one a
+  // material blurs the frame into: its blur near the damage's edges reads
+  // the bitmap past them, which holds what the material made there, not
+  // what lies under it; drawn whole from the seed, it reads that.
   const bool onlyDamage = fits && gRegion && gFrameSketch && placed && kept.placed == placed &&
-                          kept.drawn + 1 == gDraws;
+                          kept.drawn + 1 == gDraws && !seeded;
   if (!fits) {
     kept.content = std::make_unique<CairoContext>(w, h, scale, options.fonts, traits);
     kept.content->translate(-area.minX(), -area.minY());
@@ -1394,9 +1428,14 @@ void ViewRenderer::drawKept(const View& v, CairoContext& frame, const Rect& area
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   if (seeded) {
+    cairo_surface_t* under =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(kept.seed.data()), CAIRO_FORMAT_ARGB32,
+                                            kept.seedWidth, kept.seedHeight, kept.seedWidth * 4);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, frame.target(), -placed->first, -placed->second);
+    cairo_set_source_surface(cr, under, 0, 0);
     cairo_paint(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_surface_destroy(under);
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_matrix(cr, &user);

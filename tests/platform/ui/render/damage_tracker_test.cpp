@@ -975,9 +975,13 @@ TEST(DamageTrackerTest, APulseDeepInViewsThatDrawNothingSketchesTheRingAloneAndE
 // corner a badge whose ring pulses under its dot, the next segment's
 // label reaching over the ring.
 struct BadgeScene {
+  // Where a material blurring from inside a group drawn as one bitmap (a
+  // fade at the top of a page) stands: nowhere, under the bar, or over it.
+  enum class GroupBlur { none, underTheBar, overTheBar };
+
   // `look`: the views from the bar's second wrapper down drawn in a look of
   // their own (a dark page).
-  explicit BadgeScene(std::optional<UserInterfaceStyle> look = std::nullopt) {
+  explicit BadgeScene(std::optional<UserInterfaceStyle> look = std::nullopt, GroupBlur groupBlur = GroupBlur::none) {
     window = Window::make({200, 200}, {}, timeline);
     window->setTextMeasurer(fonts());
     window->setBackgroundColor(Color::white());
@@ -988,6 +992,14 @@ struct BadgeScene {
     material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 6.0});
     material->setFrame({0, 0, 200, 60});
     window->addSubview(material);
+    auto group = std::make_shared<NodeView>("Modifier");
+    group->setFrame({60, 0, 80, 40});
+    group->drawingGroup = true;
+    group->setAlpha(0.8);
+    auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemThinMaterial, false, 4.0});
+    blur->setFrame({0, 0, 80, 40});
+    group->addSubview(blur);
+    if (groupBlur == GroupBlur::underTheBar) window->addSubview(group);
     bar = box({0, 0, 200, 60}, Color::white().withAlphaComponent(0.5));
     window->addSubview(bar);
     // Drawn under the ring, as part of the bar.
@@ -1024,6 +1036,7 @@ struct BadgeScene {
     next = std::make_shared<Label>(Rect{74, 4, 80, 24});
     next->setText("Companions");
     at->addSubview(next);
+    if (groupBlur == GroupBlur::overTheBar) window->addSubview(group);
     window->layoutIfNeeded();
   }
 
@@ -1111,21 +1124,29 @@ TEST(DamageTrackerTest, AnAnimatedRingDrawnOverWhatLiesUnderItEqualsAWholeFrame)
   }
 }
 
-// A ring in a page drawn in a look of its own (a dark companion page) is
-// drawn over the pixels kept under it as in any other: frames of the ring
-// alone draw nothing under it again, and equal whole frames.
-TEST(DamageTrackerTest, ARingInAPageOfItsOwnLookIsDrawnOverWhatLiesUnderIt) {
+// A ring in a page drawn in a look of its own (a dark companion page), or
+// over a material blurring the page from inside a bitmap, is drawn over
+// the pixels kept under it as in any other: frames of the ring alone draw
+// nothing under it again. Under such a material, which blurs the ring, it
+// is not. Every frame equals a whole one.
+TEST(DamageTrackerTest, ARingInAPageOfItsOwnLookOrOverABlurInABitmapIsDrawnOverWhatLiesUnderIt) {
+  using GroupBlur = BadgeScene::GroupBlur;
   static const struct {
     const char* name;
     std::optional<UserInterfaceStyle> look;
+    GroupBlur groupBlur;
+    bool drawnOverWhatLiesUnder;
   } scenes[] = {
-      {"the window's look", std::nullopt},
-      {"a page in the dark look", UserInterfaceStyle::dark},
-      {"a page in the light look, the window's own", UserInterfaceStyle::light},
+      {"the window's look", std::nullopt, GroupBlur::none, true},
+      {"a page in the dark look", UserInterfaceStyle::dark, GroupBlur::none, true},
+      {"a page in the light look, the window's own", UserInterfaceStyle::light, GroupBlur::none, true},
+      {"a blur in a bitmap under the bar", std::nullopt, GroupBlur::underTheBar, true},
+      {"a dark page over a blur in a bitmap", UserInterfaceStyle::dark, GroupBlur::underTheBar, true},
+      {"a blur in a bitmap over the bar", std::nullopt, GroupBlur::overTheBar, false},
   };
   for (const auto& kind : scenes) {
     SCOPED_TRACE(kind.name);
-    BadgeScene scene(kind.look);
+    BadgeScene scene(kind.look, kind.groupBlur);
     const RenderOptions options = optionsFor(*scene.window);
     const PixelRect pixels = pixelsOf(*scene.window, options.scale);
     DamageTracker tracker;
@@ -1144,7 +1165,11 @@ TEST(DamageTrackerTest, ARingInAPageOfItsOwnLookIsDrawnOverWhatLiesUnderIt) {
       ASSERT_FALSE(damage.isEmpty());
       drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
       if (step >= 10 && step < 14) {
-        EXPECT_EQ(scene.beneathDrawn, drawnBefore) << "what lies under the ring was drawn again";
+        if (kind.drawnOverWhatLiesUnder) {
+          EXPECT_EQ(scene.beneathDrawn, drawnBefore) << "what lies under the ring was drawn again";
+        } else {
+          EXPECT_GT(scene.beneathDrawn, drawnBefore) << "the ring under a blur was drawn over old pixels";
+        }
       }
       auto whole = wholeFrame(scene.windows(), *scene.window, options);
       ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
