@@ -64,7 +64,11 @@ class PulseRingView final : public ui::View {
  private:
   void step(double now) {
     if (!began_) began_ = now;
-    const PulseRing ring = pulseRingAt(now - *began_);
+    // On the frames' grid: each pulse passes through the same few poses,
+    // whose frames the window shows again rather than drawing them anew.
+    constexpr auto kFramesPerPulse = static_cast<long long>(kPulseSeconds * kRingFramesPerSecond);
+    const long long frame = std::llround((now - *began_) * kRingFramesPerSecond) % kFramesPerPulse;
+    const PulseRing ring = pulseRingAt(static_cast<double>(frame) / kRingFramesPerSecond);
     setTransform(ui::AffineTransform::scale(ring.scale, ring.scale));
     setAlpha(ring.opacity);
   }

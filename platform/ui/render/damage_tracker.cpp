@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/ui/drawing/cairo_context.h"
@@ -24,6 +25,35 @@ constexpr double kMostOfTheFrame = 0.6;
 // A frame keeps the pixels under at most this many views that changed
 // alone.
 constexpr std::size_t kMostUnderlays = 4;
+// The frames kept of one underlay to show again: a ring's pulse, at most.
+constexpr std::size_t kMostReplays = 96;
+constexpr std::size_t kMostReplayBytes = 4 << 20;
+
+// Copies what `target` holds in `box` (device pixels, within it) into
+// `into`, and back.
+void copyBox(cairo_surface_t* target, const PixelRect& box, std::vector<std::uint32_t>& into) {
+  cairo_surface_flush(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  const auto width = static_cast<std::size_t>(box.x1 - box.x0);
+  into.resize(width * static_cast<std::size_t>(box.y1 - box.y0));
+  for (int y = box.y0; y < box.y1; ++y) {
+    std::memcpy(&into[static_cast<std::size_t>(y - box.y0) * width],
+                data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(box.x0) * 4, width * 4);
+  }
+}
+
+void pasteBox(cairo_surface_t* target, const PixelRect& box, const std::vector<std::uint32_t>& pixels) {
+  cairo_surface_flush(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const auto width = static_cast<std::size_t>(box.x1 - box.x0);
+  for (int y = box.y0; y < box.y1; ++y) {
+    std::memcpy(data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(box.x0) * 4,
+                &pixels[static_cast<std::size_t>(y - box.y0) * width], width * 4);
+  }
+  cairo_surface_mark_dirty_rectangle(target, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
 
 // Merges overlapping and nearly touching rectangles, then the pairs that
 // grow least, until few are left.
@@ -300,8 +330,23 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
   const TraitCollection traits =
       options.traits.value_or(windows.empty() ? TraitCollection{} : windows.front()->traitCollection());
   const bool same = hasLast_ && pixels == pixels_ && options.scale == scale_ && traits == traits_;
-  View::beginDrawingSketch();
   Damage damage;
+  replaying_ = nullptr;
+  if (same) {
+    const Underlay* over = nullptr;
+    if (const Replay* replay = replayFor(windows, options, pixels, over)) {
+      View::markDrawingChanges();
+      markedAt_ = View::latestDrawingGeneration();
+      replaying_ = replay;
+      replayingBox_ = over->box;
+      replayed_ = replayed_.unionWith(over->box);
+      damage.rects = {over->box};
+      return damage;
+    }
+  }
+  View::beginDrawingSketch();
+  View::markDrawingChanges();
+  markedAt_ = View::latestDrawingGeneration();
   // Brought up to date in place when the frame before is comparable.
   if (same) {
     SketchContext sketch(options.scale, traits);
@@ -313,6 +358,11 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
     std::vector<std::uint64_t> inputs;
     damage.rects = compare(changes.before, changes.after, pixels, damage.placesChanged, &last_, &inputs);
     for (std::size_t i = 0; i < inputs.size() && i < last_.backdrops.size(); ++i) last_.backdrops[i].input = inputs[i];
+    if (!replayed_.isEmpty()) {
+      damage.rects.push_back(replayed_);
+      damage.rects = merged(std::move(damage.rects));
+      replayed_ = {};
+    }
     changed_.clear();
     for (const auto& [key, now] : changes.after.views) {
       auto it = changes.before.views.find(key);
@@ -332,6 +382,7 @@ DamageTracker::Damage DamageTracker::update(const std::vector<const View*>& wind
   } else {
     changed_.clear();
     underlays_.clear();
+    replayed_ = {};
     SketchContext sketch(options.scale, traits);
     sketch.keepForNext();
     sketch.reserve(last_.views.size());
@@ -355,14 +406,26 @@ void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, c
   if (options.traits) frame.setTraits(*options.traits);
   cairo_t* c = frame.native();
   cairo_surface_t* target = cairo_get_target(c);
+  const bool framesPixels = cairo_image_surface_get_width(target) == tracker.pixels_.x1 &&
+                            cairo_image_surface_get_height(target) == tracker.pixels_.y1;
+  if (const DamageTracker::Replay* replay = std::exchange(tracker.replaying_, nullptr)) {
+    // A frame shown before, again: its pixels, when nothing changed since
+    // the update found it and the damage is its box. Else the sketch does
+    // not describe what is shown there, and every view is drawn.
+    const PixelRect& box = tracker.replayingBox_;
+    if (!whole && framesPixels && View::latestDrawingGeneration() == tracker.markedAt_ &&
+        std::all_of(rects.begin(), rects.end(), [&](const PixelRect& r) { return holds(box, r); })) {
+      pasteBox(target, box, replay->pixels);
+      return;
+    }
+    whole = true;
+  }
   if (!whole && !windows.empty() && tracker.drawOverUnderlays(windows, frame, options, rects)) {
     cairo_surface_flush(target);
     return;
   }
   // What lies under the views that changed alone, as this frame draws it.
   std::vector<DamagedRegion::Take> takes;
-  const bool framesPixels = cairo_image_surface_get_width(target) == tracker.pixels_.x1 &&
-                            cairo_image_surface_get_height(target) == tracker.pixels_.y1;
   if (!whole && !windows.empty() && framesPixels) takes = tracker.underlaysToTake(windows, tracker.pixels_, rects);
   cairo_save(c);
   clipTo(c, rects);
@@ -386,24 +449,24 @@ void drawDamaged(const std::vector<const View*>& windows, CairoContext& frame, c
     kept->above.clear();
     for (const void* at = entry.parent; at; at = tracker.last_.views.at(at).parent) kept->above.push_back(at);
     std::reverse(kept->above.begin(), kept->above.end());
+    // Taken again as it was (the ring at its largest once more), it keeps
+    // the frames drawn over it.
+    if (kept->box != t.box || kept->pixels != t.pixels) {
+      kept->replays.clear();
+      kept->replayBytes = 0;
+    }
     kept->box = t.box;
     kept->pixels = std::move(t.pixels);
     kept->materials = materialsIn(tracker.last_, t.box);
   }
 }
 
-bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const RenderOptions& options,
+bool DamageTracker::standsAsLast(const std::vector<const View*>& windows, const RenderOptions& options,
                                  PixelRect pixels) const {
   if (!hasLast_ || pixels != pixels_ || options.scale != scale_) return false;
   const TraitCollection traits =
       options.traits.value_or(windows.empty() ? TraitCollection{} : windows.front()->traitCollection());
   if (traits != traits_) return false;
-  // Each window at the generation its last sketch took it at, all of it
-  // reporting its changes.
-  auto unchanged = [&](const View& window) {
-    auto entry = last_.views.find(&window);
-    return entry != last_.views.end() && entry->second.reusable && entry->second.generation == sketchGeneration(window);
-  };
   // The sketch's roots: each window, then what the system shows over it.
   const std::vector<const void*>& roots = last_.roots;
   std::size_t at = 0;
@@ -416,15 +479,86 @@ bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const 
       if (at >= roots.size() || roots[at] != overlays) return false;
       ++at;
     }
-    if (!unchanged(*view) || view->holdsLayoutChange()) return false;
+    if (view->holdsLayoutChange()) return false;
     if (!window) continue;
     auto shown = last_.views.find(overlays);
     if (showsSystemOverlays(*window) || (shown != last_.views.end() && !shown->second.own.isEmpty())) return false;
   }
-  if (at != roots.size()) return false;
+  return at == roots.size();
+}
+
+bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const RenderOptions& options,
+                                 PixelRect pixels) const {
+  // Each window at the generation its last sketch took it at, all of it
+  // reporting its changes.
+  auto unchanged = [&](const View* window) {
+    auto entry = last_.views.find(window);
+    return entry != last_.views.end() && entry->second.reusable && entry->second.generation == sketchGeneration(*window);
+  };
+  if (!std::all_of(windows.begin(), windows.end(), unchanged) || !standsAsLast(windows, options, pixels)) return false;
   // Last, as it costs most: a polled view's change stamps its window.
   View::pollDrawingChanges();
-  return std::all_of(windows.begin(), windows.end(), [&](const View* view) { return unchanged(*view); });
+  return std::all_of(windows.begin(), windows.end(), unchanged);
+}
+
+std::optional<DamageTracker::Pose> DamageTracker::poseOf(const View& v) {
+  if (!v.subviews().empty() || v.layer().mask || !v.reportsDrawingChanges() || v.viewController()) {
+    return std::nullopt;
+  }
+  const Rect b = v.bounds();
+  const Point c = v.center();
+  const AffineTransform t = v.transform();
+  return Pose{v.lookGeneration(),
+              {b.minX(), b.minY(), b.width(), b.height(), c.x, c.y, t.a, t.b, t.c, t.d, t.tx, t.ty, v.alpha()}};
+}
+
+const DamageTracker::Replay* DamageTracker::replayFor(const std::vector<const View*>& windows,
+                                                      const RenderOptions& options, PixelRect pixels,
+                                                      const Underlay*& over) const {
+  if (underlays_.empty() || !standsAsLast(windows, options, pixels)) return nullptr;
+  // Every window's subtree reports its changes, so that the generations
+  // tell all that changed.
+  for (const View* window : windows) {
+    auto entry = last_.views.find(window);
+    if (entry == last_.views.end() || !entry->second.reusable) return nullptr;
+  }
+  View::pollDrawingChanges();
+  const View* changed = View::soleDrawingChange();
+  if (!changed) return nullptr;
+  for (const Underlay& u : underlays_) {
+    if (u.view != changed) continue;
+    if (u.replays.empty() || u.above.empty() || changed->superview() != u.above.back()) return nullptr;
+    // What is shown differs from the frame kept only in the box: where the
+    // view reached in the last frame sketched (frames shown since lie in
+    // the box too).
+    auto drawn = last_.views.find(u.view);
+    if (drawn != last_.views.end() && !holds(u.box, reachOf(drawn->second))) return nullptr;
+    const std::optional<Pose> pose = poseOf(*changed);
+    if (!pose) return nullptr;
+    for (const Replay& r : u.replays) {
+      if (r.pose == *pose) {
+        over = &u;
+        return &r;
+      }
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void DamageTracker::keepReplay(Underlay& u, CairoContext& frame) const {
+  // Only a frame whose one change is the view, drawn as the update found
+  // it, is the pixels of its pose.
+  if (changed_.size() != 1 || changed_.front().first != u.view || View::latestDrawingGeneration() != markedAt_) return;
+  const std::optional<Pose> pose = poseOf(*static_cast<const View*>(u.view));
+  if (!pose) return;
+  if (std::any_of(u.replays.begin(), u.replays.end(), [&](const Replay& r) { return r.pose == *pose; })) return;
+  const std::size_t bytes = static_cast<std::size_t>(u.box.area()) * 4;
+  if (u.replays.size() >= kMostReplays || u.replayBytes + bytes > kMostReplayBytes) return;
+  Replay replay{*pose, {}};
+  copyBox(frame.target(), u.box, replay.pixels);
+  u.replayBytes += bytes;
+  u.replays.push_back(std::move(replay));
 }
 
 void DamageTracker::reset() {
@@ -432,6 +566,8 @@ void DamageTracker::reset() {
   hasLast_ = false;
   changed_.clear();
   underlays_.clear();
+  replaying_ = nullptr;
+  replayed_ = {};
 }
 
 void DamageTracker::keepUnderlays() {
@@ -522,6 +658,7 @@ bool DamageTracker::drawOverUnderlays(const std::vector<const View*>& windows, C
       drawLayered(windows, frame, options, &afresh);
     }
     cairo_restore(c);
+    keepReplay(underlays_[i], frame);
   }
   return true;
 }

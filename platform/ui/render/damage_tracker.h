@@ -27,7 +27,9 @@
 //   if (d.full) ... else for (const PixelRect& r : d.rects) ...
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/render/layered_png.h"
@@ -93,6 +95,20 @@ class DamageTracker {
   // only such views is drawn from these pixels on: the view and what is
   // drawn after it, not what lies under it (a badge's ring pulsing over a
   // bar costs the ring and the dot over it).
+  // Where a view stands and how it draws itself, as far as a frame that
+  // changed it alone can tell without sketching: its look generation, its
+  // bounds, centre, transform and alpha.
+  struct Pose {
+    std::uint64_t look = 0;
+    std::array<double, 13> place{};
+    bool operator==(const Pose&) const = default;
+  };
+  // A frame drawn over an underlay: the box's pixels it left, and the pose
+  // of the underlay's view in it.
+  struct Replay {
+    Pose pose;
+    std::vector<std::uint32_t> pixels;
+  };
   struct Underlay {
     const void* view = nullptr;
     // The views above it, from its window down, and its place in its
@@ -104,7 +120,27 @@ class DamageTracker {
     // The materials drawn before it whose blur reaches the box, as they
     // were: the pixels hold what they gave.
     std::vector<BackdropSketch> materials;
+    // The frames drawn over it while its view alone changed (a ring pulsing
+    // through the same few frames again and again): a frame whose only
+    // change is the view, back in the pose of one of them, is that frame's
+    // pixels again, without sketching or drawing.
+    std::vector<Replay> replays;
+    std::size_t replayBytes = 0;
   };
+  // Of a view that stands alone in its underlay: its pose, when a frame
+  // can tell it (the view draws no subviews, no mask, and reports its
+  // changes).
+  static std::optional<Pose> poseOf(const View& v);
+  // Whether the windows stand as the last update sketched them: the same
+  // windows in the same frame and look, none with a layout pass to make or
+  // an alert or menu shown over it.
+  bool standsAsLast(const std::vector<const View*>& windows, const RenderOptions& options, PixelRect pixels) const;
+  // The frame kept of an underlay that the views as they are now show
+  // again, when nothing but its view changed since the last update.
+  const Replay* replayFor(const std::vector<const View*>& windows, const RenderOptions& options, PixelRect pixels,
+                          const Underlay*& over) const;
+  // Keeps the box's pixels of a frame just drawn over `u`.
+  void keepReplay(Underlay& u, CairoContext& frame) const;
   // Drops the underlays the last update's changes reach, or whose view
   // stands elsewhere.
   void keepUnderlays();
@@ -122,6 +158,15 @@ class DamageTracker {
   // (itself and its subviews) before and after.
   std::vector<std::pair<const void*, PixelRect>> changed_;
   mutable std::vector<Underlay> underlays_;
+  // The frame the last update found shown again (drawDamaged copies it),
+  // and the box such frames were copied into since the last sketch, which
+  // does not describe them: the next sketched update damages it.
+  mutable const Replay* replaying_ = nullptr;
+  mutable PixelRect replayingBox_;
+  PixelRect replayed_;
+  // The newest drawing generation when the last update looked at the
+  // views: a drawing after changes since then does not show what it found.
+  std::uint64_t markedAt_ = 0;
   bool hasLast_ = false;
   PixelRect pixels_;
   double scale_ = 0;

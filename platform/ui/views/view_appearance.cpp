@@ -17,7 +17,7 @@ void ViewAppearance::setAlpha(double a) {
   if (next == alpha_) return;
   if (ViewChangeJournal::listening()) ViewChangeJournal::noteChange(self());
   alpha_ = next;
-  noteDrawingChange();
+  noteDrawingMove();
 }
 
 void ViewAppearance::setClipsToBounds(bool c) {
@@ -39,6 +39,7 @@ void ViewAppearance::noteSubtreeDrawingChange() {
 
 ViewAppearance::~ViewAppearance() {
   if (isPolled_) std::erase(polled_, this);
+  if (soleChange_ == this) soleChange_ = nullptr;
 }
 
 void ViewAppearance::pollDrawing() {
@@ -58,10 +59,28 @@ void ViewAppearance::beginDrawingSketch() {
   sketchedGeneration_ = generations_;
 }
 
-void ViewAppearance::noteDrawingChange() {
+void ViewAppearance::noteDrawingChange() { stampDrawing(true); }
+
+void ViewAppearance::noteDrawingMove() { stampDrawing(false); }
+
+const View* ViewAppearance::soleDrawingChange() {
+  if (!soleChange_ || soleChanges_ != generations_ - markedGeneration_) return nullptr;
+  return &soleChange_->self();
+}
+
+void ViewAppearance::markDrawingChanges() {
+  markedGeneration_ = generations_;
+  soleChange_ = nullptr;
+  soleChanges_ = 0;
+}
+
+void ViewAppearance::stampDrawing(bool look) {
   const std::uint64_t next = ++generations_;
+  if (next == markedGeneration_ + 1) soleChange_ = this;
+  if (soleChange_ == this) ++soleChanges_;
   drawingGeneration_ = next;
   ownDrawingGeneration_ = next;
+  if (look) lookGeneration_ = next;
   for (View* v = self().superview(); v && v->drawingGeneration_ <= sketchedGeneration_; v = v->superview()) {
     v->drawingGeneration_ = next;
   }

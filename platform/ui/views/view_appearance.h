@@ -84,9 +84,16 @@ class ViewAppearance {
   // where and how it is drawn): changes below it leave it as it was. (Its
   // subviews, which may come and go without it, are walked anew.)
   std::uint64_t ownDrawingGeneration() const { return ownDrawingGeneration_; }
+  // The generation of the last change of the view's own look: of what it
+  // draws itself, not where it stands nor how faded (its bounds, centre,
+  // transform and alpha leave it as it was).
+  std::uint64_t lookGeneration() const { return lookGeneration_; }
   // Stamps this view and its ancestors with a new generation. Views whose
   // drawing reads state of their own call it when that state changes.
   void noteDrawingChange();
+  // noteDrawingChange for a change of where the view stands or of its
+  // alpha: its look generation stays.
+  void noteDrawingMove();
   // Stamps every view of the subtree (what they all read changed: the
   // window's text measurer).
   void noteSubtreeDrawingChange();
@@ -103,6 +110,12 @@ class ViewAppearance {
   // The newest generation handed out to any view: while it stays, no view
   // anywhere changed what or where it draws.
   static std::uint64_t latestDrawingGeneration() { return generations_; }
+  // The one view that changed alone since the last markDrawingChanges():
+  // every generation handed out since then stamped a change of it (none
+  // when nothing changed, or something else did too). A frame in which a
+  // pulsing ring moved, and nothing else, can be told without sketching.
+  static const View* soleDrawingChange();
+  static void markDrawingChanges();
 
  protected:
   ViewAppearance() = default;
@@ -124,6 +137,10 @@ class ViewAppearance {
   static inline std::uint64_t generations_ = 0;
   static inline std::uint64_t sketchedGeneration_ = 0;
   static inline std::vector<ViewAppearance*> polled_;
+  static inline std::uint64_t markedGeneration_ = 0;
+  static inline const ViewAppearance* soleChange_ = nullptr;
+  static inline std::uint64_t soleChanges_ = 0;
+  void stampDrawing(bool look);
   bool isPolled_ = false;
 
   // Written by every change of the drawing, a move among them: beside the
@@ -132,6 +149,7 @@ class ViewAppearance {
   // at a generation no sketch has seen.
   std::uint64_t drawingGeneration_ = ++generations_;
   std::uint64_t ownDrawingGeneration_ = drawingGeneration_;
+  std::uint64_t lookGeneration_ = drawingGeneration_;
   // Read for its anchor point by every geometry reading.
   Layer layer_;  // its anchor point first
   double alpha_ = 1;

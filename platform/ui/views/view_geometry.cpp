@@ -44,7 +44,7 @@ void ViewGeometry::noteMoved() {
     self().noteSubtreeChange();
   }
   noteGeometryChange();
-  self().noteDrawingChange();
+  self().noteDrawingMove();
 }
 
 void ViewGeometry::setBounds(const Rect& b) {

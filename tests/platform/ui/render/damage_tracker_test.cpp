@@ -1177,5 +1177,83 @@ TEST(DamageTrackerTest, ARingInAPageOfItsOwnLookOrOverABlurInABitmapIsDrawnOverW
   }
 }
 
+// A ring pulsing through the same poses again and again: once a pulse has
+// been drawn over the pixels kept under it, a frame whose only change is
+// the ring, back in a pose drawn before, shows that frame's pixels again
+// without sketching. Any other change, a change of the ring's own look, or
+// one made between the update and the drawing, is sketched and drawn,
+// also where the frames shown last differ from the sketch's. Every frame
+// equals a whole one.
+TEST(DamageTrackerTest, ARingBackInAPoseDrawnBeforeIsShownFromThatFrame) {
+  static const struct {
+    const char* name;
+    std::function<void(BadgeScene&)> change;
+    // Whether anything changes, and whether after the update found the
+    // frame, before it is drawn.
+    bool changes;
+    bool beforeDrawing;
+    // Whether the pulse after the change is shown from kept frames again.
+    bool shownAgainAfter;
+  } changes[] = {
+      {"nothing", [](BadgeScene&) {}, false, false, true},
+      {"a view far from the ring came",
+       [](BadgeScene& s) { s.page->addSubview(box({10, 150, 20, 20}, *Color::fromHex("#34C759"))); }, true, false,
+       true},
+      {"the label over the ring changed", [](BadgeScene& s) { s.next->setText("Friends"); }, true, false, false},
+      {"the ring's colour changed",
+       [](BadgeScene& s) { s.ring->setBackgroundColor(Color::system(SystemColor::systemRed)); }, true, false,
+       false},
+      {"the ring moved", [](BadgeScene& s) { s.ring->setCenter({2, 6}); }, true, false, false},
+      {"the dot changed before the frame was drawn",
+       [](BadgeScene& s) { s.dot->setBackgroundColor(Color::black()); }, true, true, false},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    BadgeScene scene;
+    // A canvas's drawing is its own to know: while one is drawn, every
+    // frame is sketched.
+    scene.beneath->removeFromSuperview();
+    const RenderOptions options = optionsFor(*scene.window);
+    const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+    DamageTracker tracker;
+    auto kept = frameFor(*scene.window, options);
+    drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+    // Pulses of ten frames. The first grows the pixels kept under the ring
+    // to its largest; the second, drawn over them, is kept; the third is
+    // shown from it, but for a view that comes far from the ring while it
+    // is small. The change comes as the ring starts again, the frame
+    // before having shown it at its largest, which the last sketch did not.
+    constexpr int kShownFrom = 19;
+    constexpr int kSketchedAt = 21;
+    constexpr int kChangeAt = 29;
+    for (int step = 0; step < 45; ++step) {
+      SCOPED_TRACE(step);
+      scene.stepRing();
+      if (step == kSketchedAt) scene.page->addSubview(box({150, 150, 10, 10}, *Color::fromHex("#FF9500")));
+      if (step == kChangeAt && !change.beforeDrawing) change.change(scene);
+      scene.window->layoutIfNeeded();
+      const auto damage = tracker.update(scene.windows(), options, pixels);
+      ASSERT_FALSE(damage.isEmpty());
+      if (step == kChangeAt && change.beforeDrawing) change.change(scene);
+      drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+      const bool shown = damage.viewsSketched == 0;
+      if (step < kShownFrom || step == kSketchedAt) {
+        EXPECT_FALSE(shown) << "a pose not drawn before, or a frame with another change, was shown from a kept frame";
+      } else if (step < kChangeAt) {
+        EXPECT_TRUE(shown) << "a pose drawn before was sketched again";
+      } else if (step == kChangeAt) {
+        // A change after the update is the drawing's to meet.
+        EXPECT_EQ(shown, change.beforeDrawing || !change.changes) << "what the update found is not what changed";
+      } else if (change.shownAgainAfter && step > kChangeAt + 1) {
+        EXPECT_TRUE(shown) << "the poses kept were dropped for a change that does not reach them";
+      } else if (!change.shownAgainAfter && step < kChangeAt + 10) {
+        EXPECT_FALSE(shown) << "a pose kept before the change was shown after it";
+      }
+      auto whole = wholeFrame(scene.windows(), *scene.window, options);
+      ASSERT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+    }
+  }
+}
+
 }  // namespace damage_tracker_test
 }  // namespace zorb::ui

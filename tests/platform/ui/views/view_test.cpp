@@ -494,6 +494,62 @@ TEST(ViewTest, AGestureRecognizerBelongsToOneViewAtATime) {
   EXPECT_TRUE(second->gestureRecognizers().empty());
 }
 
+// What a frame that sketches nothing relies on: the one view that changed
+// alone since a mark, and its look generation, which only a change of what
+// it draws itself moves.
+TEST(ViewTest, TheViewThatChangedAloneAndItsLookAreTold) {
+  auto parent = std::make_shared<View>(Rect{0, 0, 100, 100});
+  auto ring = std::make_shared<View>(Rect{10, 10, 8, 8});
+  auto dot = std::make_shared<View>(Rect{10, 10, 8, 8});
+  parent->addSubview(ring);
+  parent->addSubview(dot);
+  static const struct {
+    const char* name;
+    std::function<void(View& ring, View& dot)> change;
+    bool ringAlone;
+    bool lookMoves;
+  } cases[] = {
+      {"nothing", [](View&, View&) {}, false, false},
+      {"the ring scaled and faded, twice",
+       [](View& r, View&) {
+         r.setTransform(AffineTransform::scale(1.5, 1.5));
+         r.setAlpha(0.5);
+         r.setTransform(AffineTransform::scale(2, 2));
+       },
+       true, false},
+      {"the ring moved", [](View& r, View&) { r.setCenter({20, 20}); }, true, false},
+      {"the ring's colour changed", [](View& r, View&) { r.setBackgroundColor(Color::black()); }, true, true},
+      {"the ring's layer handed out", [](View& r, View&) { r.layer().cornerRadius = 4; }, true, true},
+      {"the ring hidden", [](View& r, View&) { r.setHidden(true); }, true, true},
+      {"the ring and the dot changed",
+       [](View& r, View& d) {
+         r.setAlpha(0.25);
+         d.setAlpha(0.25);
+       },
+       false, false},
+      {"a view made after the ring changed",
+       [](View& r, View&) {
+         r.setAlpha(0.75);
+         View made;
+       },
+       false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    View::markDrawingChanges();
+    const std::uint64_t look = ring->lookGeneration();
+    c.change(*ring, *dot);
+    EXPECT_EQ(View::soleDrawingChange(), c.ringAlone ? ring.get() : nullptr);
+    EXPECT_EQ(ring->lookGeneration() != look, c.lookMoves);
+  }
+  // A view that goes is no longer told.
+  auto gone = std::make_shared<View>();
+  View::markDrawingChanges();
+  gone->setAlpha(0.5);
+  gone.reset();
+  EXPECT_EQ(View::soleDrawingChange(), nullptr);
+}
+
 TEST(ViewTest, UiThreadCheckCatchesHierarchyChangesOffTheUiThread) {
   if constexpr (!runtime::kDCheckIsOn) GTEST_SKIP() << "checks are off in this build";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
