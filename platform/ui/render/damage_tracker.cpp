@@ -25,9 +25,12 @@ constexpr double kMostOfTheFrame = 0.6;
 // A frame keeps the pixels under at most this many views that changed
 // alone.
 constexpr std::size_t kMostUnderlays = 4;
-// The frames kept of one underlay to show again: a ring's pulse, at most.
+// The frames kept of one underlay to show again: a ring's pulse, at most,
+// each of a box about a ring's size. A larger box (one a material's blur
+// widened) would cost more to copy and show than the ring costs to draw.
 constexpr std::size_t kMostReplays = 96;
 constexpr std::size_t kMostReplayBytes = 4 << 20;
+constexpr long long kMostReplayPixels = 128 * 128;
 
 // Copies what `target` holds in `box` (device pixels, within it) into
 // `into`, and back.
@@ -553,6 +556,7 @@ void DamageTracker::keepReplay(Underlay& u, CairoContext& frame) const {
   const std::optional<Pose> pose = poseOf(*static_cast<const View*>(u.view));
   if (!pose) return;
   if (std::any_of(u.replays.begin(), u.replays.end(), [&](const Replay& r) { return r.pose == *pose; })) return;
+  if (u.box.area() > kMostReplayPixels) return;
   const std::size_t bytes = static_cast<std::size_t>(u.box.area()) * 4;
   if (u.replays.size() >= kMostReplays || u.replayBytes + bytes > kMostReplayBytes) return;
   Replay replay{*pose, {}};
