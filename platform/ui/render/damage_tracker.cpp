@@ -32,20 +32,7 @@ constexpr std::size_t kMostReplays = 96;
 constexpr std::size_t kMostReplayBytes = 4 << 20;
 constexpr long long kMostReplayPixels = 128 * 128;
 
-// Copies what `target` holds in `box` (device pixels, within it) into
-// `into`, and back.
-void copyBox(cairo_surface_t* target, const PixelRect& box, std::vector<std::uint32_t>& into) {
-  cairo_surface_flush(target);
-  const int stride = cairo_image_surface_get_stride(target);
-  const unsigned char* data = cairo_image_surface_get_data(target);
-  const auto width = static_cast<std::size_t>(box.x1 - box.x0);
-  into.resize(width * static_cast<std::size_t>(box.y1 - box.y0));
-  for (int y = box.y0; y < box.y1; ++y) {
-    std::memcpy(&into[static_cast<std::size_t>(y - box.y0) * width],
-                data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(box.x0) * 4, width * 4);
-  }
-}
-
+// Copies `pixels` (of `box`, device pixels) into `target`.
 void pasteBox(cairo_surface_t* target, const PixelRect& box, const std::vector<std::uint32_t>& pixels) {
   cairo_surface_flush(target);
   const int stride = cairo_image_surface_get_stride(target);
@@ -560,7 +547,7 @@ void DamageTracker::keepReplay(Underlay& u, CairoContext& frame) const {
   const std::size_t bytes = static_cast<std::size_t>(u.box.area()) * 4;
   if (u.replays.size() >= kMostReplays || u.replayBytes + bytes > kMostReplayBytes) return;
   Replay replay{*pose, {}};
-  copyBox(frame.target(), u.box, replay.pixels);
+  copyFromFrame(frame, u.box, replay.pixels);
   u.replayBytes += bytes;
   u.replays.push_back(std::move(replay));
 }

@@ -48,6 +48,8 @@ struct DamagedRegion {
   std::vector<Take>* takes = nullptr;
 };
 
+// Copies what `frame` holds in `box` (device pixels, within it) into `into`.
+void copyFromFrame(CairoContext& frame, const PixelRect& box, std::vector<std::uint32_t>& into);
 // Whether `view` only places its subviews, as a view above one drawn over
 // the pixels kept under it must: no effect, material, mask, tint, border
 // or grabber of its own, each change of its drawing reported (what it

@@ -1517,8 +1517,6 @@ void ViewRenderer::placeSubviews(const View& v, GraphicsContext& ctx) {
   ctx.restore();
 }
 
-namespace {
-
 // Copies what `frame` holds in `box` (device pixels, within it) into `into`.
 void copyFromFrame(CairoContext& frame, const PixelRect& box, std::vector<std::uint32_t>& into) {
   cairo_surface_t* target = frame.target();
@@ -1532,6 +1530,8 @@ void copyFromFrame(CairoContext& frame, const PixelRect& box, std::vector<std::u
                 data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(box.x0) * 4, width * 4);
   }
 }
+
+namespace {
 
 // Drawing over the pixels kept under a view: whether the walk, before it
 // comes to that view, passes `v` by (drawn before it: its pixels are kept)
