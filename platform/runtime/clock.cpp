@@ -1,5 +1,8 @@
 #include "platform/runtime/clock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zorb::runtime {
 
 namespace {
@@ -18,6 +21,21 @@ Clock::TimePoint RealClock::now() const {
 
 Clock::WallTime RealClock::wallNow() const {
   return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now());
+}
+
+Clock::TimePoint nextFrameTime(Clock::TimePoint after, double framesPerSecond) {
+  const auto fps = static_cast<std::int64_t>(std::clamp(std::round(framesPerSecond), 1.0, 1e6));
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  // Monotonic times are never before the epoch.
+  const std::int64_t ns = std::max<std::int64_t>(0, after.time_since_epoch().count());
+  // Frame k of a second falls at ceil(k * 1e9 / fps) ns into it (frame fps
+  // is the next second's first); the next is the first k with k * 1e9 >
+  // the nanoseconds passed of the second times fps. Within a second the
+  // products stay small; over the whole clock they would overflow.
+  const std::int64_t second = ns / kNsPerSecond;
+  const std::int64_t into = ns % kNsPerSecond;
+  const std::int64_t k = into * fps / kNsPerSecond + 1;
+  return Clock::TimePoint(Clock::Duration(second * kNsPerSecond + (k * kNsPerSecond + fps - 1) / fps));
 }
 
 VirtualClock::VirtualClock()

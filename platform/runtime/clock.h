@@ -46,6 +46,15 @@ class RealClock final : public Clock {
   WallTime wallNow() const override;
 };
 
+// The first frame after `after` of a display refreshing `framesPerSecond`
+// times a second (rounded to a whole number, at least 1) in step with the
+// monotonic clock: frames fall on whole multiples of the frame time since
+// the clock's epoch, rounded up to the nanosecond. Everything keyed to the
+// display's frames therefore fires on the same instants (a link at 30
+// frames a second on every other frame of one at 60) and shares their
+// wake-ups, as the links of a real display share its vertical sync.
+Clock::TimePoint nextFrameTime(Clock::TimePoint after, double framesPerSecond);
+
 class VirtualClock final : public Clock {
  public:
   // Starts at monotonic time zero and at the given wall time

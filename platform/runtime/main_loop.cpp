@@ -261,7 +261,11 @@ void MainLoop::postAfter(Duration delay, Job job) {
 }
 
 DelayedJob MainLoop::postAfterWithdrawable(Duration delay, Job job) {
-  const Key key = impl_->schedule(impl_->clock.now() + std::max(delay, Duration::zero()), std::move(job));
+  return postAtWithdrawable(impl_->clock.now() + std::max(delay, Duration::zero()), std::move(job));
+}
+
+DelayedJob MainLoop::postAtWithdrawable(Clock::TimePoint due, Job job) {
+  const Key key = impl_->schedule(std::max(due, impl_->clock.now()), std::move(job));
   return DelayedJob([anchor = impl_->anchor, key] {
     Job dropped;
     std::lock_guard lock(anchor->mutex);
@@ -286,11 +290,12 @@ struct TimerState {
   UniqueFunction<void()> fn;
   Clock::Duration interval;
   bool repeats;
+  double framesPerSecond = 0;  // ticks on the display's frames when set
   DelayedJob tick;  // the pending tick, withdrawn on cancel
 };
 
 void scheduleTick(MainLoop& loop, std::shared_ptr<TimerState> state, Clock::TimePoint due) {
-  DelayedJob tick = loop.postAfterWithdrawable(due - loop.clock().now(), [&loop, state, due] {
+  DelayedJob tick = loop.postAtWithdrawable(due, [&loop, state, due] {
     {
       std::lock_guard lock(state->mutex);
       if (state->cancelled) return;
@@ -307,10 +312,15 @@ void scheduleTick(MainLoop& loop, std::shared_ptr<TimerState> state, Clock::Time
         return;
       }
     }
-    // The next tick keeps to the original grid, skipping ticks already missed.
+    // The next tick keeps to the original grid (or the display's frames),
+    // skipping ticks already missed.
     const auto now = loop.clock().now();
     auto next = due + state->interval;
-    if (next <= now) next += ((now - next) / state->interval + 1) * state->interval;
+    if (state->framesPerSecond > 0) {
+      next = nextFrameTime(std::max(now, due), state->framesPerSecond);
+    } else if (next <= now) {
+      next += ((now - next) / state->interval + 1) * state->interval;
+    }
     scheduleTick(loop, state, next);
   });
   {
@@ -323,14 +333,8 @@ void scheduleTick(MainLoop& loop, std::shared_ptr<TimerState> state, Clock::Time
   }
   tick.withdraw();
 }
-}  // namespace
 
-Cancellable MainLoop::scheduleTimer(Duration interval, bool repeats, UniqueFunction<void()> fn) {
-  auto state = std::make_shared<TimerState>();
-  state->fn = std::move(fn);
-  state->interval = std::max(interval, kMinTimerInterval);
-  state->repeats = repeats;
-  scheduleTick(*this, state, impl_->clock.now() + state->interval);
+Cancellable timerHandle(std::shared_ptr<TimerState> state) {
   return Cancellable([state] {
     UniqueFunction<void()> dropped;
     DelayedJob tick;
@@ -344,6 +348,26 @@ Cancellable MainLoop::scheduleTimer(Duration interval, bool repeats, UniqueFunct
     // Outside the lock: the withdrawn tick, dropped, lets go of `state`.
     tick.withdraw();
   });
+}
+}  // namespace
+
+Cancellable MainLoop::scheduleTimer(Duration interval, bool repeats, UniqueFunction<void()> fn) {
+  auto state = std::make_shared<TimerState>();
+  state->fn = std::move(fn);
+  state->interval = std::max(interval, kMinTimerInterval);
+  state->repeats = repeats;
+  scheduleTick(*this, state, impl_->clock.now() + state->interval);
+  return timerHandle(std::move(state));
+}
+
+Cancellable MainLoop::scheduleFrames(double framesPerSecond, UniqueFunction<void()> fn) {
+  auto state = std::make_shared<TimerState>();
+  state->fn = std::move(fn);
+  state->framesPerSecond = std::max(1.0, framesPerSecond);
+  state->interval = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / state->framesPerSecond));
+  state->repeats = true;
+  scheduleTick(*this, state, nextFrameTime(impl_->clock.now(), state->framesPerSecond));
+  return timerHandle(std::move(state));
 }
 
 void MainLoop::run() {

@@ -70,6 +70,13 @@ class MainLoop final : public Executor {
   // Intervals shorter than 100 microseconds are raised to that. Cancelling
   // takes the pending tick off the queue: the loop no longer wakes for it.
   Cancellable scheduleTimer(Duration interval, bool repeats, UniqueFunction<void()> fn);
+  // Calls `fn` on the loop at each frame of a display refreshing
+  // `framesPerSecond` times a second (nextFrameTime, clock.h), the first
+  // at the next frame, until the handle is cancelled or dropped; frames
+  // missed while the loop was busy are skipped. Ticks of every such timer
+  // and of the window's display links fall on the same instants, so they
+  // share the loop's turns.
+  Cancellable scheduleFrames(double framesPerSecond, UniqueFunction<void()> fn);
 
   // Executor.
   void post(Job job) override;
@@ -77,6 +84,9 @@ class MainLoop final : public Executor {
   // Withdrawing takes the job off the queue at once, so the loop neither
   // wakes for it nor counts it; the other jobs keep their order.
   DelayedJob postAfterWithdrawable(Duration delay, Job job) override;
+  // As postAfterWithdrawable, due at `due` on the loop's clock (at once
+  // when that has passed).
+  DelayedJob postAtWithdrawable(Clock::TimePoint due, Job job);
   bool isCurrent() const override;
   Clock& clock() const override;
 

@@ -188,10 +188,10 @@ void UnityRenderingEngine::setDisplayLinkRate(int framesPerSecond) {
   // A paused engine does nothing on a tick: its link stands still until it
   // resumes, so that a paused engine never wakes the app.
   if (!loaded_ || isUnityPaused_) return;
-  const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(
-      std::chrono::duration<double>(1.0 / framesPerSecond));
+  // On the display's frames, as the window's own links: a frame of the
+  // engine and one of the window share a turn of the loop.
   const float dt = 1.0f / static_cast<float>(framesPerSecond);
-  displayLink_ = loop_.scheduleTimer(interval, true, [this, dt] { entry_->tick(framework_, dt); });
+  displayLink_ = loop_.scheduleFrames(framesPerSecond, [this, dt] { entry_->tick(framework_, dt); });
 }
 
 std::optional<EngineViewFrame> UnityRenderingEngine::view(int width, int height) {

@@ -133,7 +133,7 @@ void DisplayLink::waitForSight(Window* window) {
 
 void DisplayLink::schedule() {
   std::weak_ptr<DisplayLink> weak = weak_from_this();
-  timer_ = timeline_.schedule(frameInterval(), [weak] {
+  timer_ = timeline_.scheduleAtNextFrame(fps_, [weak] {
     auto self = weak.lock();
     if (!self || !self->running_ || self->paused_ || self->waitingForSight_ || !self->tick_) return;
     // Nothing changed since the last tick, which changed only what lies

@@ -13,15 +13,23 @@ double MainLoopTimeline::now() const {
 }
 
 TimerHandle MainLoopTimeline::schedule(double delay, std::function<void()> fn) {
+  const auto after = delay <= 0 ? runtime::Clock::Duration::zero()
+                                : std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(delay));
+  return scheduleAt(loop_.clock().now() + after, std::move(fn));
+}
+
+TimerHandle MainLoopTimeline::scheduleAtNextFrame(double framesPerSecond, std::function<void()> fn) {
+  return scheduleAt(runtime::nextFrameTime(loop_.clock().now(), framesPerSecond), std::move(fn));
+}
+
+TimerHandle MainLoopTimeline::scheduleAt(runtime::Clock::TimePoint due, std::function<void()> fn) {
   auto live = std::make_shared<bool>(true);
   auto job = [live, fn = std::move(fn)] {
     if (*live) fn();
   };
-  const auto after = delay <= 0 ? runtime::Clock::Duration::zero()
-                                : std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(delay));
   // Cancelling takes the job off the loop's queue: the loop neither wakes
   // for it nor runs it to do nothing.
-  auto queued = std::make_shared<runtime::DelayedJob>(loop_.postAfterWithdrawable(after, std::move(job)));
+  auto queued = std::make_shared<runtime::DelayedJob>(loop_.postAtWithdrawable(due, std::move(job)));
   return TimerHandle([live, queued] {
     *live = false;
     queued->withdraw();

@@ -20,8 +20,10 @@ class MainLoopTimeline final : public Timeline {
   explicit MainLoopTimeline(runtime::MainLoop& loop);
   double now() const override;
   TimerHandle schedule(double delay, std::function<void()> fn) override;
+  TimerHandle scheduleAtNextFrame(double framesPerSecond, std::function<void()> fn) override;
 
  private:
+  TimerHandle scheduleAt(runtime::Clock::TimePoint due, std::function<void()> fn);
   runtime::MainLoop& loop_;
   runtime::Clock::TimePoint start_;
 };

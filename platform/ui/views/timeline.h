@@ -54,6 +54,14 @@ class Timeline {
   // Runs `fn` once after `delay` seconds (0: on the next turn). Timers due at
   // the same time run in the order they were scheduled.
   [[nodiscard]] virtual TimerHandle schedule(double delay, std::function<void()> fn) = 0;
+  // Runs `fn` once at the next frame of a display refreshing
+  // `framesPerSecond` times a second: on the app's real clock the frames
+  // of every link fall on the same instants (runtime::nextFrameTime), so
+  // that links of one window, and the app's other frame-paced timers,
+  // share their wake-ups. By default one frame time from now.
+  [[nodiscard]] virtual TimerHandle scheduleAtNextFrame(double framesPerSecond, std::function<void()> fn) {
+    return schedule(1.0 / framesPerSecond, std::move(fn));
+  }
   // Fire-and-forget form of schedule.
   void post(double delay, std::function<void()> fn) { schedule(delay, std::move(fn)).release(); }
 };

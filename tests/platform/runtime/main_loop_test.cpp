@@ -111,6 +111,32 @@ TEST_F(MainLoopTest, LateRepeatingTimerSkipsMissedTicks) {
   EXPECT_EQ(at, (std::vector<Clock::Duration>{37ms, 40ms, 50ms, 60ms}));
 }
 
+// Frame timers started at odd times tick on the display's frames, each
+// 30-a-second tick on an instant of the 60-a-second one; a late loop skips
+// the frames it missed.
+TEST_F(MainLoopTest, FrameTimersTickTogetherOnTheDisplaysFrames) {
+  std::vector<Clock::Duration> at30;
+  std::vector<Clock::Duration> at60;
+  loop.advance(3ms);
+  Cancellable fast = loop.scheduleFrames(60, [&] { at60.push_back(elapsed()); });
+  loop.advance(18ms);
+  Cancellable slow = loop.scheduleFrames(30, [&] { at30.push_back(elapsed()); });
+  loop.asyncAfter(80ms, [&] { clock.advance(50ms); });  // holds the loop from 101 to 151 ms
+  loop.advance(200ms);
+  const auto frame = [](std::int64_t k, std::int64_t fps) {
+    return Clock::Duration((k * 1'000'000'000 + fps - 1) / fps);
+  };
+  // Frame 4 (133 ms) runs late, once; then the next frame after it.
+  EXPECT_EQ(at30, (std::vector<Clock::Duration>{frame(1, 30), frame(2, 30), frame(3, 30), 151ms, frame(5, 30),
+                                                 frame(6, 30)}));
+  ASSERT_FALSE(at60.empty());
+  EXPECT_EQ(at60.front(), frame(1, 60));
+  for (const auto& t : at30) EXPECT_NE(std::find(at60.begin(), at60.end(), t), at60.end()) << t.count();
+  slow.cancel();
+  fast.cancel();
+  EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
 TEST_F(MainLoopTest, NextDueTimeIsTheEarliestWaitingJobAndCancelledTimersLeaveNone) {
   EXPECT_EQ(loop.nextDueTime(), std::nullopt);
   const Clock::TimePoint start = clock.now();

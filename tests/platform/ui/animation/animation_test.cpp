@@ -8,6 +8,8 @@
 #include "platform/ui/animation/property_animator.h"
 #include "platform/ui/animation/timing.h"
 #include "platform/ui/animation/view_animator.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::ui {
@@ -157,6 +159,29 @@ TEST_F(AnimatorTest, DisplayLinkDoesNotKeepItsTargetAlive) {
   clock.advance(0.1);
   EXPECT_FALSE(link->isRunning());
   EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+// On the app's clock a link's frames are the display's: a link and the
+// app's other frame timers, started at odd times, tick on the same
+// instants, so that they share the loop's turns.
+TEST(DisplayLinkOnTheLoopTest, TicksOnTheFramesOfTheLoopsFrameTimers) {
+  using namespace std::chrono_literals;
+  runtime::VirtualClock time;
+  runtime::MainLoop loop(time);
+  MainLoopTimeline timeline(loop);
+  struct Owner {
+    std::vector<runtime::Clock::TimePoint> frames;
+  };
+  auto owner = std::make_shared<Owner>();
+  auto link = DisplayLink::make<Owner>(timeline, owner, [&](Owner& o, double) { o.frames.push_back(time.now()); }, 30);
+  loop.advance(7ms);
+  link->start();
+  loop.advance(5ms);
+  std::vector<runtime::Clock::TimePoint> timerTicks;
+  runtime::Cancellable timer = loop.scheduleFrames(30, [&] { timerTicks.push_back(time.now()); });
+  loop.advance(300ms);
+  ASSERT_EQ(owner->frames.size(), 9u);
+  EXPECT_EQ(owner->frames, timerTicks);
 }
 
 // A link that runs while its view is seen: the view leaves its window and
