@@ -678,12 +678,15 @@ std::vector<DamagedRegion::Take> DamageTracker::underlaysToTake(const std::vecto
       return onlyPlacesSubviews(v) && (a == above.front() || v.superview() == last_.views.at(a).parent);
     });
     if (!placing) continue;
-    // The damaged rectangle that holds its reach, which the frame draws
-    // whole: kept, unless the box kept before is larger (a ring grown to
-    // its largest, drawn over the pixels under its largest reach).
+    // Its reach, in a damaged rectangle the frame draws whole: kept, unless
+    // the box kept before is larger (a ring grown to its largest, drawn
+    // over the pixels under its largest reach). Not the whole rectangle:
+    // one merged with a far change (a bar's material drawn again as a
+    // screen comes) would hold the box at that size for as long as the
+    // view stays.
     auto within = std::find_if(rects.begin(), rects.end(), [&](const PixelRect& r) { return holds(r, reach); });
     if (within == rects.end()) continue;
-    const PixelRect box = within->intersection(pixels);
+    const PixelRect box = reach.intersection(pixels);
     const bool larger = std::any_of(underlays_.begin(), underlays_.end(),
                                     [&](const Underlay& u) { return u.view == key && !holds(box, u.box); });
     if (box.isEmpty() || larger) continue;

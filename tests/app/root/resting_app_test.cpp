@@ -23,7 +23,9 @@
 #include "app/root/voice_mode.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/damage_tracker.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -233,6 +235,57 @@ TEST_F(RestingAppTest, SignedInEachFrameOfTheBadgesRingSketchesTheRingAlone) {
         ui::PixelRect::around({reach.minX() * 2, reach.minY() * 2, reach.width() * 2, reach.height() * 2});
     EXPECT_EQ(around.unionWith(damage.rects[0]), around) << "the damage reaches past the ring";
   }
+}
+
+// Signed in, on the chat page and on a companion's chat, the badge's ring
+// pulses through the same poses again and again: once it has pulsed
+// twice, drawn frame by frame as the desktop window draws them, its frames
+// are shown from the frames kept of its poses, without a sketch. The first
+// frame brought up to date from a whole one draws the top bar again, a
+// damage far larger than the ring's; the pixels kept under the ring are
+// still those of its reach alone, small enough to keep frames of.
+TEST_F(RestingAppTest, SignedInTheBadgesRingIsShownFromTheFramesKeptOfItsPoses) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  auto framesShownAgain = [&] {
+    settle(1);
+    const auto shown = app_->windows().visibleWindows();
+    const std::vector<const ui::View*> windows(shown.begin(), shown.end());
+    ui::RenderOptions options{.scale = 2, .fonts = fonts.value().get()};
+    options.traits = windows.front()->traitCollection();
+    const ui::Size size = windows.front()->bounds().size;
+    const ui::PixelRect pixels{0, 0, static_cast<int>(size.width * 2), static_cast<int>(size.height * 2)};
+    ui::CairoContext frame(static_cast<int>(size.width), static_cast<int>(size.height), 2, options.fonts,
+                           *options.traits, true);
+    ui::DamageTracker tracker;
+    ui::drawDamaged(windows, frame, options, tracker, tracker.update(windows, options, pixels).rects, true);
+    int again = 0;
+    for (int step = 0; step < 135; ++step) {
+      settle(1.0 / 30);
+      const ui::DamageTracker::Damage damage = tracker.update(windows, options, pixels);
+      ui::drawDamaged(windows, frame, options, tracker, damage.rects, damage.full);
+      if (step >= 90 && !damage.isEmpty() && damage.viewsSketched == 0) ++again;
+    }
+    return again;
+  };
+  ASSERT_NE(hands_->find(ui::byType("PulseRingView")), nullptr) << hands_->dump();
+  EXPECT_GE(framesShownAgain(), 40) << "on the chat page";
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  auto chatButton = [&] {
+    ui::View* tile = hands_->find(ui::byId("companion-mirel"));
+    ui::View* button = tile ? hands_->find(ui::byId("chat"), tile) : nullptr;
+    if (!button || !hands_->isHittable(*button)) return false;
+    hands_->tap(*button);
+    return true;
+  };
+  ASSERT_TRUE(waitUntil(chatButton, 30s));
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    ui::View* placeholder = hands_->find(ui::byText("Chat with Mirel"));
+    return placeholder && hands_->isVisible(*placeholder);
+  }));
+  EXPECT_GE(framesShownAgain(), 40) << "on Mirel's chat";
 }
 
 }  // namespace
