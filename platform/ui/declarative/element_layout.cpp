@@ -242,7 +242,7 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
       return {p.width ? *p.width : metrics::kUnspecifiedFlexibleLength,
               p.height ? *p.height : metrics::kUnspecifiedFlexibleLength};
     case NodeKind::spacer: {
-      double minimum = n.length.value_or(metrics::kSpacerMinLength);
+      double minimum = n.length().value_or(metrics::kSpacerMinLength);
       if (e.enclosingStack == StackKind::horizontal) {
         return {std::max(minimum, p.width.value_or(minimum)), 0};
       }
@@ -369,7 +369,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     return total;
   }
   bool v = vertical(n.stack);
-  double spacing = n.spacing.value_or(metrics::kStackSpacing);
+  double spacing = n.spacing().value_or(metrics::kStackSpacing);
   double totalSpacing = spacing * static_cast<double>(count - 1);
   std::optional<double> along = v ? p.height : p.width;
   std::optional<double> cross = v ? p.width : p.height;
@@ -745,7 +745,7 @@ void HostPasses::place(Element& e, const Rect& f) {
         break;
       }
       bool vert = vertical(n.stack);
-      double spacing = n.spacing.value_or(metrics::kStackSpacing);
+      double spacing = n.spacing().value_or(metrics::kStackSpacing);
       double pos = 0;
       for (std::size_t i = 0; i < e.children.size(); ++i) {
         prefetchAhead(e, i);

@@ -87,7 +87,7 @@ std::optional<std::string> explicitId(const NodeImpl* n) {
 void flatten(const std::vector<Node>& in, std::vector<std::shared_ptr<const NodeImpl>>& out) {
   for (const auto& n : in) {
     if (n.impl().kind == NodeKind::group) {
-      flatten(n.impl().children, out);
+      flatten(n.impl().children(), out);
     } else if (n.impl().kind != NodeKind::empty) {
       out.push_back(n.shared());
     }
@@ -215,12 +215,12 @@ void prefetchNodesBelow(const NodeImpl& n, std::size_t depth, std::size_t& budge
     if (content && *content) prefetchNodesBelow(**content, depth - 1, budget);
     return;
   }
-  if (n.children.empty()) return;
+  if (n.children().empty()) return;
   if (depth == 1) {
-    __builtin_prefetch(n.children.data());
+    __builtin_prefetch(n.children().data());
     return;
   }
-  for (const Node& c : n.children) prefetchNodesBelow(c.impl(), depth - 2, budget);
+  for (const Node& c : n.children()) prefetchNodesBelow(c.impl(), depth - 2, budget);
 }
 
 void prefetchNodesAhead(std::span<const std::shared_ptr<const NodeImpl>> nodes, std::size_t i) {
@@ -417,7 +417,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
         break;
       }
       std::vector<std::shared_ptr<const NodeImpl>> kids;
-      flatten(n.children, kids);
+      flatten(n.children(), kids);
       reconcileChildren(e, kids, env);
       break;
     }
@@ -437,13 +437,13 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
         e.env = inner;
       }
       std::vector<std::shared_ptr<const NodeImpl>> kids;
-      for (const auto& c : n.children) kids.push_back(c.shared());
+      for (const auto& c : n.children()) kids.push_back(c.shared());
       if (n.kind == NodeKind::button && !kids.empty()) {
         // A style draws the label with the pressed state the control tracks.
         auto style = env->values.find(kButtonStyleEnvironmentKey);
         if (style != env->values.end()) {
           bool pressed = e.view && static_cast<NodeControl&>(*e.view).isHighlighted();
-          kids = {(*std::any_cast<ButtonStyle>(&style->second))({n.children.front(), pressed}).shared()};
+          kids = {(*std::any_cast<ButtonStyle>(&style->second))({n.children().front(), pressed}).shared()};
         }
       }
       reconcileChildren(e, kids, inner);
@@ -707,9 +707,17 @@ void HostPasses::configureView(Element& e) {
       }
       // The accessibility label follows the text, which is read out (and
       // copied) only when it changed: every evaluation configures each
-      // label it reaches again, most of them with the text they hold.
-      if (!(l.attributedText() == n.text())) {
-        l.setAttributedText(n.text());
+      // label it reaches again, most of them with the text they hold. A
+      // plain text's node holds its string alone; it becomes an attributed
+      // string here, for the label.
+      if (const std::string* plain = n.plainText()) {
+        AttributedString text(*plain);
+        if (!(l.attributedText() == text)) {
+          l.setAttributedText(std::move(text));
+          l.setAccessibilityLabel(l.text());
+        }
+      } else if (const AttributedString* text = n.attributedText(); !(l.attributedText() == *text)) {
+        l.setAttributedText(*text);
         l.setAccessibilityLabel(l.text());
       }
       l.setIsAccessibilityElement(true);

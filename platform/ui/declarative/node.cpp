@@ -43,10 +43,10 @@ const NodeDetails& NodeImpl::emptyDetails() {
   return empty;
 }
 
-const AttributedString& NodeImpl::text() const {
-  static const AttributedString empty;
-  const auto* t = std::get_if<AttributedString>(&content_);
-  return t ? *t : empty;
+AttributedString NodeImpl::text() const {
+  if (const auto* plain = plainText()) return AttributedString(*plain);
+  if (const auto* attributed = attributedText()) return *attributed;
+  return {};
 }
 
 const Color& NodeImpl::color() const {
@@ -55,10 +55,39 @@ const Color& NodeImpl::color() const {
   return c ? *c : empty;
 }
 
-const ShapeSpec& NodeImpl::shape() const {
-  static const ShapeSpec empty;
-  const auto* s = std::get_if<ShapeSpec>(&content_);
-  return s ? *s : empty;
+ShapeSpec NodeImpl::shape() const {
+  const auto* s = std::get_if<NodeShape>(&content_);
+  if (!s) return {};
+  if (s->custom) return *s->custom;
+  ShapeSpec spec;
+  spec.kind = s->kind;
+  spec.cornerRadius = s->cornerRadius;
+  spec.continuous = s->continuous;
+  return spec;
+}
+
+void NodeImpl::setShape(ShapeSpec shape) {
+  NodeShape s{.kind = shape.kind, .continuous = shape.continuous, .cornerRadius = shape.cornerRadius, .custom = {}};
+  if (shape.outline || shape.path || shape.trimFrom != 0 || shape.trimTo != 1) {
+    s.custom = std::make_shared<const ShapeSpec>(std::move(shape));
+  }
+  content_ = std::move(s);
+}
+
+const std::vector<Node>& NodeImpl::children() const {
+  static const std::vector<Node> none;
+  const auto* c = std::get_if<NodeChildren>(&content_);
+  return c ? c->nodes : none;
+}
+
+std::optional<double> NodeImpl::spacing() const {
+  const auto* c = std::get_if<NodeChildren>(&content_);
+  return c ? c->spacing : std::nullopt;
+}
+
+std::optional<double> NodeImpl::length() const {
+  const auto* s = std::get_if<NodeSpacer>(&content_);
+  return s ? s->minLength : std::nullopt;
 }
 
 const std::function<Node(BuildContext&)>& NodeImpl::body() const {
@@ -385,7 +414,12 @@ namespace nodes {
 
 Node EmptyNode() { return Node(); }
 
-Node Text(std::string text) { return Text(AttributedString(text)); }
+// A plain text stays a string until the host hands it to its label.
+Node Text(std::string text) {
+  NodeImpl impl = kind(NodeKind::text);
+  impl.setText(std::move(text));
+  return makeNode(std::move(impl));
+}
 Node Text(AttributedString text) {
   NodeImpl impl = kind(NodeKind::text);
   impl.setText(std::move(text));
@@ -427,7 +461,7 @@ Node Circle() { return ShapeNode({ShapeKind::circle}); }
 Node Ellipse() { return ShapeNode({ShapeKind::ellipse}); }
 Node Spacer(std::optional<double> minLength) {
   NodeImpl impl = kind(NodeKind::spacer);
-  impl.length = minLength;
+  impl.setLength(minLength);
   return makeNode(std::move(impl));
 }
 Node Divider() { return makeNode(kind(NodeKind::divider)); }
@@ -437,8 +471,7 @@ Node stack(StackKind k, Alignment a, std::optional<double> spacing, std::vector<
   NodeImpl impl = kind(NodeKind::stack);
   impl.stack = k;
   impl.alignment = a;
-  impl.spacing = spacing;
-  impl.children = std::move(children);
+  impl.setChildren(std::move(children), spacing);
   return makeNode(std::move(impl));
 }
 }  // namespace
@@ -455,7 +488,7 @@ Node ZStack(Alignment a, std::vector<Node> c) { return stack(StackKind::depth, a
 Node ZStack(std::vector<Node> c) { return ZStack(Alignment::center(), std::move(c)); }
 Node Group(std::vector<Node> c) {
   NodeImpl impl = kind(NodeKind::group);
-  impl.children = std::move(c);
+  impl.setChildren(std::move(c));
   return makeNode(std::move(impl));
 }
 
@@ -463,7 +496,7 @@ Node ScrollView(ScrollAxis axis, Node content, bool showsIndicators) {
   NodeImpl impl = kind(NodeKind::scroll);
   impl.axis = axis;
   impl.detailsToSet().showsIndicators = showsIndicators;
-  impl.children = {std::move(content)};
+  impl.setChildren({std::move(content)});
   return makeNode(std::move(impl));
 }
 Node ScrollView(Node content) { return ScrollView(ScrollAxis::vertical, std::move(content)); }
@@ -472,27 +505,27 @@ Node ScrollView(ScrollAxis axis, Node content, ScrollOptions options) {
   impl.axis = axis;
   impl.detailsToSet().showsIndicators = options.showsIndicators;
   impl.detailsToSet().scrollOptions = std::make_shared<const ScrollOptions>(std::move(options));
-  impl.children = {std::move(content)};
+  impl.setChildren({std::move(content)});
   return makeNode(std::move(impl));
 }
 
 Node Button(std::string title, std::function<void()> action) { return Button(Text(std::move(title)), std::move(action)); }
 Node Button(Node label, std::function<void()> action) {
   NodeImpl impl = kind(NodeKind::button);
-  impl.children = {std::move(label)};
+  impl.setChildren({std::move(label)});
   impl.detailsToSet().action = std::move(action);
   return makeNode(std::move(impl));
 }
 Node Button(Node label, std::function<void()> action, std::function<void(bool)> onPressingChanged) {
   NodeImpl impl = kind(NodeKind::button);
-  impl.children = {std::move(label)};
+  impl.setChildren({std::move(label)});
   impl.detailsToSet().action = std::move(action);
   impl.detailsToSet().pressing = std::move(onPressingChanged);
   return makeNode(std::move(impl));
 }
 Node Toggle(std::string title, Binding<bool> isOn) {
   NodeImpl impl = kind(NodeKind::toggle);
-  impl.children = {Text(title)};
+  impl.setChildren({Text(title)});
   impl.detailsToSet().title = std::move(title);
   impl.detailsToSet().boolBinding = std::move(isOn);
   return makeNode(std::move(impl));
@@ -518,7 +551,7 @@ Node GeometryReader(std::function<Node(const GeometryProxy&)> content) {
 Node LayoutNode(std::shared_ptr<CustomLayout> layout, std::vector<Node> children) {
   NodeImpl impl = kind(NodeKind::customLayout);
   impl.detailsToSet().layout = std::move(layout);
-  impl.children = std::move(children);
+  impl.setChildren(std::move(children));
   return makeNode(std::move(impl));
 }
 Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update) {

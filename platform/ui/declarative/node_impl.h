@@ -111,11 +111,11 @@ class BuildContext {
   std::size_t nextSlot_ = 0;
 };
 
-enum class NodeKind {
+enum class NodeKind : std::uint8_t {
   empty, text, image, color, shape, spacer, divider, stack, group, scroll, button, toggle,
   textField, progress, geometry, customLayout, hosted, component, modifier,
 };
-enum class StackKind { horizontal, vertical, depth };
+enum class StackKind : std::uint8_t { horizontal, vertical, depth };
 
 // The environment value that carries a ButtonStyle.
 inline constexpr const char* kButtonStyleEnvironmentKey = "buttonStyle";
@@ -480,9 +480,9 @@ class Modifier {
   }
   modifiers::All::Variant<modifiers::Stored> value_;
 };
-// A modifier lies in its node, in the room a text or a shape takes there:
+// A modifier lies in its node, in the room its other contents take there:
 // it must not make every node larger.
-static_assert(sizeof(Modifier) <= sizeof(ShapeSpec));
+static_assert(sizeof(Modifier) <= 72);
 
 // The node drawn beside a modifier's child (background, overlay, mask or
 // inset content); null for other modifiers.
@@ -518,6 +518,32 @@ constexpr std::uint8_t modifierIndexOf() {
   return Modifier::indexOf<M>();
 }
 
+// The children of a stack, a group, a scroll view, a button, a toggle or a
+// custom layout, and a stack's spacing.
+struct NodeChildren {
+  std::vector<Node> nodes;
+  std::optional<double> spacing;
+};
+
+// A shape as a node holds it: the kind and corners of the common shapes in
+// place, a shape with an outline, a path or a trim in a block of its own.
+struct NodeShape {
+  ShapeKind kind = ShapeKind::rectangle;
+  bool continuous = false;
+  double cornerRadius = 0;
+  std::shared_ptr<const ShapeSpec> custom;
+};
+
+// A spacer's least length.
+struct NodeSpacer {
+  std::optional<double> minLength;
+};
+
+// A node is written when the caller makes its tree, read when the host
+// evaluates it and read again when freed, in a tree that may be larger than
+// the caches: what it holds lies in one block of a few lines (a plain text
+// as its UTF-8 string, a modifier, a shape's kind, a stack's children in
+// one list), with the rarer kinds' values in NodeDetails.
 struct NodeImpl {
   static constexpr std::uint8_t kNoModifier = 0xff;
   static_assert(modifiers::All::size < kNoModifier);
@@ -526,15 +552,20 @@ struct NodeImpl {
   // Which modifier mod() holds (its index in Modifier), beside the kind:
   // asking a node which modifier it is reads its first line alone.
   std::uint8_t modIndex = kNoModifier;
+  StackKind stack = StackKind::vertical;
+  ScrollAxis axis = ScrollAxis::vertical;
+  Alignment alignment;
   std::shared_ptr<const NodeImpl> child;  // modifiers
 
  private:
-  // What a text, a colour, a shape, a component or a modifier holds (see
-  // text() and mod() below), with the index telling which at its end:
-  // here, after the kind and the child, so that what a pass reads of a
-  // node, which every evaluation asks for its modifier, lies in its first
-  // two lines rather than across the whole node.
-  std::variant<std::monostate, AttributedString, Color, ShapeSpec, std::function<Node(BuildContext&)>, Modifier>
+  // What the node holds by its kind (see the accessors below), with the
+  // index telling which at its end: after the kind and the child, so that
+  // what a pass reads of a node, which every evaluation asks for its
+  // modifier, lies in its first two lines. One of them at a time: a node
+  // holds room for the largest alone, and makes and frees only the one it
+  // has.
+  std::variant<std::monostate, Modifier, std::string, AttributedString, Color, NodeShape, NodeChildren, NodeSpacer,
+               std::function<Node(BuildContext&)>>
       content_;
 
  public:
@@ -550,26 +581,35 @@ struct NodeImpl {
     modIndex = m.index();
     content_ = std::move(m);
   }
-  std::vector<Node> children;
-  std::optional<double> length;
-  StackKind stack = StackKind::vertical;
-  Alignment alignment;
-  std::optional<double> spacing;
-  ScrollAxis axis = ScrollAxis::vertical;
 
-  // What a text, a colour, a shape or a component holds; the empty value
-  // for a node of another kind. One of them at a time, or a modifier's
-  // (above): a node holds room for the largest alone, and makes and frees
-  // only the one it has. A modifier thus lies in its node, with no block of
-  // its own to make, read and free.
-  const AttributedString& text() const;
-  const Color& color() const;
-  const ShapeSpec& shape() const;
-  const std::function<Node(BuildContext&)>& body() const;
+  // A text node's text: plain (as it was given, UTF-8) or attributed; null
+  // for the other form and for other nodes.
+  const std::string* plainText() const { return std::get_if<std::string>(&content_); }
+  const AttributedString* attributedText() const { return std::get_if<AttributedString>(&content_); }
+  // The text as an attributed string, either form (a plain one as one run
+  // without attributes); empty for other nodes.
+  AttributedString text() const;
+  void setText(std::string text) { content_ = std::move(text); }
   void setText(AttributedString text) { content_ = std::move(text); }
+
+  // What a colour, a shape or a component holds; the empty value for a
+  // node of another kind.
+  const Color& color() const;
+  ShapeSpec shape() const;
+  const std::function<Node(BuildContext&)>& body() const;
   void setColor(Color color) { content_ = std::move(color); }
-  void setShape(ShapeSpec shape) { content_ = std::move(shape); }
+  void setShape(ShapeSpec shape);
   void setBody(std::function<Node(BuildContext&)> body) { content_ = std::move(body); }
+
+  // The children (none for a node without any) and a stack's spacing.
+  const std::vector<Node>& children() const;
+  std::optional<double> spacing() const;
+  void setChildren(std::vector<Node> children, std::optional<double> spacing = std::nullopt) {
+    content_ = NodeChildren{std::move(children), spacing};
+  }
+  // A spacer's least length.
+  std::optional<double> length() const;
+  void setLength(std::optional<double> minLength) { content_ = NodeSpacer{minLength}; }
 
   // What only the rarer kinds carry; the shared empty details for a node
   // without any.
@@ -584,5 +624,8 @@ struct NodeImpl {
   static const NodeDetails& emptyDetails();
   std::unique_ptr<NodeDetails> details_;
 };
+// With the count that shares it and the heap's header, a node takes two
+// lines and a quarter.
+static_assert(sizeof(NodeImpl) <= 120);
 
 }  // namespace zorb::ui

@@ -67,6 +67,7 @@ void reportSizes(benchmark::State& state) {
   state.counters["shape_view_bytes"] = sizeof(ShapeView);
   state.counters["label_bytes"] = sizeof(Label);
   state.counters["element_bytes"] = sizeof(Element);
+  state.counters["node_bytes"] = sizeof(NodeImpl);
 }
 
 std::shared_ptr<HostingView> makeHost(int cards) {

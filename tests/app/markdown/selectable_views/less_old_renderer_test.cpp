@@ -106,8 +106,8 @@ TEST_F(LessOldRendererTest, BlockQuotesStackTheirChildrenInATintedFrame) {
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->width, 4);
   const ui::NodeImpl& stack = unwrapped(quote);
-  EXPECT_EQ(stack.spacing, c.componentSpacing);
-  EXPECT_EQ(stack.children.size(), 2u);
+  EXPECT_EQ(stack.spacing(), c.componentSpacing);
+  EXPECT_EQ(stack.children().size(), 2u);
 }
 
 TEST_F(LessOldRendererTest, CodeBlocksGoToTheFirstRuleThatClaimsThem) {

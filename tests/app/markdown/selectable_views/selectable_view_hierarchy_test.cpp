@@ -26,10 +26,11 @@ TEST(SelectableViewHierarchyTest, FinishedTextsFillDefaultsAndDropFinalLineFeeds
 
   EXPECT_EQ(unwrapped(makeViews(H::text(AttributedString("t")), 10)).kind, ui::NodeKind::component)
       << "a text leaf is its text view, not a stack";
-  const ui::NodeImpl& stack = unwrapped(makeViews(H::branch(AttributedString("a"), {ui::nodes::Rectangle()}, std::nullopt), 10));
+  const ui::Node branch = makeViews(H::branch(AttributedString("a"), {ui::nodes::Rectangle()}, std::nullopt), 10);
+  const ui::NodeImpl& stack = unwrapped(branch);
   EXPECT_EQ(stack.kind, ui::NodeKind::stack);
-  EXPECT_EQ(stack.spacing, 10);
-  EXPECT_EQ(stack.children.size(), 2u);
+  EXPECT_EQ(stack.spacing(), 10);
+  EXPECT_EQ(stack.children().size(), 2u);
 }
 
 }  // namespace

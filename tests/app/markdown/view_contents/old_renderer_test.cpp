@@ -59,7 +59,7 @@ TEST_F(OldRendererTest, ArtifactBlocksBecomePreviewsOfTheirBody) {
   auto unreadable = r.artifactContent("<ordaArtifact contentType=\"text/plain\" title=\"T\">\nbody");
   ASSERT_TRUE(unreadable);
   EXPECT_EQ(unwrapped(unreadable->view).kind, ui::NodeKind::stack);
-  EXPECT_TRUE(unwrapped(unreadable->view).children.empty());
+  EXPECT_TRUE(unwrapped(unreadable->view).children().empty());
   EXPECT_EQ(recorded_->artifacts.size(), 2u);
   EXPECT_FALSE(r.artifactContent("let x = 1"));
 }
@@ -190,17 +190,17 @@ TEST_F(OldRendererTest, TablesPreviewThreeRowsAndShadeEveryOtherRow) {
   MarkdownTableView five = table(5);
   EXPECT_EQ(five.colsCount, 3);
   EXPECT_EQ(five.rowsCount, 5);
-  EXPECT_EQ(unwrapped(five.tableBody).children.size(), 3u);
-  const auto& all = unwrapped(five.tableBodyFull).children;
+  EXPECT_EQ(unwrapped(five.tableBody).children().size(), 3u);
+  const auto& all = unwrapped(five.tableBodyFull).children();
   ASSERT_EQ(all.size(), 5u);
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const ui::Node& line = unwrapped(all[i]).children.at(1);
+    const ui::Node& line = unwrapped(all[i]).children().at(1);
     EXPECT_EQ(findModifier<ui::modifiers::Background>(line) != nullptr, i % 2 == 0) << "row " << i;
   }
   MarkdownTableView empty = table(0);
   EXPECT_EQ(empty.rowsCount, 0);
-  EXPECT_TRUE(unwrapped(empty.tableBody).children.empty());
-  EXPECT_TRUE(unwrapped(empty.tableBodyFull).children.empty());
+  EXPECT_TRUE(unwrapped(empty.tableBody).children().empty());
+  EXPECT_TRUE(unwrapped(empty.tableBodyFull).children().empty());
 
   // Every header cell but the first publishes the border on its leading edge.
   std::vector<int> borders;

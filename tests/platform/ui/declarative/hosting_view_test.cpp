@@ -77,6 +77,63 @@ TEST_F(HostingTest, AHostMeasuredOutOfItsWindowMeasuresWithTheWindowsFontsOnceBa
   EXPECT_DOUBLE_EQ(width(), measured(**fonts, "Continue with Vane")) << "placed at the size the reference metric measured";
 }
 
+// What a text or a shape node holds reaches its view as it was given, as
+// the node is made and when a new tree changes it: a plain text and an
+// attributed one (its runs kept) the label's attributed string and its
+// accessibility label; a common shape, one drawn from a trimmed path and
+// one from an outline the shape view's shape.
+TEST_F(HostingTest, TextsAndShapesReachTheirViewsAsGiven) {
+  TextAttributes bold;
+  bold.font = Font::boldSystemFont(15);
+  AttributedString styled("Bold then plain");
+  styled.addAttributes(bold, {0, 4});
+  const auto path = std::make_shared<const Path>(Path::rect({0, 0, 30, 20}));
+  auto outline = [](double w, double h) { return std::vector<std::pair<double, double>>{{0, 0}, {w, 0}, {0, h}}; };
+  auto tree = [&](const std::string& plain, double trimTo) {
+    ShapeSpec drawn;
+    drawn.kind = ShapeKind::custom;
+    drawn.outline = outline;
+    return VStack({Text(plain).accessibilityIdentifier("plain"), Text(styled).accessibilityIdentifier("styled"),
+                   RoundedRectangle(12, true).frame(40, 40).accessibilityIdentifier("rounded"),
+                   PathShape(path, 0.25, trimTo).frame(40, 40).accessibilityIdentifier("path"),
+                   ShapeNode(drawn).frame(40, 40).accessibilityIdentifier("outline")});
+  };
+  auto label = [](View* v) { return dynamic_cast<Label*>(v); };
+  auto shape = [](View* v) {
+    while (v && !dynamic_cast<ShapeView*>(v)) v = v->subviews().empty() ? nullptr : v->subviews().front().get();
+    return v ? static_cast<ShapeView*>(v)->shape() : ShapeSpec{};
+  };
+  auto shown = host(tree("First text", 0.75));
+  for (const std::string text : {"First text", "Second, longer text"}) {
+    SCOPED_TRACE(text);
+    const double trimTo = text == "First text" ? 0.75 : 0.5;
+    if (text != "First text") {
+      shown->setRoot(tree(text, trimTo));
+      window->layoutIfNeeded();
+    }
+    Label* plain = label(findLabel(find(shown.get(), "plain")));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->attributedText(), AttributedString(text));
+    EXPECT_EQ(plain->accessibilityLabel(), text);
+    Label* rich = label(findLabel(find(shown.get(), "styled")));
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->attributedText(), styled);
+
+    const ShapeSpec rounded = shape(find(shown.get(), "rounded"));
+    EXPECT_EQ(rounded.kind, ShapeKind::roundedRectangle);
+    EXPECT_EQ(rounded.cornerRadius, 12);
+    EXPECT_TRUE(rounded.continuous);
+    const ShapeSpec trimmed = shape(find(shown.get(), "path"));
+    EXPECT_EQ(trimmed.kind, ShapeKind::custom);
+    EXPECT_EQ(trimmed.path, path);
+    EXPECT_EQ(trimmed.trimFrom, 0.25);
+    EXPECT_EQ(trimmed.trimTo, trimTo);
+    const ShapeSpec outlined = shape(find(shown.get(), "outline"));
+    ASSERT_TRUE(outlined.outline);
+    EXPECT_EQ(outlined.outline(4, 2), outline(4, 2));
+  }
+}
+
 // A window's environment values reach every host in it, set before the
 // host shows or after; a view's own value above wins; a host that was never
 // in a window finds the key's default, one taken out of it keeps its values.
