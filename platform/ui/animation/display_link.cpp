@@ -49,15 +49,18 @@ bool DisplayLink::canBeSeen(const View& view) {
 }
 
 bool DisplayLink::canBeSeenSinceLastLook(const View& view) {
-  std::size_t i = 0;
-  bool same = true;
-  for (const View* v = &view; v; v = v->superview(), ++i) {
-    if (i == looked_.size() || looked_[i].first != v || looked_[i].second != v->ownDrawingGeneration()) {
-      same = false;
-      break;
-    }
+  // The chain is checked from the views the last look kept, each one known
+  // to be alive once the one before is found to have it as its superview:
+  // their addresses need no load of the one before, so the loads of a deep
+  // chain (a link waiting to be seen looks at every layout pass) overlap
+  // instead of following one another.
+  const std::size_t n = looked_.size();
+  bool same = n > 0 && looked_.front().first == &view;
+  for (std::size_t i = 0; same && i < n; ++i) {
+    const View* v = looked_[i].first;
+    same = v->ownDrawingGeneration() == looked_[i].second && v->superview() == (i + 1 < n ? looked_[i + 1].first : nullptr);
   }
-  if (same && i == looked_.size() && !looked_.empty()) return lookedSeen_;
+  if (same) return lookedSeen_;
   looked_.clear();
   for (const View* v = &view; v; v = v->superview()) looked_.emplace_back(v, v->ownDrawingGeneration());
   lookedSeen_ = canBeSeen(view);
