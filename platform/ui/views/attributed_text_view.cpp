@@ -33,9 +33,8 @@ AttributedTextView::AttributedTextView(const Rect& frame) : View(frame) {
 
 bool AttributedTextView::drawingChangedSincePoll() {
   // The text, the selection and the container note their own changes.
-  Drawn now{font, textColor, textContainerInset, lineFragmentPadding};
-  if (drawn_ == now) return false;
-  drawn_ = std::move(now);
+  if (drawn_ == drawing()) return false;
+  drawn_ = drawing();
   return true;
 }
 

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/core/edge_insets.h"
@@ -135,14 +136,10 @@ class AttributedTextView : public View {
   void textChanged(bool sizeMayChange = true);
   void selectWord(Point at);
 
-  // What its drawing read of its settings when last polled.
-  struct Drawn {
-    Font font;
-    Color textColor;
-    EdgeInsets textContainerInset;
-    double lineFragmentPadding = 0;
-    bool operator==(const Drawn&) const = default;
-  };
+  // What its drawing reads of its settings, and what it read when last
+  // polled: compared where they stand, copied only when they differ.
+  using Drawn = std::tuple<Font, Color, EdgeInsets, double>;
+  auto drawing() const { return std::tie(font, textColor, textContainerInset, lineFragmentPadding); }
   std::optional<Drawn> drawn_;
   AttributedString text_;
   TextRange selection_{0, 0};

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/core/color.h"
@@ -33,12 +34,7 @@ class GradientView : public View {
   GradientView() { pollDrawing(); }
   std::string className() const override { return "GradientView"; }
   // Its settings below are assigned without its knowing: it is polled.
-  bool drawingChangedSincePoll() override {
-    Drawn now{kind, stops, startPoint, endPoint, center, startRadius, endRadius};
-    if (drawn_ == now) return false;
-    drawn_ = std::move(now);
-    return true;
-  }
+  bool drawingChangedSincePoll() override;
 
   Kind kind = Kind::axial;
   std::vector<Stop> stops;
@@ -61,15 +57,17 @@ class GradientView : public View {
   }
 
  private:
-  // What its drawing read when last polled.
-  struct Drawn {
-    Kind kind;
-    std::vector<Stop> stops;
-    UnitPoint startPoint, endPoint, center;
-    double startRadius, endRadius;
-    bool operator==(const Drawn&) const = default;
-  };
+  // What its drawing reads, and what it read when last polled: compared
+  // where they stand, copied only when they differ.
+  using Drawn = std::tuple<Kind, std::vector<Stop>, UnitPoint, UnitPoint, UnitPoint, double, double>;
+  auto drawing() const { return std::tie(kind, stops, startPoint, endPoint, center, startRadius, endRadius); }
   std::optional<Drawn> drawn_;
 };
+
+inline bool GradientView::drawingChangedSincePoll() {
+  if (drawn_ == drawing()) return false;
+  drawn_ = drawing();
+  return true;
+}
 
 }  // namespace zorb::ui

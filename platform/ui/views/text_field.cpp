@@ -37,9 +37,8 @@ void endEditing(View& v, TextInput& input, Control* control) {
 TextField::TextField(const Rect& frame) : Control(frame), TextInput(static_cast<View&>(*this)) { pollDrawing(); }
 
 bool TextField::drawingChangedSincePoll() {
-  Drawn now{font, textColor, textInsets, placeholder};
-  if (drawn_ == now) return false;
-  drawn_ = std::move(now);
+  if (drawn_ == drawing()) return false;
+  drawn_ = drawing();
   return true;
 }
 
@@ -75,9 +74,8 @@ TextView::TextView(const Rect& frame) : ScrollView(frame), TextInput(static_cast
 
 bool TextView::drawingChangedSincePoll() {
   // The text and the selection note their own changes (TextInput).
-  Drawn now{font, textColor, textContainerInset, lineFragmentPadding, placeholder, isEditable, isFirstResponder()};
-  if (drawn_ == now) return false;
-  drawn_ = std::move(now);
+  if (drawn_ == drawing()) return false;
+  drawn_ = drawing();
   return true;
 }
 

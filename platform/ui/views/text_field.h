@@ -16,6 +16,10 @@
 //   field->insertText("hello");
 #pragma once
 
+#include <optional>
+#include <string>
+#include <tuple>
+
 #include "platform/ui/core/font.h"
 #include "platform/ui/views/control.h"
 #include "platform/ui/views/scroll_view.h"
@@ -50,14 +54,10 @@ class TextField : public Control, public TextInput {
   void textDidChange() override;
 
  private:
-  // What its drawing read when last polled.
-  struct Drawn {
-    Font font;
-    Color textColor;
-    EdgeInsets textInsets;
-    std::string placeholder;
-    bool operator==(const Drawn&) const = default;
-  };
+  // What its drawing reads of its settings, and what it read when last
+  // polled: compared where they stand, copied only when they differ.
+  using Drawn = std::tuple<Font, Color, EdgeInsets, std::string>;
+  auto drawing() const { return std::tie(font, textColor, textInsets, placeholder); }
   std::optional<Drawn> drawn_;
 };
 
@@ -99,17 +99,13 @@ class TextView : public ScrollView, public TextInput {
   // The layout at the inner width `width`, brought up to date.
   const TextViewLayout& linesAt(double width) const;
 
-  // What its drawing read when last polled.
-  struct Drawn {
-    Font font;
-    Color textColor;
-    EdgeInsets textContainerInset;
-    double lineFragmentPadding = 0;
-    std::string placeholder;
-    bool isEditable = false;
-    bool isFirstResponder = false;
-    bool operator==(const Drawn&) const = default;
-  };
+  // What its drawing reads, and what it read when last polled: compared
+  // where they stand, copied only when they differ.
+  using Drawn = std::tuple<Font, Color, EdgeInsets, double, std::string, bool, bool>;
+  auto drawing() const {
+    return std::tuple<const Font&, const Color&, const EdgeInsets&, double, const std::string&, bool, bool>(
+        font, textColor, textContainerInset, lineFragmentPadding, placeholder, isEditable, isFirstResponder());
+  }
   std::optional<Drawn> drawn_;
   mutable TextViewLayout lines_;
   mutable bool linesStale_ = true;
