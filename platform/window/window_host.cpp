@@ -148,6 +148,9 @@ struct WindowHost::Impl {
   bool minimised = false;
   bool cameOnScreen = false;
   bool toldOnScreen = true;
+  // Whether the drawing area is realized, kept from its signals: asked
+  // after every turn of the loop, where GTK's own check would cost more.
+  bool areaRealized = false;
 
   ~Impl() {
     for (guint source : signalSources) {
@@ -269,7 +272,7 @@ struct WindowHost::Impl {
   // are sketched once a frame; a turn that changed no view (a timer that
   // draws nothing) asks for no frame.
   void noticeChanges() {
-    if (!area || !gtk_widget_get_realized(area) || !toldOnScreen) return;
+    if (!area || !areaRealized || !toldOnScreen) return;
     if (!sketchWanted && !damagedWhole && changedNothing()) return;
     sketched = false;
     if (!clock) {
@@ -318,8 +321,11 @@ struct WindowHost::Impl {
       if (w->defaultKeyboardHeight != 0) return false;
       if (meeting && std::none_of(met.begin(), met.end(), [w](const auto& m) { return m.get() == w; })) return false;
     }
-    const Surface s = surface();
     const auto shown = shownWindows();
+    // A window drawn anew since the last sketch (each frame of an
+    // animation) tells it before the frame's size and look are asked of GTK.
+    if (!damage.windowsAsSketched(shown)) return false;
+    const Surface s = surface();
     return damage.findsNothing(shown, renderOptions(shown, s.scale), s.pixels());
   }
 
@@ -902,8 +908,10 @@ struct WindowHost::Impl {
     return FALSE;
   }
   static void onRealize(GtkWidget* w, gpointer self) {
+    static_cast<Impl*>(self)->areaRealized = true;
     gtk_im_context_set_client_window(static_cast<Impl*>(self)->im, gtk_widget_get_window(w));
   }
+  static void onUnrealize(GtkWidget*, gpointer self) { static_cast<Impl*>(self)->areaRealized = false; }
   static void onCommit(GtkIMContext*, const gchar* text, gpointer self) { static_cast<Impl*>(self)->typed(text); }
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
@@ -957,6 +965,8 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   g_signal_connect(self->area, "focus-in-event", G_CALLBACK(Impl::onFocusIn), self);
   g_signal_connect(self->area, "focus-out-event", G_CALLBACK(Impl::onFocusOut), self);
   g_signal_connect(self->area, "realize", G_CALLBACK(Impl::onRealize), self);
+  g_signal_connect(self->area, "unrealize", G_CALLBACK(Impl::onUnrealize), self);
+  self->areaRealized = gtk_widget_get_realized(self->area);
   g_signal_connect(self->window, "delete-event", G_CALLBACK(Impl::onDelete), self);
   g_signal_connect(self->window, "map-event", G_CALLBACK(Impl::onMapChange), self);
   g_signal_connect(self->window, "unmap-event", G_CALLBACK(Impl::onMapChange), self);

@@ -477,18 +477,19 @@ bool DamageTracker::standsAsLast(const std::vector<const View*>& windows, const 
   return at == roots.size();
 }
 
-bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const RenderOptions& options,
-                                 PixelRect pixels) const {
-  // Each window at the generation its last sketch took it at, all of it
-  // reporting its changes.
-  auto unchanged = [&](const View* window) {
+bool DamageTracker::windowsAsSketched(const std::vector<const View*>& windows) const {
+  return std::all_of(windows.begin(), windows.end(), [&](const View* window) {
     auto entry = last_.views.find(window);
     return entry != last_.views.end() && entry->second.reusable && entry->second.generation == sketchGeneration(*window);
-  };
-  if (!std::all_of(windows.begin(), windows.end(), unchanged) || !standsAsLast(windows, options, pixels)) return false;
+  });
+}
+
+bool DamageTracker::findsNothing(const std::vector<const View*>& windows, const RenderOptions& options,
+                                 PixelRect pixels) const {
+  if (!windowsAsSketched(windows) || !standsAsLast(windows, options, pixels)) return false;
   // Last, as it costs most: a polled view's change stamps its window.
   View::pollDrawingChanges();
-  return std::all_of(windows.begin(), windows.end(), unchanged);
+  return windowsAsSketched(windows);
 }
 
 std::optional<DamageTracker::Pose> DamageTracker::poseOf(const View& v) {

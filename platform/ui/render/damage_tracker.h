@@ -70,6 +70,11 @@ class DamageTracker {
   // polled views first. A turn of the loop that changed no view (a timer
   // of the app's that draws nothing) need not be sketched.
   bool findsNothing(const std::vector<const View*>& windows, const RenderOptions& options, PixelRect pixels) const;
+  // The first look of findsNothing, which needs no frame: whether each of
+  // `windows` is at the drawing generation the last update took it at, all
+  // of it reporting its changes. False tells at once that an update would
+  // find a change (each frame of an animation).
+  bool windowsAsSketched(const std::vector<const View*>& windows) const;
   // Forgets the last sketch: the next update damages everything.
   void reset();
   // The last sketch (for drawing only the views the damage reaches).
