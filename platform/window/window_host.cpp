@@ -238,9 +238,13 @@ struct WindowHost::Impl {
     int width, height, scale;
     ui::PixelRect pixels() const { return {0, 0, width * scale, height * scale}; }
   };
-  Surface surface() const {
-    return {std::max(1, gtk_widget_get_allocated_width(area)), std::max(1, gtk_widget_get_allocated_height(area)),
-            gtk_widget_get_scale_factor(area)};
+  // The drawing area's size and scale, asked of GTK when they change (its
+  // allocation, its scale factor) rather than several times a frame.
+  Surface areaSurface{1, 1, 1};
+  Surface surface() const { return areaSurface; }
+  void noteSurface() {
+    areaSurface = {std::max(1, gtk_widget_get_allocated_width(area)), std::max(1, gtk_widget_get_allocated_height(area)),
+                   gtk_widget_get_scale_factor(area)};
   }
 
   ui::RenderOptions renderOptions(const std::vector<const ui::View*>& shown, int scale) const {
@@ -802,7 +806,12 @@ struct WindowHost::Impl {
     return TRUE;
   }
   static void onSizeAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
+    static_cast<Impl*>(self)->noteSurface();
     static_cast<Impl*>(self)->resizedTo(a->width, a->height);
+  }
+  static void onScaleFactor(GObject*, GParamSpec*, gpointer self) {
+    static_cast<Impl*>(self)->noteSurface();
+    static_cast<Impl*>(self)->redraw();
   }
   static gboolean onButtonPress(GtkWidget* w, GdkEventButton* e, gpointer self) {
     gtk_widget_grab_focus(w);
@@ -953,6 +962,8 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   g_signal_connect(self->im, "commit", G_CALLBACK(Impl::onCommit), self);
   g_signal_connect(self->area, "draw", G_CALLBACK(Impl::onDraw), self);
   g_signal_connect(self->area, "size-allocate", G_CALLBACK(Impl::onSizeAllocate), self);
+  g_signal_connect(self->area, "notify::scale-factor", G_CALLBACK(Impl::onScaleFactor), self);
+  self->noteSurface();
   g_signal_connect(self->area, "button-press-event", G_CALLBACK(Impl::onButtonPress), self);
   g_signal_connect(self->area, "button-release-event", G_CALLBACK(Impl::onButtonRelease), self);
   g_signal_connect(self->area, "motion-notify-event", G_CALLBACK(Impl::onMotion), self);
