@@ -283,7 +283,10 @@ struct UrlSession::Impl {
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
         if (t) end(t->id, msg->data.result);
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      // With nothing under way the thread sleeps until a request, a
+      // cancel or the end wakes it (curl_multi_wakeup); with transfers,
+      // curl's own timers shorten the wait.
+      curl_multi_poll(multi, nullptr, 0, active.empty() ? std::numeric_limits<int>::max() : 1000, nullptr);
     }
   }
 
