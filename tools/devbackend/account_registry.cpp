@@ -40,6 +40,7 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 
 AccountRegistry::IssuedSession AccountRegistry::signIn(const SignInIdentity& identity) {
   std::lock_guard lock(mutex_);
+  ++revision_;
   std::string userId;
   if (auto it = identities_.find(identity.key); it != identities_.end()) {
     userId = it->second;
@@ -134,18 +135,27 @@ std::optional<AccountRegistry::SessionState> AccountRegistry::session(const std:
 }
 
 prod_auth::User AccountRegistry::user(const std::string& userId) {
-  return update(userId, [](prod_auth::User&) {});
+  std::lock_guard lock(mutex_);
+  return recordOf(userId);
 }
 
 prod_auth::User AccountRegistry::update(const std::string& userId,
                                         const std::function<void(prod_auth::User&)>& change) {
   std::lock_guard lock(mutex_);
+  ++revision_;
+  prod_auth::User& record = recordOf(userId);
+  change(record);
+  return record;
+}
+
+prod_auth::User& AccountRegistry::recordOf(const std::string& userId) {
   auto [it, made] = accounts_.try_emplace(userId);
   if (made) {
+    // Asked for every call of a caller: only a new record is a change.
+    ++revision_;
     it->second.record.set_user_id(userId);
     it->second.record.set_role("anonymous");
   }
-  change(it->second.record);
   return it->second.record;
 }
 
@@ -161,6 +171,7 @@ void AccountRegistry::setDeleted(const std::string& userId, bool deleted) {
 
 std::string AccountRegistry::newAssetKey(const std::string& userId) {
   std::lock_guard lock(mutex_);
+  ++revision_;
   return "profile-images/" + userId + "/" + std::to_string(nextAsset_++);
 }
 
@@ -197,6 +208,7 @@ bool AccountRegistry::finishVerification(const std::string& cookie, const std::s
   const bool answered = s->second.challenge ? publicKeyJson.find(*s->second.challenge) != std::string::npos
                                             : otp == kDevOneTimePassword;
   if (!answered) return false;
+  ++revision_;
   s->second.verified = true;
   s->second.startedDevice.reset();
   s->second.challenge.reset();
@@ -287,6 +299,7 @@ bool AccountRegistry::restore(const nlohmann::json& state) {
     counters[i++] = *n;
   }
   std::lock_guard lock(mutex_);
+  ++revision_;
   accounts_ = std::move(accounts);
   identities_ = std::move(identities);
   sessions_ = std::move(sessions);

@@ -23,6 +23,8 @@
 //   auto state = accounts.session(issued.cookie);   // the user, verified or not
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -88,7 +90,8 @@ class AccountRegistry {
 
   // The caller's record (a new anonymous one for an unknown id).
   prod_auth::User user(const std::string& userId);
-  // Changes the record under the registry's lock; the changed record.
+  // Changes the record under the registry's lock; the changed record. The
+  // record counts as changed whatever `change` does.
   prod_auth::User update(const std::string& userId, const std::function<void(prod_auth::User&)>& change);
   // Marks the signed-in account deleted (now) or restores it.
   void setDeleted(const std::string& userId, bool deleted);
@@ -113,6 +116,11 @@ class AccountRegistry {
   // when it does not read.
   nlohmann::json saved() const;
   bool restore(const nlohmann::json& state);
+  // Moves with every change to what `saved` holds (what is not kept, such
+  // as a sign-in under way, moves nothing). It moves under the lock, so a
+  // state built once it moved holds the change: the state keeper builds
+  // the file only when it moved.
+  std::uint64_t revision() const { return revision_.load(); }
 
  private:
   struct Account {
@@ -129,6 +137,10 @@ class AccountRegistry {
     std::optional<std::string> challenge;
   };
 
+  // The record of `userId`, a new anonymous one when there is none; under
+  // the lock.
+  prod_auth::User& recordOf(const std::string& userId);
+
   mutable std::mutex mutex_;
   std::map<std::string, Account> accounts_;            // by user id
   std::map<std::string, std::string> identities_;      // identity key -> user id
@@ -138,6 +150,7 @@ class AccountRegistry {
   int nextUser_ = 1;
   int nextSession_ = 1;
   int nextAsset_ = 1;
+  std::atomic<std::uint64_t> revision_{0};
 };
 
 // The session cookie of a "cookie" header ("sso=<cookie>; sso-rw=<cookie>").

@@ -48,6 +48,7 @@ std::optional<std::string> AnonUserRegistry::createUser(const std::string& compr
     return std::nullopt;
   }
   std::lock_guard lock(mutex_);
+  ++revision_;
   std::string id = "anon-" + std::to_string(nextId_++);
   keys_[id] = key;
   return id;
@@ -126,6 +127,7 @@ bool AnonUserRegistry::restore(const nlohmann::json& state) {
     keys[id] = key;
   }
   std::lock_guard lock(mutex_);
+  ++revision_;
   keys_ = std::move(keys);
   challenges_.clear();
   // Never a number already given, whatever the file says.

@@ -19,7 +19,9 @@
 
 #include <secp256k1.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,6 +61,11 @@ class AnonUserRegistry {
   // place of this one, false (and nothing changed) when it does not read.
   nlohmann::json saved() const;
   bool restore(const nlohmann::json& state);
+  // Moves with every change to what `saved` holds (a new user, a restored
+  // state; a challenge is not kept and moves nothing). It moves under the
+  // lock, so a state built once it moved holds the change: the state keeper
+  // builds the file only when it moved.
+  std::uint64_t revision() const { return revision_.load(); }
 
  private:
   secp256k1_context* context_;
@@ -67,6 +74,7 @@ class AnonUserRegistry {
   std::map<std::string, secp256k1_pubkey> keys_;
   std::map<std::pair<std::string, std::string>, std::chrono::system_clock::time_point> challenges_;
   int nextId_ = 1;
+  std::atomic<std::uint64_t> revision_{0};
 };
 
 // Standard base64 with padding.

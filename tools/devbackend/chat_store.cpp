@@ -39,12 +39,14 @@ std::string titleFromPrompt(std::string_view prompt) {
 }
 
 void ChatStore::touch(Entry& e) {
+  ++revision_;
   *e.conversation.mutable_modify_time() = currentTime();
   e.change = ++changes_;
 }
 
 zorb_api::Conversation ChatStore::createConversation(const std::string& owner, bool temporary) {
   std::lock_guard lock(mutex_);
+  ++revision_;
   Entry e;
   e.owner = owner;
   e.conversation.set_conversation_id("conv-" + std::to_string(next_++));
@@ -60,6 +62,7 @@ zorb_api::Conversation ChatStore::createConversation(const std::string& owner, b
 
 zorb_api::Conversation ChatStore::addConversation(const std::string& owner, zorb_api::Conversation record) {
   std::lock_guard lock(mutex_);
+  ++revision_;
   Entry e;
   e.owner = owner;
   e.conversation = std::move(record);
@@ -136,6 +139,7 @@ bool ChatStore::remove(const std::string& owner, const std::string& id) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(id);
   if (it == entries_.end() || it->second.owner != owner) return false;
+  ++revision_;
   entries_.erase(it);
   return true;
 }
@@ -144,6 +148,7 @@ bool ChatStore::softDelete(const std::string& owner, const std::string& id) {
   std::lock_guard lock(mutex_);
   Entry* e = live(owner, id);
   if (!e) return false;
+  ++revision_;
   e->deleted = ++changes_;
   return true;
 }
@@ -156,6 +161,7 @@ int ChatStore::softDeleteAll(const std::string& owner) {
     e.deleted = ++changes_;
     ++count;
   }
+  if (count > 0) ++revision_;
   return count;
 }
 
@@ -190,6 +196,7 @@ std::optional<Turn> ChatStore::beginTurn(const std::string& owner,
   std::lock_guard lock(mutex_);
   Entry* entry = live(owner, conversationId);
   if (!entry) return std::nullopt;
+  ++revision_;
   Turn turn;
   turn.conversationId = conversationId;
   turn.prompt = prompt;
@@ -283,6 +290,7 @@ zorb_api::Conversation ChatStore::importConversation(const std::string& owner, c
                                                     std::vector<zorb_api::Response>& copied,
                                                     const AdaptCopy& adapt) {
   std::lock_guard lock(mutex_);
+  ++revision_;
   Entry e;
   e.owner = owner;
   e.conversation = source;
@@ -340,6 +348,7 @@ std::vector<zorb_api::InflightResponse> ChatStore::inflight(const std::string& c
 
 std::string ChatStore::newFileId() {
   std::lock_guard lock(mutex_);
+  ++revision_;
   return "file-" + std::to_string(next_++);
 }
 
@@ -416,6 +425,7 @@ bool ChatStore::restore(const nlohmann::json& state) {
     for (const auto& r : e.responses) pastNumberOf(r.response_id());
   }
   std::lock_guard lock(mutex_);
+  ++revision_;
   entries_ = std::move(entries);
   pictureOrigins_ = std::move(origins);
   inflight_.clear();

@@ -3,6 +3,8 @@
 // Threading: every method may be called from any thread (one lock).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -104,6 +106,11 @@ class ChatStore {
   // this one, false (and nothing changed) when it does not read.
   nlohmann::json saved() const;
   bool restore(const nlohmann::json& state);
+  // Moves with every change to what `saved` holds (a turn moves it when
+  // it begins and when it ends; a stop asked for is not kept and moves
+  // nothing). It moves under the lock, so a state built once it moved holds
+  // the change: the state keeper builds the file only when it moved.
+  std::uint64_t revision() const { return revision_.load(); }
 
  private:
   struct Entry {
@@ -125,6 +132,7 @@ class ChatStore {
   std::map<std::string, std::string> pictureOrigins_;  // copied response id -> first source
   int next_ = 1;
   long changes_ = 0;
+  std::atomic<std::uint64_t> revision_{0};
 };
 
 }  // namespace zorb::devbackend

@@ -164,6 +164,12 @@ std::optional<DevBackend::StateProblem> DevBackend::stateProblem() const {
   return StateProblem{impl_->keeper->problem(), impl_->keeper->heldByAnother()};
 }
 
+DevBackend::StateKeeping DevBackend::stateKeeping() const {
+  if (!impl_->keeper) return {};
+  const auto activity = impl_->keeper->activity();
+  return {activity.rounds, activity.snapshots};
+}
+
 void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
 
 bool DevBackend::faultNextCalls(const std::string& procedure, int count, std::string_view fault) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -83,6 +84,15 @@ class DevBackend {
     bool heldByAnother = false;
   };
   std::optional<StateProblem> stateProblem() const;
+  // What the keeper of Options::dataDirectory has done so far
+  // (StateKeeper::activity): the rounds it ran and the states it built, so
+  // tests can see a backend at rest build none. Zeros when no folder is
+  // kept.
+  struct StateKeeping {
+    std::uint64_t rounds = 0;
+    std::uint64_t snapshots = 0;
+  };
+  StateKeeping stateKeeping() const;
   // The base address for clients: "http://127.0.0.1" or "https://127.0.0.1".
   std::string address() const;
   // The certificate clients must trust (empty in plaintext).

@@ -33,6 +33,7 @@ void HistorySeeder::seedOnce(ChatStore& store, const std::string& owner) {
   {
     std::lock_guard lock(mutex_);
     if (!seeded_.insert(owner).second) return;
+    ++revision_;
   }
   const auto now = std::chrono::system_clock::now();
   const std::int64_t nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();

@@ -25,6 +25,7 @@ void LongConversationSeeder::seedOnce(ChatStore& store, const std::string& owner
   {
     std::lock_guard lock(mutex_);
     if (!seeded_.insert(owner).second) return;
+    ++revision_;
   }
   zorb_api::Conversation conversation = store.createConversation(owner, false);
   if (auto updated = store.update(owner, conversation.conversation_id(), std::string(kLongConversationTitle),

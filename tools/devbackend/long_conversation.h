@@ -10,6 +10,8 @@
 //   seeder.seedOnce(store, owner);
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
@@ -36,8 +38,13 @@ class LongConversationSeeder {
   }
   void setSeeded(std::set<std::string> owners) {
     std::lock_guard lock(mutex_);
+    ++revision_;
     seeded_ = std::move(owners);
   }
+  // Moves with every change to the set of owners seeded (the seeded
+  // conversations move the store's own), under the lock: the state keeper
+  // builds the file only when it moved.
+  std::uint64_t revision() const { return revision_.load(); }
 
   // The prompt of turn `index` (0 is the first).
   static std::string prompt(int index);
@@ -46,6 +53,7 @@ class LongConversationSeeder {
   int turns_;
   mutable std::mutex mutex_;
   std::set<std::string> seeded_;
+  std::atomic<std::uint64_t> revision_{0};
 };
 
 }  // namespace zorb::devbackend

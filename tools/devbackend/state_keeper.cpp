@@ -132,6 +132,7 @@ bool StateKeeper::start() {
     lock_.reset();
     return false;
   }
+  writtenRevisions_ = revisions();
   written_ = snapshot();
   writer_ = std::thread([this] { run(); });
   return true;
@@ -148,7 +149,14 @@ void StateKeeper::stop() {
   lock_.reset();
 }
 
+StateKeeper::Revisions StateKeeper::revisions() const {
+  return {stores_.users->revision(), stores_.accounts->revision(),
+          stores_.store->revision(), stores_.tasks->revision(),
+          stores_.history->revision(), stores_.longConversations->revision()};
+}
+
 std::string StateKeeper::snapshot() const {
+  ++snapshots_;
   nlohmann::json state = {{"version", kStateVersion},
                           {"anonymousUsers", stores_.users->saved()},
                           {"accounts", stores_.accounts->saved()},
@@ -218,17 +226,18 @@ bool StateKeeper::read() {
   return true;
 }
 
-void StateKeeper::write(const std::string& text) {
-  if (text == written_) return;
+bool StateKeeper::write(const std::string& text) {
+  if (text == written_) return true;
   if (auto written = foundation::writeFileAtomically(folder_ / "state.json", text); !written) {
-    // Said once a failing spell (a full disk, say); the next change tries again.
+    // Said once a failing spell (a full disk, say); the next round tries again.
     if (!failing_) log_("the state could not be written to " + folder_.string() + ": " + written.error().message());
     failing_ = true;
-    return;
+    return false;
   }
   if (failing_) log_("the state is written to " + folder_.string() + " again");
   failing_ = false;
   written_ = text;
+  return true;
 }
 
 void StateKeeper::run() {
@@ -238,7 +247,14 @@ void StateKeeper::run() {
     // write: the state a short run changed is kept too.
     const bool stopping = wake_.wait_for(guard, kWriteInterval, [this] { return stopping_; });
     guard.unlock();
-    write(snapshot());
+    ++rounds_;
+    // Read before the state is built: a change made while it is built
+    // moves a revision past these, and is written in the next round.
+    const Revisions seen = revisions();
+    // The revisions stay behind until a write succeeds, so a failed one is
+    // tried again with no further change. The last write builds the state
+    // whatever they say.
+    if ((stopping || seen != writtenRevisions_) && write(snapshot())) writtenRevisions_ = seen;
     if (stopping) return;
     guard.lock();
   }

@@ -12,8 +12,16 @@
 // the folder is not kept (never written over with an empty state). A file
 // written before tasks were kept (without them) reads, with no tasks.
 //
+// Every store keeps a revision that each change moves. The keeper's thread
+// looks at them four times a second and builds the state (and writes it)
+// only when one moved since the last write that succeeded, so a backend at
+// rest costs next to nothing however large its state; a write that failed
+// is tried again in the next round. The last write, at stop(), builds the
+// state whatever the revisions say and writes it when it differs from the
+// file.
+//
 // Threading: the writes run on a thread of the keeper's own; the stores
-// guard themselves.
+// guard themselves. activity() may be read from any thread.
 //
 //   StateKeeper keeper(dir, {.users = &users, .accounts = &accounts, .tasks = &tasks, ...}, log);
 //   keeper.start();   // reads what the folder holds
@@ -21,7 +29,9 @@
 //   keeper.stop();    // the last write
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -74,17 +84,42 @@ class StateKeeper {
   // The stores' state as the file holds it.
   std::string snapshot() const;
 
+  // What the keeper has done so far: the rounds its thread ran (each looks
+  // at the stores' revisions) and the states it built (by start(), the
+  // rounds that found a change or retried a write, stop(), and calls of
+  // snapshot()). For tests and diagnostics: a backend at rest runs rounds
+  // and builds nothing.
+  struct Activity {
+    std::uint64_t rounds = 0;
+    std::uint64_t snapshots = 0;
+  };
+  Activity activity() const { return {rounds_.load(), snapshots_.load()}; }
+
  private:
+  // The stores' revisions, read together.
+  struct Revisions {
+    std::uint64_t users = 0;
+    std::uint64_t accounts = 0;
+    std::uint64_t store = 0;
+    std::uint64_t tasks = 0;
+    std::uint64_t history = 0;
+    std::uint64_t longConversations = 0;
+    bool operator==(const Revisions&) const = default;
+  };
+  Revisions revisions() const;
   // False when the file does not read and cannot be set aside either.
   bool read();
-  void write(const std::string& text);
+  // Whether the file now holds `text` (written, or held already).
+  bool write(const std::string& text);
   void run();
 
   std::filesystem::path folder_;
   Stores stores_;
   std::function<void(std::string_view)> log_;
   std::optional<foundation::FileLock> lock_;
+  // What the file holds, and the revisions of the state it was built from.
   std::string written_;
+  Revisions writtenRevisions_;
   std::string problem_;
   bool heldByAnother_ = false;
   bool failing_ = false;
@@ -92,6 +127,8 @@ class StateKeeper {
   std::condition_variable wake_;
   bool stopping_ = false;
   std::thread writer_;
+  std::atomic<std::uint64_t> rounds_{0};
+  mutable std::atomic<std::uint64_t> snapshots_{0};
 };
 
 }  // namespace zorb::devbackend

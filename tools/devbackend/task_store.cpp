@@ -60,7 +60,8 @@ v2::TaskUsage TaskStore::usage(const std::string& user) const {
 }
 
 nlohmann::json TaskStore::saved() {
-  std::lock_guard lock(mutex);
+  // Reading for the state file is no change.
+  std::lock_guard lock(mutex.mutex_);
   nlohmann::json savedTasks = nlohmann::json::array();
   for (const auto& [id, t] : tasks) savedTasks.push_back(savedMessage(t));
   nlohmann::json savedPrompts = nlohmann::json::array();

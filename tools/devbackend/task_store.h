@@ -3,7 +3,10 @@
 // state keeper writes to the state file and puts back at start.
 //
 // Threading: the routes hold `mutex` while they read or change the rest;
-// `saved` and `restore` take it themselves.
+// `saved` and `restore` take it themselves. The routes change the fields in
+// place, so every release of `mutex` counts as a change (`revision`): a
+// route cannot change the store unseen by the state keeper, and one that
+// only read costs at most one needless write of the state file.
 //
 //   TaskStore tasks;
 //   addTaskRoutes(router, tasks, who);
@@ -11,6 +14,8 @@
 //   tasks.restore(state);                  // read back at the next start
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,7 +29,23 @@
 namespace zorb::devbackend {
 
 struct TaskStore {
-  std::mutex mutex;
+  // A mutex whose every release moves the store's revision, before the
+  // lock is let go.
+  class Mutex {
+   public:
+    void lock() { mutex_.lock(); }
+    void unlock() {
+      ++revision_;
+      mutex_.unlock();
+    }
+
+   private:
+    friend struct TaskStore;
+    std::mutex mutex_;
+    std::atomic<std::uint64_t> revision_{0};
+  };
+
+  Mutex mutex;
   // By task id; the owner is task().user_id().
   std::map<std::string, zorb_api_v2::TaskWithSchedule> tasks;
   std::vector<zorb_api_v2::SystemPrompt> prompts;   // oldest first
@@ -46,6 +67,9 @@ struct TaskStore {
   // place of this one, false (and nothing changed) when it does not read.
   nlohmann::json saved();
   bool restore(const nlohmann::json& state);
+  // Moves with every release of `mutex` (`saved` reads without moving it):
+  // the state keeper builds the file only when it moved.
+  std::uint64_t revision() const { return mutex.revision_.load(); }
 };
 
 }  // namespace zorb::devbackend

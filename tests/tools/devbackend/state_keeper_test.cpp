@@ -3,17 +3,24 @@
 // sessions, conversations, scheduled tasks and saved prompts; a state file
 // from before tasks were kept still reads; a state file that does not read
 // is set aside and the backend starts empty; a folder another backend keeps
-// is left alone.
+// is left alone. While it runs, each change reaches the file within a
+// moment, a write that failed is tried again, and a backend at rest builds
+// no state at all.
 #include "tools/devbackend/state_keeper.h"
 
 #include <google/protobuf/empty.pb.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +28,7 @@
 #include "anon_user/anon_user.pb.h"
 #include "auth_frontend/auth_frontend.pb.h"
 #include "platform/rpc/grpc_protocol_client.h"
+#include "platform/rpc/typed_calls.h"
 #include "tests/platform/foundation/temp_folder.h"
 #include "tools/devbackend/account_registry.h"
 #include "tools/devbackend/anon_user_registry.h"
@@ -29,6 +37,7 @@
 #include "tools/devbackend/dev_backend_fixture.h"
 #include "tools/devbackend/history_seeding.h"
 #include "tools/devbackend/long_conversation.h"
+#include "tools/devbackend/state_coding.h"
 #include "tools/devbackend/task_store.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api_v2/system_prompts.pb.h"
@@ -49,10 +58,27 @@ std::string contents(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Polls `done` until it holds, for at most `limit` (far longer than a write
+// takes on a loaded machine); whether it came to hold.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The state file as it stands (discarded while there is none).
+nlohmann::json stateIn(const fs::path& folder) {
+  return nlohmann::json::parse(contents(folder / "state.json"), nullptr, false);
+}
+
 class StateKeeperTest : public ::testing::Test {
  protected:
-  std::unique_ptr<DevBackend> startBackend() {
-    auto backend = std::make_unique<DevBackend>(DevBackend::Options{.dataDirectory = folder()});
+  std::unique_ptr<DevBackend> startBackend(DevBackend::Options options = {}) {
+    options.dataDirectory = folder();
+    auto backend = std::make_unique<DevBackend>(options);
     EXPECT_TRUE(backend->start());
     return backend;
   }
@@ -130,6 +156,13 @@ class StateKeeperTest : public ::testing::Test {
     auto made = call<v2::TaskWithSchedule>(client, kTasks + "CreateTask", create, creds);
     EXPECT_TRUE(made.ok());
     return made.ok() ? made.message() : v2::TaskWithSchedule();
+  }
+  // Waits until the file holds what `holds` looks for.
+  bool fileHolds(const std::function<bool(const nlohmann::json&)>& holds) {
+    return waitUntil([&] {
+      const auto state = stateIn(folder());
+      return !state.is_discarded() && holds(state);
+    });
   }
   fs::path folder() const { return dir_.path() / "state"; }
 
@@ -447,6 +480,157 @@ TEST_F(StateKeeperTest, AFolderAnotherBackendKeepsIsLeftAlone) {
   EXPECT_EQ(state.find(base64Encode(other.publicKey())), std::string::npos) << "the second backend wrote nothing";
   auto third = startBackend();
   EXPECT_TRUE(credentials(*clientOf(*third), firstUser)) << "the first backend's state stands";
+}
+
+
+// The conversation `id` as the state file holds it, or null.
+const nlohmann::json* savedConversation(const nlohmann::json& state, const std::string& id) {
+  for (const auto& entry : state["conversations"]["conversations"]) {
+    auto conversation = restoredMessage<zorb_api::Conversation>(entry["conversation"]);
+    if (conversation && conversation->conversation_id() == id) return &entry;
+  }
+  return nullptr;
+}
+
+int conversationsOf(const nlohmann::json& state, const std::string& owner) {
+  int n = 0;
+  for (const auto& entry : state["conversations"]["conversations"]) n += entry["owner"] == owner;
+  return n;
+}
+
+bool holds(const nlohmann::json& list, const std::string& value) {
+  for (const auto& v : list) {
+    if (v == value) return true;
+  }
+  return false;
+}
+
+// Each kind of change a person makes reaches the file while the backend
+// runs, within a moment and without waiting for its end.
+TEST_F(StateKeeperTest, EachChangeReachesTheFileWhileTheBackendRuns) {
+  // A reply streams over a few rounds: the file holds the prompt before
+  // the reply has ended, and must hold the reply after.
+  auto backend = startBackend(
+      {.tokenInterval = std::chrono::milliseconds(60), .seedConversations = 3, .longConversationTurns = 2});
+  auto client = clientOf(*backend);
+  std::string userID;
+  std::optional<rpc::Headers> creds;
+  std::string conversationID;
+  std::string cookie;
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    std::function<bool(const nlohmann::json&)> written;
+  } cases[] = {
+      {"an anonymous user",
+       [&] {
+         userID = createUser(*client);
+         creds = credentials(*client, userID);
+       },
+       [&](const nlohmann::json& state) { return state["anonymousUsers"]["keys"].contains(userID); }},
+      {"a new conversation", [&] { conversationID = createConversation(*client, *creds); },
+       [&](const nlohmann::json& state) { return savedConversation(state, conversationID) != nullptr; }},
+      {"a turn",
+       [&] {
+         zorb_api::AddResponseRequest turn;
+         turn.set_conversation_id(conversationID);
+         turn.set_message("Plan a weekend in Lisbon");
+         std::promise<void> ended;
+         auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+             *client, "/zorb_api.Chat/AddResponse", *creds,
+             [&](rpc::StreamResult<zorb_api::AddResponseResponse> r) {
+               if (r.completion()) ended.set_value();
+             });
+         EXPECT_FALSE(stream.send(turn));
+         EXPECT_EQ(ended.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+       },
+       [&](const nlohmann::json& state) {
+         const auto* saved = savedConversation(state, conversationID);
+         return saved && (*saved)["responses"].size() == 2;  // the prompt and its reply
+       }},
+      {"a sign-in",
+       [&] {
+         cookie = backend->accounts()
+                      .signIn({"google:ann@example.com", prod_auth::GOOGLE_OAUTH2, "ann@example.com", "Ann", ""})
+                      .cookie;
+       },
+       [&](const nlohmann::json& state) { return state["accounts"]["sessions"].contains(cookie); }},
+      {"a task", [&] { createTask(*client, *creds, "Weather", v2::TASK_CADENCE_ONCE_DAILY); },
+       [&](const nlohmann::json& state) { return state["tasks"]["tasks"].size() == 1; }},
+      {"a saved prompt",
+       [&] {
+         v2::CreateSystemPromptRequest prompt;
+         prompt.set_name("Terse");
+         prompt.add_content()->set_text("Answer in a word");
+         EXPECT_TRUE(call<v2::SystemPrompt>(*client, kPrompts + "CreateSystemPrompt", prompt, *creds).ok());
+       },
+       [&](const nlohmann::json& state) { return state["tasks"]["prompts"].size() == 1; }},
+      {"a seeded history", [&] { titles(*client, *creds); },
+       [&](const nlohmann::json& state) {
+         // The history's three, the long conversation and the one made above.
+         return holds(state["seeded"]["history"], userID) && holds(state["seeded"]["longConversations"], userID) &&
+                conversationsOf(state, userID) == 5;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(fileHolds(c.written)) << "the file never held the change";
+  }
+}
+
+// Once the file holds the last change, the keeper only looks: however
+// long the conversations, a backend nobody uses builds no state.
+TEST_F(StateKeeperTest, ABackendAtRestBuildsNoState) {
+  auto backend = startBackend({.seedConversations = 20, .longConversationTurns = 50});
+  auto client = clientOf(*backend);
+  const std::string userID = createUser(*client);
+  auto creds = credentials(*client, userID);
+  ASSERT_TRUE(creds);
+  ASSERT_FALSE(titles(*client, *creds).empty());
+  createTask(*client, *creds, "Weather", v2::TASK_CADENCE_ONCE_DAILY);
+  ASSERT_TRUE(fileHolds([](const nlohmann::json& state) { return state["tasks"]["tasks"].size() == 1; }));
+  // A round that was building when the change came writes once more.
+  const auto written = backend->stateKeeping().rounds;
+  ASSERT_TRUE(waitUntil([&] { return backend->stateKeeping().rounds >= written + 2; }));
+
+  const auto before = backend->stateKeeping();
+  ASSERT_TRUE(waitUntil([&] { return backend->stateKeeping().rounds >= before.rounds + 4; }));
+  EXPECT_EQ(backend->stateKeeping().snapshots, before.snapshots);
+}
+
+// A write that fails (here the file's place is taken by a folder) is tried
+// again in the rounds that follow, and succeeds once it can, with no
+// further change to bring it about.
+TEST_F(StateKeeperTest, AWriteThatFailedIsTriedAgainUntilItSucceeds) {
+  AnonUserRegistry users;
+  AccountRegistry accounts;
+  ChatStore store;
+  TaskStore tasks;
+  HistorySeeder history(0);
+  LongConversationSeeder longConversations(0);
+  std::mutex mutex;
+  std::string logged;
+  StateKeeper keeper(folder(), {&users, &accounts, &store, &tasks, &history, &longConversations},
+                     [&](std::string_view line) {
+                       std::lock_guard lock(mutex);
+                       logged += std::string(line) + "\n";
+                     });
+  auto said = [&](const std::string& text) {
+    std::lock_guard lock(mutex);
+    return logged.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(keeper.start());
+  fs::create_directory(folder() / "state.json");
+  const auto id = users.createUser(key_.publicKey());
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(waitUntil([&] { return said("could not be written"); }));
+
+  fs::remove(folder() / "state.json");
+  EXPECT_TRUE(fileHolds([&](const nlohmann::json& state) { return state["anonymousUsers"]["keys"].contains(*id); }));
+  EXPECT_TRUE(waitUntil([&] { return said("is written to " + folder().string() + " again"); }));
+  keeper.stop();
 }
 
 }  // namespace
