@@ -58,8 +58,9 @@ constexpr std::size_t kPrefetchedElements = 12;
 // single child is reached without it), which evaluation reads of every
 // element it reaches (the key before anything else, to match the element
 // with its new node). Placing reads of a view where it lies alone (its
-// bounds, centre and transform, which span the line of the geometry's
-// start and the next, and the layer's anchor point), and of the nodes
+// mark, at the geometry's start, and of a view that moved its bounds,
+// centre and transform, which span that line and the next, and the
+// layer's anchor point), and of the nodes
 // none that the element keeps what placing needs of (texts, stacks and
 // modifiers): fetching the rest for it would only take the room of what
 // it reads among the misses the processor has in flight. Reads the
@@ -681,9 +682,15 @@ void HostPasses::place(Element& e, const Rect& f) {
       measurementsHold(e)) {
     return;
   }
-  Rect old = v.frame();
   const auto* transform = e.modifierAs<modifiers::Transform>();
   const auto* ignoresSafeArea = e.modifierAs<modifiers::IgnoresSafeArea>();
+  // A view placed at the frame it is given (all but those below) whose
+  // mark is clear has not moved since it was last placed, at `placedAt`:
+  // given that frame again, it is left as it is, without reading where it
+  // lies (two lines of it more, in a tree larger than the caches).
+  const bool unmoved = !transform && !ignoresSafeArea && e.kind != NodeKind::scroll &&
+                       e.kind != NodeKind::hosted && !v.geometryChangedSinceMark() && e.placedAt == f;
+  const Rect old = unmoved ? f : v.frame();
   // A transformed view is placed untransformed: its frame sets the bounds'
   // size and the centre, which the transform leaves alone, so the transform
   // stays on and is set again below only if it changed. Taking it off for
@@ -750,7 +757,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     }
     schemeHost->setContainerInsets(reached);
   }
-  if (e.kind != NodeKind::hosted || untransformedFrame() != frame) v.setFrame(frame);
+  if (!unmoved && (e.kind != NodeKind::hosted || untransformedFrame() != frame)) v.setFrame(frame);
   if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.recordFrameAnimation(pass, {e.path, old, frame, *animation});
