@@ -688,7 +688,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   // mark is clear has not moved since it was last placed, at `placedAt`:
   // given that frame again, it is left as it is, without reading where it
   // lies (two lines of it more, in a tree larger than the caches).
-  const bool unmoved = !transform && !ignoresSafeArea && e.kind != NodeKind::scroll &&
+  const bool unmoved = e.placed && !transform && !ignoresSafeArea && e.kind != NodeKind::scroll &&
                        e.kind != NodeKind::hosted && !v.geometryChangedSinceMark() && e.placedAt == f;
   const Rect old = unmoved ? f : v.frame();
   // A transformed view is placed untransformed: its frame sets the bounds'
