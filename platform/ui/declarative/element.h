@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/ui/declarative/element_storage.h"
+#include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::ui {
@@ -96,6 +97,22 @@ class KeptStack {
   std::uint8_t value_ = 0xff;
 };
 
+// An alignment as an element keeps it: two bytes, where an Alignment takes
+// eight, so that it fits among the flags of the element's first lines.
+class KeptAlignment {
+ public:
+  KeptAlignment() = default;
+  explicit KeptAlignment(Alignment a)
+      : horizontal_(static_cast<std::uint8_t>(a.horizontal)), vertical_(static_cast<std::uint8_t>(a.vertical)) {}
+  Alignment alignment() const {
+    return {static_cast<HorizontalAlignment>(horizontal_), static_cast<VerticalAlignment>(vertical_)};
+  }
+
+ private:
+  std::uint8_t horizontal_ = static_cast<std::uint8_t>(HorizontalAlignment::center);
+  std::uint8_t vertical_ = static_cast<std::uint8_t>(VerticalAlignment::center);
+};
+
 struct Element {
   static constexpr std::uint8_t kNoModifier = NodeImpl::kNoModifier;
   template <typename M>
@@ -143,6 +160,17 @@ struct Element {
     kind = node ? node->kind : NodeKind::empty;
     mod = node ? node->mod() : nullptr;
     modIndex = node ? node->modIndex : kNoModifier;
+    if (kind == NodeKind::stack) {
+      stackKind = node->stack;
+      keptAlignment = KeptAlignment(node->alignment);
+      lengths.spacing = node->spacing().value_or(metrics::kStackSpacing);
+    } else if (const auto* padding = modifierAs<modifiers::Padding>()) {
+      lengths.insets = padding->insets;
+    } else if (const auto* background = modifierAs<modifiers::Background>()) {
+      keptAlignment = KeptAlignment(background->alignment);
+    } else if (const auto* overlay = modifierAs<modifiers::Overlay>()) {
+      keptAlignment = KeptAlignment(overlay->alignment);
+    }
   }
   // As NodeImpl::modifierAs, without reading the modifier unless it is M.
   template <typename M>
@@ -166,6 +194,12 @@ struct Element {
   // modifiers or as the single element of a component) and the layout
   // priority of its modifiers (`layoutPriority`, below).
   bool spacerLike = false;
+  // Of a stack's node, its kind and alignment; of a background's or an
+  // overlay's, the alignment of its content (set by setNode, with
+  // `lengths` below): measuring and placing read them here, in lines they
+  // read anyway, and never reach the node for them.
+  StackKind stackKind = StackKind::vertical;
+  KeptAlignment keptAlignment;
   // The frame the subtree was last placed at (`placedAt`, below); `placed`
   // holds while nothing in the subtree was evaluated anew or measured
   // again since. Placing it at the same frame again, with none of its
@@ -211,6 +245,13 @@ struct Element {
   // fields below: placing an element that is no stack reads no further
   // line of it.
   Rect placedAt;
+  // Beside it, in the line placing writes: a stack's spacing (its node's,
+  // or the default), a padding's insets.
+  union KeptLengths {
+    constexpr KeptLengths() : spacing(metrics::kStackSpacing) {}
+    double spacing;
+    EdgeInsets insets;
+  } lengths;
   std::array<std::pair<KeptProposal, Size>, 6> cache;
   // Children's sizes from the last stack measurement of this pass, and the
   // size that measurement answered: placement at that size reuses them.
@@ -222,14 +263,15 @@ struct Element {
   // A component's body as its last evaluation made it.
   std::shared_ptr<const NodeImpl> bodyResult;
 
+  // Here, so that what follows starts a line.
+  std::string path;
+
   // The rest of what every evaluation reads, in one line of its own (the
   // one after the fields above): the element's key among its siblings and
   // its environments.
   std::string key;
   EnvironmentRef env;  // what this element's content sees
   EnvironmentRef given;  // what its parent handed it at the last evaluation
-
-  std::string path;
 
   // Components.
   std::vector<std::shared_ptr<StateSlot>> slots;

@@ -46,39 +46,58 @@ bool sizesOwnContent(const Element& e) {
 // of a list and its content, about.
 constexpr std::size_t kPrefetchedElements = 12;
 
-// Fetches what a pass reads of the views (their first line, their list of
-// subviews, which a view that does not start on a line may carry into the
-// next, where they lie, their layer's first line and the line where the
-// view's own fields end and a subclass's begin, which evaluation reads of
-// the content of every wrapper) and nodes of `e` and the elements below
-// it, in the order a pass visits them, up to `budget` elements; and of the
+// Fetches what a pass reads of the views and nodes of `e` and the elements
+// below it, in the order a pass visits them, up to `budget` elements.
+// Evaluation and measuring read of a view its first line, its list of
+// subviews (which a view that does not start on a line may carry into the
+// next), where it lies, its layer's first line and the line where the
+// view's own fields end and a subclass's begin (evaluation reads that of
+// the content of every wrapper, measuring that of a text); and of the
 // elements, beyond the first lines the caller fetched, the line of their
 // key and environments and their list of children (of more than one: a
-// single child is reached without it), which evaluation reads
-// of every element it reaches (the key before anything else, to match the
-// element with its new node). Reads the elements alone, which the caller
-// has fetched before.
-void prefetchViewsBelow(const Element& e, std::size_t& budget) {
+// single child is reached without it), which evaluation reads of every
+// element it reaches (the key before anything else, to match the element
+// with its new node). Placing reads of a view where it lies alone (its
+// mark, at the geometry's start, and of a view that moved its bounds,
+// centre and transform, which span that line and the next, and the
+// layer's anchor point), and of the nodes
+// none that the element keeps what placing needs of (texts, stacks and
+// modifiers): fetching the rest for it would only take the room of what
+// it reads among the misses the processor has in flight. Reads the
+// elements alone, which the caller has fetched before.
+void prefetchViewsBelow(const Element& e, std::size_t& budget, HostPasses::Ahead pass) {
   if (budget == 0) return;
   --budget;
+  const bool placing = pass == HostPasses::Ahead::placing;
   if (const View* v = e.view.get()) {
-    const auto* subviews = reinterpret_cast<const char*>(&v->subviews());
-    __builtin_prefetch(v);
-    __builtin_prefetch(subviews + sizeof(v->subviews()) - 1);
-    __builtin_prefetch(static_cast<const ViewGeometry*>(v));
-    __builtin_prefetch(&v->layer());
-    __builtin_prefetch(reinterpret_cast<const char*>(v) + sizeof(View) - 1);
+    const auto* geometry = reinterpret_cast<const char*>(static_cast<const ViewGeometry*>(v));
+    if (placing) {
+      __builtin_prefetch(geometry);
+      __builtin_prefetch(geometry + ElementStorage::kLineSize - 1);
+      __builtin_prefetch(&v->layer());
+    } else {
+      const auto* subviews = reinterpret_cast<const char*>(&v->subviews());
+      __builtin_prefetch(v);
+      __builtin_prefetch(subviews + sizeof(v->subviews()) - 1);
+      __builtin_prefetch(geometry);
+      __builtin_prefetch(&v->layer());
+      __builtin_prefetch(reinterpret_cast<const char*>(v) + sizeof(View) - 1);
+    }
   }
-  __builtin_prefetch(e.node.get());
-  __builtin_prefetch(&e.key);
+  if (!placing) {
+    __builtin_prefetch(e.node.get());
+    __builtin_prefetch(&e.key);
+  } else if (e.kind != NodeKind::text && e.kind != NodeKind::stack && e.kind != NodeKind::modifier) {
+    __builtin_prefetch(e.node.get());
+  }
   if (const Element* only = e.onlyChild()) {
     // Reached without its list (Element::onlyChild), which is not fetched.
-    prefetchViewsBelow(*only, budget);
+    prefetchViewsBelow(*only, budget, pass);
   } else {
     __builtin_prefetch(e.children.data());
-    for (const auto& c : e.children) prefetchViewsBelow(*c, budget);
+    for (const auto& c : e.children) prefetchViewsBelow(*c, budget, pass);
   }
-  if (e.secondary) prefetchViewsBelow(*e.secondary, budget);
+  if (e.secondary) prefetchViewsBelow(*e.secondary, budget, pass);
 }
 
 }  // namespace
@@ -89,13 +108,13 @@ void prefetchViewsBelow(const Element& e, std::size_t& budget) {
 // child, whose elements the step before fetched: in a stack longer than
 // the caches hold, each would otherwise be a wait on memory, one after
 // another down its subtree. A hint only.
-void HostPasses::prefetchAhead(const Element& stack, std::size_t i) {
+void HostPasses::prefetchAhead(const Element& stack, std::size_t i, Ahead pass) {
   if (i + 2 < stack.children.size()) {
     ElementStorage::prefetch(stack.children[i + 2].get(), kPrefetchedElements, 2);
   }
   if (i + 1 < stack.children.size()) {
     std::size_t budget = kPrefetchedElements;
-    prefetchViewsBelow(*stack.children[i + 1], budget);
+    prefetchViewsBelow(*stack.children[i + 1], budget, pass);
   }
 }
 
@@ -342,7 +361,7 @@ Size HostPasses::defaultHostedSize(Element& e, const ProposedSize& p) {
 // lengths held back, so a text beside a spacer gets its ideal width when it
 // fits instead of an equal split with the spacer.
 Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Size>* out) {
-  const NodeImpl& n = *e.node;
+  const StackKind stack = e.stackKind;
   std::size_t count = e.children.size();
   std::vector<Size> sizes(count);
   if (count == 0) {
@@ -353,11 +372,11 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   // a walk of its own: in a long stack the walk would read every child
   // once more, each a cache miss once the stack outgrows the caches. (A
   // child's measurement reads only its own.)
-  if (n.stack == StackKind::depth) {
+  if (stack == StackKind::depth) {
     Size total;
     for (std::size_t i = 0; i < count; ++i) {
-      e.children[i]->enclosingStack = n.stack;
-      prefetchAhead(e, i);
+      e.children[i]->enclosingStack = stack;
+      prefetchAhead(e, i, Ahead::measuring);
       sizes[i] = measure(*e.children[i], p);
       total = {std::max(total.width, sizes[i].width), std::max(total.height, sizes[i].height)};
     }
@@ -368,8 +387,8 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     e.stackSizes = std::move(sizes);
     return total;
   }
-  bool v = vertical(n.stack);
-  double spacing = n.spacing().value_or(metrics::kStackSpacing);
+  bool v = vertical(stack);
+  const double spacing = e.lengths.spacing;
   double totalSpacing = spacing * static_cast<double>(count - 1);
   std::optional<double> along = v ? p.height : p.width;
   std::optional<double> cross = v ? p.width : p.height;
@@ -381,16 +400,16 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
 
   if (!along) {
     for (std::size_t i = 0; i < count; ++i) {
-      e.children[i]->enclosingStack = n.stack;
-      prefetchAhead(e, i);
+      e.children[i]->enclosingStack = stack;
+      prefetchAhead(e, i, Ahead::measuring);
       sizes[i] = measure(*e.children[i], proposal(std::nullopt));
     }
   } else {
     std::vector<double> minimum(count), flexibility(count), priority(count);
     std::vector<bool> spacer(count);
     for (std::size_t i = 0; i < count; ++i) {
-      e.children[i]->enclosingStack = n.stack;
-      prefetchAhead(e, i);
+      e.children[i]->enclosingStack = stack;
+      prefetchAhead(e, i, Ahead::measuring);
       double lo = alongOf(measure(*e.children[i], proposal(0.0)));
       double hi = alongOf(measure(*e.children[i], proposal(kInf)));
       minimum[i] = lo;
@@ -460,17 +479,20 @@ Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
   // Most modifiers measure as their content does: those need not read the
   // modifier (one more cache miss each in a large tree).
   if (!sizesOwnContent(e)) return measure(child, p);
+  // A padding's insets are kept in the element: it measures without
+  // reaching its node.
+  if (e.modIndex == Element::modifierIndex<modifiers::Padding>()) {
+    auto shrink = [](std::optional<double> v, double by) -> std::optional<double> {
+      if (!v) return std::nullopt;
+      return std::max(0.0, *v - by);
+    };
+    const EdgeInsets& insets = e.lengths.insets;
+    Size s = measure(child, {shrink(p.width, insets.horizontal()), shrink(p.height, insets.vertical())});
+    return Size{s.width + insets.horizontal(), s.height + insets.vertical()};
+  }
   auto frame = [&](const auto& f) { return frameResult(f, p, measure(child, frameChildProposal(f, p))); };
   return e.mod->visit(
       Overloaded{
-          [&](const modifiers::Padding& x) {
-            auto shrink = [](std::optional<double> v, double by) -> std::optional<double> {
-              if (!v) return std::nullopt;
-              return std::max(0.0, *v - by);
-            };
-            Size s = measure(child, {shrink(p.width, x.insets.horizontal()), shrink(p.height, x.insets.vertical())});
-            return Size{s.width + x.insets.horizontal(), s.height + x.insets.vertical()};
-          },
           [&](const modifiers::Frame& x) { return frame(x); },
           [&](const modifiers::FlexFrame& x) { return frame(x); },
           [&](const modifiers::FixedSize& x) {
@@ -660,9 +682,15 @@ void HostPasses::place(Element& e, const Rect& f) {
       measurementsHold(e)) {
     return;
   }
-  Rect old = v.frame();
   const auto* transform = e.modifierAs<modifiers::Transform>();
   const auto* ignoresSafeArea = e.modifierAs<modifiers::IgnoresSafeArea>();
+  // A view placed at the frame it is given (all but those below) whose
+  // mark is clear has not moved since it was last placed, at `placedAt`:
+  // given that frame again, it is left as it is, without reading where it
+  // lies (two lines of it more, in a tree larger than the caches).
+  const bool unmoved = e.placed && !transform && !ignoresSafeArea && e.kind != NodeKind::scroll &&
+                       e.kind != NodeKind::hosted && !v.geometryChangedSinceMark() && e.placedAt == f;
+  const Rect old = unmoved ? f : v.frame();
   // A transformed view is placed untransformed: its frame sets the bounds'
   // size and the centre, which the transform leaves alone, so the transform
   // stays on and is set again below only if it changed. Taking it off for
@@ -729,7 +757,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     }
     schemeHost->setContainerInsets(reached);
   }
-  if (e.kind != NodeKind::hosted || untransformedFrame() != frame) v.setFrame(frame);
+  if (!unmoved && (e.kind != NodeKind::hosted || untransformedFrame() != frame)) v.setFrame(frame);
   if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.recordFrameAnimation(pass, {e.path, old, frame, *animation});
@@ -740,28 +768,30 @@ void HostPasses::place(Element& e, const Rect& f) {
   switch (e.kind) {
     case NodeKind::stack: {
       std::vector<Size> sizes = placedSizes(e, size);
-      if (n.stack == StackKind::depth) {
-        for (std::size_t i = 0; i < e.children.size(); ++i) place(*e.children[i], align(sizes[i], local, n.alignment));
+      const StackKind stack = e.stackKind;
+      const Alignment alignment = e.keptAlignment.alignment();
+      if (stack == StackKind::depth) {
+        for (std::size_t i = 0; i < e.children.size(); ++i) place(*e.children[i], align(sizes[i], local, alignment));
         break;
       }
-      bool vert = vertical(n.stack);
-      double spacing = n.spacing().value_or(metrics::kStackSpacing);
+      bool vert = vertical(stack);
+      const double spacing = e.lengths.spacing;
       double pos = 0;
       for (std::size_t i = 0; i < e.children.size(); ++i) {
-        prefetchAhead(e, i);
+        prefetchAhead(e, i, Ahead::placing);
         Size s = sizes[i];
         Rect r;
         if (vert) {
           double x = 0;
-          if (n.alignment.horizontal == HorizontalAlignment::center) x = (size.width - s.width) / 2;
-          if (n.alignment.horizontal == HorizontalAlignment::trailing) x = size.width - s.width;
+          if (alignment.horizontal == HorizontalAlignment::center) x = (size.width - s.width) / 2;
+          if (alignment.horizontal == HorizontalAlignment::trailing) x = size.width - s.width;
           r = {x, pos, s.width, s.height};
           pos += s.height + spacing;
         } else {
           double y = 0;
-          if (n.alignment.vertical == VerticalAlignment::center) y = (size.height - s.height) / 2;
-          if (n.alignment.vertical == VerticalAlignment::bottom ||
-              n.alignment.vertical == VerticalAlignment::lastTextBaseline) {
+          if (alignment.vertical == VerticalAlignment::center) y = (size.height - s.height) / 2;
+          if (alignment.vertical == VerticalAlignment::bottom ||
+              alignment.vertical == VerticalAlignment::lastTextBaseline) {
             y = size.height - s.height;
           }
           r = {pos, y, s.width, s.height};
@@ -865,6 +895,21 @@ void HostPasses::placeModifier(Element& e, Size size) {
     place(child, local);
     return;
   }
+  // A padding's insets and a background's or an overlay's alignment are
+  // kept in the element: those place without reaching their node.
+  if (e.modIndex == Element::modifierIndex<modifiers::Padding>()) {
+    place(child, local.inset(e.lengths.insets));
+    return;
+  }
+  if (e.modIndex == Element::modifierIndex<modifiers::Background>() ||
+      e.modIndex == Element::modifierIndex<modifiers::Overlay>()) {
+    place(child, local);
+    if (e.secondary) {
+      Size s = measure(*e.secondary, {size.width, size.height});
+      place(*e.secondary, align(s, local, e.keptAlignment.alignment()));
+    }
+    return;
+  }
   const ProposedSize proposal{size.width, size.height};
   auto frame = [&](const auto& f) {
     place(child, align(measure(child, frameChildProposal(f, proposal)), local, f.alignment));
@@ -876,8 +921,7 @@ void HostPasses::placeModifier(Element& e, Size size) {
     Size s = measure(*e.secondary, proposal);
     place(*e.secondary, alignment ? align(s, local, *alignment) : local);
   };
-  e.mod->visit(Overloaded{[&](const modifiers::Padding& x) { place(child, local.inset(x.insets)); },
-                          [&](const modifiers::Frame& x) { frame(x); },
+  e.mod->visit(Overloaded{[&](const modifiers::Frame& x) { frame(x); },
                           [&](const modifiers::FlexFrame& x) { frame(x); },
                           [&](const modifiers::FixedSize& x) {
                             Size c = measure(child, {x.horizontal ? std::nullopt : std::optional<double>(size.width),
@@ -898,8 +942,6 @@ void HostPasses::placeModifier(Element& e, Size size) {
                               place(*e.secondary, {0, top ? 0 : size.height - inset.height, size.width, inset.height});
                             }
                           },
-                          [&](const modifiers::Background& x) { placeSecondary(x.alignment); },
-                          [&](const modifiers::Overlay& x) { placeSecondary(x.alignment); },
                           [&](const modifiers::Mask&) { placeSecondary(std::nullopt); },
                           [&](const auto&) { place(child, local); }});
 }

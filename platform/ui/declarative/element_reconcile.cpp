@@ -523,7 +523,7 @@ void HostPasses::reconcileChildren(Element& e, std::span<const std::shared_ptr<c
     Element& c = only ? *only : *e.children[inPlace];
     const NodeImpl& node = *nodes[inPlace];
     if (c.key != keyOf(node, inPlace) || !sameKind(*c.node, node)) break;
-    prefetchAhead(e, inPlace);
+    prefetchAhead(e, inPlace, Ahead::evaluation);
     prefetchNodesAhead(nodes, inPlace);
     reconcile(c, nodes[inPlace], env);
   }

@@ -31,6 +31,9 @@ class HostingView;
 
 class HostPasses {
  public:
+  // The pass a prefetch is for (see prefetchAhead): each reads its own
+  // lines of the views and nodes below.
+  enum class Ahead { evaluation, measuring, placing };
   explicit HostPasses(HostingView& host) : host_(host) {}
 
   void reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env);
@@ -104,7 +107,7 @@ class HostPasses {
   // Whether a view that sizes itself keeps its measurements this pass.
   bool leafHolds(Element& e);
   static void clearMeasurements(Element& e);
-  static void prefetchAhead(const Element& stack, std::size_t i);
+  static void prefetchAhead(const Element& stack, std::size_t i, Ahead pass);
   void reconcileChildren(Element& e, std::span<const std::shared_ptr<const NodeImpl>> nodes,
                          const EnvironmentRef& env);
   void reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,

@@ -3,6 +3,8 @@
 // Text here is 10 points: 5 per character, 12 per line.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"
@@ -117,6 +119,69 @@ TEST(StackLayoutTest, DefaultPaddingFramesAndAlignment) {
   EXPECT_EQ(f.frame("body").minY(), stack.minY() + 16);
   EXPECT_EQ(f.frame("bar").height(), 10);
   EXPECT_EQ(stack.height(), 12 + 4 + 44 + 4 + 10);
+}
+
+// A stack, a padding, a background or an overlay evaluated again with other
+// values keeps its element and views, and is laid out by the new values,
+// not those it was first made with.
+TEST(StackLayoutTest, ValuesChangedInALaterEvaluationAreThoseLaidOut) {
+  const Node small = Rectangle().frame(10, 10).accessibilityIdentifier("mark");
+  struct Case {
+    const char* name;
+    std::function<Node(bool later)> tree;  // the one with id "box"
+    Rect before, after;  // of "mark", in the box
+  } cases[] = {
+      {"vertical spacing",
+       [&](bool later) {
+         return VStack({.spacing = later ? 12 : 4}, {text("ab"), text("cd").accessibilityIdentifier("mark")});
+       },
+       {0, 16, 10, 12}, {0, 24, 10, 12}},
+      {"horizontal spacing, from the default",
+       [&](bool later) {
+         std::vector<Node> row{text("ab"), text("cd").accessibilityIdentifier("mark")};
+         return later ? HStack({.spacing = 2}, std::move(row)) : HStack(std::move(row));
+       },
+       {18, 0, 10, 12}, {12, 0, 10, 12}},
+      {"vertical stack alignment",
+       [&](bool later) {
+         return VStack({.alignment = later ? HorizontalAlignment::trailing : HorizontalAlignment::leading},
+                       {text("ab").accessibilityIdentifier("mark"), text("abcd")});
+       },
+       {0, 0, 10, 12}, {10, 0, 10, 12}},
+      {"horizontal stack alignment",
+       [&](bool later) {
+         return HStack({.alignment = later ? VerticalAlignment::bottom : VerticalAlignment::top},
+                       {small, Rectangle().frame(10, 40)});
+       },
+       {0, 0, 10, 10}, {0, 30, 10, 10}},
+      {"depth stack alignment",
+       [&](bool later) {
+         return ZStack(later ? Alignment::bottomTrailing() : Alignment::topLeading(),
+                       {Rectangle().frame(40, 40), small});
+       },
+       {0, 0, 10, 10}, {30, 30, 10, 10}},
+      {"padding", [&](bool later) { return small.padding(later ? 10 : 4); }, {4, 4, 10, 10}, {10, 10, 10, 10}},
+      {"background alignment",
+       [&](bool later) {
+         return text("abcdefgh").background(small, later ? Alignment::bottomTrailing() : Alignment::topLeading());
+       },
+       {0, 0, 10, 10}, {30, 2, 10, 10}},
+      {"overlay alignment",
+       [&](bool later) {
+         return text("abcdefgh").overlay(small, later ? Alignment::trailing() : Alignment::leading());
+       },
+       {0, 1, 10, 10}, {30, 1, 10, 10}},
+  };
+  for (auto& c : cases) {
+    Fixture f(VStack({c.tree(false).accessibilityIdentifier("box")}), {390, 400});
+    const View* mark = Fixture::find(f.host.get(), "mark");
+    auto inBox = [&] { return f.frame("mark").offsetBy(-f.frame("box").minX(), -f.frame("box").minY()); };
+    EXPECT_EQ(inBox(), c.before) << c.name;
+    f.host->setRoot(VStack({c.tree(true).accessibilityIdentifier("box")}));
+    f.host->layoutIfNeeded();
+    EXPECT_EQ(Fixture::find(f.host.get(), "mark"), mark) << c.name << ": the view is kept";
+    EXPECT_EQ(inBox(), c.after) << c.name;
+  }
 }
 
 TEST(StackLayoutTest, PaddingOfAGivenLengthOnChosenEdges) {
