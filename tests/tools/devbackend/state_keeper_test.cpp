@@ -74,6 +74,17 @@ nlohmann::json stateIn(const fs::path& folder) {
   return nlohmann::json::parse(contents(folder / "state.json"), nullptr, false);
 }
 
+// A keeper's stores, empty, held apart from a backend.
+struct KeptStores {
+  AnonUserRegistry users;
+  AccountRegistry accounts;
+  ChatStore store;
+  TaskStore tasks;
+  HistorySeeder history{0};
+  LongConversationSeeder longConversations{0};
+  StateKeeper::Stores all() { return {&users, &accounts, &store, &tasks, &history, &longConversations}; }
+};
+
 class StateKeeperTest : public ::testing::Test {
  protected:
   std::unique_ptr<DevBackend> startBackend(DevBackend::Options options = {}) {
@@ -407,15 +418,10 @@ TEST_F(StateKeeperTest, AStateFileThatDoesNotReadIsSetAsideAndTheBackendStartsEm
 // its size), said why, and kept; one that cannot be set aside is left in
 // place and never written over.
 TEST_F(StateKeeperTest, AStateFileTooLargeOrOfTheWrongShapeIsRefusedBeforeItIsParsedAndKept) {
-  AnonUserRegistry users;
-  AccountRegistry accounts;
-  ChatStore store;
-  TaskStore tasks;
-  HistorySeeder history(0);
-  LongConversationSeeder longConversations(0);
+  KeptStores stores;
   std::string logged;
   auto keeper = [&] {
-    return std::make_unique<StateKeeper>(folder(), StateKeeper::Stores{&users, &accounts, &store, &tasks, &history, &longConversations},
+    return std::make_unique<StateKeeper>(folder(), stores.all(),
                                          [&](std::string_view line) { logged += std::string(line) + "\n"; });
   };
   std::string manyValues = R"({"version":1,"anonymousUsers":[)";
@@ -604,15 +610,10 @@ TEST_F(StateKeeperTest, ABackendAtRestBuildsNoState) {
 // again in the rounds that follow, and succeeds once it can, with no
 // further change to bring it about.
 TEST_F(StateKeeperTest, AWriteThatFailedIsTriedAgainUntilItSucceeds) {
-  AnonUserRegistry users;
-  AccountRegistry accounts;
-  ChatStore store;
-  TaskStore tasks;
-  HistorySeeder history(0);
-  LongConversationSeeder longConversations(0);
+  KeptStores stores;
   std::mutex mutex;
   std::string logged;
-  StateKeeper keeper(folder(), {&users, &accounts, &store, &tasks, &history, &longConversations},
+  StateKeeper keeper(folder(), stores.all(),
                      [&](std::string_view line) {
                        std::lock_guard lock(mutex);
                        logged += std::string(line) + "\n";
@@ -623,7 +624,7 @@ TEST_F(StateKeeperTest, AWriteThatFailedIsTriedAgainUntilItSucceeds) {
   };
   ASSERT_TRUE(keeper.start());
   fs::create_directory(folder() / "state.json");
-  const auto id = users.createUser(key_.publicKey());
+  const auto id = stores.users.createUser(key_.publicKey());
   ASSERT_TRUE(id);
   ASSERT_TRUE(waitUntil([&] { return said("could not be written"); }));
 
