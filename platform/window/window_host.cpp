@@ -243,8 +243,8 @@ struct WindowHost::Impl {
   Surface areaSurface{1, 1, 1};
   Surface surface() const { return areaSurface; }
   void noteSurface() {
-    areaSurface = {std::max(1, gtk_widget_get_allocated_width(area)), std::max(1, gtk_widget_get_allocated_height(area)),
-                   gtk_widget_get_scale_factor(area)};
+    areaSurface = {std::max(1, gtk_widget_get_allocated_width(area)),
+                   std::max(1, gtk_widget_get_allocated_height(area)), gtk_widget_get_scale_factor(area)};
   }
 
   ui::RenderOptions renderOptions(const std::vector<const ui::View*>& shown, int scale) const {

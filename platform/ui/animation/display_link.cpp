@@ -58,7 +58,8 @@ bool DisplayLink::canBeSeenSinceLastLook(const View& view) {
   bool same = n > 0 && looked_.front().first == &view;
   for (std::size_t i = 0; same && i < n; ++i) {
     const View* v = looked_[i].first;
-    same = v->ownDrawingGeneration() == looked_[i].second && v->superview() == (i + 1 < n ? looked_[i + 1].first : nullptr);
+    const View* up = i + 1 < n ? looked_[i + 1].first : nullptr;
+    same = v->ownDrawingGeneration() == looked_[i].second && v->superview() == up;
   }
   if (same) return lookedSeen_;
   looked_.clear();

@@ -480,7 +480,8 @@ bool DamageTracker::standsAsLast(const std::vector<const View*>& windows, const 
 bool DamageTracker::windowsAsSketched(const std::vector<const View*>& windows) const {
   return std::all_of(windows.begin(), windows.end(), [&](const View* window) {
     auto entry = last_.views.find(window);
-    return entry != last_.views.end() && entry->second.reusable && entry->second.generation == sketchGeneration(*window);
+    return entry != last_.views.end() && entry->second.reusable &&
+           entry->second.generation == sketchGeneration(*window);
   });
 }
 
