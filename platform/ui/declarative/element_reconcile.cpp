@@ -366,9 +366,11 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   clearMeasurements(e);
   const NodeImpl& n = *node;
   if (n.kind != NodeKind::component) e.dirty = false;
-  // A modifier equal in effect to the one before hands down the same
-  // environment.
-  const bool sameEffect = n.kind == NodeKind::modifier && before && was && sameEnvironmentEffect(*was->mod(), *n.mod());
+  // The same modifier, or one equal in effect to the one before, hands down
+  // the same environment. The same node counts even where its value has no
+  // == (a closure put in the environment).
+  const bool sameEffect = n.kind == NodeKind::modifier && before && was &&
+                          (was == node || sameEnvironmentEffect(*was->mod(), *n.mod()));
   // Nothing below reads the node this element held: let it go now, while
   // the lines just read of it are still in the caches. Held to the end, an
   // old tree would be freed a whole subtree at a time once every node of

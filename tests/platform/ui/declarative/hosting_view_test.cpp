@@ -348,6 +348,67 @@ TEST_F(HostingTest, ContentClosesItsPresentationThroughTheEnvironment) {
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// The closer a hosting controller hands its content is the same from one
+// pass to the next: a change in one row measures that row again and no
+// other, in a controller shown as the window's root and as a sheet.
+TEST_F(HostingTest, AChangeUnderAHostingControllerMeasuresItsOwnRowAlone) {
+  std::vector<int> asked(3, 0);
+  auto rows = [&] {
+    std::vector<Node> list;
+    for (int i = 0; i < 3; ++i) {
+      list.push_back(Component([&asked, i](BuildContext& ctx) {
+        auto count = ctx.state<int>(0);
+        // A view that answers for its own size, measured again only when
+        // its row is.
+        Node sized = Hosted([] { return std::make_shared<View>(); }, [](View&) {},
+                            [&asked, i](const ProposedSize&, View&) -> std::optional<Size> {
+                              ++asked[i];
+                              return Size{100, 20};
+                            });
+        return VStack({Button(Text("Row " + std::to_string(i) + " tapped " + std::to_string(count.get())),
+                              [count] { count.set(count.get() + 1); })
+                           .accessibilityIdentifier("row" + std::to_string(i)),
+                       sized});
+      }));
+    }
+    return VStack(std::move(list));
+  };
+  auto tapRow = [&](View* top) {
+    View* row = find(top, "row1");
+    ASSERT_NE(row, nullptr);
+    tap(row);
+    clock.advance(0);
+    top->layoutIfNeeded();
+  };
+  // The first change settles the views placed since they were measured.
+  auto tapRowAndCount = [&](View* top) {
+    top->layoutIfNeeded();
+    tapRow(top);
+    const std::vector<int> before = asked;
+    tapRow(top);
+    EXPECT_EQ(labelText(find(top, "row1")), "Row 1 tapped 2");
+    EXPECT_GT(asked[1], before[1]);
+    EXPECT_EQ(asked[0], before[0]) << "the row above is measured again";
+    EXPECT_EQ(asked[2], before[2]) << "the row below is measured again";
+  };
+
+  auto shown = std::make_shared<HostingController>(rows());
+  root->present(shown, false);
+  ASSERT_EQ(root->presentedViewController(), shown.get());
+  {
+    SCOPED_TRACE("a sheet");
+    tapRowAndCount(shown->view());
+  }
+  root->dismiss(false);
+
+  asked.assign(3, 0);
+  auto main = std::make_shared<HostingController>(rows());
+  window->setRootViewController(main);
+  window->layoutIfNeeded();
+  SCOPED_TRACE("the window's root");
+  tapRowAndCount(main->view());
+}
+
 // A sheet of fixed heights worked out for the width class rests at its
 // height at the bottom of a phone and, once the window turns into a
 // tablet's while it is up, is a card of the form width as high as the
@@ -570,7 +631,7 @@ TEST_F(HostingTest, TransitionsPlayOnInsertionAndRemoval) {
       {"scale and opacity", AnyTransition::of(TransitionKind::scale).combined(AnyTransition::opacity()), 0.5, 0.5, 0, 0,
        0.5, 0.5},
       // From half its size about its top-left corner: that corner stays put.
-      {"scale from 0.5 about the top leading corner", AnyTransition::scale(0.5, UnitPoint::topLeading()), 1, 0.75,
+      {"scale from 0.5 about the top leading corner", AnyTransition::scale(0.5, UnitPoint::zero()), 1, 0.75,
        -12.5, -5, 1, 0.75},
       {"offset 64 down, fading", AnyTransition::offset(0, 64).combined(AnyTransition::opacity()), 0.5, 1, 0, 32, 0.5, 1},
       {"in from the leading edge, out fading",
