@@ -160,6 +160,7 @@ struct Element {
     kind = node ? node->kind : NodeKind::empty;
     mod = node ? node->mod() : nullptr;
     modIndex = node ? node->modIndex : kNoModifier;
+    sizesItself = kind == NodeKind::hosted && static_cast<bool>(node->details().sizeThatFits);
     if (kind == NodeKind::stack) {
       stackKind = node->stack;
       keptAlignment = KeptAlignment(node->alignment);
@@ -194,6 +195,9 @@ struct Element {
   // modifiers or as the single element of a component) and the layout
   // priority of its modifiers (`layoutPriority`, below).
   bool spacerLike = false;
+  // A hosted view whose node answers for its size (set by setNode): what
+  // each pass asks of every such leaf, without reading the node.
+  bool sizesItself = false;
   // Of a stack's node, its kind and alignment; of a background's or an
   // overlay's, the alignment of its content (set by setNode, with
   // `lengths` below): measuring and placing read them here, in lines they

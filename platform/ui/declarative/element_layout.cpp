@@ -108,14 +108,38 @@ void prefetchViewsBelow(const Element& e, std::size_t& budget, HostPasses::Ahead
 // child, whose elements the step before fetched: in a stack longer than
 // the caches hold, each would otherwise be a wait on memory, one after
 // another down its subtree. A hint only.
-void HostPasses::prefetchAhead(const Element& stack, std::size_t i, Ahead pass) {
+// A next child the pass keeps as it is (evaluated with the same node and
+// nothing dirty, measured with measurements that hold, placed where it
+// was) is not gone below: fetching its subtree would read a dozen
+// elements that the pass reads none of, most of the work of a pass over a
+// long list of which one row changed.
+void HostPasses::prefetchAhead(const Element& stack, std::size_t i, Ahead ahead, const NodeImpl* nextNode,
+                               const EnvironmentRef* env) const {
+  if (i + 1 >= stack.children.size()) return;
+  const Element& next = *stack.children[i + 1];
+  bool kept = false;
+  switch (ahead) {
+    case Ahead::evaluation:
+      // The node first: a new one, as a rebuilt tree gives every element,
+      // settles it without reading further lines of the element.
+      kept = nextNode && next.node.get() == nextNode && !next.dirty && !next.dirtyBelow && !traitsChanged &&
+             next.view && env && next.given == *env;
+      break;
+    case Ahead::measuring:
+      kept = next.cacheCount > 0 && next.failedPass != pass;
+      break;
+    case Ahead::placing:
+      kept = next.placed && next.failedPass != pass && !regionsChanged;
+      break;
+  }
+  // In a run of kept children the one after the next is most likely kept
+  // too, and read no further than its own element.
   if (i + 2 < stack.children.size()) {
-    ElementStorage::prefetch(stack.children[i + 2].get(), kPrefetchedElements, 2);
+    ElementStorage::prefetch(stack.children[i + 2].get(), kept ? 1 : kPrefetchedElements, 2);
   }
-  if (i + 1 < stack.children.size()) {
-    std::size_t budget = kPrefetchedElements;
-    prefetchViewsBelow(*stack.children[i + 1], budget, pass);
-  }
+  if (kept) return;
+  std::size_t budget = kPrefetchedElements;
+  prefetchViewsBelow(next, budget, ahead);
 }
 
 namespace {
@@ -179,11 +203,10 @@ bool HostPasses::leafHolds(Element& e) {
   // answered: its measurements hold when each answer stays the same. (It
   // is asked at each pass as it always was, as some views set themselves
   // up as they are measured.)
-  const NodeImpl& n = *e.node;
-  if (n.kind == NodeKind::hosted && n.details().sizeThatFits && !std::isnan(e.hostedBounds.width())) {
+  if (e.sizesItself && !std::isnan(e.hostedBounds.width())) {
     return e.view->bounds() == e.hostedBounds && !e.view->needsLayout();
   }
-  if (n.kind == NodeKind::hosted && !n.details().sizeThatFits && e.cacheCount > 0) {
+  if (e.kind == NodeKind::hosted && !e.sizesItself && e.cacheCount > 0) {
     bool same = true;
     for (std::size_t i = 0; i < e.cacheCount; ++i) {
       same = defaultHostedSize(e, e.cache[i].first.proposal()) == e.cache[i].second && same;
@@ -195,7 +218,12 @@ bool HostPasses::leafHolds(Element& e) {
 
 void HostPasses::beginPass() {
   ++pass;
-  for (Element* leaf : sizedLeaves_) {
+  // Each leaf's element and view lie far apart from the next one's in a
+  // large tree: both are fetched a few leaves ahead.
+  for (std::size_t i = 0; i < sizedLeaves_.size(); ++i) {
+    if (i + 8 < sizedLeaves_.size()) __builtin_prefetch(sizedLeaves_[i + 8]);
+    if (i + 4 < sizedLeaves_.size()) __builtin_prefetch(sizedLeaves_[i + 4]->view.get());
+    Element* leaf = sizedLeaves_[i];
     if (leafHolds(*leaf)) continue;
     for (Element* p = leaf; p && p->failedPass != pass; p = p->parent) {
       if (p != leaf && p->node && p->node->kind == NodeKind::geometry) break;

@@ -525,7 +525,8 @@ void HostPasses::reconcileChildren(Element& e, std::span<const std::shared_ptr<c
     Element& c = only ? *only : *e.children[inPlace];
     const NodeImpl& node = *nodes[inPlace];
     if (c.key != keyOf(node, inPlace) || !sameKind(*c.node, node)) break;
-    prefetchAhead(e, inPlace, Ahead::evaluation);
+    const bool hasNext = inPlace + 1 < nodes.size();
+    prefetchAhead(e, inPlace, Ahead::evaluation, hasNext ? nodes[inPlace + 1].get() : nullptr, &env);
     prefetchNodesAhead(nodes, inPlace);
     reconcile(c, nodes[inPlace], env);
   }

@@ -107,7 +107,11 @@ class HostPasses {
   // Whether a view that sizes itself keeps its measurements this pass.
   bool leafHolds(Element& e);
   static void clearMeasurements(Element& e);
-  static void prefetchAhead(const Element& stack, std::size_t i, Ahead pass);
+  // Fetches ahead for a stack's child `i` (see element_layout.cpp); below
+  // the next child only where `pass` goes below it, as the next child's
+  // own flags tell (`nextNode` is the node evaluation gives it).
+  void prefetchAhead(const Element& stack, std::size_t i, Ahead ahead, const NodeImpl* nextNode = nullptr,
+                     const EnvironmentRef* env = nullptr) const;
   void reconcileChildren(Element& e, std::span<const std::shared_ptr<const NodeImpl>> nodes,
                          const EnvironmentRef& env);
   void reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,

@@ -135,7 +135,7 @@ ViewAnimator::Appearance transitionEnd(const View& v, const std::vector<Transiti
 // Whether a presenter's binding asks for a change: a presentation to make
 // or to end (or one ended from inside), an alert to show or to take away.
 bool presenterActs(const Element& e, bool inWindow) {
-  if (const auto* presentation = e.node->modifierAs<modifiers::Presentation>()) {
+  if (const auto* presentation = e.modifierAs<modifiers::Presentation>()) {
     const bool want = presentation->isPresented.get();
     if (e.presented && !e.presented->presentingViewController()) return true;
     if (want != static_cast<bool>(e.presented)) return true;
@@ -143,7 +143,7 @@ bool presenterActs(const Element& e, bool inWindow) {
       return true;
     }
   }
-  if (const auto* alert = e.node->modifierAs<modifiers::Alert>()) {
+  if (const auto* alert = e.modifierAs<modifiers::Alert>()) {
     const bool want = alert->isPresented.get();
     if ((inWindow && want && !e.alertIndex) || (!want && e.alertIndex)) return true;
   }
@@ -493,9 +493,21 @@ void HostingView::layoutSubviews() {
   passes.animation.reset();
   // Sheets, alerts and popovers follow their bindings once frames are known,
   // those with something to do in the order evaluation visits them.
+  // Every presenter's binding is read on every pass: in a long list, each
+  // presenter's element, modifier and bound value lie far apart in memory,
+  // and are fetched a few presenters ahead, one step further each.
   std::vector<Element*> acting;
-  for (Element* e : passes.presenters) {
-    if (presenterActs(*e, window() != nullptr)) acting.push_back(e);
+  const std::vector<Element*>& presenters = passes.presenters;
+  const bool inWindow = window() != nullptr;
+  for (std::size_t i = 0; i < presenters.size(); ++i) {
+    if (i + 9 < presenters.size()) __builtin_prefetch(presenters[i + 9]);
+    if (i + 6 < presenters.size()) __builtin_prefetch(presenters[i + 6]->mod);
+    if (i + 3 < presenters.size()) {
+      const Element& ahead = *presenters[i + 3];
+      if (const auto* p = ahead.modifierAs<modifiers::Presentation>()) p->isPresented.prefetch();
+      if (const auto* a = ahead.modifierAs<modifiers::Alert>()) a->isPresented.prefetch();
+    }
+    if (presenterActs(*presenters[i], inWindow)) acting.push_back(presenters[i]);
   }
   if (acting.size() > 1) std::sort(acting.begin(), acting.end(), visitedBefore);
   for (Element* e : acting) {

@@ -60,10 +60,19 @@ class Binding {
     if (set_) set_(std::move(v));
   }
   explicit operator bool() const { return static_cast<bool>(get_); }
+  // Fetches ahead where the value lies, when the binding knows (a state's
+  // binding): a pass that reads many bindings asks for a few ahead. A hint
+  // only.
+  void prefetch() const {
+    if (source_) __builtin_prefetch(source_);
+  }
 
  private:
+  template <typename>
+  friend class State;
   std::function<T()> get_;
   std::function<void(T)> set_;
+  const void* source_ = nullptr;
 };
 
 // A state slot: its value and who to tell when it changes.
@@ -85,11 +94,13 @@ class State {
   }
   Binding<T> binding() const {
     auto slot = slot_;
-    return Binding<T>([slot] { return *std::any_cast<T>(&slot->value); },
-                      [slot](T v) {
-                        slot->value = std::move(v);
-                        slot->changed.notify();
-                      });
+    Binding<T> b([slot] { return *std::any_cast<T>(&slot->value); },
+                 [slot](T v) {
+                   slot->value = std::move(v);
+                   slot->changed.notify();
+                 });
+    b.source_ = slot_.get();
+    return b;
   }
 
  private:
