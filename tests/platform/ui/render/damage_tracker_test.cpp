@@ -1255,5 +1255,38 @@ TEST(DamageTrackerTest, ARingBackInAPoseDrawnBeforeIsShownFromThatFrame) {
   }
 }
 
+// A ring whose look changed more times than the frames kept of its poses
+// hold (each look a pulse of poses of its own) is still shown from kept
+// frames once it pulses in one look again: those kept of the looks before
+// make room.
+TEST(DamageTrackerTest, ARingOfANewLookAfterManyIsShownFromItsKeptFramesAgain) {
+  BadgeScene scene;
+  scene.beneath->removeFromSuperview();
+  const RenderOptions options = optionsFor(*scene.window);
+  const PixelRect pixels = pixelsOf(*scene.window, options.scale);
+  DamageTracker tracker;
+  auto kept = frameFor(*scene.window, options);
+  drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+  auto pulse = [&] {
+    int shown = 0;
+    for (int step = 0; step < 10; ++step) {
+      scene.stepRing();
+      scene.window->layoutIfNeeded();
+      const auto damage = tracker.update(scene.windows(), options, pixels);
+      drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+      if (!damage.isEmpty() && damage.viewsSketched == 0) ++shown;
+    }
+    return shown;
+  };
+  // Twelve looks, three pulses each: 120 poses in all.
+  for (int look = 0; look < 12; ++look) {
+    scene.ring->setBackgroundColor(Color(0.5, look / 12.0, 1 - look / 12.0, 1));
+    for (int i = 0; i < 3; ++i) pulse();
+  }
+  EXPECT_GE(pulse(), 9) << "the last look's poses were not kept";
+  auto whole = wholeFrame(scene.windows(), *scene.window, options);
+  EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+}
+
 }  // namespace damage_tracker_test
 }  // namespace zorb::ui
