@@ -19,9 +19,11 @@ using namespace ui::nodes;
 namespace {
 constexpr double kPulseSeconds = 1.5;
 constexpr double kRingScale = 2.2;
-// The ring of a dot a few points wide moves well under a point a frame at
-// this rate; twice as many frames would cost twice the drawing, unseen.
-constexpr double kRingFramesPerSecond = 30;
+// The ring of an 8-point dot grows by at most a third of a point a frame
+// at this rate (fastest at the start of its ease-out) and fades by under
+// a sixteenth of its opacity: more frames would cost more wake-ups and
+// drawing, unseen.
+constexpr double kRingFramesPerSecond = 20;
 
 // The ring: a disc that scales and fades itself, a frame at a time, while
 // it can be seen. A frame moves only the ring's own transform and alpha, so

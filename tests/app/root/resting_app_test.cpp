@@ -33,7 +33,40 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RestingAppTest : public testing::RunningAppFixture {};
+// The badge's ring: a pulse of 1.5 s, drawn 20 frames a second.
+constexpr double kRingFrameSeconds = 1.0 / 20;
+constexpr int kRingFramesPerPulse = 30;
+
+class RestingAppTest : public testing::RunningAppFixture {
+ protected:
+  // The frames of the badge's ring that the desktop window shows from the
+  // frames it kept of the ring's poses, without a sketch: of the third of
+  // three pulses drawn frame by frame, after a second's rest.
+  int ringFramesShownAgain() {
+    auto fonts = ui::FreeTypeTextMeasurer::create();
+    EXPECT_TRUE(fonts.ok());
+    if (!fonts.ok()) return 0;
+    settle(1);
+    const auto shown = app_->windows().visibleWindows();
+    const std::vector<const ui::View*> windows(shown.begin(), shown.end());
+    ui::RenderOptions options{.scale = 2, .fonts = fonts.value().get()};
+    options.traits = windows.front()->traitCollection();
+    const ui::Size size = windows.front()->bounds().size;
+    const ui::PixelRect pixels{0, 0, static_cast<int>(size.width * 2), static_cast<int>(size.height * 2)};
+    ui::CairoContext frame(static_cast<int>(size.width), static_cast<int>(size.height), 2, options.fonts,
+                           *options.traits, true);
+    ui::DamageTracker tracker;
+    ui::drawDamaged(windows, frame, options, tracker, tracker.update(windows, options, pixels).rects, true);
+    int again = 0;
+    for (int step = 0; step < 3 * kRingFramesPerPulse; ++step) {
+      settle(kRingFrameSeconds);
+      const ui::DamageTracker::Damage damage = tracker.update(windows, options, pixels);
+      ui::drawDamaged(windows, frame, options, tracker, damage.rects, damage.full);
+      if (step >= 2 * kRingFramesPerPulse && !damage.isEmpty() && damage.viewsSketched == 0) ++again;
+    }
+    return again;
+  }
+};
 
 TEST_F(RestingAppTest, OnceSettledTheChatPageAndItsRepliesAskForNoFrames) {
   ASSERT_TRUE(waitUntil([&] {
@@ -221,12 +254,12 @@ TEST_F(RestingAppTest, SignedInEachFrameOfTheBadgesRingSketchesTheRingAlone) {
   // The first frame brought up to date from a whole one finds what the top
   // bar's material reads in another form (the still subtrees as one value
   // each), and draws the bar again once.
-  settle(1.0 / 30);
+  settle(kRingFrameSeconds);
   tracker.update(windows, options, pixels);
   const ui::Rect reach = hands_->frameInWindow(*ring).insetBy(-ring->bounds().width(), -ring->bounds().height());
   for (int frame = 0; frame < 5; ++frame) {
     SCOPED_TRACE(frame);
-    settle(1.0 / 30);
+    settle(kRingFrameSeconds);
     const ui::DamageTracker::Damage damage = tracker.update(windows, options, pixels);
     ASSERT_EQ(damage.rects.size(), 1u);
     EXPECT_FALSE(damage.full);
@@ -246,31 +279,8 @@ TEST_F(RestingAppTest, SignedInEachFrameOfTheBadgesRingSketchesTheRingAlone) {
 // still those of its reach alone, small enough to keep frames of.
 TEST_F(RestingAppTest, SignedInTheBadgesRingIsShownFromTheFramesKeptOfItsPoses) {
   ASSERT_TRUE(signInWithGoogle());
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  ASSERT_TRUE(fonts.ok());
-  auto framesShownAgain = [&] {
-    settle(1);
-    const auto shown = app_->windows().visibleWindows();
-    const std::vector<const ui::View*> windows(shown.begin(), shown.end());
-    ui::RenderOptions options{.scale = 2, .fonts = fonts.value().get()};
-    options.traits = windows.front()->traitCollection();
-    const ui::Size size = windows.front()->bounds().size;
-    const ui::PixelRect pixels{0, 0, static_cast<int>(size.width * 2), static_cast<int>(size.height * 2)};
-    ui::CairoContext frame(static_cast<int>(size.width), static_cast<int>(size.height), 2, options.fonts,
-                           *options.traits, true);
-    ui::DamageTracker tracker;
-    ui::drawDamaged(windows, frame, options, tracker, tracker.update(windows, options, pixels).rects, true);
-    int again = 0;
-    for (int step = 0; step < 135; ++step) {
-      settle(1.0 / 30);
-      const ui::DamageTracker::Damage damage = tracker.update(windows, options, pixels);
-      ui::drawDamaged(windows, frame, options, tracker, damage.rects, damage.full);
-      if (step >= 90 && !damage.isEmpty() && damage.viewsSketched == 0) ++again;
-    }
-    return again;
-  };
   ASSERT_NE(hands_->find(ui::byType("PulseRingView")), nullptr) << hands_->dump();
-  EXPECT_GE(framesShownAgain(), 40) << "on the chat page";
+  EXPECT_GE(ringFramesShownAgain(), kRingFramesPerPulse - 4) << "on the chat page";
   ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
   auto chatButton = [&] {
     ui::View* tile = hands_->find(ui::byId("companion-mirel"));
@@ -285,9 +295,8 @@ TEST_F(RestingAppTest, SignedInTheBadgesRingIsShownFromTheFramesKeptOfItsPoses) 
     ui::View* placeholder = hands_->find(ui::byText("Chat with Mirel"));
     return placeholder && hands_->isVisible(*placeholder);
   }));
-  EXPECT_GE(framesShownAgain(), 40) << "on Mirel's chat";
+  EXPECT_GE(ringFramesShownAgain(), kRingFramesPerPulse - 4) << "on Mirel's chat";
 }
 
 }  // namespace
 }  // namespace zorb::root
-
