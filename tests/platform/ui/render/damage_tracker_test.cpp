@@ -1177,6 +1177,24 @@ TEST(DamageTrackerTest, ARingInAPageOfItsOwnLookOrOverABlurInABitmapIsDrawnOverW
   }
 }
 
+// A badge scene without its canvas (a canvas's drawing is its own to know:
+// while one is drawn, every frame is sketched), drawn whole once into the
+// frame its tracker's damage is drawn into.
+struct TrackedBadge {
+  TrackedBadge() {
+    scene.beneath->removeFromSuperview();
+    options = optionsFor(*scene.window);
+    pixels = pixelsOf(*scene.window, options.scale);
+    kept = frameFor(*scene.window, options);
+    drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+  }
+  BadgeScene scene;
+  RenderOptions options;
+  PixelRect pixels;
+  DamageTracker tracker;
+  std::unique_ptr<CairoContext> kept;
+};
+
 // A ring pulsing through the same poses again and again: once a pulse has
 // been drawn over the pixels kept under it, a frame whose only change is
 // the ring, back in a pose drawn before, shows that frame's pixels again
@@ -1209,15 +1227,12 @@ TEST(DamageTrackerTest, ARingBackInAPoseDrawnBeforeIsShownFromThatFrame) {
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.name);
-    BadgeScene scene;
-    // A canvas's drawing is its own to know: while one is drawn, every
-    // frame is sketched.
-    scene.beneath->removeFromSuperview();
-    const RenderOptions options = optionsFor(*scene.window);
-    const PixelRect pixels = pixelsOf(*scene.window, options.scale);
-    DamageTracker tracker;
-    auto kept = frameFor(*scene.window, options);
-    drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+    TrackedBadge tracked;
+    BadgeScene& scene = tracked.scene;
+    const RenderOptions& options = tracked.options;
+    const PixelRect& pixels = tracked.pixels;
+    DamageTracker& tracker = tracked.tracker;
+    CairoContext* kept = tracked.kept.get();
     // Pulses of ten frames. The first grows the pixels kept under the ring
     // to its largest; the second, drawn over them, is kept; the third is
     // shown from it, but for a view that comes far from the ring while it
@@ -1260,32 +1275,26 @@ TEST(DamageTrackerTest, ARingBackInAPoseDrawnBeforeIsShownFromThatFrame) {
 // frames once it pulses in one look again: those kept of the looks before
 // make room.
 TEST(DamageTrackerTest, ARingOfANewLookAfterManyIsShownFromItsKeptFramesAgain) {
-  BadgeScene scene;
-  scene.beneath->removeFromSuperview();
-  const RenderOptions options = optionsFor(*scene.window);
-  const PixelRect pixels = pixelsOf(*scene.window, options.scale);
-  DamageTracker tracker;
-  auto kept = frameFor(*scene.window, options);
-  drawDamaged(scene.windows(), *kept, options, tracker, tracker.update(scene.windows(), options, pixels).rects, true);
+  TrackedBadge t;
   auto pulse = [&] {
     int shown = 0;
     for (int step = 0; step < 10; ++step) {
-      scene.stepRing();
-      scene.window->layoutIfNeeded();
-      const auto damage = tracker.update(scene.windows(), options, pixels);
-      drawDamaged(scene.windows(), *kept, options, tracker, damage.rects, false);
+      t.scene.stepRing();
+      t.scene.window->layoutIfNeeded();
+      const auto damage = t.tracker.update(t.scene.windows(), t.options, t.pixels);
+      drawDamaged(t.scene.windows(), *t.kept, t.options, t.tracker, damage.rects, false);
       if (!damage.isEmpty() && damage.viewsSketched == 0) ++shown;
     }
     return shown;
   };
   // Twelve looks, three pulses each: 120 poses in all.
   for (int look = 0; look < 12; ++look) {
-    scene.ring->setBackgroundColor(Color(0.5, look / 12.0, 1 - look / 12.0, 1));
+    t.scene.ring->setBackgroundColor(Color(0.5, look / 12.0, 1 - look / 12.0, 1));
     for (int i = 0; i < 3; ++i) pulse();
   }
   EXPECT_GE(pulse(), 9) << "the last look's poses were not kept";
-  auto whole = wholeFrame(scene.windows(), *scene.window, options);
-  EXPECT_EQ(firstDifference(*kept, *whole), "") << "the damaged frame differs from a whole one there";
+  auto whole = wholeFrame(t.scene.windows(), *t.scene.window, t.options);
+  EXPECT_EQ(firstDifference(*t.kept, *whole), "") << "the damaged frame differs from a whole one there";
 }
 
 }  // namespace damage_tracker_test
