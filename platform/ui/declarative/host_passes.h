@@ -108,8 +108,9 @@ class HostPasses {
   bool leafHolds(Element& e);
   static void clearMeasurements(Element& e);
   // Fetches ahead for a stack's child `i` (see element_layout.cpp); below
-  // the next child only where `pass` goes below it, as the next child's
-  // own flags tell (`nextNode` is the node evaluation gives it).
+  // the next child only where the pass `ahead` names goes below it, as the
+  // next child's own flags tell (`nextNode` is the node evaluation gives
+  // it, `env` the environment it hands down).
   void prefetchAhead(const Element& stack, std::size_t i, Ahead ahead, const NodeImpl* nextNode = nullptr,
                      const EnvironmentRef* env = nullptr) const;
   void reconcileChildren(Element& e, std::span<const std::shared_ptr<const NodeImpl>> nodes,

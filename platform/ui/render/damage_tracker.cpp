@@ -548,9 +548,8 @@ void DamageTracker::keepReplay(Underlay& u, CairoContext& frame) const {
   if (u.box.area() > kMostReplayPixels) return;
   const std::size_t bytes = static_cast<std::size_t>(u.box.area()) * 4;
   if (bytes > kMostReplayBytes) return;
-  // The oldest make room: a ring whose poses moved (its bar laid out
-  // anew, say) passes through new ones, and those kept of the old are
-  // shown no more.
+  // The oldest make room: a ring whose look changed passes through new
+  // poses, and those kept of the old look are shown no more.
   while (!u.replays.empty() && (u.replays.size() >= kMostReplays || u.replayBytes + bytes > kMostReplayBytes)) {
     u.replayBytes -= u.replays.front().pixels.size() * 4;
     u.replays.erase(u.replays.begin());
